@@ -1,0 +1,25 @@
+# Helpers for the project's libraries.
+
+# A component library: the framework compiled in, hidden visibility, only the entry points and the
+# string table exported. Meets other component libraries only through the COM runtime.
+function(ovix_add_component_library target)
+  cmake_parse_arguments(ARG "NO_ENTRY_POINTS" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_library(${target} SHARED ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(ARG_NO_ENTRY_POINTS)
+    target_link_libraries(${target} PRIVATE ovix_framework ${ARG_LIBRARIES})
+  else()
+    target_link_libraries(${target} PRIVATE ovix_framework_entry ovix_framework ${ARG_LIBRARIES})
+  endif()
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# A GoogleTest executable discovered by CTest.
+function(ovix_add_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "OVIX_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()

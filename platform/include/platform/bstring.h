@@ -1,0 +1,50 @@
+// BString: the owner of one BSTR.
+#pragma once
+#include <concepts>
+#include <utility>
+
+#include <platform/oleauto.h>
+
+class BString {
+ public:
+  BString() = default;
+  explicit BString(const wchar_t* text) : s_(text ? SysAllocString(text) : nullptr) {}
+  BString(const wchar_t* text, UINT chars) : s_(SysAllocStringLen(text, chars)) {}
+  // Owns the BSTR that a string object of the framework core makes.
+  template <class S>
+    requires requires(const S& s) { { s.MakeBSTR() } -> std::same_as<BSTR>; }
+  explicit BString(const S& s) : s_(s.MakeBSTR()) {}
+  BString(const BString& other) : s_(other.s_ ? SysAllocStringLen(other.s_, SysStringLen(other.s_)) : nullptr) {}
+  BString(BString&& other) noexcept : s_(std::exchange(other.s_, nullptr)) {}
+  ~BString() { SysFreeString(s_); }
+
+  BString& operator=(BString other) noexcept {
+    std::swap(s_, other.s_);
+    return *this;
+  }
+
+  // Takes over a BSTR that the caller owns.
+  static BString Adopt(BSTR s) {
+    BString r;
+    r.s_ = s;
+    return r;
+  }
+
+  // Frees the current string and gives the slot for a BSTR out-parameter.
+  BSTR* operator&() {
+    SysFreeString(s_);
+    s_ = nullptr;
+    return &s_;
+  }
+
+  BSTR get() const { return s_; }
+  operator BSTR() const { return s_; }
+  UINT length() const { return SysStringLen(s_); }
+  bool empty() const { return length() == 0; }
+  [[nodiscard]] BSTR detach() { return std::exchange(s_, nullptr); }
+  // A new copy for an out-parameter.
+  BSTR copy() const { return s_ ? SysAllocStringLen(s_, SysStringLen(s_)) : nullptr; }
+
+ private:
+  BSTR s_ = nullptr;
+};

@@ -1,0 +1,39 @@
+// Type libraries. Nothing marshals here: every object is in-process, so a type library is a small
+// sidecar description (identifier, name, version, locale) rather than compiled interface
+// information. LoadTypeLib reads it from a type-library text file, or from the exported
+// "ovixTypeLibrary" text of a shared library. RegisterTypeLib writes the standard keys under
+// "TypeLib\{libid}\<major>.<minor>" in HKEY_CLASSES_ROOT.
+#pragma once
+#include <platform/oleauto.h>
+
+enum SYSKIND : DWORD {
+  SYS_WIN16 = 0,
+  SYS_WIN32 = 1,
+  SYS_MAC = 2,
+  SYS_WIN64 = 3,
+};
+
+struct TLIBATTR {
+  GUID guid;
+  LCID lcid;
+  SYSKIND syskind;
+  WORD wMajorVerNum;
+  WORD wMinorVerNum;
+  WORD wLibFlags;
+};
+
+OVIX_INTERFACE_TYPE ITypeLib : IUnknown {
+  OVIX_IID(IID_ITypeLib);
+  virtual HRESULT GetLibAttr(TLIBATTR** attributes) = 0;
+  virtual void ReleaseTLibAttr(TLIBATTR* attributes) = 0;
+  // The library's name (its first line's name).
+  virtual HRESULT GetName(BSTR* name) = 0;
+};
+
+// The exported symbol of a shared library that carries its type-library text.
+#define OVIX_TYPE_LIBRARY_SYMBOL "ovixTypeLibrary"
+
+PLATFORM_API HRESULT LoadTypeLib(LPCOLESTR file, ITypeLib** library);
+PLATFORM_API HRESULT RegisterTypeLib(ITypeLib* library, LPCOLESTR fullPath, LPCOLESTR helpDir);
+PLATFORM_API HRESULT UnRegisterTypeLib(REFGUID libId, WORD major, WORD minor, LCID locale,
+                                       SYSKIND kind);

@@ -1,0 +1,21 @@
+// The whole platform layer in one include.
+#pragma once
+#include <platform/bstring.h>
+#include <platform/com.h>
+#include <platform/com_ptr.h>
+#include <platform/comcat.h>
+#include <platform/connpt.h>
+#include <platform/debug.h>
+#include <platform/errorinfo.h>
+#include <platform/files.h>
+#include <platform/guid.h>
+#include <platform/heap.h>
+#include <platform/module.h>
+#include <platform/oleauto.h>
+#include <platform/registry.h>
+#include <platform/stream.h>
+#include <platform/text.h>
+#include <platform/threads.h>
+#include <platform/typelib.h>
+#include <platform/types.h>
+#include <platform/unknown.h>
