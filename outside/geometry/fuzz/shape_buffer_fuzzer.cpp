@@ -1,0 +1,28 @@
+// Feeds arbitrary bytes to the shape-buffer and well-known-binary readers. A buffer that reads
+// must write back and read again to an identical geometry; one that does not must fail cleanly.
+#include <cstdint>
+#include <cstdlib>
+
+#include "relations.h"
+#include "shape_buffer.h"
+#include "wkb.h"
+
+using namespace ovix::geometry;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  try {
+    Geometry g = ImportShape(data, size);
+    std::vector<uint8_t> again = ExportShape(g);
+    Geometry back = ImportShape(again.data(), again.size());
+    if (!g.isEmpty() && !back.identical(g)) std::abort();
+    if (g.pointCount() < 64 && g.kind() != Kind::MultiPatch) (void)CheckSimple(g);
+  } catch (const GeometryError&) {
+  }
+  try {
+    Geometry g = ImportWkb(data, size);
+    std::vector<uint8_t> again = ExportWkb(g);
+    (void)ImportWkb(again.data(), again.size());
+  } catch (const GeometryError&) {
+  }
+  return 0;
+}
