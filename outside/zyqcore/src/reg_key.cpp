@@ -38,12 +38,15 @@ LONG CRegKey::QueryValue(LPWSTR value, LPCWSTR name, DWORD* bytes) {
 
 LONG CRegKey::QueryValue(DWORD& value, LPCWSTR name) {
   if (!m_hKey) return ERROR_INVALID_HANDLE;
+  // The type first, so that a value of another type is refused whatever its size.
   DWORD type = REG_NONE;
-  DWORD data = 0;
-  DWORD size = sizeof data;
-  const LONG result = RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+  DWORD size = 0;
+  LONG result = RegQueryValueExW(m_hKey, name, nullptr, &type, nullptr, &size);
   if (result != ERROR_SUCCESS) return result;
-  if (type != REG_DWORD || size != sizeof data) return ERROR_INVALID_PARAMETER;
+  if (type != REG_DWORD || size != sizeof(DWORD)) return ERROR_INVALID_PARAMETER;
+  DWORD data = 0;
+  result = RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+  if (result != ERROR_SUCCESS) return result;
   value = data;
   return ERROR_SUCCESS;
 }
