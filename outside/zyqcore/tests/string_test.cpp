@@ -9,6 +9,16 @@
 #include <zyqcore/stream_io.h>
 #include <zyqcore/string.h>
 
+// The test program's own string table, found by LoadStringW in the main program.
+#define TEXT_100 \
+  L"0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"
+extern "C" OVIX_EXPORT const OvixStringEntry ovixStringTable[] = {
+    {8, L"short"},
+    {7, TEXT_100 TEXT_100 TEXT_100 TEXT_100 TEXT_100
+            TEXT_100 TEXT_100 TEXT_100 TEXT_100 TEXT_100},
+    {0, nullptr},
+};
+
 namespace {
 
 ComPtr<IStream> NewStream() {
@@ -214,6 +224,17 @@ TEST(String, CorruptRecordsFailWithoutHugeAllocations) {
       EXPECT_EQ(ReadString(stream.get(), &b), STG_E_READFAULT) << c.name;
     }
   }
+}
+
+TEST(String, LoadsTextsByNumberFromAModule) {
+  String s;
+  ASSERT_TRUE(s.LoadStringW(nullptr, 8));
+  EXPECT_EQ(s, L"short");
+  ASSERT_TRUE(s.LoadStringW(nullptr, 7));
+  EXPECT_EQ(s.GetLength(), 1000);
+  EXPECT_EQ(s.Right(3), L"789");
+  EXPECT_FALSE(s.LoadStringW(nullptr, 9));
+  EXPECT_TRUE(s.IsNull());
 }
 
 TEST(StringArray, InsertsGetsAndRemoves) {
