@@ -53,8 +53,10 @@ int File::OpenWith(int flags, BOOL readOnly, BOOL share, BOOL memoryMap) {
     error_ = ErrorBadPath;
     return 0;
   }
-  // Sharing: an unshared open excludes every other; shared opens exclude only unshared ones.
-  if (::flock(fd, (share ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+  // Sharing: an unshared writer excludes every other open; readers and shared writers exclude only
+  // an unshared writer.
+  const bool exclusive = !readOnly && !share;
+  if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
     error_ = errno == EWOULDBLOCK ? ErrorSharingViolation : ErrorFromErrno(errno);
     ::close(fd);
     return 0;

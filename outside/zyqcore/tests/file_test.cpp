@@ -74,7 +74,7 @@ TEST_F(FileTest, OpenFailuresGiveTheirCodes) {
   EXPECT_FALSE(reader.SetLength(0));
 }
 
-TEST_F(FileTest, UnsharedOpensExcludeOtherOpens) {
+TEST_F(FileTest, UnsharedWritersExcludeOtherOpens) {
   { File(PathOf(L"lock.bin")).Create(TRUE, 0); }
   File exclusive(PathOf(L"lock.bin"));
   ASSERT_NE(exclusive.Open(FALSE, 1, FALSE, FALSE, 0), 0);
@@ -83,11 +83,20 @@ TEST_F(FileTest, UnsharedOpensExcludeOtherOpens) {
   EXPECT_EQ(other.GetError(), File::ErrorSharingViolation);
   exclusive.Close();
 
-  File sharedA(PathOf(L"lock.bin")), sharedB(PathOf(L"lock.bin"));
-  EXPECT_NE(sharedA.Open(TRUE, 1, TRUE, FALSE, 0), 0);
-  EXPECT_NE(sharedB.Open(TRUE, 1, TRUE, FALSE, 0), 0);
+  // Readers share the file whatever their flag, and with a writer that shares it.
+  File readerA(PathOf(L"lock.bin")), readerB(PathOf(L"lock.bin")), writer(PathOf(L"lock.bin"));
+  EXPECT_NE(readerA.Open(TRUE, 1, FALSE, TRUE, 0), 0);
+  EXPECT_NE(readerB.Open(TRUE, 1, FALSE, FALSE, 0), 0);
+  EXPECT_NE(writer.Open(FALSE, 1, TRUE, FALSE, 0), 0);
+  // A writer that does not share cannot join them.
+  EXPECT_EQ(exclusive.Open(FALSE, 1, FALSE, FALSE, 0), 0);
+  EXPECT_EQ(exclusive.GetError(), File::ErrorSharingViolation);
   // Reopening an open object closes it first.
-  EXPECT_NE(sharedB.Open(TRUE, 1, TRUE, FALSE, 0), 0);
+  EXPECT_NE(readerB.Open(TRUE, 1, TRUE, FALSE, 0), 0);
+  readerA.Close();
+  readerB.Close();
+  writer.Close();
+  EXPECT_NE(exclusive.Create(FALSE, 0), 0);
 }
 
 TEST_F(FileTest, MemoryMappingFollowsTheFile) {

@@ -31,12 +31,13 @@ class ZYQ_API File {
   File& operator=(const File&) = delete;
 
   // Opens the existing file; an open object is closed first. `binary` and `reserved` are accepted
-  // for callers and have no effect. Without `share` the file is locked against every other open;
-  // with it, only against unshared opens. `memoryMap` maps the file for GetMemory. Nonzero on
-  // success; on failure 0, with the reason in GetError.
+  // for callers and have no effect. A writer without `share` locks the file against every other
+  // open (ErrorSharingViolation); readers, and writers with `share`, only against such a writer.
+  // `memoryMap` maps the file for GetMemory. Nonzero on success; on failure 0, with the reason in
+  // GetError.
   int Open(BOOL readOnly, int binary = 1, BOOL share = TRUE, BOOL memoryMap = FALSE, int reserved = 0);
-  // Creates the file (replacing an existing one) open for reading and writing, locked as Open does
-  // with the given share flag. Nonzero on success.
+  // Creates the file (replacing an existing one) open for reading and writing, locked as a writer
+  // is by Open with the given share flag. Nonzero on success.
   int Create(BOOL share = TRUE, int reserved = 0);
   void Close();
   // Closes the file and removes it from disk; nonzero on success.
