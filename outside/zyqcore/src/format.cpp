@@ -34,7 +34,8 @@ std::wstring TranslateFormat(const wchar_t* format) {
       while (IsDigit(*p) || *p == L'*') out += *p++;
     }
     // Length modifier of the original platform.
-    enum class Size { None, Short, Char, Long, LongLong, LongDouble, Wide } size = Size::None;
+    enum class Size { None, Short, Char, Long, LongLong, LongDouble, Wide, Native } size = Size::None;
+    wchar_t native = 0;
     if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
       size = Size::LongLong;
       p += 3;
@@ -58,6 +59,10 @@ std::wstring TranslateFormat(const wchar_t* format) {
     } else if (*p == L'L') {
       size = Size::LongDouble;
       ++p;
+    } else if (*p == L'z' || *p == L'j' || *p == L't') {
+      // The C library's own size modifiers pass through.
+      size = Size::Native;
+      native = *p++;
     }
     const wchar_t conv = *p;
     if (!conv) break;
@@ -77,6 +82,7 @@ std::wstring TranslateFormat(const wchar_t* format) {
         break;
       case L'd': case L'i': case L'u': case L'x': case L'X': case L'o':
         if (size == Size::LongLong) out += L"ll";
+        else if (size == Size::Native) out += native;
         else if (size == Size::Short) out += L'h';
         else if (size == Size::Char) out += L"hh";
         out += conv;

@@ -123,6 +123,8 @@ TEST(String, FormatsWithWideArgumentsAnd32BitLongs) {
       {L"0.1", format(L"%.15g", 0.1)},
       {L"FF 00ff", format(L"%X %04x", 255u, 255u)},
       {L"100%", format(L"%d%%", 100)},
+      {L"18446744073709551615", format(L"%zu", ~size_t{0})},
+      {L"%n", format(L"%n")},  // never writes through an argument
       {L"CreateInstance of {ID} failed: 80040154\n",
        format(L"CreateInstance of %lS failed: %X\n", L"{ID}", 0x80040154u)},
   };
