@@ -1,0 +1,56 @@
+// The current directory and the folder for temporary files, as wide text.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cwchar>
+#include <memory>
+#include <string>
+
+#include <platform/files.h>
+
+#include "system/text_convert.h"
+
+namespace {
+
+// Copies `text` with its terminator when it fits; answers the characters written without the
+// terminator, or the size needed with it.
+DWORD CopyOut(const std::wstring& text, DWORD chars, LPWSTR buffer) {
+  if (text.size() >= chars || !buffer) return static_cast<DWORD>(text.size() + 1);
+  std::wmemcpy(buffer, text.c_str(), text.size() + 1);
+  return static_cast<DWORD>(text.size());
+}
+
+}  // namespace
+
+DWORD GetCurrentDirectoryW(DWORD chars, LPWSTR buffer) {
+  try {
+    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+    if (!cwd) return 0;
+    auto wide = platform::FromUtf8(cwd.get());
+    return wide ? CopyOut(*wide, chars, buffer) : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+BOOL SetCurrentDirectoryW(LPCWSTR path) {
+  if (!path) return FALSE;
+  try {
+    auto narrow = platform::ToUtf8(path);
+    return narrow && chdir(narrow->c_str()) == 0 ? TRUE : FALSE;
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+DWORD GetTempPathW(DWORD chars, LPWSTR buffer) {
+  try {
+    const char* tmp = std::getenv("TMPDIR");
+    auto wide = platform::FromUtf8(tmp && *tmp ? tmp : "/tmp");
+    if (!wide) return 0;
+    if (wide->back() != L'/') wide->push_back(L'/');
+    return CopyOut(*wide, chars, buffer);
+  } catch (...) {
+    return 0;
+  }
+}
