@@ -6,6 +6,10 @@
 #pragma once
 #include <platform/unknown.h>
 
+// GetCategoryDesc: the category is not registered, or has no description.
+inline constexpr HRESULT CAT_E_CATIDNOEXIST = MakeHResult(0x80040160u);
+inline constexpr HRESULT CAT_E_NODESCRIPTION = MakeHResult(0x80040161u);
+
 struct CATEGORYINFO {
   CATID catid;
   LCID lcid;

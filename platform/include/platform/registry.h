@@ -66,3 +66,26 @@ PLATFORM_API LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, DWORD* classChars,
                                    DWORD* subKeys, DWORD* maxSubKeyChars, DWORD* maxClassChars,
                                    DWORD* values, DWORD* maxValueNameChars, DWORD* maxValueBytes,
                                    DWORD* securityDescriptorBytes, FILETIME* lastWrite);
+
+// An opened key, closed at the end of the scope.
+class ScopedRegKey {
+ public:
+  ScopedRegKey() = default;
+  ~ScopedRegKey() { reset(); }
+  ScopedRegKey(const ScopedRegKey&) = delete;
+  ScopedRegKey& operator=(const ScopedRegKey&) = delete;
+
+  HKEY get() const { return key_; }
+  // Closes what is held and gives the slot for an out-parameter.
+  PHKEY put() {
+    reset();
+    return &key_;
+  }
+  void reset() {
+    if (key_) RegCloseKey(key_);
+    key_ = nullptr;
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
