@@ -131,7 +131,9 @@ PLATFORM_API HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src);
 // Conversions among the numeric types, VT_BSTR, VT_BOOL and VT_DATE; dest may equal src.
 // DISP_E_TYPEMISMATCH when the value cannot be read as the type, DISP_E_OVERFLOW when it does not
 // fit. Texts are read and written in the invariant (en-US) form: "12/31/2026 6:05:09 PM" for dates,
-// "True"/"False" for booleans with VARIANT_ALPHABOOL, "-1"/"0" without.
+// "True"/"False" for booleans with VARIANT_ALPHABOOL, "-1"/"0" without. Reals round half to even;
+// NaN and infinities do not fit any integer. VT_EMPTY gives 0, "" or false; VT_NULL converts to
+// nothing but VT_NULL and VT_EMPTY. A VT_BYREF source is followed; on failure dest is unchanged.
 PLATFORM_API HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt);
 PLATFORM_API HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* src, LCID lcid, USHORT flags,
                                          VARTYPE vt);
@@ -167,6 +169,9 @@ inline constexpr USHORT FADF_VARIANT = 0x0800;
 inline constexpr USHORT FADF_HAVEVARTYPE = 0x0080;
 
 // Element types: the integer, real, boolean, date, currency, BSTR, VARIANT and interface types.
+// bounds[0] describes dimension 1; index arrays list the dimensions in the same order, and
+// dimension 1 varies fastest in memory. The descriptor keeps its bounds in the reverse order
+// (rgsabound[0] is the last dimension). The element VARTYPE is kept in front of the descriptor.
 PLATFORM_API SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds);
 PLATFORM_API SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lowerBound, ULONG elements);
 // Frees the elements (strings, variants, interface references) and the array;
@@ -177,8 +182,10 @@ PLATFORM_API HRESULT SafeArrayUnlock(SAFEARRAY* array);
 PLATFORM_API HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);
 PLATFORM_API HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
 // Copies an element out (strings and variants deep-copied, interfaces AddRef'd); DISP_E_BADINDEX
-// outside the bounds.
+// outside the bounds. `value` is an out-parameter: what it held before is not freed.
 PLATFORM_API HRESULT SafeArrayGetElement(SAFEARRAY* array, const LONG* indices, void* value);
+// Stores a copy of the value. For BSTR elements `value` is the BSTR itself, for interface elements
+// the interface pointer itself, otherwise the address of the value (a VARIANT* for variants).
 PLATFORM_API HRESULT SafeArrayPutElement(SAFEARRAY* array, const LONG* indices, const void* value);
 PLATFORM_API HRESULT SafeArrayPtrOfIndex(SAFEARRAY* array, const LONG* indices, void** element);
 PLATFORM_API HRESULT SafeArrayGetLBound(SAFEARRAY* array, UINT dim, LONG* bound);
@@ -187,5 +194,7 @@ PLATFORM_API UINT SafeArrayGetDim(SAFEARRAY* array);
 PLATFORM_API UINT SafeArrayGetElemsize(SAFEARRAY* array);
 PLATFORM_API HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* vt);
 PLATFORM_API HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy);
-// Changes the element count of the last (for a vector, the only) dimension.
+// Changes the element count and lower bound of the last (for a vector, the only) dimension,
+// keeping the elements that remain, freeing the ones dropped and zeroing new ones.
+// DISP_E_ARRAYISLOCKED while locked.
 PLATFORM_API HRESULT SafeArrayRedim(SAFEARRAY* array, const SAFEARRAYBOUND* bound);
