@@ -20,7 +20,9 @@ ZYQ_API ovixTarvolaVersion ZyqStreamGetDocumentVersion(IStream* stream);
 ZYQ_API SHORT ZyqStreamGetSaveVersion(int32_t release, int32_t count, const SHORT* table);
 
 // Writes an object as its 16-byte class identifier, the 32-bit byte length of its own data and
-// that data (its IPersistStream form). A null object is written as GUID_NULL with length 0.
+// that data (its IPersistStream form). A null object is written as GUID_NULL with length 0, so an
+// object whose class identifier is GUID_NULL is refused with E_UNEXPECTED. The stream must be able
+// to seek (the length is filled in after the data).
 ZYQ_API HRESULT SaveObject(IUnknown* object, IStream* stream, BOOL clearDirty);
 // Reads one object written by SaveObject: creates it by class identifier, loads it, checks that it
 // read exactly its length, and stores the interface asked for (null, with S_OK, for an absent

@@ -16,7 +16,7 @@ class ZYQ_API Variant : public VARIANT {
   Variant(int16_t value);
   Variant(float value);
   Variant(double value);
-  Variant(bool value);
+  explicit Variant(bool value);  // explicit: other pointers must not turn into booleans
   Variant(const wchar_t* text);  // null text gives VT_NULL
   Variant(const String& text);   // a null string gives VT_NULL
   Variant(IUnknown* object);     // takes a reference of its own
@@ -47,6 +47,7 @@ class ZYQ_API Variant : public VARIANT {
   // reference is written as the value itself. Other array types and VT_DECIMAL, VT_RECORD are
   // refused with DISP_E_BADVARTYPE.
   HRESULT Write(IStream* stream, bool clearDirty) const;
-  // Reads one value written by Write, replacing the current one only on success.
+  // Reads one value written by Write, replacing the current one only on success. The flag is
+  // taken for symmetry with Write and has no effect on reading.
   HRESULT Read(IStream* stream, bool clearDirty);
 };
