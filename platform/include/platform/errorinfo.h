@@ -43,8 +43,8 @@ OVIX_INTERFACE_TYPE IErrorRecords : IUnknown {
   virtual HRESULT GetCustomErrorObject(ULONG record, REFIID riid, IUnknown** object) = 0;
   // Error information of a record, resolved through the lookup service that the record names.
   virtual HRESULT GetErrorInfo(ULONG record, LCID locale, IErrorInfo** info) = 0;
-  // A copy of the record's parameters; the caller clears the variants and frees the array with
-  // CoTaskMemFree.
+  // A copy of the record's parameters; the caller clears the variants and frees both arrays
+  // (rgvarg and rgdispidNamedArgs) with CoTaskMemFree.
   virtual HRESULT GetErrorParameters(ULONG record, DISPPARAMS* params) = 0;
   virtual HRESULT GetRecordCount(ULONG* count) = 0;
 };

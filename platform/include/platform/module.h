@@ -24,7 +24,8 @@ PLATFORM_API FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 // The handle of a module already loaded through LoadLibraryW (by full path or file name), or of
 // the main program for null.
 PLATFORM_API HMODULE GetModuleHandleW(LPCWSTR name);
-// The module's full path; the count of characters copied (truncated to the buffer), 0 on failure.
+// The module's full path; the count of characters copied, 0 on failure. A path that does not fit
+// is cut and terminated, and the answer is then the buffer's size.
 PLATFORM_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD chars);
 // The module that holds the given address (a library not loaded through LoadLibraryW is entered
 // into the module table without a load count).

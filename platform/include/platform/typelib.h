@@ -30,10 +30,23 @@ OVIX_INTERFACE_TYPE ITypeLib : IUnknown {
   virtual HRESULT GetName(BSTR* name) = 0;
 };
 
-// The exported symbol of a shared library that carries its type-library text.
+// The exported symbol of a shared library that carries its type-library text: a terminated UTF-8
+// text, `extern "C" const char ovixTypeLibrary[]`, in the same form as a type-library file:
+//   OVIX-TYPELIB 1
+//   name=<name>
+//   guid={XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
+//   version=<major>.<minor>
+//   lcid=<locale, decimal or 0x hexadecimal; 0 when absent>
 #define OVIX_TYPE_LIBRARY_SYMBOL "ovixTypeLibrary"
 
+// TYPE_E_CANTLOADLIBRARY for a file that is neither a type-library text nor a library exporting
+// one; TYPE_E_INVDATAREAD for a text that is incomplete or malformed.
 PLATFORM_API HRESULT LoadTypeLib(LPCOLESTR file, ITypeLib** library);
+// Writes "TypeLib\{libid}\<major>.<minor>" (versions in hexadecimal) = name, with its subkeys
+// "<lcid in hexadecimal>\win64" = full path, "FLAGS" and "HELPDIR" (empty without a help folder);
+// TYPE_E_REGISTRYACCESS when the registry refuses a write.
 PLATFORM_API HRESULT RegisterTypeLib(ITypeLib* library, LPCOLESTR fullPath, LPCOLESTR helpDir);
+// Deletes the version's key with everything under it, and the library's key when no version is
+// left; TYPE_E_LIBNOTREGISTERED when the version is not registered.
 PLATFORM_API HRESULT UnRegisterTypeLib(REFGUID libId, WORD major, WORD minor, LCID locale,
                                        SYSKIND kind);
