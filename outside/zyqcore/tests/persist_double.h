@@ -9,29 +9,14 @@
 #include <zyqcore/stream_io.h>
 #include <zyqcore/string.h>
 
+#include "test_objects.h"
+
 inline constexpr CLSID CLSID_TestValue = {0x5a3c1e11u, 0x22b4u, 0x4c0du, {0x9e, 0x01, 0x6f, 0x2a, 0x10, 0x44, 0x7b, 0x01}};
 inline constexpr CLSID CLSID_TestShortReader = {0x5a3c1e11u, 0x22b4u, 0x4c0du, {0x9e, 0x01, 0x6f, 0x2a, 0x10, 0x44, 0x7b, 0x02}};
 
-class TestValue final : public IPersistStream {
+class TestValue final : public zyqtest::TestObject<IPersistStream> {
  public:
   explicit TestValue(bool shortReader = false) : shortReader_(shortReader) { ++live; }
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IPersist || riid == IID_IPersistStream) {
-      *object = this;
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
 
   HRESULT GetClassID(CLSID* clsid) override {
     *clsid = shortReader_ ? CLSID_TestShortReader : CLSID_TestValue;
@@ -60,29 +45,14 @@ class TestValue final : public IPersistStream {
   static inline std::atomic<int> live{0};
 
  private:
-  ~TestValue() { --live; }
-  std::atomic<ULONG> refs_{1};
+  ~TestValue() override { --live; }
+  bool Answers(REFIID riid) const override { return riid == IID_IPersist; }
   bool shortReader_;
 };
 
-class TestValueFactory final : public IClassFactory {
+class TestValueFactory final : public zyqtest::TestObject<IClassFactory> {
  public:
   explicit TestValueFactory(bool shortReader) : shortReader_(shortReader) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *object = this;
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
     if (outer) return CLASS_E_NOAGGREGATION;
     auto* value = new TestValue(shortReader_);
@@ -93,7 +63,6 @@ class TestValueFactory final : public IClassFactory {
   HRESULT LockServer(BOOL) override { return S_OK; }
 
  private:
-  std::atomic<ULONG> refs_{1};
   bool shortReader_;
 };
 

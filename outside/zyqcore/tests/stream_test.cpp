@@ -10,36 +10,15 @@
 
 namespace {
 
-ComPtr<IStream> NewStream() {
-  ComPtr<IStream> stream;
-  EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
-  return stream;
-}
+using zyqtest::NewStream;
+using zyqtest::Rewind;
+using zyqtest::BytesOf;
+using zyqtest::Position;
+using zyqtest::StreamOf;
 
-void Rewind(IStream* stream) { ASSERT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK); }
 
-ULONGLONG Position(IStream* stream) {
-  ULARGE_INTEGER pos{};
-  EXPECT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_CUR, &pos), S_OK);
-  return pos.QuadPart;
-}
 
-// A stream holding exactly these bytes, positioned at the start.
-ComPtr<IStream> StreamOf(const std::vector<BYTE>& bytes) {
-  auto stream = NewStream();
-  EXPECT_EQ(ZyqStreamWrite(stream.get(), bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
-  Rewind(stream.get());
-  return stream;
-}
 
-std::vector<BYTE> BytesOf(IStream* stream) {
-  STATSTG stat{};
-  EXPECT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
-  std::vector<BYTE> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
-  Rewind(stream);
-  EXPECT_EQ(ZyqStreamRead(stream, bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
-  return bytes;
-}
 
 TEST(MemoryStream, ReadsWritesSeeksAndReportsItsSize) {
   auto stream = NewStream();

@@ -9,6 +9,8 @@
 #include <zyqcore/stream_io.h>
 #include <zyqcore/string.h>
 
+#include "test_objects.h"
+
 // The test program's own string table, found by LoadStringW in the main program.
 #define TEXT_100 \
   L"0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"
@@ -21,34 +23,15 @@ extern "C" OVIX_EXPORT const OvixStringEntry ovixStringTable[] = {
 
 namespace {
 
-ComPtr<IStream> NewStream() {
-  ComPtr<IStream> stream;
-  EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
-  return stream;
-}
+using zyqtest::NewStream;
+using zyqtest::Rewind;
 
-void Rewind(IStream* stream) { ASSERT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK); }
 
 // A stream that cannot tell its size, as some outside streams cannot: readers must then bound
 // what they allocate by what actually arrives.
-class SizelessStream final : public IStream {
+class SizelessStream final : public zyqtest::TestObject<IStream> {
  public:
   explicit SizelessStream(ComPtr<IStream> inner) : inner_(std::move(inner)) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IStream || riid == IID_ISequentialStream) {
-      *object = this;
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (!left) delete this;
-    return left;
-  }
   HRESULT Read(void* d, ULONG n, ULONG* r) override { return inner_->Read(d, n, r); }
   HRESULT Write(const void* d, ULONG n, ULONG* w) override { return inner_->Write(d, n, w); }
   HRESULT Seek(LARGE_INTEGER m, DWORD o, ULARGE_INTEGER* p) override { return inner_->Seek(m, o, p); }
@@ -62,8 +45,7 @@ class SizelessStream final : public IStream {
   HRESULT Clone(IStream**) override { return E_NOTIMPL; }
 
  private:
-  ~SizelessStream() = default;
-  ULONG refs_ = 1;
+  bool Answers(REFIID riid) const override { return riid == IID_ISequentialStream; }
   ComPtr<IStream> inner_;
 };
 

@@ -11,13 +11,9 @@
 
 namespace {
 
-ComPtr<IStream> NewStream() {
-  ComPtr<IStream> stream;
-  EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
-  return stream;
-}
+using zyqtest::NewStream;
+using zyqtest::Rewind;
 
-void Rewind(IStream* stream) { ASSERT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK); }
 
 Variant Of(VARTYPE vt, LONGLONG bits) {
   Variant v;
