@@ -14,7 +14,7 @@ class BString {
   template <class S>
     requires requires(const S& s) { { s.MakeBSTR() } -> std::same_as<BSTR>; }
   explicit BString(const S& s) : s_(s.MakeBSTR()) {}
-  BString(const BString& other) : s_(other.s_ ? SysAllocStringLen(other.s_, SysStringLen(other.s_)) : nullptr) {}
+  BString(const BString& other) : s_(Duplicate(other.s_)) {}
   BString(BString&& other) noexcept : s_(std::exchange(other.s_, nullptr)) {}
   ~BString() { SysFreeString(s_); }
 
@@ -43,7 +43,12 @@ class BString {
   bool empty() const { return length() == 0; }
   [[nodiscard]] BSTR detach() { return std::exchange(s_, nullptr); }
   // A new copy for an out-parameter.
-  BSTR copy() const { return s_ ? SysAllocStringLen(s_, SysStringLen(s_)) : nullptr; }
+  BSTR copy() const { return Duplicate(s_); }
+
+  // A copy that keeps every byte, also of a string with an odd byte length.
+  static BSTR Duplicate(BSTR s) {
+    return s ? SysAllocStringByteLen(reinterpret_cast<const char*>(s), SysStringByteLen(s)) : nullptr;
+  }
 
  private:
   BSTR s_ = nullptr;
