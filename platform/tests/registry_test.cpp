@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -126,32 +127,86 @@ TEST_F(RegistryTest, ValuesOfEveryKindSurviveAReload) {
       {L"OtherType", 0x12345, Bytes{7}},
       {awkwardName, REG_SZ, TextBytes(awkwardName)},
   };
+  const Bytes rootValue = NumberBytes<uint32_t>(7);
   {
     ScopedRegKey key;
     ASSERT_EQ(Create(HKEY_CLASSES_ROOT, L"Kinds\\Of\\Values", &key), ERROR_SUCCESS);
     for (const Case& c : cases) ASSERT_EQ(Set(key.get(), c.name, c.type, c.data), ERROR_SUCCESS);
+    ASSERT_EQ(Set(HKEY_CLASSES_ROOT, L"OnTheRoot", REG_DWORD, rootValue), ERROR_SUCCESS);
+  }
+  // First as the changes were appended, then after a large value has made the file be rewritten.
+  for (const bool rewritten : {false, true}) {
+    SCOPED_TRACE(rewritten ? "rewritten file" : "appended file");
+    PlatformResetRegistry();
+    ScopedRegKey key;
+    ASSERT_EQ(Open(HKEY_CLASSES_ROOT, L"Kinds\\Of\\Values", &key), ERROR_SUCCESS);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "value " << (c.name ? c.name : L"(default)"));
+      const ReadValue read = Query(key.get(), c.name);
+      ASSERT_EQ(read.status, ERROR_SUCCESS);
+      EXPECT_EQ(read.type, c.type);
+      EXPECT_EQ(read.data, c.data);
+    }
+    EXPECT_EQ(Query(HKEY_CLASSES_ROOT, L"OnTheRoot").data, rootValue);
+    // The empty name is the default value, and values enumerate in the order they were set.
+    EXPECT_EQ(Query(key.get(), L"").data, cases[0].data);
+    std::vector<std::wstring> expected;
+    for (const Case& c : cases) expected.push_back(c.name ? c.name : L"");
+    if (rewritten) expected.push_back(L"Large");
+    EXPECT_EQ(ValueNames(key.get()), expected);
+
+    // The file is readable text; a rewritten one names each key once.
+    const std::string text = ReadFile(RootFile());
+    EXPECT_NE(text.find("\"Number\"=dword:deadbeef\n"), std::string::npos) << text;
+    const size_t first = text.find("[Kinds\\Of\\Values]\n");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find("[Kinds\\Of\\Values]\n", first + 1) == std::string::npos, rewritten);
+    if (!rewritten) {
+      ASSERT_EQ(Set(key.get(), L"Large", REG_BINARY, Bytes(100 * 1024, 1)), ERROR_SUCCESS);
+    }
+  }
+}
+
+// Sets (or, with null, unsets) an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) previous_ = old;
+    had_ = std::getenv(name) != nullptr;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { had_ ? setenv(name_, previous_.c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::string previous_;
+  bool had_ = false;
+};
+
+TEST_F(RegistryTest, FolderDefaultsToTheUsersConfiguration) {
+  test_support::TempFolder home;
+  const struct {
+    bool xdgSet;
+    std::string expected;
+  } cases[] = {
+      {true, home.path() + "/xdg/ovix/registry"},
+      {false, home.path() + "/.config/ovix/registry"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const std::string xdg = home.path() + "/xdg";
+    ScopedEnv noFolder("OVIX_REGISTRY_DIR", nullptr);
+    ScopedEnv config("XDG_CONFIG_HOME", c.xdgSet ? xdg.c_str() : nullptr);
+    ScopedEnv user("HOME", home.path().c_str());
+    PlatformResetRegistry();
+    ScopedRegKey key;
+    ASSERT_EQ(Create(HKEY_CURRENT_USER, L"Software\\Settings", &key), ERROR_SUCCESS);
+    EXPECT_NE(ReadFile(c.expected + "/HKEY_CURRENT_USER.reg").find("[Software\\Settings]"),
+              std::string::npos);
   }
   PlatformResetRegistry();
-
   ScopedRegKey key;
-  ASSERT_EQ(Open(HKEY_CLASSES_ROOT, L"Kinds\\Of\\Values", &key), ERROR_SUCCESS);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "value " << (c.name ? c.name : L"(default)"));
-    const ReadValue read = Query(key.get(), c.name);
-    ASSERT_EQ(read.status, ERROR_SUCCESS);
-    EXPECT_EQ(read.type, c.type);
-    EXPECT_EQ(read.data, c.data);
-  }
-  // The empty name is the default value, and values enumerate in the order they were set.
-  EXPECT_EQ(Query(key.get(), L"").data, cases[0].data);
-  std::vector<std::wstring> expected;
-  for (const Case& c : cases) expected.push_back(c.name ? c.name : L"");
-  EXPECT_EQ(ValueNames(key.get()), expected);
-
-  // The file is readable text.
-  const std::string text = ReadFile(RootFile());
-  EXPECT_NE(text.find("[Kinds\\Of\\Values]\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\"Number\"=dword:deadbeef\n"), std::string::npos) << text;
+  EXPECT_EQ(Open(HKEY_CURRENT_USER, L"Software\\Settings", &key), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepTheirFirstSpelling) {

@@ -48,9 +48,10 @@ OVIX_INTERFACE_TYPE ICatRegister : IUnknown {
 OVIX_INTERFACE_TYPE ICatInformation : IUnknown {
   OVIX_IID(IID_ICatInformation);
   virtual HRESULT EnumCategories(LCID locale, IEnumCATEGORYINFO** categories) = 0;
+  // The description in that locale, else the first one registered; allocated with CoTaskMemAlloc.
   virtual HRESULT GetCategoryDesc(REFCATID id, LCID locale, LPWSTR* description) = 0;
-  // Classes that implement every category of the first list; the required list is not checked
-  // when its count is (ULONG)-1.
+  // Classes that implement every category of the first list and require none beyond the second;
+  // either list is not checked when its count is (ULONG)-1.
   virtual HRESULT EnumClassesOfCategories(ULONG implCount, const CATID* impl, ULONG reqCount,
                                           const CATID* req, IEnumGUID** classes) = 0;
   virtual HRESULT IsClassOfCategories(REFCLSID clsid, ULONG implCount, const CATID* impl,

@@ -39,7 +39,10 @@ inline constexpr DWORD REG_OPTION_VOLATILE = 1;
 inline constexpr DWORD REG_CREATED_NEW_KEY = 1;
 inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
-// Key paths use '\' between names; a null or empty sub key names the key itself.
+// Key paths use '\' between names (a leading or trailing '\' is tolerated, an empty name between
+// two is ERROR_INVALID_PARAMETER); a null or empty sub key names the key itself. A handle whose key
+// was deleted answers ERROR_KEY_DELETED; a handle that is not an open key, ERROR_INVALID_HANDLE.
+// A root file that cannot be read as a registry answers ERROR_BADDB and is never overwritten.
 PLATFORM_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 PLATFORM_API LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass,
                                   DWORD options, REGSAM access, void* security, PHKEY result,
@@ -57,7 +60,8 @@ PLATFORM_API LONG RegDeleteValueW(HKEY key, LPCWSTR name);
 // ERROR_ACCESS_DENIED for a key that still has subkeys.
 PLATFORM_API LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey);
 // Subkeys in the order they were created; chars counts characters with the terminator on input
-// and without it on output.
+// and without it on output. A name longer than the buffer answers ERROR_MORE_DATA and sets chars
+// to the size needed, terminator included (RegEnumValueW likewise, and sets bytes for data).
 PLATFORM_API LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* chars, DWORD* reserved,
                                 LPWSTR keyClass, DWORD* classChars, FILETIME* lastWrite);
 PLATFORM_API LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* chars, DWORD* reserved,

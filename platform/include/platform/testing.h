@@ -4,6 +4,9 @@
 #include <platform/registry.h>
 
 // Writes (create, set, delete) under this root and path prefix fail with ERROR_ACCESS_DENIED.
+// The prefix is a whole key path ("CLSID\{...}" denies that key and the keys below it, not
+// "CLSID\{...}2"); opening a key that exists is no write, and deleting what is not there still
+// answers ERROR_FILE_NOT_FOUND.
 PLATFORM_API void PlatformDenyRegistryWrites(HKEY root, LPCWSTR pathPrefix);
 PLATFORM_API void PlatformClearRegistryDenials();
 // Forgets the in-memory registry so that the next call reads OVIX_REGISTRY_DIR afresh.

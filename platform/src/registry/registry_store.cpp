@@ -172,7 +172,7 @@ LONG RegistryStore::RefreshLocked() {
   uint64_t generation = 0;
   size_t headerLength = 0;
   if (current_ && seen_.exists && id.device == seen_.device && id.inode == seen_.inode &&
-      id.size >= seen_.size && ReadHeader(file.get(), id.size, rootName_, &generation, &headerLength) &&
+      id.size > seen_.size && ReadHeader(file.get(), id.size, rootName_, &generation, &headerLength) &&
       generation == generation_) {
     return ReadAppended(file.get(), id);
   }
