@@ -13,15 +13,14 @@ namespace {
 
 int ErrorFromErrno(int err) {
   switch (err) {
-    case EACCES: case EPERM: case EROFS: return File::ErrorAccessDenied;
-    case ENOENT: case ENOTDIR: return File::ErrorNotFound;
+    case EACCES: case EPERM: case EROFS: case EISDIR: return File::ErrorAccessDenied;
+    case ENOENT: case ENOTDIR: case ENAMETOOLONG: case ELOOP: return File::ErrorNotFound;
     case EMFILE: case ENFILE: return File::ErrorTooManyOpen;
+    case EINVAL: case ESPIPE: case EOVERFLOW: return File::ErrorBadSeek;
+    case EIO: return File::ErrorHardIo;
     case ENOSPC: case EDQUOT: case EFBIG: return File::ErrorDiskFull;
-    case EBADF: return File::ErrorNotOpen;
-    case EWOULDBLOCK: return File::ErrorSharingViolation;
-    case EINVAL: case ESPIPE: return File::ErrorBadSeek;
     case ENOMEM: return File::ErrorNoMemory;
-    case ENAMETOOLONG: case EISDIR: case ELOOP: return File::ErrorBadPath;
+    case EWOULDBLOCK: return File::ErrorSharingViolation;
     default: return File::ErrorGeneric;
   }
 }
@@ -36,7 +35,7 @@ int File::OpenWith(int flags, BOOL readOnly, BOOL share, BOOL memoryMap) {
   Close();
   const std::string path = path_.ToMultiByte();
   if (path.empty()) {
-    error_ = ErrorBadPath;
+    error_ = ErrorNotFound;
     return 0;
   }
   int fd;
@@ -50,7 +49,7 @@ int File::OpenWith(int flags, BOOL readOnly, BOOL share, BOOL memoryMap) {
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    error_ = ErrorBadPath;
+    error_ = ErrorAccessDenied;
     return 0;
   }
   // Sharing: an unshared writer excludes every other open; readers and shared writers exclude only
@@ -90,7 +89,7 @@ BOOL File::Delete() {
   Close();
   const std::string path = path_.ToMultiByte();
   if (path.empty() || ::unlink(path.c_str()) != 0) {
-    error_ = path.empty() ? ErrorBadPath : ErrorFromErrno(errno);
+    error_ = path.empty() ? ErrorNotFound : ErrorFromErrno(errno);
     return FALSE;
   }
   return TRUE;
@@ -100,7 +99,7 @@ BOOL File::Seek(LONG offset, int method) { return SeekEx(offset, method); }
 
 BOOL File::SeekEx(LONGLONG offset, int method) {
   if (fd_ < 0) {
-    error_ = ErrorNotOpen;
+    error_ = ErrorGeneric;
     return FALSE;
   }
   LONGLONG base = 0;
@@ -121,7 +120,7 @@ BOOL File::SeekEx(LONGLONG offset, int method) {
 
 DWORD File::Read(void* buffer, DWORD count) {
   if (fd_ < 0) {
-    error_ = ErrorNotOpen;
+    error_ = ErrorGeneric;
     return 0;
   }
   if (!buffer) return 0;
@@ -143,7 +142,7 @@ DWORD File::Read(void* buffer, DWORD count) {
 
 DWORD File::Write(const void* buffer, DWORD count) {
   if (fd_ < 0) {
-    error_ = ErrorNotOpen;
+    error_ = ErrorGeneric;
     return 0;
   }
   if (readOnly_) {
@@ -179,7 +178,7 @@ LONGLONG File::GetLengthEx() const {
 
 BOOL File::SetLength(LONGLONG length) {
   if (fd_ < 0) {
-    error_ = ErrorNotOpen;
+    error_ = ErrorGeneric;
     return FALSE;
   }
   if (readOnly_ || length < 0) {
@@ -199,7 +198,7 @@ BOOL File::SetLength(LONGLONG length) {
 
 BOOL File::Flush() {
   if (fd_ < 0) {
-    error_ = ErrorNotOpen;
+    error_ = ErrorGeneric;
     return FALSE;
   }
   if (readOnly_) return TRUE;

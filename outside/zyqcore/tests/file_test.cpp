@@ -49,7 +49,7 @@ TEST_F(FileTest, CreateWriteSeekReadAndLength) {
   file.Close();
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(file.Read(buffer, 1), 0u);
-  EXPECT_EQ(file.GetError(), File::ErrorNotOpen);
+  EXPECT_EQ(file.GetError(), File::ErrorGeneric);
 }
 
 TEST_F(FileTest, OpenFailuresGiveTheirCodes) {
@@ -59,7 +59,7 @@ TEST_F(FileTest, OpenFailuresGiveTheirCodes) {
 
   File folder(folder_.wpath().c_str());
   EXPECT_EQ(folder.Open(TRUE, 1, TRUE, FALSE, 0), 0);
-  EXPECT_EQ(folder.GetError(), File::ErrorBadPath);
+  EXPECT_EQ(folder.GetError(), File::ErrorAccessDenied);
 
   {
     File writer(PathOf(L"ro.bin"));

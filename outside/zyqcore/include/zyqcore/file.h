@@ -8,19 +8,19 @@
 
 class ZYQ_API File {
  public:
-  // Codes of the last failure (GetError).
+  // Codes of the last failure (GetError), the numbering that the file formats' own layer uses.
   enum Error : int {
     ErrorNone = 0,
-    ErrorGeneric = 1,
-    ErrorAccessDenied = 2,
+    ErrorGeneric = 1,  // also: the file is not open
+    ErrorAccessDenied = 2,  // also: the path names a folder
     ErrorNotFound = 3,
     ErrorTooManyOpen = 4,
-    ErrorDiskFull = 5,
-    ErrorNotOpen = 6,
-    ErrorSharingViolation = 7,
-    ErrorBadSeek = 8,
-    ErrorNoMemory = 9,
-    ErrorBadPath = 10,
+    ErrorBadSeek = 5,
+    ErrorHardIo = 6,
+    ErrorDiskFull = 7,
+    ErrorNoMemory = 8,
+    ErrorSharingViolation = 9,
+    ErrorLockViolation = 10,
   };
   enum SeekMethod : int { Begin = 0, Current = 1, End = 2 };
 
