@@ -6,6 +6,8 @@
 #include <platform/com_ptr.h>
 #include <platform/errorinfo.h>
 
+#include "heap_fault_guard.h"
+
 namespace {
 
 constexpr GUID kInterface = {0x5B2E7C40u, 0x1D9Au, 0x4E63u, {0x8F, 0x0B, 0x6A, 0x21, 0xC7, 0x3D, 0x90, 0x4E}};
@@ -81,6 +83,29 @@ TEST(ErrorInfo, ErrorObjectKeepsWhatIsSet) {
   EXPECT_EQ(QueryAs<IErrorRecords>(info.get()).get(), nullptr);
   EXPECT_EQ(info->GetDescription(nullptr), E_POINTER);
   EXPECT_EQ(CreateErrorInfo(nullptr), E_POINTER);
+}
+
+TEST(ErrorInfo, TextsThatCannotBeCopiedAreReported) {
+  ComPtr<ICreateErrorInfo> created;
+  ASSERT_EQ(CreateErrorInfo(created.put()), S_OK);
+  wchar_t text[] = L"kept";
+  ASSERT_EQ(created->SetSource(text), S_OK);
+  ComPtr<IErrorInfo> info;
+  ASSERT_EQ(created.As(&info), S_OK);
+  HeapFaultGuard noMemory(0);
+  wchar_t other[] = L"lost";
+  EXPECT_EQ(created->SetSource(other), E_OUTOFMEMORY);
+  EXPECT_EQ(created->SetDescription(other), E_OUTOFMEMORY);
+  BSTR source = nullptr;
+  EXPECT_EQ(info->GetSource(&source), E_OUTOFMEMORY);
+  EXPECT_EQ(source, nullptr);
+  // Without a text there is nothing to copy.
+  EXPECT_EQ(info->GetDescription(&source), S_OK);
+  EXPECT_EQ(source, nullptr);
+  PlatformFailHeapAllocationsAfter(-1);
+  EXPECT_EQ(info->GetSource(&source), S_OK);
+  EXPECT_STREQ(source, L"kept");
+  SysFreeString(source);
 }
 
 TEST(ErrorInfo, GetErrorInfoTakesAndClears) {

@@ -10,6 +10,7 @@
 
 #include "fixtures/stack_factory.h"
 #include "fixtures/test_object.h"
+#include "heap_fault_guard.h"
 
 namespace {
 
@@ -200,6 +201,48 @@ TEST_F(ErrorRecordsTest, ParametersAreDeepCopiedBothWays) {
   ULONG count = 0;
   records_->GetRecordCount(&count);
   EXPECT_EQ(count, 2u);
+}
+
+TEST_F(ErrorRecordsTest, CopiesThatRunOutOfMemoryLeaveNothingBehind) {
+  VARIANT args[2];
+  VariantInit(&args[0]);
+  args[0].vt = VT_BSTR;
+  args[0].bstrVal = SysAllocString(L"Parcels");
+  VariantInit(&args[1]);
+  args[1].vt = VT_I4;
+  args[1].lVal = 17;
+  DISPID names[] = {4};
+  DISPPARAMS params{args, names, 2, 1};
+  {
+    HeapFaultGuard noMemory(0);  // the string's copy fails
+    EXPECT_EQ(Add(E_FAIL, 3, kLookupService, &params), E_OUTOFMEMORY);
+  }
+  ULONG count = 9;
+  records_->GetRecordCount(&count);
+  EXPECT_EQ(count, 0u);
+  ASSERT_EQ(Add(E_FAIL, 3, kLookupService, &params), S_OK);
+  VariantClear(&args[0]);
+
+  // The caller's copy takes three allocations: the values, the names and the string.
+  for (LONG allowed = 0; allowed <= 3; ++allowed) {
+    DISPPARAMS copy{};
+    HRESULT hr;
+    {
+      HeapFaultGuard faults(allowed);
+      hr = records_->GetErrorParameters(0, &copy);
+    }
+    if (allowed < 3) {
+      EXPECT_EQ(hr, E_OUTOFMEMORY) << allowed;
+      EXPECT_EQ(copy.rgvarg, nullptr) << allowed;
+      EXPECT_EQ(copy.cArgs, 0u) << allowed;
+      continue;
+    }
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_STREQ(copy.rgvarg[0].bstrVal, L"Parcels");
+    for (UINT i = 0; i < copy.cArgs; ++i) VariantClear(&copy.rgvarg[i]);
+    CoTaskMemFree(copy.rgvarg);
+    CoTaskMemFree(copy.rgdispidNamedArgs);
+  }
 }
 
 TEST_F(ErrorRecordsTest, CustomErrorObjectIsKeptAndQueried) {

@@ -55,6 +55,22 @@ TEST(Module, LoadsAreCountedAndDllMainSeesFirstLoadAndLastUnload) {
   EXPECT_TRUE(FreeLibrary(again));
 }
 
+TEST(Module, LibrarySeesOneHandleWhileLoading) {
+  HMODULE module = LoadLibraryW(fixture::WideLibraryPath().c_str());
+  ASSERT_NE(module, nullptr);
+  auto atInit = reinterpret_cast<fixture::ModuleSeenFn>(
+      GetProcAddress(module, fixture::kModuleAtInitSymbol));
+  auto atAttach = reinterpret_cast<fixture::ModuleSeenFn>(
+      GetProcAddress(module, fixture::kModuleAtAttachSymbol));
+  ASSERT_NE(atInit, nullptr);
+  ASSERT_NE(atAttach, nullptr);
+  EXPECT_EQ(atInit(), module);
+  EXPECT_EQ(atAttach(), module);
+  // Found by address while it loaded, yet counted: one FreeLibrary unloads it.
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(GetModuleHandleW(fixture::WideLibraryPath().c_str()), nullptr);
+}
+
 TEST(Module, DllMainRefusingAttachFailsTheLoad) {
   fixture::DllMainLog log;
   setenv(fixture::kRefuseVariable, "1", 1);
