@@ -76,6 +76,28 @@ class ErrorRecordsTest : public ::testing::Test {
   ComPtr<IErrorRecords> records_;
 };
 
+// Two parameters, a text and a number, the first named 4.
+struct SampleParameters {
+  SampleParameters() {
+    VariantInit(&args[0]);
+    args[0].vt = VT_BSTR;
+    args[0].bstrVal = SysAllocString(L"Parcels");
+    VariantInit(&args[1]);
+    args[1].vt = VT_I4;
+    args[1].lVal = 17;
+  }
+  ~SampleParameters() {
+    VariantClear(&args[0]);
+    VariantClear(&args[1]);
+  }
+  SampleParameters(const SampleParameters&) = delete;
+  SampleParameters& operator=(const SampleParameters&) = delete;
+
+  VARIANT args[2];
+  DISPID names[1] = {4};
+  DISPPARAMS params{args, names, 2, 1};
+};
+
 std::wstring Text(HRESULT (IErrorInfo::*get)(BSTR*), IErrorInfo* info) {
   BString text;
   EXPECT_EQ((info->*get)(&text), S_OK);
@@ -148,15 +170,9 @@ TEST_F(ErrorRecordsTest, AServiceThatCannotResolveGivesItsFailure) {
 }
 
 TEST_F(ErrorRecordsTest, ParametersAreDeepCopiedBothWays) {
-  VARIANT args[2];
-  VariantInit(&args[0]);
-  args[0].vt = VT_BSTR;
-  args[0].bstrVal = SysAllocString(L"Parcels");
-  VariantInit(&args[1]);
-  args[1].vt = VT_I4;
-  args[1].lVal = 17;
-  DISPID names[] = {4};
-  DISPPARAMS params{args, names, 2, 1};
+  SampleParameters sample;
+  DISPPARAMS& params = sample.params;
+  VARIANT* args = sample.args;
   ASSERT_EQ(Add(E_FAIL, 3, kLookupService, &params), S_OK);
   VariantClear(&args[0]);  // the caller's copy is gone; the record's stays
 
@@ -187,7 +203,7 @@ TEST_F(ErrorRecordsTest, ParametersAreDeepCopiedBothWays) {
 
   // A record without parameters gives an empty set.
   ASSERT_EQ(Add(E_FAIL, 4), S_OK);
-  DISPPARAMS none{args, names, 5, 5};
+  DISPPARAMS none{args, sample.names, 5, 5};
   ASSERT_EQ(records_->GetErrorParameters(1, &none), S_OK);
   EXPECT_EQ(none.cArgs, 0u);
   EXPECT_EQ(none.rgvarg, nullptr);
@@ -195,7 +211,7 @@ TEST_F(ErrorRecordsTest, ParametersAreDeepCopiedBothWays) {
 
   // Parameters that do not hold together are refused and add no record.
   DISPPARAMS noValues{nullptr, nullptr, 1, 0};
-  DISPPARAMS moreNamesThanValues{args, names, 1, 2};
+  DISPPARAMS moreNamesThanValues{args, sample.names, 1, 2};
   EXPECT_EQ(Add(E_FAIL, 5, kLookupService, &noValues), E_INVALIDARG);
   EXPECT_EQ(Add(E_FAIL, 5, kLookupService, &moreNamesThanValues), E_INVALIDARG);
   ULONG count = 0;
@@ -204,15 +220,9 @@ TEST_F(ErrorRecordsTest, ParametersAreDeepCopiedBothWays) {
 }
 
 TEST_F(ErrorRecordsTest, CopiesThatRunOutOfMemoryLeaveNothingBehind) {
-  VARIANT args[2];
-  VariantInit(&args[0]);
-  args[0].vt = VT_BSTR;
-  args[0].bstrVal = SysAllocString(L"Parcels");
-  VariantInit(&args[1]);
-  args[1].vt = VT_I4;
-  args[1].lVal = 17;
-  DISPID names[] = {4};
-  DISPPARAMS params{args, names, 2, 1};
+  SampleParameters sample;
+  DISPPARAMS& params = sample.params;
+  VARIANT* args = sample.args;
   {
     HeapFaultGuard noMemory(0);  // the string's copy fails
     EXPECT_EQ(Add(E_FAIL, 3, kLookupService, &params), E_OUTOFMEMORY);
