@@ -7,6 +7,7 @@
 #include <test_support/temp_registry.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,21 @@ TEST_F(CategoryManagerTest, DeniedRegistryWritesAnswerTheirFailure) {
   EXPECT_FALSE(KeyExists(L"Component Categories\\" + Braced(kCatA)));
   EXPECT_FALSE(KeyExists(L"CLSID\\" + Braced(kClass2)));
   EXPECT_EQ(info_->IsClassOfCategories(kClass1, 1, one, static_cast<ULONG>(-1), nullptr), S_OK);
+}
+
+TEST_F(CategoryManagerTest, DamagedRegistryIsReportedRatherThanTakenAsEmpty) {
+  CATID one[] = {kCatA};
+  ASSERT_EQ(reg_->RegisterClassImplCategories(kClass1, 1, one), S_OK);
+  std::ofstream(registry_.folder() + "/HKEY_CLASSES_ROOT.reg", std::ios::trunc) << "not a registry\n";
+  const HRESULT damaged = HRESULT_FROM_WIN32(ERROR_BADDB);
+  ComPtr<IEnumGUID> classes;
+  EXPECT_EQ(info_->EnumClassesOfCategories(1, one, static_cast<ULONG>(-1), nullptr, classes.put()), damaged);
+  ComPtr<IEnumCATEGORYINFO> categories;
+  EXPECT_EQ(info_->EnumCategories(0x409, categories.put()), damaged);
+  HRESULT hr = S_OK;
+  Description(info_.get(), kCatA, 0x409, &hr);
+  EXPECT_EQ(hr, damaged);
+  EXPECT_EQ(reg_->UnRegisterClassImplCategories(kClass1, 1, one), damaged);
 }
 
 TEST_F(CategoryManagerTest, EnumeratorsStepSkipResetAndClone) {

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -552,6 +553,34 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
   }
   // Rewrites keep the file about the size of what it holds.
   EXPECT_LT(ReadFile(RootFile()).size(), 3 * 2 * kEach * 450 + 64 * 1024);
+}
+
+TEST_F(RegistryTest, ThreadsWritingAtOnceLoseNothing) {
+  constexpr int kThreads = 4;
+  constexpr int kEach = 100;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kEach; ++i) {
+        ScopedRegKey key;
+        const std::wstring path = L"Threads\\T" + std::to_wstring(t) + L"\\K" + std::to_wstring(i);
+        if (Create(HKEY_CLASSES_ROOT, path.c_str(), &key) == ERROR_SUCCESS) {
+          Set(key.get(), L"i", REG_DWORD, NumberBytes<uint32_t>(static_cast<uint32_t>(i)));
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  PlatformResetRegistry();
+  for (int t = 0; t < kThreads; ++t) {
+    ScopedRegKey key;
+    ASSERT_EQ(Open(HKEY_CLASSES_ROOT, (L"Threads\\T" + std::to_wstring(t)).c_str(), &key), ERROR_SUCCESS);
+    const std::vector<std::wstring> names = SubkeyNames(key.get());
+    ASSERT_EQ(names.size(), static_cast<size_t>(kEach));
+    ScopedRegKey last;
+    ASSERT_EQ(Open(key.get(), names.back().c_str(), &last), ERROR_SUCCESS);
+    EXPECT_EQ(Query(last.get(), L"i").data, NumberBytes<uint32_t>(kEach - 1));
+  }
 }
 
 TEST_F(RegistryTest, RegisteringHundredsOfClassesIsQuick) {
