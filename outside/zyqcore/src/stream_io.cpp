@@ -6,6 +6,24 @@
 
 #include "stream_util.h"
 
+namespace {
+
+// Objects nest through their own Load; a damaged stream must not nest deep enough to exhaust the
+// stack.
+constexpr int kMaxNesting = 256;
+thread_local int t_nesting = 0;
+
+class NestingScope {
+ public:
+  NestingScope() { ++t_nesting; }
+  ~NestingScope() { --t_nesting; }
+  NestingScope(const NestingScope&) = delete;
+  NestingScope& operator=(const NestingScope&) = delete;
+  bool TooDeep() const { return t_nesting > kMaxNesting; }
+};
+
+}  // namespace
+
 HRESULT ZyqStreamWrite(IStream* stream, const void* data, ULONG bytes, ULONG* moved) {
   if (moved) *moved = 0;
   if (!stream || (!data && bytes)) return E_POINTER;
@@ -93,6 +111,8 @@ HRESULT LoadObject(void** object, REFIID iid, IStream* stream, IUnknown* outer) 
   ULONGLONG remaining = 0;
   if (zyqcore::StreamRemaining(stream, &remaining) && length > remaining) return STG_E_READFAULT;
 
+  NestingScope nesting;
+  if (nesting.TooDeep()) return E_FAIL;
   ComPtr<IUnknown> created;
   hr = ZyqCreateInstance(clsid, outer, CLSCTX_ALL, IID_IUnknown, created.put_void());
   if (FAILED(hr)) return hr;

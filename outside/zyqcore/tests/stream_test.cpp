@@ -256,6 +256,32 @@ TEST_F(ObjectStreamTest, DamagedImagesFailWithACode) {
   }
 }
 
+TEST_F(ObjectStreamTest, NestingIsBounded) {
+  // Images of TestValue objects, each holding the next as its child, built from the inside out.
+  auto nested = [](int depth) {
+    std::vector<BYTE> image(20, 0);  // the absent innermost child
+    const uint32_t number = 1, nullText = 0xFFFFFFFFu;
+    for (int i = 0; i < depth; ++i) {
+      std::vector<BYTE> outer(sizeof(GUID));
+      std::memcpy(outer.data(), &CLSID_TestValue, sizeof(GUID));
+      const uint32_t length = static_cast<uint32_t>(8 + image.size());
+      for (uint32_t word : {length, number, nullText}) {
+        outer.insert(outer.end(), reinterpret_cast<const BYTE*>(&word), reinterpret_cast<const BYTE*>(&word) + 4);
+      }
+      outer.insert(outer.end(), image.begin(), image.end());
+      image.swap(outer);
+    }
+    return image;
+  };
+  ComPtr<IUnknown> loaded;
+  auto deep = StreamOf(nested(256));
+  EXPECT_EQ(LoadObject(loaded.put(), IID_IUnknown, deep.get()), S_OK);
+  EXPECT_TRUE(loaded);
+  auto tooDeep = StreamOf(nested(257));
+  EXPECT_EQ(LoadObject(loaded.put(), IID_IUnknown, tooDeep.get()), E_FAIL);
+  EXPECT_FALSE(loaded);
+}
+
 TEST_F(ObjectStreamTest, AStringClaimingFourGigabytesFailsFast) {
   // The object's data: its number, then a text record claiming 0x3FFFFFFE characters that the
   // stream does not hold.

@@ -26,7 +26,7 @@ ZYQ_API SHORT ZyqStreamGetSaveVersion(int32_t release, int32_t count, const SHOR
 ZYQ_API HRESULT SaveObject(IUnknown* object, IStream* stream, BOOL clearDirty);
 // Reads one object written by SaveObject: creates it by class identifier, loads it, checks that it
 // read exactly its length, and stores the interface asked for (null, with S_OK, for an absent
-// object).
+// object). Objects nested more than 256 deep inside one another fail with E_FAIL.
 ZYQ_API HRESULT LoadObject(void** object, REFIID iid, IStream* stream, IUnknown* outer = nullptr);
 
 template <class T>
