@@ -5,26 +5,6 @@
 
 namespace platform {
 
-namespace {
-
-// Closes a key at the end of a scope.
-class KeyHolder {
- public:
-  KeyHolder() = default;
-  ~KeyHolder() {
-    if (key_) RegCloseKey(key_);
-  }
-  KeyHolder(const KeyHolder&) = delete;
-  KeyHolder& operator=(const KeyHolder&) = delete;
-  HKEY* put() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
-
-}  // namespace
-
 std::wstring GuidText(REFGUID guid) {
   wchar_t text[GUID_STRING_CHARS] = {};
   StringFromGUID2(guid, text, GUID_STRING_CHARS);
@@ -32,7 +12,7 @@ std::wstring GuidText(REFGUID guid) {
 }
 
 LONG ReadDefaultText(HKEY root, const std::wstring& path, std::wstring* text) {
-  KeyHolder key;
+  ScopedRegKey key;
   LONG status = RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, key.put());
   if (status != ERROR_SUCCESS) return status;
   DWORD type = REG_NONE;
@@ -53,7 +33,7 @@ LONG ReadDefaultText(HKEY root, const std::wstring& path, std::wstring* text) {
 }
 
 LONG WriteDefaultText(HKEY root, const std::wstring& path, const std::wstring& text) {
-  KeyHolder key;
+  ScopedRegKey key;
   LONG status = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                 KEY_READ | KEY_WRITE, nullptr, key.put(), nullptr);
   if (status != ERROR_SUCCESS) return status;
@@ -63,7 +43,7 @@ LONG WriteDefaultText(HKEY root, const std::wstring& path, const std::wstring& t
 
 LONG DeleteKeyTree(HKEY root, const std::wstring& path) {
   {
-    KeyHolder key;
+    ScopedRegKey key;
     LONG status = RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS, key.put());
     if (status != ERROR_SUCCESS) return status;
     for (;;) {

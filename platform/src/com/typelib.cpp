@@ -243,23 +243,27 @@ PLATFORM_API HRESULT RegisterTypeLib(ITypeLib* library, LPCOLESTR fullPath, LPCO
 PLATFORM_API HRESULT UnRegisterTypeLib(REFGUID libId, WORD major, WORD minor, LCID, SYSKIND) {
   try {
     std::wstring key = VersionKey(libId, major, minor);
-    HKEY probe = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &probe) != ERROR_SUCCESS) {
-      return TYPE_E_LIBNOTREGISTERED;
+    {
+      ScopedRegKey probe;
+      if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, probe.put()) != ERROR_SUCCESS) {
+        return TYPE_E_LIBNOTREGISTERED;
+      }
     }
-    RegCloseKey(probe);
     if (platform::DeleteKeyTree(HKEY_CLASSES_ROOT, key) != ERROR_SUCCESS) {
       return TYPE_E_REGISTRYACCESS;
     }
     std::wstring libraryKey = L"TypeLib\\" + platform::GuidText(libId);
-    HKEY library = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, libraryKey.c_str(), 0, KEY_READ, &library) != ERROR_SUCCESS) {
-      return S_OK;
-    }
     DWORD subKeys = 0;
-    LONG status = RegQueryInfoKeyW(library, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr);
-    RegCloseKey(library);
+    LONG status;
+    {
+      ScopedRegKey library;
+      if (RegOpenKeyExW(HKEY_CLASSES_ROOT, libraryKey.c_str(), 0, KEY_READ, library.put()) !=
+          ERROR_SUCCESS) {
+        return S_OK;
+      }
+      status = RegQueryInfoKeyW(library.get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
     if (status == ERROR_SUCCESS && subKeys == 0 &&
         RegDeleteKeyW(HKEY_CLASSES_ROOT, libraryKey.c_str()) != ERROR_SUCCESS) {
       return TYPE_E_REGISTRYACCESS;
