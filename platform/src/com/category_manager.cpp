@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <memory>
 #include <new>
 #include <string>
@@ -50,21 +51,9 @@ std::wstring LocaleName(LCID locale) {
 }
 
 bool ParseLocaleName(const std::wstring& name, LCID* locale) {
-  if (name.empty() || name.size() > 8) return false;
-  LCID value = 0;
-  for (wchar_t c : name) {
-    int digit;
-    if (c >= L'0' && c <= L'9')
-      digit = c - L'0';
-    else if (c >= L'a' && c <= L'f')
-      digit = c - L'a' + 10;
-    else if (c >= L'A' && c <= L'F')
-      digit = c - L'A' + 10;
-    else
-      return false;
-    value = (value << 4) | static_cast<LCID>(digit);
-  }
-  *locale = value;
+  const auto hexDigit = [](wchar_t c) { return std::iswxdigit(static_cast<wint_t>(c)) != 0; };
+  if (name.empty() || name.size() > 8 || !std::all_of(name.begin(), name.end(), hexDigit)) return false;
+  *locale = static_cast<LCID>(std::wcstoul(name.c_str(), nullptr, 16));
   return true;
 }
 

@@ -82,8 +82,13 @@ class FileLock {
   // Opened afresh for every lock: a descriptor inherited across fork would share its lock with the
   // parent's.
   LONG Acquire(const std::string& path, int operation) {
+    if (fd_ >= 0) close(fd_);
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0 && (errno == EACCES || errno == EROFS)) {
+      const int error = errno;  // a lock file that exists can still be locked for reading
+      fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd_ < 0) return WriteError(error);
+    }
     if (fd_ < 0) return WriteError(errno);
     while (flock(fd_, operation) != 0) {
       if (errno != EINTR) return WriteError(errno);
