@@ -158,7 +158,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, 
       // Create what is missing under the file lock, against the tree as the file now has it.
       found = state.Store(target.root).Write([&](RegistryNode& root, std::string* record) {
         names.clear();
-        LONG missing = FindTarget(root, target, &node, &names);
+        const LONG missing = FindTarget(root, target, &node, &names);
         if (missing == ERROR_SUCCESS && disposition) *disposition = REG_OPENED_EXISTING_KEY;
         if (missing != ERROR_FILE_NOT_FOUND) return missing;  // also when another process made it
         if (state.IsDenied(target.root, target.path)) return ERROR_ACCESS_DENIED;

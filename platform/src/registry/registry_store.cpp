@@ -225,10 +225,15 @@ LONG RegistryStore::Write(const Change& change) {
   }
   if (result == ERROR_SUCCESS) result = RefreshLocked();
   if (result != ERROR_SUCCESS) return result;
-  std::string record;
-  result = change(*tree_, &record);
-  if (result != ERROR_SUCCESS || record.empty()) return result;
-  result = Append(record);
+  try {
+    std::string record;
+    result = change(*tree_, &record);
+    if (result != ERROR_SUCCESS || record.empty()) return result;
+    result = Append(record);
+  } catch (...) {
+    Forget();  // the change may be half made in the tree: read the file again
+    throw;
+  }
   if (result != ERROR_SUCCESS) {
     Forget();  // the tree holds a change the file does not: read it again
     return result;
