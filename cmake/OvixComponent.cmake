@@ -11,7 +11,9 @@ function(ovix_add_component_library target)
   if(ARG_NO_ENTRY_POINTS)
     target_link_libraries(${target} PRIVATE ovix_framework ${ARG_LIBRARIES})
   else()
-    target_link_libraries(${target} PRIVATE ovix_framework_entry ovix_framework ${ARG_LIBRARIES})
+    # The entry points are referenced by nobody inside the library: link them whole.
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,ovix_framework_entry>"
+                                            ovix_framework ${ARG_LIBRARIES})
   endif()
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
 endfunction()
@@ -22,4 +24,13 @@ function(ovix_add_test target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "OVIX_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# The braced upper-case text of an identifier constant without a given value (its name-based UUID
+# under the project namespace), for texts that must carry it at build time, such as type-library
+# descriptions.
+function(ovix_id_text const out)
+  string(UUID uuid NAMESPACE ${OVIX_ID_NAMESPACE} NAME "${const}" TYPE SHA1)
+  string(TOUPPER "${uuid}" uuid)
+  set(${out} "{${uuid}}" PARENT_SCOPE)
 endfunction()

@@ -1,0 +1,43 @@
+// The white-box tests' component table and its classes.
+#include "unit_classes.h"
+
+#include <framework/component_table.h>
+
+UnitEvents g_unitEvents;
+
+UnitPlain::UnitPlain(IUnknown* outer) : Unknown(outer) { ++g_unitEvents.constructed; }
+
+UnitPlain::~UnitPlain() {
+  if (g_unitEvents.finalReleased <= g_unitEvents.destroyed) g_unitEvents.finalReleaseBeforeDestructor = false;
+  ++g_unitEvents.destroyed;
+}
+
+HRESULT UnitPlain::InternalQueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == IID_IFrameworkTestValue) return AnswerInterface(static_cast<IFrameworkTestValue*>(this), object);
+  return Unknown::InternalQueryInterface(riid, object);
+}
+
+void UnitPlain::FinalRelease() { ++g_unitEvents.finalReleased; }
+
+HRESULT UnitPlain::get_Value(LONG* value) {
+  if (!value) return E_POINTER;
+  *value = value_;
+  return S_OK;
+}
+
+HRESULT UnitPlain::put_Value(LONG value) {
+  value_ = value;
+  return S_OK;
+}
+
+ComponentRecord g_components[] = {
+    // A category record that carries a class identifier a client might ask for.
+    {&CATID_FrameworkUnitCategory, L"OVIX Framework Unit Category", nullptr, {&CATID_FrameworkUnitCategory}, 0,
+     FALSE, nullptr, ThreadingApartment, TRUE},
+    {&CLSID_FrameworkUnitPlain, L"Plain", NewClassFactory<UnitNamed>(), {&CATID_FrameworkUnitCategory}, 0, FALSE,
+     nullptr, ThreadingApartment, FALSE},
+    {&CLSID_FrameworkUnitSingleton, L"Singleton", NewSingletonClassFactory<UnitPlain>(), {}, 0, TRUE, nullptr,
+     ThreadingBoth, FALSE},
+    {},
+};
