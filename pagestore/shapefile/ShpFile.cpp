@@ -3,16 +3,16 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include <pagestore/Endian.h>
 #include <pagestore/FileIo.h>
+#include <zyqcore/critical_section.h>
 
 namespace {
 
 // Shapefiles are opened by one thread at a time in the process.
-std::mutex& OpenLock() {
-  static std::mutex lock;
+ZyqCriticalSection& OpenLock() {
+  static ZyqCriticalSection lock;
   return lock;
 }
 
@@ -66,7 +66,7 @@ bool ShpFile::Create(int shapeType, const DOUBLERECT* extent) {
 }
 
 bool ShpFile::Open(bool readOnly, bool share, bool memoryMap) {
-  std::lock_guard<std::mutex> guard(OpenLock());
+  ZyqCriticalSection::Scope guard(OpenLock());
   if (IsOpen()) {
     if (readOnly == readOnly_ && share == share_) return true;
     Close();

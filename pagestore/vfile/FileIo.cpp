@@ -1,47 +1,19 @@
-// Files over POSIX descriptors with 64-bit positions, one read-ahead block and one write-behind
-// block, and an optional shared mapping for zero-copy reads.
+// Buffered access over the framework's File: one read-ahead block and one write-behind block.
 #include <pagestore/FileIo.h>
 
-#include <cerrno>
-#include <cstdlib>
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <random>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <platform/files.h>
+#include <zyqcore/file.h>
+#include <zyqcore/file_system_path.h>
 
 namespace pagestore {
 
 namespace {
 
 constexpr int64_t kBlock = 65536;
-
-int ErrorFromErrno(int e) {
-  switch (e) {
-    case ENOENT:
-    case ENOTDIR:
-      return kFileNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      return kFileAccessDenied;
-    case EMFILE:
-    case ENFILE:
-      return kFileTooManyOpen;
-    case ENOSPC:
-      return kFileDiskFull;
-    case ENOMEM:
-      return kFileNoMemory;
-    default:
-      return kFileGeneric;
-  }
-}
-
-void SetError(int* error, int value) {
-  if (error) *error = value;
-}
 
 }  // namespace
 
@@ -97,91 +69,62 @@ std::wstring FromMultibyte(const std::string& text) {
 }
 
 FileHandle::~FileHandle() {
-  FlushWrites();
-  Unmap();
-  if (fd_ >= 0) ::close(fd_);
+  if (file_) {
+    FlushWrites();
+    file_->Close();
+  }
 }
 
 std::unique_ptr<FileHandle> FileHandle::Open(const std::wstring& path, bool readOnly, bool share,
                                              bool memoryMap, int* error) {
-  (void)share;  // sharing between processes is what the operating system gives
-  const std::string narrow = ToMultibyte(path);
-  const int fd = ::open(narrow.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (fd < 0) {
-    SetError(error, ErrorFromErrno(errno));
-    return nullptr;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    SetError(error, kFileAccessDenied);
+  auto file = std::make_unique<File>(path.c_str());
+  if (!file->Open(readOnly ? TRUE : FALSE, 1, share ? TRUE : FALSE, memoryMap ? TRUE : FALSE, 0)) {
+    if (error) *error = file->GetError();
     return nullptr;
   }
   std::unique_ptr<FileHandle> f(new FileHandle);
   f->path_ = path;
-  f->fd_ = fd;
   f->readOnly_ = readOnly;
-  f->length_ = st.st_size;
-  f->wantMap_ = memoryMap;
-  if (memoryMap) f->MapWhole();
-  SetError(error, kFileOk);
+  f->length_ = file->GetLengthEx();
+  f->file_ = std::move(file);
+  if (error) *error = File::ErrorNone;
   return f;
 }
 
 std::unique_ptr<FileHandle> FileHandle::Create(const std::wstring& path, int* error) {
-  const std::string narrow = ToMultibyte(path);
-  const int fd = ::open(narrow.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    SetError(error, ErrorFromErrno(errno));
+  auto file = std::make_unique<File>(path.c_str());
+  if (!file->Create(TRUE, 0)) {
+    if (error) *error = file->GetError();
     return nullptr;
   }
   std::unique_ptr<FileHandle> f(new FileHandle);
   f->path_ = path;
-  f->fd_ = fd;
   f->readOnly_ = false;
-  SetError(error, kFileOk);
+  f->file_ = std::move(file);
+  if (error) *error = File::ErrorNone;
   return f;
 }
 
 bool FileHandle::Reopen(bool readOnly, bool share) {
-  (void)share;
   if (!FlushWrites()) return false;
-  Unmap();
-  const int fd = ::open(ToMultibyte(path_).c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd_);
-  fd_ = fd;
-  readOnly_ = readOnly;
+  file_->Close();
   readCount_ = 0;
-  wantMap_ = false;
-  struct stat st;
-  if (::fstat(fd_, &st) == 0) length_ = st.st_size;
+  if (!file_->Open(readOnly ? TRUE : FALSE, 1, share ? TRUE : FALSE, FALSE, 0)) return false;
+  readOnly_ = readOnly;
+  length_ = file_->GetLengthEx();
   return true;
 }
 
-bool FileHandle::MapWhole() {
-  Unmap();
-  if (length_ <= 0) return false;
-  void* p = ::mmap(nullptr, static_cast<size_t>(length_), PROT_READ, MAP_SHARED, fd_, 0);
-  if (p == MAP_FAILED) return false;
-  map_ = static_cast<uint8_t*>(p);
-  mapLength_ = length_;
-  return true;
-}
-
-void FileHandle::Unmap() {
-  if (map_) ::munmap(map_, static_cast<size_t>(mapLength_));
-  map_ = nullptr;
-  mapLength_ = 0;
-}
+bool FileHandle::IsMapped() const { return file_ && file_->IsMemoryMapped(); }
 
 const uint8_t* FileHandle::Mapped(int64_t position, int64_t count) {
-  if (!map_ || position < 0 || count < 0) return nullptr;
-  if (position + count > mapLength_) {
-    // The file may have grown by writes since it was mapped.
-    if (!FlushWrites() || position + count > length_ || !MapWhole()) return nullptr;
-  }
-  return map_ + position;
+  if (!IsMapped() || position < 0 || count < 0 || count > UINT32_MAX) return nullptr;
+  if (!FlushWrites() || position + count > length_) return nullptr;
+  if (!file_->SeekEx(position, File::Begin)) return nullptr;
+  const BYTE* p = nullptr;
+  if (count == 0) return reinterpret_cast<const uint8_t*>("");
+  if (file_->GetMemory(&p, static_cast<DWORD>(count)) != count) return nullptr;
+  return p;
 }
 
 bool FileHandle::Seek(int64_t position) {
@@ -192,26 +135,21 @@ bool FileHandle::Seek(int64_t position) {
 
 bool FileHandle::FlushWrites() {
   if (writeBlock_.empty()) return true;
-  const uint8_t* p = writeBlock_.data();
-  int64_t left = static_cast<int64_t>(writeBlock_.size());
-  int64_t at = writeStart_;
-  while (left > 0) {
-    const ssize_t n = ::pwrite(fd_, p, static_cast<size_t>(left), at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      writeBlock_.clear();
-      return false;
-    }
-    p += n;
-    at += n;
-    left -= n;
-  }
+  const bool ok = file_->SeekEx(writeStart_, File::Begin) &&
+                  file_->Write(writeBlock_.data(), static_cast<DWORD>(writeBlock_.size())) == writeBlock_.size();
   writeBlock_.clear();
-  return true;
+  return ok;
+}
+
+int64_t FileHandle::ReadAt(void* buffer, int64_t count, int64_t position) {
+  if (position >= length_) return 0;
+  count = std::min(count, length_ - position);
+  if (!file_->SeekEx(position, File::Begin)) return -1;
+  return file_->Read(buffer, static_cast<DWORD>(count));
 }
 
 int64_t FileHandle::Read(void* buffer, int64_t count) {
-  if (fd_ < 0 || count < 0) return -1;
+  if (!file_ || count < 0) return -1;
   if (!FlushWrites()) return -1;
   uint8_t* out = static_cast<uint8_t*>(buffer);
   int64_t done = 0;
@@ -225,8 +163,7 @@ int64_t FileHandle::Read(void* buffer, int64_t count) {
     }
     if (count - done >= kBlock) {
       // Large reads go straight to the caller's buffer.
-      const ssize_t n = ::pread(fd_, out + done, static_cast<size_t>(count - done), position_);
-      if (n < 0 && errno == EINTR) continue;
+      const int64_t n = ReadAt(out + done, std::min<int64_t>(count - done, INT32_MAX), position_);
       if (n < 0) return done > 0 ? done : -1;
       if (n == 0) break;
       done += n;
@@ -234,8 +171,7 @@ int64_t FileHandle::Read(void* buffer, int64_t count) {
       continue;
     }
     readBlock_.resize(kBlock);
-    const ssize_t n = ::pread(fd_, readBlock_.data(), kBlock, position_);
-    if (n < 0 && errno == EINTR) continue;
+    const int64_t n = ReadAt(readBlock_.data(), kBlock, position_);
     if (n < 0) return done > 0 ? done : -1;
     readStart_ = position_;
     readCount_ = n;
@@ -245,7 +181,7 @@ int64_t FileHandle::Read(void* buffer, int64_t count) {
 }
 
 bool FileHandle::Write(const void* buffer, int64_t count) {
-  if (fd_ < 0 || readOnly_ || count < 0) return false;
+  if (!file_ || readOnly_ || count < 0) return false;
   if (count == 0) return true;
   // Bytes already read ahead would go stale.
   if (position_ < readStart_ + readCount_ && position_ + count > readStart_) readCount_ = 0;
@@ -263,10 +199,9 @@ bool FileHandle::Write(const void* buffer, int64_t count) {
 }
 
 bool FileHandle::SetLength(int64_t length) {
-  if (fd_ < 0 || readOnly_ || length < 0) return false;
+  if (!file_ || readOnly_ || length < 0) return false;
   if (!FlushWrites()) return false;
-  Unmap();
-  if (::ftruncate(fd_, length) != 0) return false;
+  if (!file_->SetLength(length)) return false;
   length_ = length;
   position_ = 0;
   readCount_ = 0;
@@ -275,16 +210,13 @@ bool FileHandle::SetLength(int64_t length) {
 
 bool FileHandle::Flush() { return FlushWrites(); }
 
-bool PathExists(const std::wstring& path) {
-  struct stat st;
-  return ::stat(ToMultibyte(path).c_str(), &st) == 0;
-}
+bool PathExists(const std::wstring& path) { return FileExists(path.c_str()) != FALSE; }
 
-bool RemovePath(const std::wstring& path) { return ::unlink(ToMultibyte(path).c_str()) == 0; }
+bool RemovePath(const std::wstring& path) { return std::remove(ToMultibyte(path).c_str()) == 0; }
 
 bool MovePath(const std::wstring& from, const std::wstring& to) {
   if (PathExists(to)) return false;
-  return ::rename(ToMultibyte(from).c_str(), ToMultibyte(to).c_str()) == 0;
+  return std::rename(ToMultibyte(from).c_str(), ToMultibyte(to).c_str()) == 0;
 }
 
 bool CopyPath(const std::wstring& from, const std::wstring& to) {
@@ -303,18 +235,10 @@ bool CopyPath(const std::wstring& from, const std::wstring& to) {
 }
 
 std::wstring TemporaryFileName(const std::wstring& prefix, const std::wstring& extension) {
-  const char* dir = std::getenv("TMPDIR");
-  std::string folder = (dir && *dir) ? dir : "/tmp";
-  if (folder.back() != '/') folder += '/';
-  std::wstring wfolder(folder.begin(), folder.end());
-  std::random_device rd;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    wchar_t name[32];
-    std::swprintf(name, 32, L"%08X", static_cast<unsigned>(rd()));
-    std::wstring candidate = wfolder + prefix + name + extension;
-    if (!PathExists(candidate)) return candidate;
-  }
-  return std::wstring();
+  wchar_t folder[4096];
+  const DWORD n = GetTempPathW(4096, folder);
+  if (n == 0 || n >= 4096) return std::wstring();
+  return GenerateFileName(folder, prefix.c_str(), extension.c_str()).str();
 }
 
 }  // namespace pagestore

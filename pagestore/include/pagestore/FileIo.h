@@ -1,6 +1,6 @@
-// The one seam between the file formats and the operating system's files: a file opened by path
-// with 64-bit positions, a read-ahead block and a write-behind block (so that record-by-record
-// access does not cost a system call per field), and an optional read-only memory mapping.
+// The one seam between the file formats and the framework's File: a file opened by path with
+// 64-bit positions, a read-ahead block and a write-behind block (so that record-by-record access
+// does not cost a system call per field), and the File's optional read-only memory mapping.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -9,22 +9,9 @@
 
 #include <platform/api.h>
 
-namespace pagestore {
+class File;
 
-// Error numbers of a failed open or create, in the framework's file error scheme.
-enum FileError : int {
-  kFileOk = 0,
-  kFileGeneric = 1,
-  kFileAccessDenied = 2,
-  kFileNotFound = 3,
-  kFileTooManyOpen = 4,
-  kFileBadSeek = 5,
-  kFileHardIo = 6,
-  kFileDiskFull = 7,
-  kFileNoMemory = 8,
-  kFileSharingViolation = 9,
-  kFileLockViolation = 10,
-};
+namespace pagestore {
 
 class OVIX_EXPORT FileHandle {
  public:
@@ -32,7 +19,7 @@ class OVIX_EXPORT FileHandle {
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
-  // Opens an existing file; null on failure with the reason in *error.
+  // Opens an existing file; null on failure with the File's error number in *error.
   static std::unique_ptr<FileHandle> Open(const std::wstring& path, bool readOnly, bool share,
                                           bool memoryMap, int* error = nullptr);
   // Creates (or empties) a file for reading and writing.
@@ -51,7 +38,7 @@ class OVIX_EXPORT FileHandle {
   // Opens the same path again with other flags (the mapping is dropped).
   bool Reopen(bool readOnly, bool share);
   bool IsReadOnly() const { return readOnly_; }
-  bool IsMapped() const { return map_ != nullptr; }
+  bool IsMapped() const;
   // `count` bytes of the mapping at `position`, null when the mapping does not hold them all.
   const uint8_t* Mapped(int64_t position, int64_t count);
   const std::wstring& Path() const { return path_; }
@@ -59,11 +46,10 @@ class OVIX_EXPORT FileHandle {
  private:
   FileHandle() = default;
   bool FlushWrites();
-  bool MapWhole();
-  void Unmap();
+  int64_t ReadAt(void* buffer, int64_t count, int64_t position);
 
   std::wstring path_;
-  int fd_ = -1;
+  std::unique_ptr<File> file_;
   bool readOnly_ = true;
   int64_t position_ = 0;
   int64_t length_ = 0;
@@ -72,9 +58,6 @@ class OVIX_EXPORT FileHandle {
   int64_t readCount_ = 0;
   std::vector<uint8_t> writeBlock_;
   int64_t writeStart_ = 0;
-  uint8_t* map_ = nullptr;
-  int64_t mapLength_ = 0;
-  bool wantMap_ = false;
 };
 
 // Text in the process's multibyte encoding (UTF-8) and back; undecodable bytes become U+FFFD.
