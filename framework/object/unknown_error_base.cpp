@@ -3,6 +3,7 @@
 #include <platform/com.h>
 #include <platform/com_ptr.h>
 #include <platform/errorinfo.h>
+#include <zyqcore/create_instance.h>
 
 #include <framework/debug_report.h>
 #include <framework/module.h>
@@ -55,10 +56,10 @@ HRESULT UnknownErrorBase::ChainError(HRESULT hr, DWORD lookupId, REFCLSID clsid,
   }
   if (!records) {
     SetErrorInfo(0, nullptr);
-    HRESULT created = CoCreateInstance(CLSID_OVIXExtendedErrorInfo, nullptr, CLSCTX_ALL,
-                                       IID_IErrorRecords, records.put_void());
+    // A failed creation is written to the debug output by the creation helper.
+    HRESULT created = ZyqCreateInstance(CLSID_OVIXExtendedErrorInfo, nullptr, CLSCTX_ALL,
+                                        IID_IErrorRecords, records.put_void());
     if (FAILED(created) || !records) {
-      ReportFailedCreate(CLSID_OVIXExtendedErrorInfo, created);
       // The error taken from the thread goes back rather than being lost with the new one.
       if (current) SetErrorInfo(0, current.get());
       return hr;
