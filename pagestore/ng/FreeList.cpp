@@ -8,6 +8,7 @@
 
 #include <pagestore/Endian.h>
 #include <pagestore/FileIo.h>
+#include <zyqcore/file.h>
 #include <pagestore/VFileNG.h>
 
 namespace pagestore {
@@ -32,8 +33,8 @@ constexpr auto kBounds = MakeBounds();
 
 HRESULT FromFileError(int error) {
   switch (error) {
-    case kFileNotFound: return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    case kFileAccessDenied: return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
+    case File::ErrorNotFound: return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    case File::ErrorAccessDenied: return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
     default: return E_FAIL;
   }
 }
@@ -194,7 +195,7 @@ HRESULT FreeList::Open(OpenOptions option) {
   if (file_) return S_OK;
   int error = 0;
   file_ = FileHandle::Open(path_, false, true, false, &error);
-  if (!file_ && option == OpenOrCreate && error == kFileNotFound) file_ = FileHandle::Create(path_, &error);
+  if (!file_ && option == OpenOrCreate && error == File::ErrorNotFound) file_ = FileHandle::Create(path_, &error);
   if (!file_) return FromFileError(error);
   ResetCategories();
   if (file_->Length() == 0) return S_OK;

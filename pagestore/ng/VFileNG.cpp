@@ -8,6 +8,7 @@
 
 #include <pagestore/Endian.h>
 #include <pagestore/FileIo.h>
+#include <zyqcore/file.h>
 #include <pagestore/FreeList.h>
 #include <pagestore/VFileNGIndex.h>
 
@@ -20,7 +21,7 @@ constexpr int32_t kTempCreateFailed = 4;
 constexpr int32_t kOutOfRange = 5;
 constexpr int32_t kDamaged = 6;
 constexpr int32_t kNotOpen = 8;
-constexpr int32_t kIoError = kFileHardIo;
+constexpr int32_t kIoError = File::ErrorHardIo;
 
 void StoreI64(uint8_t* p, int64_t v) {
   for (int i = 0; i < 8; ++i, v >>= 8) p[i] = static_cast<uint8_t>(v);
@@ -102,7 +103,7 @@ bool VFileNG::IsMemoryMapped() const { return file_ && file_->IsMapped(); }
 bool VFileNG::ReadHeader() {
   uint8_t b[kHeaderSize];
   if (!file_->Seek(0)) {
-    lastError = kFileBadSeek;
+    lastError = File::ErrorBadSeek;
     return false;
   }
   if (file_->Read(b, kHeaderSize) != kHeaderSize) {
@@ -161,7 +162,7 @@ bool VFileNG::WriteHeader() {
 bool VFileNG::ReadRecordHeader(int64_t position) {
   if (position == cachedPosition_ && position >= 0) {
     if (!file_->Seek(position + recordHeaderSize_)) {
-      lastError = kFileBadSeek;
+      lastError = File::ErrorBadSeek;
       return false;
     }
     return true;

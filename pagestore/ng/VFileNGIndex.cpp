@@ -5,6 +5,7 @@
 
 #include <pagestore/Endian.h>
 #include <pagestore/FileIo.h>
+#include <zyqcore/file.h>
 #include <recordkitlib/bit_set.h>
 #include <recordkitlib/block_bitset.h>
 
@@ -12,7 +13,7 @@ namespace pagestore {
 
 namespace {
 constexpr int32_t kOutOfRange = 5;
-constexpr int32_t kIoError = kFileHardIo;
+constexpr int32_t kIoError = File::ErrorHardIo;
 // Bits of the block map: 2^31 record numbers need at most this many blocks.
 constexpr int32_t kMaxBlocks = (1 << 21) + 1;
 
@@ -151,7 +152,7 @@ bool VFileNGIndex::ReadHeader() {
   Header h;
   uint8_t bytes[16] = {};
   if (!file_->Seek(0)) {
-    lastError = kFileBadSeek;
+    lastError = File::ErrorBadSeek;
     return false;
   }
   int64_t got = file_->Read(bytes, 16);
@@ -269,7 +270,7 @@ bool VFileNGIndex::ReadIndex(int n) {
   int64_t at = GetIndexPosition(n);
   uint8_t bytes[8] = {};
   if (at < 0) {
-    lastError = kFileBadSeek;
+    lastError = File::ErrorBadSeek;
     return false;
   }
   if (!file_->Seek(at) || file_->Read(bytes, entrySize_) != entrySize_) {
@@ -368,7 +369,7 @@ bool VFileNGIndex::SetFilePosition(int n, int64_t position) {
     return false;
   }
   if (!file_ || mode_ != VFileNG::ReadWrite) {
-    lastError = kFileAccessDenied;
+    lastError = File::ErrorAccessDenied;
     return false;
   }
   cachedNumber_ = n;
