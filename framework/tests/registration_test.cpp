@@ -223,6 +223,32 @@ TEST(RegistrationHelpersTest, ExtendedAttributesAndKeyTrees) {
   EXPECT_EQ(ClassesValue(ClassKey(CLSID_FrameworkUnitOther) + L"\\ExtendedErrors\\" + BracedId(CLSID_FrameworkUnitPlain)),
             L"Given Name");
   EXPECT_TRUE(UnregisterUnknown(L"Never.Registered", CLSID_FrameworkUnitSingleton));
+
+  // Side-by-side ProgIDs are pointed at the class where their keys exist.
+  HKEY key = nullptr;
+  wchar_t emptyClass[] = L"";
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"Side.Server.1\\CLSID", 0, emptyClass, 0, KEY_WRITE, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_TRUE(RegisterSxSLocalServerProgID(CLSID_FrameworkUnitOther, L"Side.Server"));
+  EXPECT_EQ(ClassesValue(L"Side.Server.1\\CLSID"), BracedId(CLSID_FrameworkUnitOther));
+  EXPECT_FALSE(ClassesKeyExists(L"Side.Server"));
+}
+
+TEST(RegistrationHelpersTest, TypeLibraryKeys) {
+  test_support::TempRegistry registry;
+  // This program's module carries no type library.
+  EXPECT_FALSE(RegisterTypeLibrary());
+  ComPtr<ITypeLib> library;
+  std::wstring path = test_support::Widen(test_support::LibraryPath("ovix_framework_testlib"));
+  ASSERT_EQ(LoadTypeLib(path.c_str(), library.put()), S_OK);
+  ASSERT_EQ(RegisterTypeLib(library.get(), path.c_str(), nullptr), S_OK);
+  ASSERT_TRUE(ClassesKeyExists(L"TypeLib\\" + BracedId(LIBID_OvixFrameworkTest)));
+  EXPECT_TRUE(UnregisterTypeLibrary(&LIBID_OvixFrameworkTest));
+  EXPECT_FALSE(ClassesKeyExists(L"TypeLib\\" + BracedId(LIBID_OvixFrameworkTest)));
+  EXPECT_FALSE(UnregisterTypeLibrary(&LIBID_OvixFrameworkTest));
+  EXPECT_FALSE(UnregisterTypeLibrary(nullptr));
 }
 
 }  // namespace
