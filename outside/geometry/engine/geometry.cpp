@@ -22,6 +22,8 @@ Geometry Geometry::MakeEnvelope(double xmin, double ymin, double xmax, double ym
 
 bool Geometry::isEmpty() const {
   if (kind_ == Kind::Envelope) return envelope_.empty();
+  // A point whose coordinates are not numbers holds no location.
+  if (kind_ == Kind::Point) return vertices_.empty() || std::isnan(vertices_[0].x) || std::isnan(vertices_[0].y);
   return vertices_.empty();
 }
 

@@ -31,6 +31,11 @@ bool Describe(int32_t code, TypeInfo* out) {
     case ShapeType::PolygonZ: *out = {Family::Poly, Measure::Z, Kind::Polygon}; return true;
     case ShapeType::PolygonM: *out = {Family::Poly, Measure::M, Kind::Polygon}; return true;
     case ShapeType::MultiPatch: *out = {Family::MultiPatch, Measure::Z, Kind::MultiPatch}; return true;
+    case ShapeType::PointZOnly: *out = {Family::Point, Measure::Z, Kind::Point}; return true;
+    case ShapeType::PolylineZOnly: *out = {Family::Poly, Measure::Z, Kind::Polyline}; return true;
+    case ShapeType::PolygonZOnly: *out = {Family::Poly, Measure::Z, Kind::Polygon}; return true;
+    case ShapeType::MultipointZOnly: *out = {Family::Multipoint, Measure::Z, Kind::Multipoint}; return true;
+    case ShapeType::MultiPatchZOnly: *out = {Family::MultiPatch, Measure::Z, Kind::MultiPatch}; return true;
   }
   return false;
 }

@@ -25,6 +25,12 @@ enum class ShapeType : int32_t {
   PolygonM = 25,
   MultipointM = 28,
   MultiPatch = 31,
+  // Z without M, as the extended codes write it; read like their z-and-m counterparts.
+  PointZOnly = 9,
+  PolylineZOnly = 10,
+  PolygonZOnly = 19,
+  MultipointZOnly = 20,
+  MultiPatchZOnly = 32,
 };
 
 // The shape type that a geometry is written as: its kind with z (and optional m) when z-aware,
