@@ -127,3 +127,8 @@ HRESULT LoadObject(void** object, REFIID iid, IStream* stream, IUnknown* outer) 
   }
   return created->QueryInterface(iid, object);
 }
+
+bool ZyqStreamRemaining(IStream* stream, ULONGLONG* remaining) {
+  if (!stream || !remaining) return false;
+  return zyqcore::StreamRemaining(stream, remaining);
+}

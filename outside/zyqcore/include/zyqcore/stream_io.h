@@ -10,6 +10,9 @@
 ZYQ_API HRESULT ZyqStreamWrite(IStream* stream, const void* data, ULONG bytes, ULONG* moved = nullptr);
 // Reads exactly `bytes` bytes; a short read fails with STG_E_READFAULT (never S_OK or S_FALSE).
 ZYQ_API HRESULT ZyqStreamRead(IStream* stream, void* data, ULONG bytes, ULONG* moved = nullptr);
+// The bytes between the stream's position and its end, for readers that check a count before they
+// trust it; false when the stream cannot tell.
+ZYQ_API bool ZyqStreamRemaining(IStream* stream, ULONGLONG* remaining);
 
 // The release of the document that the stream is written for: the object stream's own setting,
 // the newest release for any other stream.

@@ -1,0 +1,37 @@
+// StringArray: an ordered list of texts; null and empty texts stay apart, embedded NULs are kept.
+#pragma once
+#include <vector>
+
+#include <framework/clone.h>
+#include <interfaces/objects/array.h>
+#include <platform/bstring.h>
+
+namespace objects {
+
+class StringArray : public ZYQClone, public IStringArray {
+ public:
+  explicit StringArray(IUnknown* outer) : ZYQClone(outer) {}
+  OVIX_DELEGATING_UNKNOWN
+  HRESULT InternalQueryInterface(REFIID riid, void** object) override;
+  const wchar_t* GetClassNameW() override { return L"StringArray"; }
+  HRESULT GetCLSID(CLSID* clsid) override { return GetClassID(clsid); }
+
+  HRESULT get_Count(LONG* count) override;
+  HRESULT get_Element(LONG index, BSTR* value) override;
+  HRESULT put_Element(LONG index, BSTR value) override;
+  HRESULT Add(BSTR value) override;
+  HRESULT Insert(LONG index, BSTR value) override;
+  HRESULT Remove(LONG index) override;
+  HRESULT RemoveAll() override;
+
+  // Form: version, count, each text as a string record.
+  HRESULT GetClassID(CLSID* clsid) override;
+  HRESULT Load(IStream* stream) override;
+  HRESULT Save(IStream* stream, BOOL clearDirty) override;
+  HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+
+ private:
+  std::vector<BString> values_;
+};
+
+}  // namespace objects
