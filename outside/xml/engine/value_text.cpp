@@ -1,0 +1,294 @@
+#include "value_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "xml_text.h"
+
+namespace value_text {
+
+namespace {
+
+// The trimmed text as ASCII; false when it holds anything else.
+bool ToAscii(std::wstring_view text, std::string* out) {
+  text = xml_text::Trim(text);
+  out->clear();
+  out->reserve(text.size());
+  for (wchar_t c : text) {
+    if (c <= 0 || c > 0x7E) return false;
+    *out += static_cast<char>(c);
+  }
+  return true;
+}
+
+std::wstring Widen(const char* text, size_t size) { return std::wstring(text, text + size); }
+
+template <class T>
+HRESULT ParseReal(std::wstring_view text, T* value) {
+  std::string s;
+  if (!ToAscii(text, &s) || s.empty()) return DISP_E_TYPEMISMATCH;
+  if (s == "INF" || s == "+INF") {
+    *value = INFINITY;
+    return S_OK;
+  }
+  if (s == "-INF") {
+    *value = -INFINITY;
+    return S_OK;
+  }
+  if (s == "NaN") {
+    *value = NAN;
+    return S_OK;
+  }
+  // Only digits, a sign, a point and an exponent: from_chars would also take "inf" and hex forms.
+  for (char c : s) {
+    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')) {
+      return DISP_E_TYPEMISMATCH;
+    }
+  }
+  const char* begin = s.data();
+  if (*begin == '+') ++begin;
+  T parsed{};
+  auto [end, ec] = std::from_chars(begin, s.data() + s.size(), parsed);
+  if (ec == std::errc::result_out_of_range) return DISP_E_OVERFLOW;
+  if (ec != std::errc() || end != s.data() + s.size()) return DISP_E_TYPEMISMATCH;
+  *value = parsed;
+  return S_OK;
+}
+
+template <class T>
+std::wstring FormatReal(T value) {
+  if (std::isnan(value)) return L"NaN";
+  if (std::isinf(value)) return value > 0 ? L"INF" : L"-INF";
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  return Widen(buffer, static_cast<size_t>(end - buffer));
+}
+
+// Days from 1970-01-01 of a civil date, and back (proleptic Gregorian calendar).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+void CivilFromDays(int64_t z, int64_t* y, unsigned* m, unsigned* d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  *d = doy - (153 * mp + 2) / 5 + 1;
+  *m = mp < 10 ? mp + 3 : mp - 9;
+  *y = static_cast<int64_t>(yoe) + era * 400 + (*m <= 2);
+}
+const int64_t kOleEpoch = DaysFromCivil(1899, 12, 30);
+constexpr int64_t kMsPerDay = 86400000;
+
+unsigned DaysInMonth(int64_t y, unsigned m) {
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
+// Reads exactly `count` digits at `pos`.
+bool Digits(const std::string& s, size_t pos, size_t count, unsigned* value) {
+  if (pos + count > s.size()) return false;
+  unsigned v = 0;
+  for (size_t i = pos; i < pos + count; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + static_cast<unsigned>(s[i] - '0');
+  }
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
+std::wstring FormatDouble(double value) { return FormatReal(value); }
+std::wstring FormatFloat(float value) { return FormatReal(value); }
+HRESULT ParseDouble(std::wstring_view text, double* value) { return ParseReal(text, value); }
+HRESULT ParseFloat(std::wstring_view text, float* value) { return ParseReal(text, value); }
+
+HRESULT ParseSigned(std::wstring_view text, int64_t min, int64_t max, int64_t* value) {
+  std::string s;
+  if (!ToAscii(text, &s) || s.empty()) return DISP_E_TYPEMISMATCH;
+  const char* begin = s.data();
+  if (*begin == '+') ++begin;
+  if (begin == s.data() + s.size() || *begin == '+') return DISP_E_TYPEMISMATCH;
+  int64_t parsed = 0;
+  auto [end, ec] = std::from_chars(begin, s.data() + s.size(), parsed);
+  if (ec == std::errc::result_out_of_range) return DISP_E_OVERFLOW;
+  if (ec != std::errc() || end != s.data() + s.size()) return DISP_E_TYPEMISMATCH;
+  if (parsed < min || parsed > max) return DISP_E_OVERFLOW;
+  *value = parsed;
+  return S_OK;
+}
+
+HRESULT ParseUnsigned(std::wstring_view text, uint64_t max, uint64_t* value) {
+  std::string s;
+  if (!ToAscii(text, &s) || s.empty()) return DISP_E_TYPEMISMATCH;
+  const char* begin = s.data();
+  if (*begin == '+') ++begin;
+  if (s == "-0") begin = s.data() + 1;  // "-0" is a valid unsigned zero
+  if (begin == s.data() + s.size()) return DISP_E_TYPEMISMATCH;
+  if (*begin == '-') return DISP_E_OVERFLOW;
+  uint64_t parsed = 0;
+  auto [end, ec] = std::from_chars(begin, s.data() + s.size(), parsed);
+  if (ec == std::errc::result_out_of_range) return DISP_E_OVERFLOW;
+  if (ec != std::errc() || end != s.data() + s.size()) return DISP_E_TYPEMISMATCH;
+  if (parsed > max) return DISP_E_OVERFLOW;
+  *value = parsed;
+  return S_OK;
+}
+
+HRESULT ParseBoolean(std::wstring_view text, bool* value) {
+  text = xml_text::Trim(text);
+  if (text == L"true" || text == L"1") {
+    *value = true;
+  } else if (text == L"false" || text == L"0") {
+    *value = false;
+  } else {
+    return DISP_E_TYPEMISMATCH;
+  }
+  return S_OK;
+}
+
+HRESULT FormatDate(double date, std::wstring* text) {
+  if (!std::isfinite(date)) return DISP_E_TYPEMISMATCH;
+  // Year 100 to year 9999 in the platform's day count.
+  if (date <= -657435.0 || date >= 2958466.0) return DISP_E_OVERFLOW;
+  int64_t day = static_cast<int64_t>(date);  // toward zero: the time of day is the fraction's size
+  int64_t ms = std::llround(std::fabs(date - static_cast<double>(day)) * kMsPerDay);
+  if (ms >= kMsPerDay) {
+    ms -= kMsPerDay;
+    day += 1;
+  }
+  int64_t y;
+  unsigned m, d;
+  CivilFromDays(day + kOleEpoch, &y, &m, &d);
+  if (y < 100 || y > 9999) return DISP_E_OVERFLOW;
+  char buffer[48];
+  int n = std::snprintf(buffer, sizeof(buffer), "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(y), m, d,
+                        static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
+                        static_cast<int>(ms / 1000 % 60));
+  if (ms % 1000 != 0) n += std::snprintf(buffer + n, sizeof(buffer) - n, ".%03d", static_cast<int>(ms % 1000));
+  *text = Widen(buffer, static_cast<size_t>(n));
+  return S_OK;
+}
+
+HRESULT ParseDate(std::wstring_view text, double* date) {
+  std::string s;
+  if (!ToAscii(text, &s)) return DISP_E_TYPEMISMATCH;
+  unsigned y, mo, d, h, mi, sec;
+  if (!Digits(s, 0, 4, &y) || s.size() < 19 || s[4] != '-' || !Digits(s, 5, 2, &mo) || s[7] != '-' ||
+      !Digits(s, 8, 2, &d) || s[10] != 'T' || !Digits(s, 11, 2, &h) || s[13] != ':' || !Digits(s, 14, 2, &mi) ||
+      s[16] != ':' || !Digits(s, 17, 2, &sec)) {
+    return DISP_E_TYPEMISMATCH;
+  }
+  size_t pos = 19;
+  int64_t ms = 0;
+  if (pos < s.size() && s[pos] == '.') {
+    ++pos;
+    size_t first = pos;
+    int64_t scale = 100;
+    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
+      ms += (s[pos] - '0') * scale;  // digits past the third are dropped
+      scale /= 10;
+      ++pos;
+    }
+    if (pos == first) return DISP_E_TYPEMISMATCH;
+  }
+  int64_t offsetMinutes = 0;
+  if (pos < s.size()) {
+    if (s[pos] == 'Z' && pos + 1 == s.size()) {
+      pos = s.size();
+    } else if ((s[pos] == '+' || s[pos] == '-') && pos + 6 == s.size() && s[pos + 3] == ':') {
+      unsigned oh, om;
+      if (!Digits(s, pos + 1, 2, &oh) || !Digits(s, pos + 4, 2, &om) || oh > 14 || om > 59) {
+        return DISP_E_TYPEMISMATCH;
+      }
+      offsetMinutes = (s[pos] == '-' ? -1 : 1) * static_cast<int64_t>(oh * 60 + om);
+    } else {
+      return DISP_E_TYPEMISMATCH;
+    }
+  }
+  if (mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || sec > 59) {
+    return DISP_E_TYPEMISMATCH;
+  }
+  int64_t total = (DaysFromCivil(y, mo, d) - kOleEpoch) * kMsPerDay + (h * 3600 + mi * 60 + sec) * 1000LL + ms -
+                  offsetMinutes * 60000;
+  int64_t day = total >= 0 ? total / kMsPerDay : -((-total + kMsPerDay - 1) / kMsPerDay);
+  int64_t time = total - day * kMsPerDay;
+  double fraction = static_cast<double>(time) / kMsPerDay;
+  double result = day >= 0 ? static_cast<double>(day) + fraction : static_cast<double>(day) - fraction;
+  if (result <= -657435.0 || result >= 2958466.0) return DISP_E_OVERFLOW;
+  *date = result;
+  return S_OK;
+}
+
+std::wstring FormatCurrency(int64_t value) {
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  char buffer[48];
+  int n = std::snprintf(buffer, sizeof(buffer), "%s%llu.%04llu", value < 0 ? "-" : "",
+                        static_cast<unsigned long long>(magnitude / 10000),
+                        static_cast<unsigned long long>(magnitude % 10000));
+  return Widen(buffer, static_cast<size_t>(n));
+}
+
+HRESULT ParseCurrency(std::wstring_view text, int64_t* value) {
+  std::string s;
+  if (!ToAscii(text, &s) || s.empty()) return DISP_E_TYPEMISMATCH;
+  size_t pos = 0;
+  bool negative = false;
+  if (s[pos] == '+' || s[pos] == '-') negative = s[pos++] == '-';
+  uint64_t whole = 0;
+  size_t digits = 0;
+  for (; pos < s.size() && s[pos] >= '0' && s[pos] <= '9'; ++pos, ++digits) {
+    if (whole > (UINT64_MAX - 9) / 10) return DISP_E_OVERFLOW;
+    whole = whole * 10 + static_cast<uint64_t>(s[pos] - '0');
+  }
+  uint64_t fraction = 0;
+  if (pos < s.size() && s[pos] == '.') {
+    ++pos;
+    int places = 0;
+    for (; pos < s.size() && s[pos] >= '0' && s[pos] <= '9'; ++pos, ++digits, ++places) {
+      if (places < 4) {
+        fraction = fraction * 10 + static_cast<uint64_t>(s[pos] - '0');
+      } else if (s[pos] != '0') {
+        return DISP_E_TYPEMISMATCH;  // currency keeps four decimals; more would be lost
+      }
+    }
+    for (; places < 4; ++places) fraction *= 10;
+  }
+  if (pos != s.size() || digits == 0) return DISP_E_TYPEMISMATCH;
+  if (whole > UINT64_MAX / 10000) return DISP_E_OVERFLOW;
+  uint64_t magnitude = whole * 10000 + fraction;
+  if (negative ? magnitude > static_cast<uint64_t>(INT64_MAX) + 1 : magnitude > static_cast<uint64_t>(INT64_MAX)) {
+    return DISP_E_OVERFLOW;
+  }
+  *value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+  return S_OK;
+}
+
+std::wstring FormatErrorCode(int32_t code) {
+  char buffer[16];
+  int n = std::snprintf(buffer, sizeof(buffer), "0x%08X", static_cast<unsigned>(code));
+  return Widen(buffer, static_cast<size_t>(n));
+}
+
+HRESULT ParseErrorCode(std::wstring_view text, int32_t* code) {
+  std::string s;
+  if (!ToAscii(text, &s) || s.size() < 3 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return DISP_E_TYPEMISMATCH;
+  uint32_t parsed = 0;
+  auto [end, ec] = std::from_chars(s.data() + 2, s.data() + s.size(), parsed, 16);
+  if (ec == std::errc::result_out_of_range) return DISP_E_OVERFLOW;
+  if (ec != std::errc() || end != s.data() + s.size()) return DISP_E_TYPEMISMATCH;
+  *code = static_cast<int32_t>(parsed);
+  return S_OK;
+}
+
+}  // namespace value_text

@@ -1,0 +1,216 @@
+#include "xml_document_writer.h"
+
+#include <interfaces/xml/xml_constants.h>
+
+#include "xml_text.h"
+
+namespace {
+
+// The prefixes that well-known namespaces get when the writer declares them itself.
+const wchar_t* UsualPrefix(const std::wstring& ns) {
+  if (ns == c_xml_ns_xsi) return c_bstr_xml_nsprefix_xsi;
+  if (ns == c_xml_ns_xsd) return c_bstr_xml_nsprefix_xsd;
+  if (ns == c_xml_ns_serialization) return c_bstr_xml_nsprefix_serialization;
+  return nullptr;
+}
+
+std::wstring QName(const std::wstring& prefix, const std::wstring& name) {
+  return prefix.empty() ? name : prefix + L":" + name;
+}
+
+}  // namespace
+
+bool XmlDocumentWriter::LookupNamespace(const std::wstring& prefix, std::wstring* ns) const {
+  if (prefix == L"xml") {
+    *ns = L"http://www.w3.org/XML/1998/namespace";
+    return true;
+  }
+  if (pending_) {
+    for (auto it = pending_->rbegin(); it != pending_->rend(); ++it) {
+      if (it->prefix == prefix) {
+        *ns = it->ns;
+        return true;
+      }
+    }
+  }
+  for (auto e = open_.rbegin(); e != open_.rend(); ++e) {
+    for (auto it = e->declarations.rbegin(); it != e->declarations.rend(); ++it) {
+      if (it->prefix == prefix) {
+        *ns = it->ns;
+        return true;
+      }
+    }
+  }
+  if (prefix.empty()) {
+    ns->clear();  // the default namespace is none until declared
+    return true;
+  }
+  return false;
+}
+
+bool XmlDocumentWriter::LookupPrefix(const std::wstring& ns, std::wstring* prefix, bool attributeUse) const {
+  auto check = [&](const Declaration& d) {
+    if (d.ns != ns || (attributeUse && d.prefix.empty())) return false;
+    std::wstring bound;
+    // The prefix counts only when no inner declaration rebinds it.
+    return LookupNamespace(d.prefix, &bound) && bound == ns;
+  };
+  if (pending_) {
+    for (auto it = pending_->rbegin(); it != pending_->rend(); ++it) {
+      if (check(*it)) {
+        *prefix = it->prefix;
+        return true;
+      }
+    }
+  }
+  for (auto e = open_.rbegin(); e != open_.rend(); ++e) {
+    for (auto it = e->declarations.rbegin(); it != e->declarations.rend(); ++it) {
+      if (check(*it)) {
+        *prefix = it->prefix;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::wstring XmlDocumentWriter::PrefixFor(const std::wstring& ns, bool attributeUse, std::vector<Declaration>* added) {
+  std::wstring prefix;
+  if (LookupPrefix(ns, &prefix, attributeUse)) return prefix;
+  std::wstring bound;
+  const wchar_t* usual = UsualPrefix(ns);
+  if (usual && !LookupNamespace(usual, &bound)) {
+    prefix = usual;
+  } else {
+    do {
+      prefix = L"ns" + std::to_wstring(nextPrefix_++);
+    } while (LookupNamespace(prefix, &bound));
+  }
+  added->push_back({prefix, ns});
+  return prefix;
+}
+
+void XmlDocumentWriter::CloseStartTag() {
+  if (startTagOpen_) {
+    out_ += '>';
+    startTagOpen_ = false;
+  }
+}
+
+HRESULT XmlDocumentWriter::StartElement(const std::wstring& localName, const std::wstring& ns,
+                                        const std::vector<XmlAttribute>& attributes,
+                                        const std::vector<Declaration>& declarations, bool empty) {
+  if (!xml_text::IsNCName(localName)) return E_INVALIDARG;
+  if (open_.empty() && rootDone_) return E_UNEXPECTED;
+  for (const Declaration& d : declarations) {
+    if ((!d.prefix.empty() && !xml_text::IsNCName(d.prefix)) || xml_text::NeedsEscape(d.ns)) return E_INVALIDARG;
+    if (!d.prefix.empty() && d.ns.empty()) return E_INVALIDARG;  // a prefix cannot be undeclared
+    if (d.prefix == L"xml" || d.prefix == L"xmlns") return E_INVALIDARG;
+  }
+  for (const XmlAttribute& a : attributes) {
+    if (!xml_text::IsNCName(a.localName) || xml_text::NeedsEscape(a.value) || xml_text::NeedsEscape(a.ns)) {
+      return E_INVALIDARG;
+    }
+  }
+  CloseStartTag();
+
+  OpenElement element;
+  element.declarations = declarations;
+  pending_ = &element.declarations;
+  std::wstring prefix;
+  if (ns.empty()) {
+    // An unqualified element inside a default namespace undeclares it.
+    std::wstring defaultNs;
+    LookupNamespace(L"", &defaultNs);
+    if (!defaultNs.empty()) element.declarations.push_back({L"", L""});
+  } else {
+    prefix = PrefixFor(ns, false, &element.declarations);
+  }
+  std::vector<std::wstring> attributeNames;
+  for (const XmlAttribute& a : attributes) {
+    attributeNames.push_back(a.ns.empty() ? a.localName : QName(PrefixFor(a.ns, true, &element.declarations), a.localName));
+  }
+  pending_ = nullptr;
+  element.qname = QName(prefix, localName);
+
+  if (!started_) {
+    out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    started_ = true;
+  }
+  out_ += '<';
+  xml_text::AppendUtf8(&out_, element.qname);
+  for (const Declaration& d : element.declarations) {
+    out_ += d.prefix.empty() ? " xmlns" : " xmlns:";
+    xml_text::AppendUtf8(&out_, d.prefix);
+    out_ += "=\"";
+    xml_text::AppendMarkup(&out_, d.ns, true);
+    out_ += '"';
+  }
+  for (size_t i = 0; i < attributes.size(); ++i) {
+    out_ += ' ';
+    xml_text::AppendUtf8(&out_, attributeNames[i]);
+    out_ += "=\"";
+    xml_text::AppendMarkup(&out_, attributes[i].value, true);
+    out_ += '"';
+  }
+  if (empty) {
+    out_ += "/>";
+    if (open_.empty()) rootDone_ = true;
+    return S_OK;
+  }
+  startTagOpen_ = true;
+  open_.push_back(std::move(element));
+  return S_OK;
+}
+
+HRESULT XmlDocumentWriter::WriteText(const std::wstring& text) {
+  if (open_.empty()) return E_UNEXPECTED;
+  OpenElement& element = open_.back();
+  if (xml_text::NeedsEscape(text) && !element.escaped) {
+    if (!startTagOpen_) return E_UNEXPECTED;
+    // Mark the element; its prefix is declared on the element itself when not in scope.
+    std::vector<Declaration> added;
+    std::wstring prefix = PrefixFor(c_xml_ns_serialization, true, &added);
+    for (const Declaration& d : added) {
+      out_ += " xmlns:";
+      xml_text::AppendUtf8(&out_, d.prefix);
+      out_ += "=\"";
+      xml_text::AppendMarkup(&out_, d.ns, true);
+      out_ += '"';
+      element.declarations.push_back(d);
+    }
+    out_ += ' ';
+    xml_text::AppendUtf8(&out_, QName(prefix, c_bstr_xml_attr_escaped));
+    out_ += "=\"true\"";
+    element.escaped = true;
+  }
+  CloseStartTag();
+  xml_text::AppendMarkup(&out_, element.escaped ? xml_text::Escape(text) : text, false);
+  return S_OK;
+}
+
+HRESULT XmlDocumentWriter::EndElement() {
+  if (open_.empty()) return E_UNEXPECTED;
+  if (startTagOpen_) {
+    out_ += "/>";
+    startTagOpen_ = false;
+  } else {
+    out_ += "</";
+    xml_text::AppendUtf8(&out_, open_.back().qname);
+    out_ += '>';
+  }
+  open_.pop_back();
+  if (open_.empty()) rootDone_ = true;
+  return S_OK;
+}
+
+HRESULT XmlDocumentWriter::Close() {
+  while (!open_.empty()) EndElement();
+  return S_OK;
+}
+
+std::string XmlDocumentWriter::TakeOutput() {
+  std::string taken;
+  taken.swap(out_);
+  return taken;
+}
