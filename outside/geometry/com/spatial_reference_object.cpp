@@ -49,6 +49,8 @@ HRESULT SpatialReferenceObject::InternalQueryInterface(REFIID riid, void** objec
   if (riid == IID_ISpatialReferenceTolerance)
     return AnswerInterface(static_cast<ISpatialReferenceTolerance*>(this), object);
   if (riid == IID_IControlPrecision2) return AnswerInterface(static_cast<IControlPrecision2*>(this), object);
+  if (riid == IID_ICompareCoordinateSystems)
+    return AnswerInterface(static_cast<ICompareCoordinateSystems*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
   if (riid == IID_IPersist || riid == IID_IPersistStream)
     return AnswerInterface(static_cast<IPersistStream*>(this), object);
@@ -241,6 +243,15 @@ HRESULT SpatialReferenceObject::put_IsHighPrecision(VARIANT_BOOL high) {
   value_.setHighPrecision(high != VARIANT_FALSE);
   dirty_ = true;
   return S_OK;
+}
+
+HRESULT SpatialReferenceObject::CompareCoordinateSystems(ISpatialReference* other, VARIANT_BOOL, VARIANT_BOOL* same) {
+  return Guard([&] {
+    if (!same) return E_POINTER;
+    if (!other) return E_INVALIDARG;
+    *same = VB(value_.isEqual(*SpatialReferenceValueOf(other)));
+    return S_OK;
+  });
 }
 
 HRESULT SpatialReferenceObject::Clone(IClone** clone) {

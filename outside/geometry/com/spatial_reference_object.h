@@ -16,6 +16,7 @@ class SpatialReferenceObject : public Unknown,
                                public ISpatialReferenceResolution,
                                public ISpatialReferenceTolerance,
                                public IControlPrecision2,
+                               public ICompareCoordinateSystems,
                                public IClone,
                                public IPersistStream,
                                public ISpatialReferenceEngineAccess {
@@ -81,6 +82,9 @@ class SpatialReferenceObject : public Unknown,
   // IControlPrecision2
   HRESULT get_IsHighPrecision(VARIANT_BOOL* high) override;
   HRESULT put_IsHighPrecision(VARIANT_BOOL high) override;
+
+  // ICompareCoordinateSystems
+  HRESULT CompareCoordinateSystems(ISpatialReference* other, VARIANT_BOOL includeVertical, VARIANT_BOOL* same) override;
 
   // IClone, IPersistStream
   HRESULT Clone(IClone** clone) override;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <map>
 
 #include "byte_io.h"
 
@@ -92,6 +93,26 @@ AxisPrecision ReadAxis(ByteReader& r) {
   if (a.set && (!(a.units > 0) || !std::isfinite(a.units) || !std::isfinite(a.origin)))
     throw GeometryError(Errc::BadBuffer, "stored precision out of range");
   return a;
+}
+
+// The operation from one system to the other with longitude (easting) first, whatever the
+// systems' axis order. Making one is slow, so each thread keeps the ones it made last.
+PJ* Operation(const std::string& from, const std::string& to) {
+  // The context is made first so that it outlives the cached operations at thread exit.
+  Ctx();
+  thread_local std::map<std::pair<std::string, std::string>, PjPtr> cache;
+  auto key = std::make_pair(from, to);
+  if (auto found = cache.find(key); found != cache.end()) return found->second.get();
+  PjPtr a = Create(from);
+  PjPtr b = Create(to);
+  if (!a || !b) throw GeometryError(Errc::ProjectionFailed, "coordinate system not readable");
+  PjPtr op(proj_create_crs_to_crs_from_pj(Ctx(), a.get(), b.get(), nullptr, nullptr));
+  if (!op) throw GeometryError(Errc::ProjectionFailed, "no coordinate operation");
+  PjPtr norm(proj_normalize_for_visualization(Ctx(), op.get()));
+  if (!norm) throw GeometryError(Errc::ProjectionFailed, "no coordinate operation");
+  constexpr size_t kKept = 16;
+  if (cache.size() >= kKept) cache.clear();
+  return cache.emplace(key, std::move(norm)).first->second.get();
 }
 
 }  // namespace
@@ -379,20 +400,13 @@ void Project(Geometry& g, const SpatialReference& from, const SpatialReference& 
   if (from.isEqual(to)) return;
   if (from.kind() == CoordSysKind::Unknown || to.kind() == CoordSysKind::Unknown)
     throw GeometryError(Errc::ProjectionFailed, "cannot project to or from an unknown coordinate system");
-  PjPtr a = Create(from.text());
-  PjPtr b = Create(to.text());
-  if (!a || !b) throw GeometryError(Errc::ProjectionFailed, "coordinate system not readable");
-  PjPtr op(proj_create_crs_to_crs_from_pj(Ctx(), a.get(), b.get(), nullptr, nullptr));
-  if (!op) throw GeometryError(Errc::ProjectionFailed, "no coordinate operation");
-  // Longitude before latitude, easting before northing, whatever the systems' axis order.
-  PjPtr norm(proj_normalize_for_visualization(Ctx(), op.get()));
-  if (!norm) throw GeometryError(Errc::ProjectionFailed, "no coordinate operation");
+  PJ* norm = Operation(from.text(), to.text());
 
   auto transform = [&](std::vector<double>& xs, std::vector<double>& ys) {
     size_t n = xs.size();
     if (n == 0) return;
-    proj_errno_reset(norm.get());
-    proj_trans_generic(norm.get(), PJ_FWD, xs.data(), sizeof(double), n, ys.data(), sizeof(double), n, nullptr, 0, 0,
+    proj_errno_reset(norm);
+    proj_trans_generic(norm, PJ_FWD, xs.data(), sizeof(double), n, ys.data(), sizeof(double), n, nullptr, 0, 0,
                        nullptr, 0, 0);
     for (size_t i = 0; i < n; ++i)
       if (!std::isfinite(xs[i]) || !std::isfinite(ys[i]))

@@ -1,8 +1,9 @@
-// Feeds arbitrary bytes to the shape-buffer and well-known-binary readers. A buffer that reads
+// Feeds arbitrary bytes to the shape-buffer, well-known-binary and persisted-geometry readers. A buffer that reads
 // must write back and read again to an identical geometry; one that does not must fail cleanly.
 #include <cstdint>
 #include <cstdlib>
 
+#include "geometry_stream.h"
 #include "relations.h"
 #include "shape_buffer.h"
 #include "wkb.h"
@@ -22,6 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Geometry g = ImportWkb(data, size);
     std::vector<uint8_t> again = ExportWkb(g);
     (void)ImportWkb(again.data(), again.size());
+  } catch (const GeometryError&) {
+  }
+  try {
+    Geometry g = DeserializeGeometry(data, size);
+    std::vector<uint8_t> again = SerializeGeometry(g);
+    if (!DeserializeGeometry(again.data(), again.size()).identical(g)) std::abort();
   } catch (const GeometryError&) {
   }
   return 0;

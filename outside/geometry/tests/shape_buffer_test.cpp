@@ -118,6 +118,26 @@ TEST(ShapeBuffer, NullAndEmptyShapes) {
   EXPECT_TRUE(empty.isEmpty());
 }
 
+TEST(ShapeBuffer, ZOnlyCodesReadAsZShapes) {
+  struct Case {
+    ShapeType zOnly;
+    Kind kind;
+  };
+  for (Case c : {Case{ShapeType::PointZOnly, Kind::Point}, Case{ShapeType::PolylineZOnly, Kind::Polyline},
+                 Case{ShapeType::PolygonZOnly, Kind::Polygon}, Case{ShapeType::MultipointZOnly, Kind::Multipoint},
+                 Case{ShapeType::MultiPatchZOnly, Kind::MultiPatch}}) {
+    Geometry g = WithZM(MakeOfKind(c.kind), true, false);
+    std::vector<uint8_t> b = ExportShape(g);
+    int32_t code = static_cast<int32_t>(c.zOnly);
+    std::memcpy(b.data(), &code, 4);
+    Geometry back = ImportShape(b.data(), b.size());
+    EXPECT_EQ(back.kind(), c.kind);
+    EXPECT_TRUE(back.zAware());
+    EXPECT_FALSE(back.mAware());
+    EXPECT_EQ(back.vertices().back().z, g.vertices().back().z);
+  }
+}
+
 TEST(ShapeBuffer, EnvelopeIsWrittenAsItsPolygon) {
   Geometry env = Geometry::MakeEnvelope(1, 2, 3, 4);
   std::vector<uint8_t> b = ExportShape(env);

@@ -90,6 +90,15 @@ OVIX_INTERFACE_TYPE IUnknownCoordinateSystem : ISpatialReference {
   OVIX_IID(IID_IUnknownCoordinateSystem);
 };
 
+OVIX_INTERFACE_TYPE ICompareCoordinateSystems : IUnknown {
+  OVIX_IID(IID_ICompareCoordinateSystems);
+  // VARIANT_TRUE when both references have the same coordinate system, so that no projection is
+  // needed between them; precision is not compared. includeVertical also compares the vertical
+  // systems, which these references do not carry.
+  virtual HRESULT CompareCoordinateSystems(ISpatialReference* other, VARIANT_BOOL includeVertical,
+                                           VARIANT_BOOL* same) = 0;
+};
+
 OVIX_INTERFACE_TYPE ISpatialReferenceFactory : IUnknown {
   OVIX_IID(IID_ISpatialReferenceFactory);
   virtual HRESULT CreateGeographicCoordinateSystem(LONG code, IGeographicCoordinateSystem** system) = 0;

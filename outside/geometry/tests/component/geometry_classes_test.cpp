@@ -252,6 +252,12 @@ TEST_F(GeometryClasses, SpatialReferencesProjectAndPersist) {
   EXPECT_EQ(equal, VARIANT_TRUE);
   ASSERT_EQ(utm->IsPrecisionEqual(high.get(), &equal), S_OK);
   EXPECT_EQ(equal, VARIANT_FALSE);
+  auto compare = QueryAs<ICompareCoordinateSystems>(high.get());
+  ASSERT_EQ(compare->CompareCoordinateSystems(QueryAs<ISpatialReference>(utm.get()).get(), VARIANT_FALSE, &equal), S_OK);
+  EXPECT_EQ(equal, VARIANT_TRUE);
+  ASSERT_EQ(compare->CompareCoordinateSystems(QueryAs<ISpatialReference>(geographic.get()).get(), VARIANT_FALSE, &equal),
+            S_OK);
+  EXPECT_EQ(equal, VARIANT_FALSE);
 }
 
 TEST_F(GeometryClasses, DamagedStreamsAreRefused) {
