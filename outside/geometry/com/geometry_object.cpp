@@ -114,6 +114,8 @@ HRESULT GeometryObject::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IZ && !envelope) return AnswerInterface(static_cast<IZ*>(this), object);
   if (riid == IID_IMAware) return AnswerInterface(static_cast<IMAware*>(this), object);
   if (riid == IID_IPointIDAware && !envelope) return AnswerInterface(static_cast<IPointIDAware*>(this), object);
+  if (riid == IID_IMSnap && !envelope) return AnswerInterface(static_cast<IMSnap*>(this), object);
+  if (riid == IID_IAttributeAwareness) return AnswerInterface(static_cast<IAttributeAwareness*>(this), object);
   if ((riid == IID_IOVIXShape || riid == IID_IOVIXShape2) && !line_)
     return AnswerInterface(static_cast<IOVIXShape2*>(this), object);
   if (riid == IID_IWkb && !patch && !line_) return AnswerInterface(static_cast<IWkb*>(this), object);
@@ -873,6 +875,36 @@ HRESULT GeometryObject::put_PointIDAware(VARIANT_BOOL aware) {
 
 HRESULT GeometryObject::DropPointIDs() {
   for (Vertex& v : value_.vertices()) v.id = 0;
+  Changed();
+  return S_OK;
+}
+
+HRESULT GeometryObject::SnapMsToSpatialReference() {
+  return Guard([&] {
+    const SpatialReference* sr = SpatialReferenceValueOf(reference_.get());
+    if (!sr || !sr->m().set || !value_.mAware()) return S_OK;
+    // Only the measures: a reference without XY or Z precision snaps nothing else anyway, so
+    // snap a copy that carries the M grid alone.
+    SpatialReference mOnly;
+    mOnly.setMFalseOriginAndUnits(sr->m().origin, sr->m().units);
+    mOnly.snap(value_);
+    Changed();
+    return S_OK;
+  });
+}
+
+HRESULT GeometryObject::get_AttributeAwareness(LONG* mask) {
+  if (!mask) return E_POINTER;
+  *mask = (value_.zAware() ? ovixAttributeZ : 0) | (value_.mAware() ? ovixAttributeM : 0) |
+          (value_.idAware() ? ovixAttributePointID : 0);
+  return S_OK;
+}
+
+HRESULT GeometryObject::put_AttributeAwareness(LONG mask) {
+  if (mask & ~(ovixAttributeZ | ovixAttributeM | ovixAttributePointID)) return E_INVALIDARG;
+  value_.setZAware((mask & ovixAttributeZ) != 0 || value_.kind() == Kind::MultiPatch);
+  value_.setMAware((mask & ovixAttributeM) != 0);
+  value_.setIdAware((mask & ovixAttributePointID) != 0);
   Changed();
   return S_OK;
 }

@@ -26,6 +26,8 @@ class GeometryObject : public Unknown,
                        public IZ,
                        public IMAware,
                        public IPointIDAware,
+                       public IMSnap,
+                       public IAttributeAwareness,
                        public IOVIXShape2,
                        public IWkb,
                        public IRelationalOperator,
@@ -164,6 +166,9 @@ class GeometryObject : public Unknown,
   HRESULT get_PointIDAware(VARIANT_BOOL* aware) override;
   HRESULT put_PointIDAware(VARIANT_BOOL aware) override;
   HRESULT DropPointIDs() override;
+  HRESULT SnapMsToSpatialReference() override;
+  HRESULT get_AttributeAwareness(LONG* mask) override;
+  HRESULT put_AttributeAwareness(LONG mask) override;
 
   // IOVIXShape, IOVIXShape2, IWkb
   HRESULT get_ShapeSize(LONG* bytes) override;

@@ -48,7 +48,7 @@ HRESULT SpatialReferenceObject::InternalQueryInterface(REFIID riid, void** objec
     return AnswerInterface(static_cast<ISpatialReferenceResolution*>(this), object);
   if (riid == IID_ISpatialReferenceTolerance)
     return AnswerInterface(static_cast<ISpatialReferenceTolerance*>(this), object);
-  if (riid == IID_IControlPrecision2) return AnswerInterface(static_cast<IControlPrecision2*>(this), object);
+  if (riid == IID_IControlPrecision || riid == IID_IControlPrecision2) return AnswerInterface(static_cast<IControlPrecision2*>(this), object);
   if (riid == IID_ICompareCoordinateSystems)
     return AnswerInterface(static_cast<ICompareCoordinateSystems*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
@@ -235,6 +235,10 @@ HRESULT SpatialReferenceObject::get_XYToleranceValid(ovixSRToleranceEnum* state)
     *state = ovixSRToleranceOK;
   }
   return S_OK;
+}
+
+HRESULT SpatialReferenceObject::get_IsPrecisionControlled(VARIANT_BOOL* controlled) {
+  return Out(controlled, VARIANT_TRUE);
 }
 
 HRESULT SpatialReferenceObject::get_IsHighPrecision(VARIANT_BOOL* high) { return Out(high, VB(value_.highPrecision())); }

@@ -79,7 +79,8 @@ class SpatialReferenceObject : public Unknown,
   HRESULT put_MTolerance(double tolerance) override;
   HRESULT get_XYToleranceValid(ovixSRToleranceEnum* state) override;
 
-  // IControlPrecision2
+  // IControlPrecision, IControlPrecision2
+  HRESULT get_IsPrecisionControlled(VARIANT_BOOL* controlled) override;
   HRESULT get_IsHighPrecision(VARIANT_BOOL* high) override;
   HRESULT put_IsHighPrecision(VARIANT_BOOL high) override;
 

@@ -282,6 +282,25 @@ OVIX_INTERFACE_TYPE IMAware : IUnknown {
   virtual HRESULT DropMs() = 0;
 };
 
+OVIX_INTERFACE_TYPE IMSnap : IUnknown {
+  OVIX_IID(IID_IMSnap);
+  // Rounds the measures onto the M grid of the geometry's spatial reference.
+  virtual HRESULT SnapMsToSpatialReference() = 0;
+};
+
+// The vertex attributes a geometry carries, as one mask, to copy them between geometries.
+enum ovixAttributeAwarenessBits : int32_t {
+  ovixAttributeZ = 1,
+  ovixAttributeM = 2,
+  ovixAttributePointID = 4,
+};
+
+OVIX_INTERFACE_TYPE IAttributeAwareness : IUnknown {
+  OVIX_IID(IID_IAttributeAwareness);
+  virtual HRESULT get_AttributeAwareness(LONG* mask) = 0;
+  virtual HRESULT put_AttributeAwareness(LONG mask) = 0;
+};
+
 OVIX_INTERFACE_TYPE IPointIDAware : IUnknown {
   OVIX_IID(IID_IPointIDAware);
   virtual HRESULT get_PointIDAware(VARIANT_BOOL* aware) = 0;

@@ -68,7 +68,13 @@ OVIX_INTERFACE_TYPE ISpatialReferenceTolerance : IUnknown {
   virtual HRESULT get_XYToleranceValid(ovixSRToleranceEnum* state) = 0;
 };
 
-OVIX_INTERFACE_TYPE IControlPrecision2 : IUnknown {
+OVIX_INTERFACE_TYPE IControlPrecision : IUnknown {
+  OVIX_IID(IID_IControlPrecision);
+  // Whether geometries given this reference are snapped to its grid; always so here.
+  virtual HRESULT get_IsPrecisionControlled(VARIANT_BOOL* controlled) = 0;
+};
+
+OVIX_INTERFACE_TYPE IControlPrecision2 : IControlPrecision {
   OVIX_IID(IID_IControlPrecision2);
   virtual HRESULT get_IsHighPrecision(VARIANT_BOOL* high) = 0;
   virtual HRESULT put_IsHighPrecision(VARIANT_BOOL high) = 0;

@@ -260,6 +260,38 @@ TEST_F(GeometryClasses, SpatialReferencesProjectAndPersist) {
   EXPECT_EQ(equal, VARIANT_FALSE);
 }
 
+TEST_F(GeometryClasses, AwarenessCopiesAndMeasuresSnap) {
+  ComPtr<IGeometry> line = Polyline({{0.123, 0}, {10.456, 0}});
+  auto aware = QueryAs<IAttributeAwareness>(line.get());
+  ASSERT_EQ(QueryAs<IMAware>(line.get())->put_MAware(VARIANT_TRUE), S_OK);
+  LONG mask = 0;
+  ASSERT_EQ(aware->get_AttributeAwareness(&mask), S_OK);
+  EXPECT_EQ(mask, ovixAttributeM);
+  auto other = Create<IAttributeAwareness>(CLSID_Polyline);
+  ASSERT_EQ(other->put_AttributeAwareness(mask | ovixAttributeZ), S_OK);
+  VARIANT_BOOL z = VARIANT_FALSE;
+  QueryAs<IZAware>(other.get())->get_ZAware(&z);
+  EXPECT_EQ(z, VARIANT_TRUE);
+  EXPECT_EQ(other->put_AttributeAwareness(64), E_INVALIDARG);
+
+  auto points = QueryAs<IPointCollection>(line.get());
+  ComPtr<IPoint> first;
+  ASSERT_EQ(points->get_Point(0, first.put()), S_OK);
+  first->put_M(1.26);
+  ASSERT_EQ(points->UpdatePoint(0, first.get()), S_OK);
+  auto reference = Create<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  ASSERT_EQ(reference->SetMFalseOriginAndUnits(0, 10), S_OK);
+  ASSERT_EQ(line->putref_SpatialReference(reference.get()), S_OK);
+  ASSERT_EQ(QueryAs<IMSnap>(line.get())->SnapMsToSpatialReference(), S_OK);
+  ComPtr<IPoint> snapped;
+  ASSERT_EQ(points->get_Point(0, snapped.put()), S_OK);
+  double m = 0, x = 0;
+  snapped->get_M(&m);
+  snapped->get_X(&x);
+  EXPECT_NEAR(m, 1.3, 1e-12);
+  EXPECT_EQ(x, 0.123);  // only the measures move
+}
+
 TEST_F(GeometryClasses, DamagedStreamsAreRefused) {
   ComPtr<IStream> stream;
   ASSERT_EQ(CreateMemoryStream(stream.put()), S_OK);
