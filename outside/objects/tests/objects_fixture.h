@@ -70,6 +70,30 @@ class ObjectsTest : public ::testing::Test {
     return LoadObject(object->put(), IidOf<I>(), stream.get());
   }
 
+  // A new object of the class loads these bytes as its own data (IPersistStream::Load); answers
+  // the result of Load.
+  static HRESULT LoadOwn(REFCLSID clsid, const std::vector<BYTE>& bytes) {
+    ComPtr<IPersistStream> object;
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistStream, object.put_void());
+    if (FAILED(hr)) return hr;
+    ComPtr<IStream> stream;
+    hr = CreateMemoryStream(stream.put());
+    if (FAILED(hr)) return hr;
+    if (!bytes.empty()) {
+      hr = ZyqStreamWrite(stream.get(), bytes.data(), static_cast<ULONG>(bytes.size()));
+      if (FAILED(hr)) return hr;
+    }
+    hr = stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
+    return FAILED(hr) ? hr : object->Load(stream.get());
+  }
+
+  // The object's own data: its image without the class identifier and length.
+  static std::vector<BYTE> OwnData(IUnknown* object) {
+    std::vector<BYTE> image = Image(object);
+    const size_t header = sizeof(GUID) + sizeof(DWORD);
+    return image.size() < header ? std::vector<BYTE>() : std::vector<BYTE>(image.begin() + header, image.end());
+  }
+
   // The image of an object with the 32-bit value at `offset` of its own data (past the class
   // identifier and length) replaced.
   static std::vector<BYTE> Patched(std::vector<BYTE> image, size_t offset, int32_t value) {
