@@ -43,5 +43,6 @@ inline void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes)
 }
 
 inline std::wstring W(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
 }  // namespace pagestore_test
