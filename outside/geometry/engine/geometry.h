@@ -69,10 +69,12 @@ class GeometryError : public std::runtime_error {
 
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// A vertex. z and m start as not-a-number, which marks them as not given: a geometry that becomes
+// z-aware without its Zs being set has non-simple Zs until they are.
 struct Vertex {
   double x = 0;
   double y = 0;
-  double z = 0;
+  double z = kNaN;
   double m = kNaN;
   int32_t id = 0;
 };

@@ -80,10 +80,7 @@ void ReadSequence(const GEOSCoordSequence* seq, bool z, std::vector<Vertex>& out
   for (unsigned i = 0; i < n; ++i) {
     Vertex v;
     GEOSCoordSeq_getXY_r(h, seq, i, &v.x, &v.y);
-    if (z && dims >= 3) {
-      GEOSCoordSeq_getZ_r(h, seq, i, &v.z);
-      if (std::isnan(v.z)) v.z = 0;
-    }
+    if (z && dims >= 3) GEOSCoordSeq_getZ_r(h, seq, i, &v.z);
     out.push_back(v);
   }
 }

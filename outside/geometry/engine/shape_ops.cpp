@@ -91,7 +91,7 @@ Geometry PolygonFromEnvelope(const Geometry& env) {
   poly.setMAware(env.mAware());
   if (env.isEmpty()) return poly;
   const Box& b = env.envelopeBox();
-  double z = env.envelopeZ().empty() ? 0 : env.envelopeZ().min;
+  double z = env.envelopeZ().empty() ? kNaN : env.envelopeZ().min;
   double m = env.envelopeM().empty() ? kNaN : env.envelopeM().min;
   poly.addPart({{b.xmin, b.ymin, z, m}, {b.xmin, b.ymax, z, m}, {b.xmax, b.ymax, z, m}, {b.xmax, b.ymin, z, m},
                 {b.xmin, b.ymin, z, m}});

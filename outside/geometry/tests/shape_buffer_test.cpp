@@ -23,7 +23,7 @@ Geometry WithZM(Geometry g, bool z, bool m) {
   g.setMAware(m);
   int i = 0;
   for (Vertex& v : g.vertices()) {
-    v.z = z ? 100 + i : 0;
+    v.z = z ? 100 + i : kNaN;
     v.m = m ? 200 + i : kNaN;
     ++i;
   }

@@ -81,6 +81,7 @@ TEST(Transforms, MoveRotateScale) {
 TEST(Transforms, DensifyAndGeneralize) {
   Geometry g = Line({{{0, 0}, {10, 0}}});
   g.setZAware(true);
+  g.vertices()[0].z = 0;
   g.vertices()[1].z = 10;
   Densify(g, 3);
   ASSERT_EQ(g.pointCount(), 5);  // four pieces of 2.5

@@ -22,7 +22,7 @@ TEST(Wkb, RoundTripsWithZAndM) {
       g.setMAware(zm & 2);
       double k = 0;
       for (Vertex& v : g.vertices()) {
-        v.z = (zm & 1) ? ++k : 0;
+        v.z = (zm & 1) ? ++k : kNaN;
         v.m = (zm & 2) ? 50 + k : kNaN;
       }
       std::vector<uint8_t> bytes = ExportWkb(g);

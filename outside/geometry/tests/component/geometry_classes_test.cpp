@@ -274,6 +274,17 @@ TEST_F(GeometryClasses, AwarenessCopiesAndMeasuresSnap) {
   EXPECT_EQ(z, VARIANT_TRUE);
   EXPECT_EQ(other->put_AttributeAwareness(64), E_INVALIDARG);
 
+  // Made Z-aware without Zs, a shape's Zs are not simple until they are calculated.
+  auto zaware = QueryAs<IZAware>(line.get());
+  ASSERT_EQ(zaware->put_ZAware(VARIANT_TRUE), S_OK);
+  VARIANT_BOOL simple = VARIANT_TRUE;
+  zaware->get_ZSimple(&simple);
+  EXPECT_EQ(simple, VARIANT_FALSE);
+  ASSERT_EQ(QueryAs<IZ>(line.get())->CalculateNonSimpleZs(), S_OK);
+  zaware->get_ZSimple(&simple);
+  EXPECT_EQ(simple, VARIANT_TRUE);
+  zaware->put_ZAware(VARIANT_FALSE);
+
   auto points = QueryAs<IPointCollection>(line.get());
   ComPtr<IPoint> first;
   ASSERT_EQ(points->get_Point(0, first.put()), S_OK);
