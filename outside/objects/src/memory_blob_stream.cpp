@@ -6,6 +6,7 @@
 #include <platform/com.h>
 #include <zyqcore/stream_io.h>
 
+#include "byte_array.h"
 #include "stream_form.h"
 
 namespace objects {
@@ -77,50 +78,17 @@ HRESULT MemoryBlobStream::ImportFromMemory(const BYTE* data, ULONG size) {
 }
 
 HRESULT MemoryBlobStream::ImportFromVariant(VARIANT bytes) {
-  SAFEARRAY* array = nullptr;
-  if (bytes.vt == (VT_ARRAY | VT_UI1)) {
-    array = bytes.parray;
-  } else if (bytes.vt == (VT_BYREF | VT_ARRAY | VT_UI1) && bytes.pparray) {
-    array = *bytes.pparray;
-  } else {
-    return E_INVALIDARG;
+  try {
+    std::vector<BYTE> read;
+    HRESULT hr = ReadByteArray(bytes, &read);
+    if (FAILED(hr)) return hr;
+    return ImportFromMemory(read.data(), static_cast<ULONG>(read.size()));
+  } catch (...) {
+    return E_OUTOFMEMORY;
   }
-  if (!array) return ImportFromMemory(nullptr, 0);
-  if (SafeArrayGetDim(array) != 1) return E_INVALIDARG;
-  LONG lower = 0, upper = -1;
-  HRESULT hr = SafeArrayGetLBound(array, 1, &lower);
-  if (SUCCEEDED(hr)) hr = SafeArrayGetUBound(array, 1, &upper);
-  if (FAILED(hr)) return hr;
-  LONGLONG count = static_cast<LONGLONG>(upper) - lower + 1;
-  if (count < 0 || count > 0xFFFFFFFFll) return E_INVALIDARG;
-  void* data = nullptr;
-  hr = SafeArrayAccessData(array, &data);
-  if (FAILED(hr)) return hr;
-  hr = ImportFromMemory(static_cast<const BYTE*>(data), static_cast<ULONG>(count));
-  SafeArrayUnaccessData(array);
-  return hr;
 }
 
-HRESULT MemoryBlobStream::ExportToVariant(VARIANT* bytes) {
-  if (!bytes) return E_POINTER;
-  HRESULT hr = VariantClear(bytes);
-  if (FAILED(hr)) return hr;
-  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, size_);
-  if (!array) return E_OUTOFMEMORY;
-  if (size_) {
-    void* data = nullptr;
-    hr = SafeArrayAccessData(array, &data);
-    if (FAILED(hr)) {
-      SafeArrayDestroy(array);
-      return hr;
-    }
-    std::memcpy(data, memory_, size_);
-    SafeArrayUnaccessData(array);
-  }
-  bytes->vt = VT_ARRAY | VT_UI1;
-  bytes->parray = array;
-  return S_OK;
-}
+HRESULT MemoryBlobStream::ExportToVariant(VARIANT* bytes) { return MakeByteArray(memory_, size_, bytes); }
 
 HRESULT MemoryBlobStream::GetClassID(CLSID* clsid) {
   if (!clsid) return E_POINTER;

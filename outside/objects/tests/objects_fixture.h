@@ -17,16 +17,19 @@
 
 class ObjectsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::wstring path = test_support::Widen(test_support::LibraryPath("ovix_objects"));
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Register("ovix_objects")); }
+  void TearDown() override { CoFreeUnusedLibraries(); }
+
+  // Registers a library of the build into the temporary registry by its own entry point.
+  static void Register(const char* library) {
+    std::wstring path = test_support::Widen(test_support::LibraryPath(library));
     HMODULE module = LoadLibraryW(path.c_str());
-    ASSERT_NE(module, nullptr);
+    ASSERT_NE(module, nullptr) << library;
     auto registerServer = reinterpret_cast<DllRegisterServerFn>(GetProcAddress(module, "ovixDllRegisterServer"));
-    ASSERT_NE(registerServer, nullptr);
-    ASSERT_EQ(registerServer(), S_OK);
+    ASSERT_NE(registerServer, nullptr) << library;
+    EXPECT_EQ(registerServer(), S_OK) << library;
     FreeLibrary(module);
   }
-  void TearDown() override { CoFreeUnusedLibraries(); }
 
   template <class I>
   static ComPtr<I> New(REFCLSID clsid) {
