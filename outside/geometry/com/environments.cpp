@@ -91,6 +91,59 @@ HRESULT GeometryEnvironment::CreateGeometryFromWkb(LONG* bytes, BYTE* buffer, IG
   return FromBuffer(bytes, buffer, true, geometry);
 }
 
+HRESULT GeometryServerImpl::InternalQueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == IID_IGeometryServer || riid == IID_IGeometryServer2)
+    return AnswerInterface(static_cast<IGeometryServer2*>(this), object);
+  return Unknown::InternalQueryInterface(riid, object);
+}
+
+HRESULT GeometryServerImpl::GetCLSID(CLSID* clsid) {
+  if (!clsid) return E_POINTER;
+  *clsid = CLSID_GeometryServerImpl;
+  return S_OK;
+}
+
+namespace {
+HRESULT ToBuffer(IGeometry* geometry, bool wkb, LONG* bytes, BYTE* buffer) {
+  return Guard([&] {
+    if (!bytes) return E_POINTER;
+    Geometry g = GeometryValueOf(geometry);
+    std::vector<uint8_t> data = wkb ? ExportWkb(g) : ExportShape(g);
+    if (!buffer) {
+      *bytes = static_cast<LONG>(data.size());
+      return S_OK;
+    }
+    if (*bytes < 0 || static_cast<size_t>(*bytes) < data.size()) {
+      *bytes = static_cast<LONG>(data.size());
+      return E_INVALIDARG;
+    }
+    std::copy(data.begin(), data.end(), buffer);
+    *bytes = static_cast<LONG>(data.size());
+    return S_OK;
+  });
+}
+}  // namespace
+
+HRESULT GeometryServerImpl::GetShapeSize(IGeometry* geometry, LONG* bytes) {
+  return ToBuffer(geometry, false, bytes, nullptr);
+}
+HRESULT GeometryServerImpl::GeometryToShape(IGeometry* geometry, LONG* bytes, BYTE* buffer) {
+  if (!buffer) return E_POINTER;
+  return ToBuffer(geometry, false, bytes, buffer);
+}
+HRESULT GeometryServerImpl::ShapeToGeometry(LONG* bytes, BYTE* buffer, IGeometry** geometry) {
+  return FromBuffer(bytes, buffer, false, geometry);
+}
+HRESULT GeometryServerImpl::GetWkbSize(IGeometry* geometry, LONG* bytes) { return ToBuffer(geometry, true, bytes, nullptr); }
+HRESULT GeometryServerImpl::GeometryToWkb(IGeometry* geometry, LONG* bytes, BYTE* buffer) {
+  if (!buffer) return E_POINTER;
+  return ToBuffer(geometry, true, bytes, buffer);
+}
+HRESULT GeometryServerImpl::WkbToGeometry(LONG* bytes, BYTE* buffer, IGeometry** geometry) {
+  return FromBuffer(bytes, buffer, true, geometry);
+}
+
 HRESULT SpatialReferenceEnvironment::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_ISpatialReferenceFactory || riid == IID_ISpatialReferenceFactory2 ||

@@ -22,6 +22,23 @@ class GeometryEnvironment : public Unknown, public IGeometryFactory {
   HRESULT CreateGeometryFromWkb(LONG* bytes, BYTE* buffer, IGeometry** geometry) override;
 };
 
+// The geometry service; other libraries aggregate it to offer it under their own class.
+class GeometryServerImpl : public Unknown, public IGeometryServer2 {
+ public:
+  explicit GeometryServerImpl(IUnknown* outer) : Unknown(outer) {}
+  OVIX_DELEGATING_UNKNOWN
+  HRESULT InternalQueryInterface(REFIID riid, void** object) override;
+  const wchar_t* GetClassNameW() override { return L"GeometryServerImpl"; }
+  HRESULT GetCLSID(CLSID* clsid) override;
+
+  HRESULT GetShapeSize(IGeometry* geometry, LONG* bytes) override;
+  HRESULT GeometryToShape(IGeometry* geometry, LONG* bytes, BYTE* buffer) override;
+  HRESULT ShapeToGeometry(LONG* bytes, BYTE* buffer, IGeometry** geometry) override;
+  HRESULT GetWkbSize(IGeometry* geometry, LONG* bytes) override;
+  HRESULT GeometryToWkb(IGeometry* geometry, LONG* bytes, BYTE* buffer) override;
+  HRESULT WkbToGeometry(LONG* bytes, BYTE* buffer, IGeometry** geometry) override;
+};
+
 class SpatialReferenceEnvironment : public Unknown, public ISpatialReferenceFactory3 {
  public:
   explicit SpatialReferenceEnvironment(IUnknown* outer) : Unknown(outer) {}

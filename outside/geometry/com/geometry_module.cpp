@@ -47,6 +47,8 @@ ComponentRecord g_components[] = {
      ThreadingBoth, FALSE},
     {&CLSID_GeometryEnvironment, L"GeometryEnvironment", NewClassFactory<ovix::geometry::GeometryEnvironment>(), {}, 0,
      FALSE, nullptr, ThreadingBoth, FALSE},
+    {&CLSID_GeometryServerImpl, L"GeometryServerImpl", NewClassFactory<ovix::geometry::GeometryServerImpl>(), {}, 0,
+     FALSE, nullptr, ThreadingBoth, FALSE},
     {&CLSID_SpatialReferenceEnvironment, L"SpatialReferenceEnvironment",
      NewClassFactory<ovix::geometry::SpatialReferenceEnvironment>(), {}, 0, FALSE, nullptr, ThreadingBoth, FALSE},
     {&CLSID_UnknownCoordinateSystem, L"UnknownCoordinateSystem", NewClassFactory<SpatialReferenceClass>(), {}, 0, FALSE,

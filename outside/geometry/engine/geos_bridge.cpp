@@ -200,8 +200,19 @@ GeosPtr ToGeos(const Geometry& source) {
       if (items.size() == 1) return Check(items.front(), "polyline");
       return Check(MakeCollection(GEOS_MULTILINESTRING, items), "polyline");
     }
-    case Kind::Envelope:
+    case Kind::Envelope: {
+      // A box without width or height is the point or the line it has shrunk to.
+      const Box& b = source.envelopeBox();
+      if (!source.isEmpty() && (b.width() == 0 || b.height() == 0)) {
+        Geometry shrunk(b.width() == 0 && b.height() == 0 ? Kind::Point : Kind::Polyline);
+        if (shrunk.kind() == Kind::Point)
+          shrunk.addVertex(Vertex{b.xmin, b.ymin});
+        else
+          shrunk.addPart({Vertex{b.xmin, b.ymin}, Vertex{b.xmax, b.ymax}});
+        return ToGeos(shrunk);
+      }
       return ToGeos(PolygonFromEnvelope(source));
+    }
     case Kind::Polygon: {
       std::vector<GEOSGeometry*> polys;
       for (const RingGroup& group : GroupRings(source)) {

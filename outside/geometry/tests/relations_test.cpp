@@ -70,6 +70,12 @@ TEST(Relations, EnvelopesAndNullShapes) {
   Geometry env = Geometry::MakeEnvelope(0, 0, 10, 10);
   EXPECT_TRUE(Relate(env, Geometry::MakePoint(5, 5), Relation::Contains));
   EXPECT_TRUE(Relate(env, Geometry::MakePoint(10, 5), Relation::Touches));
+  // Boxes shrunk to a point or a line relate as what they have become.
+  Geometry dot = Geometry::MakeEnvelope(5, 5, 5, 5);
+  EXPECT_TRUE(Relate(env, dot, Relation::Contains));
+  EXPECT_TRUE(Relate(dot, Geometry::MakePoint(5, 5), Relation::Equals));
+  Geometry flat = Geometry::MakeEnvelope(-5, 5, 5, 5);
+  EXPECT_TRUE(Relate(flat, env, Relation::Crosses));
   EXPECT_TRUE(Relate(Geometry(Kind::Null), env, Relation::Disjoint));
   EXPECT_FALSE(Relate(Geometry(Kind::Null), env, Relation::Intersects));
   EXPECT_THROW(RelatePattern(env, env, "T*F"), GeometryError);

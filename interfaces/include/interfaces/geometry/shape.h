@@ -35,3 +35,19 @@ OVIX_INTERFACE_TYPE IGeometryFactory : IUnknown {
   virtual HRESULT CreateGeometryFromShape(LONG* bytes, BYTE* buffer, IGeometry** geometry) = 0;
   virtual HRESULT CreateGeometryFromWkb(LONG* bytes, BYTE* buffer, IGeometry** geometry) = 0;
 };
+
+// The geometry service: conversions between geometries and their binary forms for callers that
+// hold only buffers. A byte count passed in holds the buffer's size and receives the bytes used.
+OVIX_INTERFACE_TYPE IGeometryServer : IUnknown {
+  OVIX_IID(IID_IGeometryServer);
+  virtual HRESULT GetShapeSize(IGeometry* geometry, LONG* bytes) = 0;
+  virtual HRESULT GeometryToShape(IGeometry* geometry, LONG* bytes, BYTE* buffer) = 0;
+  virtual HRESULT ShapeToGeometry(LONG* bytes, BYTE* buffer, IGeometry** geometry) = 0;
+};
+
+OVIX_INTERFACE_TYPE IGeometryServer2 : IGeometryServer {
+  OVIX_IID(IID_IGeometryServer2);
+  virtual HRESULT GetWkbSize(IGeometry* geometry, LONG* bytes) = 0;
+  virtual HRESULT GeometryToWkb(IGeometry* geometry, LONG* bytes, BYTE* buffer) = 0;
+  virtual HRESULT WkbToGeometry(LONG* bytes, BYTE* buffer, IGeometry** geometry) = 0;
+};

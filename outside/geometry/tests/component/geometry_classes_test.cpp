@@ -303,6 +303,46 @@ TEST_F(GeometryClasses, AwarenessCopiesAndMeasuresSnap) {
   EXPECT_EQ(x, 0.123);  // only the measures move
 }
 
+// An outer object that aggregates the geometry service and answers its interfaces as its own.
+class Aggregator final : public IUnknown {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_IUnknown) {
+      *object = this;
+      AddRef();
+      return S_OK;
+    }
+    return inner->QueryInterface(riid, object);
+  }
+  ULONG AddRef() override { return ++count; }
+  ULONG Release() override { return --count; }
+  ComPtr<IUnknown> inner;
+  ULONG count = 1;
+};
+
+TEST_F(GeometryClasses, GeometryServiceAggregatesAndConverts) {
+  Aggregator outer;
+  ASSERT_EQ(CoCreateInstance(CLSID_GeometryServerImpl, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                             outer.inner.put_void()),
+            S_OK);
+  ComPtr<IGeometryServer2> server;
+  ASSERT_EQ(outer.QueryInterface(IID_IGeometryServer2, server.put_void()), S_OK);
+  ComPtr<IGeometry> square = Polygon({{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}});
+  LONG size = 0;
+  ASSERT_EQ(server->GetWkbSize(square.get(), &size), S_OK);
+  std::vector<BYTE> wkb(static_cast<size_t>(size));
+  ASSERT_EQ(server->GeometryToWkb(square.get(), &size, wkb.data()), S_OK);
+  ComPtr<IGeometry> back;
+  ASSERT_EQ(server->WkbToGeometry(&size, wkb.data(), back.put()), S_OK);
+  double area = 0;
+  QueryAs<IArea>(back.get())->get_Area(&area);
+  EXPECT_DOUBLE_EQ(area, 4);
+  server.reset();
+  back.reset();
+  EXPECT_EQ(outer.count, 1u);  // every reference taken through the aggregate went back to the outer object
+  outer.inner.reset();
+}
+
 TEST_F(GeometryClasses, DamagedStreamsAreRefused) {
   ComPtr<IStream> stream;
   ASSERT_EQ(CreateMemoryStream(stream.put()), S_OK);
