@@ -20,8 +20,9 @@ class GeometryClass : public GeometryObject {
   explicit GeometryClass(IUnknown* outer) : GeometryObject(outer, K, Line) {}
 };
 
-// A spatial reference created by class identifier holds an unknown coordinate system until a
-// text or stream gives it one.
+// A spatial reference created by class identifier (of any of the three kinds) holds an unknown
+// coordinate system until a stream gives it one; the class identifiers of geographic and projected
+// systems exist so that persisted references can be created again to load themselves.
 using SpatialReferenceClass = ovix::geometry::SpatialReferenceObject;
 
 }  // namespace
@@ -53,6 +54,10 @@ ComponentRecord g_components[] = {
      NewClassFactory<ovix::geometry::SpatialReferenceEnvironment>(), {}, 0, FALSE, nullptr, ThreadingBoth, FALSE},
     {&CLSID_UnknownCoordinateSystem, L"UnknownCoordinateSystem", NewClassFactory<SpatialReferenceClass>(), {}, 0, FALSE,
      nullptr, ThreadingBoth, FALSE},
+    {&CLSID_GeographicCoordinateSystem, L"GeographicCoordinateSystem", NewClassFactory<SpatialReferenceClass>(), {}, 0,
+     FALSE, nullptr, ThreadingBoth, FALSE},
+    {&CLSID_ProjectedCoordinateSystem, L"ProjectedCoordinateSystem", NewClassFactory<SpatialReferenceClass>(), {}, 0,
+     FALSE, nullptr, ThreadingBoth, FALSE},
     {},
 };
 

@@ -235,7 +235,8 @@ HRESULT GeometryObject::ProjectEx(ISpatialReference* reference, ovixTransformDir
   return ProjectTo(reference);
 }
 
-HRESULT GeometryObject::ProjectEx5(ISpatialReference* reference, ovixTransformDirection, IUnknown*, LONG) {
+HRESULT GeometryObject::ProjectEx5(ISpatialReference* reference, ovixTransformDirection, IUnknown*, VARIANT_BOOL, double,
+                                   double, LONG) {
   return ProjectTo(reference);
 }
 
@@ -838,6 +839,22 @@ HRESULT GeometryObject::CalculateNonSimpleZs() {
     vs[i].z = found;
   }
   Changed();
+  return S_OK;
+}
+
+HRESULT GeometryObject::get_HasVerticalSegments(VARIANT_BOOL* vertical) {
+  if (!vertical) return E_POINTER;
+  bool found = false;
+  if (value_.zAware()) {
+    for (int32_t p = 0; p < value_.partCount() && !found; ++p) {
+      for (int32_t i = value_.partBegin(p) + 1; i < value_.partEnd(p) && !found; ++i) {
+        const Vertex& a = value_.vertices()[static_cast<size_t>(i - 1)];
+        const Vertex& b = value_.vertices()[static_cast<size_t>(i)];
+        found = a.x == b.x && a.y == b.y && a.z != b.z && !std::isnan(a.z) && !std::isnan(b.z);
+      }
+    }
+  }
+  *vertical = VB(found);
   return S_OK;
 }
 

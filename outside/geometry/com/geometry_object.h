@@ -66,7 +66,7 @@ class GeometryObject : public Unknown,
   HRESULT get_GeometryChanged(VARIANT_BOOL* changed) override;
   HRESULT put_GeometryChanged(VARIANT_BOOL changed) override;
   HRESULT ProjectEx5(ISpatialReference* reference, ovixTransformDirection direction, IUnknown* transformation,
-                     LONG hint) override;
+                     VARIANT_BOOL angularDensify, double maxSegmentLength, double maxDeviation, LONG hint) override;
 
   // IPoint
   HRESULT get_X(double* x) override;
@@ -159,6 +159,7 @@ class GeometryObject : public Unknown,
   HRESULT DropZs() override;
   HRESULT SetConstantZ(double z) override;
   HRESULT CalculateNonSimpleZs() override;
+  HRESULT get_HasVerticalSegments(VARIANT_BOOL* vertical) override;
   HRESULT get_MAware(VARIANT_BOOL* aware) override;
   HRESULT put_MAware(VARIANT_BOOL aware) override;
   HRESULT get_MSimple(VARIANT_BOOL* simple) override;

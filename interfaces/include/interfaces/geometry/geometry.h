@@ -94,10 +94,11 @@ OVIX_INTERFACE_TYPE IGeometry4 : IGeometry3 {
 
 OVIX_INTERFACE_TYPE IGeometry5 : IGeometry4 {
   OVIX_IID(IID_IGeometry5);
-  // Projects with a transformation, a direction and a hint of how the two references relate (the
-  // hint does not change the result).
+  // Projects with a datum transformation (null for none), a direction, densification settings
+  // and a hint of how the two references relate (the hint does not change the result).
   virtual HRESULT ProjectEx5(ISpatialReference* reference, ovixTransformDirection direction,
-                             IUnknown* transformation, LONG hint) = 0;
+                             IUnknown* transformation, VARIANT_BOOL angularDensify, double maxSegmentLength,
+                             double maxDeviation, LONG hint) = 0;
 };
 
 OVIX_INTERFACE_TYPE IPoint : IGeometry {
@@ -271,6 +272,9 @@ OVIX_INTERFACE_TYPE IZ : IUnknown {
   virtual HRESULT SetConstantZ(double z) = 0;
   // Gives every Z that is not a number the value of its nearest neighbour with one (0 when none).
   virtual HRESULT CalculateNonSimpleZs() = 0;
+  // VARIANT_TRUE when a segment rises straight up: its two ends share x and y but not z. Older
+  // stores cannot hold such segments.
+  virtual HRESULT get_HasVerticalSegments(VARIANT_BOOL* vertical) = 0;
 };
 
 OVIX_INTERFACE_TYPE IMAware : IUnknown {

@@ -4,6 +4,7 @@
 #include <interfaces/system/clone.h>
 #include <platform/bstring.h>
 #include <zyqcore/memory_stream.h>
+#include <zyqcore/stream_io.h>
 
 #include "geometry_library.h"
 
@@ -234,6 +235,17 @@ TEST_F(GeometryClasses, SpatialReferencesProjectAndPersist) {
   ASSERT_EQ(QueryAs<IClone>(point.get())->IsEqual(QueryAs<IClone>(loaded.get()).get(), &equal), S_OK);
   EXPECT_EQ(equal, VARIANT_TRUE);
 
+  // Saved as an object with its class identifier, a projected reference is created again by it.
+  ComPtr<IStream> objects;
+  ASSERT_EQ(CreateMemoryStream(objects.put()), S_OK);
+  ASSERT_EQ(SaveObject(utm.get(), objects.get(), FALSE), S_OK);
+  ASSERT_EQ(objects->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
+  ComPtr<IProjectedCoordinateSystem> reloaded;
+  ASSERT_EQ(LoadObject(reloaded.put(), IID_IProjectedCoordinateSystem, objects.get()), S_OK);
+  LONG code = 0;
+  reloaded->get_FactoryCode(&code);
+  EXPECT_EQ(code, 32633);
+
   // A high-precision form keeps the system and refines the grid by the doublings asked for.
   auto control = QueryAs<IControlPrecision2>(utm.get());
   control->put_IsHighPrecision(VARIANT_FALSE);
@@ -283,6 +295,16 @@ TEST_F(GeometryClasses, AwarenessCopiesAndMeasuresSnap) {
   ASSERT_EQ(QueryAs<IZ>(line.get())->CalculateNonSimpleZs(), S_OK);
   zaware->get_ZSimple(&simple);
   EXPECT_EQ(simple, VARIANT_TRUE);
+  VARIANT_BOOL vertical = VARIANT_TRUE;
+  ASSERT_EQ(QueryAs<IZ>(line.get())->get_HasVerticalSegments(&vertical), S_OK);
+  EXPECT_EQ(vertical, VARIANT_FALSE);
+  ComPtr<IPoint> top = Point(10.456, 0);
+  QueryAs<IZAware>(top.get())->put_ZAware(VARIANT_TRUE);
+  top->put_Z(50);
+  ASSERT_EQ(QueryAs<IPointCollection>(line.get())->AddPoint(top.get()), S_OK);
+  QueryAs<IZ>(line.get())->get_HasVerticalSegments(&vertical);
+  EXPECT_EQ(vertical, VARIANT_TRUE);
+  QueryAs<IPointCollection>(line.get())->RemovePoints(2, 1);
   zaware->put_ZAware(VARIANT_FALSE);
 
   auto points = QueryAs<IPointCollection>(line.get());
