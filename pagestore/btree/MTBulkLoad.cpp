@@ -10,6 +10,7 @@
 #include <pagestore/FileIo.h>
 #include <recordkitlib/external_sort.h>
 
+#include "MTSortCompare.h"
 #include "MTText.h"
 
 namespace pagestore {
@@ -20,27 +21,12 @@ constexpr size_t kSortBudget = 4194304;
 constexpr int kSortRuns = 1024;
 constexpr size_t kTextRecord = 165;  // value and 161 bytes of multibyte text
 
-int32_t RecordValue(const ExternalSort::SortElement* e) {
-  int32_t v;
-  std::memcpy(&v, e->data, 4);
-  return v;
-}
-int CompareValues(const ExternalSort::SortElement* a, const ExternalSort::SortElement* b) {
-  int32_t x = RecordValue(a), y = RecordValue(b);
-  return x < y ? -1 : x > y ? 1 : 0;
-}
-template <typename T>
-int CompareNumbers(const ExternalSort::SortElement* a, const ExternalSort::SortElement* b) {
-  T x, y;
-  std::memcpy(&x, static_cast<const uint8_t*>(a->data) + 4, sizeof x);
-  std::memcpy(&y, static_cast<const uint8_t*>(b->data) + 4, sizeof y);
-  if (x < y) return -1;
-  if (y < x) return 1;
-  return CompareValues(a, b);
-}
+using mtsort::CompareLeadingInt;
+using mtsort::NumericCompare;
+
 int CompareStringW(const ExternalSort::SortElement* a, const ExternalSort::SortElement* b) {
   int c = std::strncmp(static_cast<const char*>(a->data) + 4, static_cast<const char*>(b->data) + 4, 161);
-  return c != 0 ? (c > 0) - (c < 0) : CompareValues(a, b);
+  return c != 0 ? (c > 0) - (c < 0) : CompareLeadingInt(a, b);
 }
 int CompareWString(const ExternalSort::SortElement* a, const ExternalSort::SortElement* b) {
   // Records are not aligned for wchar_t: compare character by character through copies.
@@ -54,21 +40,21 @@ int CompareWString(const ExternalSort::SortElement* a, const ExternalSort::SortE
     if (x != y) return x < y ? -1 : 1;
     if (x == 0) break;
   }
-  return CompareValues(a, b);
+  return CompareLeadingInt(a, b);
 }
 
 ExternalSort::CompareFunction CompareFor(MTDataType kind) {
   switch (kind) {
     case MTDataTypeString: return CompareStringW;
     case MTDataTypeWString: return CompareWString;
-    case MTDataTypeShort: return CompareNumbers<int16_t>;
-    case MTDataTypeLong: return CompareNumbers<int32_t>;
-    case MTDataTypeInt64: return CompareNumbers<int64_t>;
-    case MTDataTypeFloat: return CompareNumbers<float>;
+    case MTDataTypeShort: return NumericCompare<int16_t>;
+    case MTDataTypeLong: return NumericCompare<int32_t>;
+    case MTDataTypeInt64: return NumericCompare<int64_t>;
+    case MTDataTypeFloat: return NumericCompare<float>;
     case MTDataTypeDouble:
     case MTDataTypeDate:
     case MTDataTypeDateNumber:
-    case MTDataTypeDateText: return CompareNumbers<double>;
+    case MTDataTypeDateText: return NumericCompare<double>;
     default: return nullptr;
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 #include <recordkitlib/sql_parse.h>
 
@@ -62,12 +63,17 @@ void MTNode::Clear() {
 
 // Reverses the words and keys of a classic node between file and host order. `count` is the
 // node's key count, already in host order.
-static void SwapClassic(uint8_t* b, int32_t count, MTDataType kind, int32_t keyOffset, int32_t keyLength) {
+static void SwapClassic(uint8_t* b, int32_t count, MTDataType kind, int32_t keyOffset, int32_t keyLength,
+                        bool shortKeysByUnit) {
   for (int32_t i = 0; i < count + 3; ++i) Reverse(b + 4 * i, 4);
   uint8_t* keys = b + keyOffset;
   switch (kind) {
     case MTDataTypeShort:
-      for (int32_t u = 0; u < (count + 1) / 2; ++u) Reverse(keys + 4 * u, 4);
+      if (shortKeysByUnit) {
+        for (int32_t u = 0; u < (count + 1) / 2; ++u) Reverse(keys + 4 * u, 4);
+      } else {
+        for (int32_t i = 0; i < count; ++i) Reverse(keys + 2 * i, 2);
+      }
       break;
     case MTDataTypeLong:
     case MTDataTypeFloat:
@@ -101,7 +107,7 @@ HRESULT MTNode::ReadNode(int32_t number) {
   int32_t count = Word(1);
   if (!index_.IsLE()) count = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(count)));
   if (count < 0 || count > index_.maxKeys_) return E_FAIL;
-  if (!index_.IsLE()) SwapClassic(buffer_.data(), count, index_.kind_, index_.keyOffset_, index_.keyLength_);
+  if (!index_.IsLE()) SwapClassic(buffer_.data(), count, index_.kind_, index_.keyOffset_, index_.keyLength_, index_.shortKeysByUnit_);
   block = number;
   clean = true;
   return S_OK;
@@ -114,7 +120,7 @@ HRESULT MTNode::Commit() {
     hr = index_.WriteBlock(block, buffer_.data());
   } else {
     std::vector<uint8_t> copy = buffer_;
-    SwapClassic(copy.data(), Count(), index_.kind_, index_.keyOffset_, index_.keyLength_);
+    SwapClassic(copy.data(), Count(), index_.kind_, index_.keyOffset_, index_.keyLength_, index_.shortKeysByUnit_);
     hr = index_.WriteBlock(block, copy.data());
   }
   if (SUCCEEDED(hr)) clean = true;
@@ -341,6 +347,7 @@ bool MTNode::IsLastNode(const MTKey& key, bool inclusive) const {
 }
 
 void MTNode::MoveEntries(MTNode& from, int32_t fromPos, MTNode& to, int32_t toPos, int32_t count) {
+  if (count <= 0) return;
   int32_t L = index_.keyLength_;
   std::memmove(to.buffer_.data() + 12 + 4 * toPos, from.buffer_.data() + 12 + 4 * fromPos, static_cast<size_t>(4 * count));
   std::memmove(to.GetKeyPtr(toPos), from.GetKeyPtr(fromPos), static_cast<size_t>(L) * count);
@@ -385,21 +392,28 @@ void MTNode::Rebalance(MTNode& right) {
   right.Trim();
 }
 
-// Spreads the entries of this node and `right` over this node, `middle` (empty) and `right`.
+// Spreads the entries of this node and `right` over this node, `middle` (empty) and `right`, in
+// their joint order. Works through a copy so that any pair of counts is spread safely.
 void MTNode::Rebalance(MTNode& middle, MTNode& right) {
   int32_t nl = Count(), nr = right.Count(), t = nl + nr;
   int32_t q = t / 3, r = t % 3;
-  int32_t cl = q, cm = q + (r >= 1 ? 1 : 0), cr = t - cl - cm;
+  int32_t counts[3] = {q, q + (r >= 1 ? 1 : 0), q + (r == 2 ? 1 : 0)};
   bool inner = !IsLeaf();
-  // Entries in joint order: this node's surplus, then right's first ones, go to the middle.
-  int32_t fromLeft = nl - cl;
-  MoveEntries(*this, cl, middle, 0, fromLeft);
-  int32_t fromRight = cm - fromLeft;
-  MoveEntries(right, 0, middle, fromLeft, fromRight);
-  MoveEntries(right, fromRight, right, 0, nr - fromRight);
-  SetCount(cl);
-  middle.SetCount(cm);
-  right.SetCount(cr);
+  int32_t L = index_.keyLength_;
+  std::vector<uint8_t> values(static_cast<size_t>(4 * t)), keys(static_cast<size_t>(L) * t);
+  std::memcpy(values.data(), buffer_.data() + 12, static_cast<size_t>(4 * nl));
+  std::memcpy(values.data() + 4 * nl, right.buffer_.data() + 12, static_cast<size_t>(4 * nr));
+  std::memcpy(keys.data(), GetKeyPtr(0), static_cast<size_t>(L) * nl);
+  std::memcpy(keys.data() + static_cast<size_t>(L) * nl, right.GetKeyPtr(0), static_cast<size_t>(L) * nr);
+  MTNode* nodes[3] = {this, &middle, &right};
+  int32_t from = 0;
+  for (int k = 0; k < 3; ++k) {
+    MTNode& n = *nodes[k];
+    std::memcpy(n.buffer_.data() + 12, values.data() + 4 * from, static_cast<size_t>(4 * counts[k]));
+    std::memcpy(n.GetKeyPtr(0), keys.data() + static_cast<size_t>(L) * from, static_cast<size_t>(L) * counts[k]);
+    n.SetCount(counts[k]);
+    from += counts[k];
+  }
   if (inner) {
     middle.SetFirstChild(GetLastIndex());
     right.SetFirstChild(middle.GetLastIndex());

@@ -234,6 +234,8 @@ class OVIX_EXPORT MTIndex {
   mutable wchar_t keyText_[MTKey::kMaxText + 1] = {};
   bool bulk_ = false;
   std::unique_ptr<ExternalSort> sort_;
+  // Classic 16-bit keys are reversed in 32-bit units; attribute index files reverse each key.
+  bool shortKeysByUnit_ = true;
   bool trace_ = false;
   FILE* traceFile_ = nullptr;
   std::wstring tracePath_;
