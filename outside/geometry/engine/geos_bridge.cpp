@@ -64,11 +64,14 @@ GEOSGeometry* MakePoint(const Vertex& v, bool z) {
   return GEOSGeom_createPoint_r(GeosContext(), MakeSequence({v}, z, SequenceOf::Point));
 }
 
-GEOSGeometry* MakeCollection(int type, std::vector<GEOSGeometry*>& items) {
-  GEOSGeometry* g = GEOSGeom_createCollection_r(GeosContext(), type, items.data(), static_cast<unsigned>(items.size()));
-  if (!g)
-    for (GEOSGeometry* item : items) GEOSGeom_destroy_r(GeosContext(), item);
-  return g;
+// Hands the items over to a new collection; the library owns them from then on, also when it
+// fails to make the collection.
+GEOSGeometry* MakeCollection(int type, std::vector<GeosPtr>& items) {
+  std::vector<GEOSGeometry*> raw;
+  raw.reserve(items.size());
+  for (GeosPtr& item : items) raw.push_back(item.release());
+  items.clear();
+  return GEOSGeom_createCollection_r(GeosContext(), type, raw.data(), static_cast<unsigned>(raw.size()));
 }
 
 void ReadSequence(const GEOSCoordSequence* seq, bool z, std::vector<Vertex>& out) {
@@ -184,20 +187,20 @@ GeosPtr ToGeos(const Geometry& source) {
       if (source.isEmpty()) return Check(GEOSGeom_createEmptyPoint_r(h), "empty point");
       return Check(MakePoint(source.vertices().front(), z), "point");
     case Kind::Multipoint: {
-      std::vector<GEOSGeometry*> items;
-      for (const Vertex& v : source.vertices()) items.push_back(MakePoint(v, z));
+      std::vector<GeosPtr> items;
+      for (const Vertex& v : source.vertices()) items.push_back(Check(MakePoint(v, z), "point"));
       return Check(MakeCollection(GEOS_MULTIPOINT, items), "multipoint");
     }
     case Kind::Polyline: {
-      std::vector<GEOSGeometry*> items;
+      std::vector<GeosPtr> items;
       for (int32_t p = 0; p < source.partCount(); ++p) {
         std::vector<Vertex> part = source.part(p);
         if (part.empty()) continue;
-        items.push_back(GEOSGeom_createLineString_r(h, MakeSequence(part, z, SequenceOf::Line)));
+        items.push_back(Check(GEOSGeom_createLineString_r(h, MakeSequence(part, z, SequenceOf::Line)), "path"));
       }
       // A single path stands alone, as the library relates a lone line and a one-line collection
       // differently in degenerate cases.
-      if (items.size() == 1) return Check(items.front(), "polyline");
+      if (items.size() == 1) return std::move(items.front());
       return Check(MakeCollection(GEOS_MULTILINESTRING, items), "polyline");
     }
     case Kind::Envelope: {
@@ -214,19 +217,24 @@ GeosPtr ToGeos(const Geometry& source) {
       return ToGeos(PolygonFromEnvelope(source));
     }
     case Kind::Polygon: {
-      std::vector<GEOSGeometry*> polys;
+      std::vector<GeosPtr> polys;
       for (const RingGroup& group : GroupRings(source)) {
         std::vector<Vertex> outer = source.part(group.outer);
         if (outer.empty()) continue;
-        GEOSGeometry* shell = GEOSGeom_createLinearRing_r(h, MakeSequence(outer, z, SequenceOf::Ring));
-        std::vector<GEOSGeometry*> holes;
+        GeosPtr shell = Check(GEOSGeom_createLinearRing_r(h, MakeSequence(outer, z, SequenceOf::Ring)), "ring");
+        std::vector<GeosPtr> holes;
         for (int32_t hole : group.holes) {
           std::vector<Vertex> ring = source.part(hole);
-          if (!ring.empty()) holes.push_back(GEOSGeom_createLinearRing_r(h, MakeSequence(ring, z, SequenceOf::Ring)));
+          if (!ring.empty())
+            holes.push_back(Check(GEOSGeom_createLinearRing_r(h, MakeSequence(ring, z, SequenceOf::Ring)), "ring"));
         }
-        polys.push_back(GEOSGeom_createPolygon_r(h, shell, holes.data(), static_cast<unsigned>(holes.size())));
+        // The polygon takes the rings over, also when it fails.
+        std::vector<GEOSGeometry*> raw;
+        for (GeosPtr& hole : holes) raw.push_back(hole.release());
+        polys.push_back(Check(GEOSGeom_createPolygon_r(h, shell.release(), raw.data(), static_cast<unsigned>(raw.size())),
+                              "polygon"));
       }
-      if (polys.size() == 1) return Check(polys.front(), "polygon");
+      if (polys.size() == 1) return std::move(polys.front());
       return Check(MakeCollection(GEOS_MULTIPOLYGON, polys), "polygon");
     }
     case Kind::MultiPatch:

@@ -82,6 +82,21 @@ TEST(Relations, EnvelopesAndNullShapes) {
   EXPECT_THROW(RelatePattern(env, env, "T*F**F**X"), GeometryError);
 }
 
+// The library may answer or refuse such shapes; either way nothing leaks or crashes (the
+// sanitizers watch) and a refusal comes as the library's failure.
+TEST(Relations, CoordinatesThatAreNotNumbersFailCleanly) {
+  Geometry poly = Poly({{{0, 0}, {0, 1}, {kNaN, 1}, {1, 0}, {0, 0}}});
+  Geometry line = Line({{{0, 0}, {kNaN, kNaN}, {2, 2}}});
+  for (const Geometry* g : {&poly, &line}) {
+    try {
+      (void)Relate(*g, Geometry::MakePoint(0.5, 0.5), Relation::Intersects);
+      (void)Buffer(*g, 1);
+    } catch (const GeometryError& e) {
+      EXPECT_EQ(e.code(), Errc::Backend);
+    }
+  }
+}
+
 TEST(Topology, SimplicityReasons) {
   struct Case {
     const char* name;
