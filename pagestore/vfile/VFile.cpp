@@ -261,6 +261,8 @@ int64_t VFile::GetRecordLength(int record) {
   if (dataHeader_.recordLength > 0) return int64_t{dataHeader_.recordLength} * 2;
   int32_t off, len;
   if (!ReadIndexEntry(record, off, len)) return 0;
+  // A length reaching past the end of the data file is not trusted: the record is unreadable.
+  if (len > 0 && int64_t{off} * 2 + headerOffset_ + 8 + int64_t{len} * 2 > DataLength()) return 0;
   return int64_t{len} * 2;
 }
 

@@ -59,6 +59,8 @@ class OVIX_EXPORT VFile {
   bool CompactFile();
   bool IsMemoryMapped() const;
   bool IsOpen() const { return data_ != nullptr; }
+  // The data file's length in bytes (0 when closed).
+  int64_t GetFileLength() const { return DataLength(); }
 
   int GetUserType() const { return dataHeader_.userType; }
   int GetRecordLength() const { return dataHeader_.recordLength > 0 ? dataHeader_.recordLength * 2 : 0; }
