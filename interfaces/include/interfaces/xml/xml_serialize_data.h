@@ -3,6 +3,7 @@
 // reading element the writing ones.
 #pragma once
 #include <ids/xml.h>
+#include <interfaces/objects/property_set.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IXMLSerializeData : IUnknown {
@@ -45,7 +46,7 @@ OVIX_INTERFACE_TYPE IXMLSerializeData : IUnknown {
 
   // Both: the serialisation properties that the serializer's caller passed (may be none), the
   // serializer-wide flags, and the namespace of the document being written or read.
-  virtual HRESULT get_Properties(IUnknown** properties) = 0;
+  virtual HRESULT get_Properties(IPropertySet** properties) = 0;
   virtual HRESULT SetFlag(BSTR name, VARIANT_BOOL value) = 0;
   // S_FALSE and false for a flag never set.
   virtual HRESULT GetFlag(BSTR name, VARIANT_BOOL* value) = 0;

@@ -1,0 +1,254 @@
+// The XML library registered by its own ovixDllRegisterServer into a fresh temporary registry,
+// small value classes of the tests registered in the process, and helpers that write an object to
+// XML text and read one back through the library's writer, reader and serializer.
+#pragma once
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <ids/xml.h>
+#include <interfaces/xml/xml_constants.h>
+#include <interfaces/xml/xml_serialize.h>
+#include <interfaces/xml/xml_serialize_data.h>
+#include <interfaces/xml/xml_serializer.h>
+#include <platform/bstring.h>
+#include <platform/com.h>
+#include <platform/com_ptr.h>
+#include <platform/windows.h>
+#include <test_support/build_paths.h>
+#include <test_support/temp_registry.h>
+#include <zyqcore/memory_stream.h>
+#include <zyqcore/stream_io.h>
+#include <zyqcore/variant.h>
+
+// Class identifiers of the test classes.
+inline constexpr CLSID CLSID_TestValue = {0x7d1c0001u, 0x1111, 0x4a4a, {0x90, 0, 0, 0, 0, 0, 0, 1}};
+inline constexpr CLSID CLSID_OtherValue = {0x7d1c0002u, 0x1111, 0x4a4a, {0x90, 0, 0, 0, 0, 0, 0, 2}};
+inline constexpr CLSID CLSID_AnonymousValue = {0x7d1c0003u, 0x1111, 0x4a4a, {0x90, 0, 0, 0, 0, 0, 0, 3}};
+inline constexpr const wchar_t* kTestNs = L"urn:test:values";
+
+// Objects of the test classes alive; every test ends with none.
+inline std::atomic<int> g_liveTestObjects{0};
+
+// A value object with one member of each kind the serialize-data object writes. Its Serialize
+// writes the members that are set; Deserialize reads back the elements it finds.
+class TestValue : public IXMLSerialize, public IPersist {
+ public:
+  explicit TestValue(const CLSID& clsid, const wchar_t* typeName) : clsid_(clsid), typeName_(typeName) {
+    ++g_liveTestObjects;
+  }
+  virtual ~TestValue() { --g_liveTestObjects; }
+
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid == IID_IUnknown || riid == IID_IXMLSerialize) {
+      *object = static_cast<IXMLSerialize*>(this);
+    } else if (riid == IID_IPersist && clsid_ != CLSID_AnonymousValue) {
+      *object = static_cast<IPersist*>(this);  // the anonymous class tells no class identifier
+    } else {
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT GetClassID(CLSID* clsid) override {
+    *clsid = clsid_;
+    return S_OK;
+  }
+
+  HRESULT Serialize(IXMLSerializeData* data) override {
+    if (!data) return E_POINTER;
+    HRESULT hr = data->put_TypeName(BString(typeName_));
+    if (SUCCEEDED(hr)) hr = data->put_TypeNamespace(BString(kTestNs));
+    if (SUCCEEDED(hr) && setFlagOnWrite) hr = data->SetFlag(BString(L"SeenByLater"), VARIANT_TRUE);
+    if (SUCCEEDED(hr) && hasText) hr = data->AddString(BString(L"Text"), text.get());
+    if (SUCCEEDED(hr) && hasFlag) hr = data->AddBoolean(BString(L"Flag"), flag);
+    if (SUCCEEDED(hr) && hasCount) hr = data->AddInteger(BString(L"Count"), count);
+    if (SUCCEEDED(hr) && hasRatio) hr = data->AddDouble(BString(L"Ratio"), ratio);
+    if (SUCCEEDED(hr) && hasValue) hr = data->AddVariant(BString(L"Value"), value);
+    if (SUCCEEDED(hr) && hasChild) hr = data->AddObject(BString(L"Child"), child.get());
+    if (SUCCEEDED(hr)) data->GetFlag(BString(L"SeenByLater"), &flagSeen);
+    if (SUCCEEDED(hr)) {
+      BString ns;
+      data->get_DocumentNamespace(&ns);
+      documentNs = ns.get() ? ns.get() : L"";
+    }
+    return hr;
+  }
+
+  HRESULT Deserialize(IXMLSerializeData* data) override {
+    if (!data) return E_POINTER;
+    LONG i = -1;
+    HRESULT hr = S_OK;
+    if ((hasText = data->Find(BString(L"Text"), &i) == S_OK)) hr = data->GetString(i, &text);
+    if (SUCCEEDED(hr) && (hasFlag = data->Find(BString(L"Flag"), &i) == S_OK)) hr = data->GetBoolean(i, &flag);
+    if (SUCCEEDED(hr) && (hasCount = data->Find(BString(L"Count"), &i) == S_OK)) hr = data->GetInteger(i, &count);
+    if (SUCCEEDED(hr) && (hasRatio = data->Find(BString(L"Ratio"), &i) == S_OK)) hr = data->GetDouble(i, &ratio);
+    if (SUCCEEDED(hr) && (hasValue = data->Find(BString(L"Value"), &i) == S_OK)) {
+      value.Clear();
+      hr = data->GetVariant(i, &value);
+    }
+    if (SUCCEEDED(hr) && (hasChild = data->Find(BString(L"Child"), &i) == S_OK)) {
+      // Asks for this class's own type: the object made is the one the writer recorded.
+      hr = data->GetObject(i, BString(kTestNs), BString(L"TestValue"), child.put());
+    }
+    if (SUCCEEDED(hr)) data->get_ElementCount(&elementCount);
+    return hr;
+  }
+
+  bool hasText = false, hasFlag = false, hasCount = false, hasRatio = false, hasValue = false, hasChild = false;
+  BString text;
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  LONG count = 0;
+  double ratio = 0;
+  Variant value;
+  ComPtr<IUnknown> child;
+  bool setFlagOnWrite = false;
+  VARIANT_BOOL flagSeen = VARIANT_FALSE;
+  std::wstring documentNs;
+  LONG elementCount = -1;
+  const CLSID clsid_;
+
+ private:
+  const wchar_t* typeName_;
+  std::atomic<ULONG> refs_{1};
+};
+
+// The class factory of one test class, registered in the process for the life of the fixture.
+class TestValueFactory final : public IClassFactory {
+ public:
+  TestValueFactory(const CLSID& clsid, const wchar_t* typeName) : clsid_(clsid), typeName_(typeName) {}
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
+    *object = static_cast<IClassFactory*>(this);
+    return S_OK;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }  // lives in the fixture
+  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    auto* created = new TestValue(clsid_, typeName_);
+    HRESULT hr = created->QueryInterface(riid, object);
+    created->Release();
+    return hr;
+  }
+  HRESULT LockServer(BOOL) override { return S_OK; }
+
+ private:
+  CLSID clsid_;
+  const wchar_t* typeName_;
+};
+
+class XmlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::wstring path = test_support::Widen(test_support::LibraryPath("ovix_xml"));
+    HMODULE module = LoadLibraryW(path.c_str());
+    ASSERT_NE(module, nullptr);
+    auto registerServer = reinterpret_cast<DllRegisterServerFn>(GetProcAddress(module, "ovixDllRegisterServer"));
+    ASSERT_NE(registerServer, nullptr);
+    ASSERT_EQ(registerServer(), S_OK);
+    FreeLibrary(module);
+    for (auto* factory : {&testFactory_, &otherFactory_, &anonymousFactory_}) {
+      CLSID clsid = factory == &testFactory_ ? CLSID_TestValue
+                    : factory == &otherFactory_ ? CLSID_OtherValue
+                                                : CLSID_AnonymousValue;
+      DWORD cookie = 0;
+      ASSERT_EQ(CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+      cookies_.push_back(cookie);
+    }
+  }
+  void TearDown() override {
+    for (DWORD cookie : cookies_) CoRevokeClassObject(cookie);
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(g_liveTestObjects.load(), 0);
+  }
+
+  template <class I>
+  static ComPtr<I> New(REFCLSID clsid) {
+    ComPtr<I> object;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IidOf<I>(), object.put_void()), S_OK);
+    return object;
+  }
+
+  static ComPtr<TestValue> NewValue(const CLSID& clsid = CLSID_TestValue, const wchar_t* typeName = L"TestValue") {
+    return ComPtr<TestValue>::Adopt(new TestValue(clsid, typeName));
+  }
+
+  // Everything the stream holds, from its start.
+  static std::string Contents(IStream* stream) {
+    STATSTG stat{};
+    EXPECT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
+    std::string bytes(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
+    EXPECT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
+    if (!bytes.empty()) {
+      EXPECT_EQ(ZyqStreamRead(stream, bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
+    }
+    return bytes;
+  }
+
+  static ComPtr<IStream> StreamOf(const std::string& text) {
+    ComPtr<IStream> stream;
+    EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
+    if (!text.empty()) {
+      EXPECT_EQ(ZyqStreamWrite(stream.get(), text.data(), static_cast<ULONG>(text.size())), S_OK);
+    }
+    EXPECT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
+    return stream;
+  }
+
+  // The object as an XML document; `result` receives WriteObject's answer.
+  std::string Write(IUnknown* object, HRESULT* result = nullptr, const wchar_t* elementName = nullptr,
+                    const wchar_t* elementNs = nullptr, IXMLFlags* flags = nullptr) {
+    ComPtr<IStream> stream;
+    EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
+    ComPtr<IXMLWriter> writer = New<IXMLWriter>(CLSID_XMLWriter);
+    ComPtr<IXMLSerializer> serializer = New<IXMLSerializer>(CLSID_XMLSerializer);
+    EXPECT_EQ(writer->WriteTo(stream.get()), S_OK);
+    HRESULT hr = serializer->WriteObject(writer.get(), nullptr, flags, BString(elementName), BString(elementNs), object);
+    if (result) {
+      *result = hr;
+    } else {
+      EXPECT_EQ(hr, S_OK);
+    }
+    EXPECT_EQ(writer->Close(), S_OK);
+    return Contents(stream.get());
+  }
+
+  // Reads the object of a document's root element; answers the first failure.
+  HRESULT Read(const std::string& text, ComPtr<IUnknown>* object) {
+    ComPtr<IXMLReader> reader = New<IXMLReader>(CLSID_XMLReader);
+    ComPtr<IXMLSerializer> serializer = New<IXMLSerializer>(CLSID_XMLSerializer);
+    HRESULT hr = reader->ReadFrom(StreamOf(text).get());
+    if (FAILED(hr)) return hr;
+    return serializer->ReadObject(reader.get(), nullptr, nullptr, object->put());
+  }
+
+  // A test object as the IUnknown of its serialisation face.
+  static IUnknown* Unk(TestValue* value) { return static_cast<IXMLSerialize*>(value); }
+
+  // The test object behind an interface pointer read back.
+  static TestValue* AsValue(IUnknown* object) {
+    ComPtr<IXMLSerialize> serialize = QueryAs<IXMLSerialize>(object);
+    return static_cast<TestValue*>(serialize.get());
+  }
+
+ private:
+  test_support::TempRegistry registry_;
+  TestValueFactory testFactory_{CLSID_TestValue, L"TestValue"};
+  TestValueFactory otherFactory_{CLSID_OtherValue, L"OtherValue"};
+  TestValueFactory anonymousFactory_{CLSID_AnonymousValue, L"AnonymousValue"};
+  std::vector<DWORD> cookies_;
+};
