@@ -376,5 +376,24 @@ TEST_F(BTreeTest, DamagedFilesAreRefused) {
   }
 }
 
+// A damaged tree whose full leaf has an emptied right brother: inserts must split safely, whatever
+// the counts they meet.
+TEST_F(BTreeTest, InsertsBesideAnEmptiedBrotherStayInBounds) {
+  {
+    MTIndexNG index;
+    ASSERT_EQ(S_OK, index.Create(wpath().c_str(), MTDataTypeLong, 0));
+    ASSERT_EQ(S_OK, index.StartBulkLoad(0));
+    for (int32_t k = 0; k < 2000; ++k) ASSERT_EQ(S_OK, index.Insert(MTKey(k * 2), k));
+    ASSERT_EQ(S_OK, index.FinishBulkLoad(false));
+    ASSERT_EQ(S_OK, index.Close());
+  }
+  ng_test::Patch(path(), 2 * 4096 + 4, 0, 4);  // the second leaf (block 3) loses its entries
+  MTIndexNG index;
+  ASSERT_EQ(S_OK, index.Open(wpath().c_str(), kReadWrite, kShare, nullptr, mtfile::OpenExisting, 0, nullptr));
+  EXPECT_FALSE(index.Validate());
+  for (int32_t k = 0; k < 40; ++k) EXPECT_FALSE(FAILED(index.Insert(MTKey(k * 2 + 1), 5000 + k)));
+  EXPECT_EQ(S_OK, index.Close());
+}
+
 }  // namespace
 }  // namespace pagestore

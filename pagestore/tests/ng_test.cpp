@@ -265,6 +265,38 @@ TEST_F(VFileNGTest, RenameCopyAndDeleteMoveAllFiles) {
   EXPECT_EQ("kept", Read(c, 2));
 }
 
+TEST_F(VFileNGTest, VersionTwoFilesOpenedForWritingTakeOverTheirFlatFreeList) {
+  int64_t freed;
+  {
+    VFileNG f(wpath().c_str());
+    Create(f);
+    Insert(f, Bytes('a', 100));
+    Insert(f, Bytes('b', 100));
+    freed = 40;  // record 1's block: 4 + 100 bytes
+    f.Close(false);
+  }
+  // Make it a version 2 file whose first block is free and listed in a flat free list.
+  ng_test::Patch(path(), 0, 2, 4);
+  ng_test::Patch(path(), 40, static_cast<uint32_t>(-100), 4);
+  std::vector<uint8_t> flat(16, 0);
+  ng_test::Store(flat, 0, 104, 4);
+  ng_test::Store(flat, 8, static_cast<uint64_t>(freed), 8);
+  ng_test::WriteAll(folder_.path() + "/a.freelist", flat);
+  VFileNG f(wpath().c_str());
+  ASSERT_TRUE(f.Open(VFileNG::ReadWrite, true, false));
+  EXPECT_EQ(3, f.Header().version);
+  EXPECT_TRUE(ReadAll(folder_.path() + "/a.oldfreelist").empty());
+  EXPECT_EQ(3u, Load(ReadAll(path()), 0, 4));
+  std::string data = Bytes('c', 90);
+  int n = 0;
+  int64_t end = f.Header().endOfData;
+  ASSERT_TRUE(f.InsertRecordWithId(3, U(data), 90));
+  EXPECT_EQ(end, f.Header().endOfData);  // the listed block was reused
+  EXPECT_EQ(data, Read(f, 3));
+  EXPECT_EQ(Bytes('b', 100), Read(f, 2));
+  (void)n;
+}
+
 TEST_F(VFileNGTest, DamagedFilesAreReportedNotTrusted) {
   {
     VFileNG f(wpath().c_str());
