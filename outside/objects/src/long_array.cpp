@@ -1,14 +1,17 @@
 #include "long_array.h"
 
+#include <platform/bstring.h>
 #include <zyqcore/stream_io.h>
 
 #include "stream_form.h"
+#include "xml_form.h"
 
 namespace objects {
 
 HRESULT LongArray::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_ILongArray) return AnswerInterface(static_cast<ILongArray*>(this), object);
+  if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
   return ZYQClone::InternalQueryInterface(riid, object);
 }
 
@@ -103,6 +106,39 @@ HRESULT LongArray::GetSizeMax(ULARGE_INTEGER* size) {
   if (!size) return E_POINTER;
   size->QuadPart = sizeof(SHORT) + sizeof(LONG) + values_.size() * sizeof(LONG);
   return S_OK;
+}
+
+HRESULT LongArray::Serialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  try {
+    HRESULT hr = SetXmlType(data, L"ArrayOfInt");
+    BString element(L"int");
+    for (size_t i = 0; SUCCEEDED(hr) && i < values_.size(); ++i) hr = data->AddInteger(element, values_[i]);
+    return hr;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT LongArray::Deserialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  try {
+    LONG count = 0;
+    HRESULT hr = ReadElementCount(data, &count);
+    if (FAILED(hr)) return hr;
+    std::vector<LONG> read;
+    for (LONG i = 0; i < count; ++i) {
+      LONG value = 0;
+      hr = data->GetInteger(i, &value);
+      if (FAILED(hr)) return hr;
+      read.push_back(value);
+    }
+    values_ = std::move(read);
+    SetDirty(true);
+    return S_OK;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
 }
 
 }  // namespace objects

@@ -4,10 +4,11 @@
 
 #include <framework/clone.h>
 #include <interfaces/objects/array.h>
+#include <interfaces/xml/xml_serialize.h>
 
 namespace objects {
 
-class LongArray : public ZYQClone, public ILongArray {
+class LongArray : public ZYQClone, public ILongArray, public IXMLSerialize {
  public:
   explicit LongArray(IUnknown* outer) : ZYQClone(outer) {}
   OVIX_DELEGATING_UNKNOWN
@@ -28,6 +29,10 @@ class LongArray : public ZYQClone, public ILongArray {
   HRESULT Load(IStream* stream) override;
   HRESULT Save(IStream* stream, BOOL clearDirty) override;
   HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+
+  // XML form: type "ArrayOfInt" in the document's namespace, one "int" element per value.
+  HRESULT Serialize(IXMLSerializeData* data) override;
+  HRESULT Deserialize(IXMLSerializeData* data) override;
 
  private:
   std::vector<LONG> values_;

@@ -1,9 +1,12 @@
 #include "object_array.h"
 
 #include <zyqcore/stream_io.h>
+#include <string>
+
 #include <zyqcore/string.h>
 
 #include "stream_form.h"
+#include "xml_form.h"
 
 namespace objects {
 
@@ -11,6 +14,7 @@ HRESULT Array::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IArray) return AnswerInterface(static_cast<IArray*>(this), object);
   if (riid == IID_IXMLArray) return AnswerInterface(static_cast<IXMLArray*>(this), object);
+  if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
   return ZYQClone::InternalQueryInterface(riid, object);
 }
 
@@ -132,5 +136,49 @@ HRESULT Array::Save(IStream* stream, BOOL clearDirty) {
 }
 
 HRESULT Array::GetSizeMax(ULARGE_INTEGER* size) { return objects::MeasureSave(this, size); }
+
+namespace {
+
+// The element type name, "AnyType" when none was given.
+BString ElementType(const BString& given) {
+  return given.length() ? BString(given) : BString(L"AnyType");
+}
+
+}  // namespace
+
+HRESULT Array::Serialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  try {
+    BString element = ElementType(elementType_);
+    HRESULT hr = SetXmlType(data, (std::wstring(L"ArrayOf") + std::wstring(element.get(), element.length())).c_str(),
+                            elementNamespace_.get());
+    for (size_t i = 0; SUCCEEDED(hr) && i < elements_.size(); ++i) hr = data->AddObject(element, elements_[i].get());
+    return hr;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT Array::Deserialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  try {
+    LONG count = 0;
+    HRESULT hr = ReadElementCount(data, &count);
+    if (FAILED(hr)) return hr;
+    BString element = ElementType(elementType_);
+    std::vector<ComPtr<IUnknown>> read;
+    for (LONG i = 0; i < count; ++i) {
+      ComPtr<IUnknown> entry;
+      hr = data->GetObject(i, elementNamespace_.get(), element, entry.put());
+      if (FAILED(hr)) return hr;
+      read.push_back(std::move(entry));
+    }
+    elements_ = std::move(read);
+    SetDirty(true);
+    return S_OK;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
 
 }  // namespace objects

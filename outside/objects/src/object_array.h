@@ -5,12 +5,13 @@
 
 #include <framework/clone.h>
 #include <interfaces/objects/array.h>
+#include <interfaces/xml/xml_serialize.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
 
 namespace objects {
 
-class Array : public ZYQClone, public IArray, public IXMLArray {
+class Array : public ZYQClone, public IArray, public IXMLArray, public IXMLSerialize {
  public:
   explicit Array(IUnknown* outer) : ZYQClone(outer) {}
   OVIX_DELEGATING_UNKNOWN
@@ -36,6 +37,12 @@ class Array : public ZYQClone, public IArray, public IXMLArray {
   HRESULT Load(IStream* stream) override;
   HRESULT Save(IStream* stream, BOOL clearDirty) override;
   HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+
+  // XML form: type "ArrayOf" followed by the element type name ("ArrayOfAnyType" without one), in
+  // the element namespace (the document's without one); one element per entry, named by the element
+  // type, an object with its class identifier or nil for a null entry.
+  HRESULT Serialize(IXMLSerializeData* data) override;
+  HRESULT Deserialize(IXMLSerializeData* data) override;
 
  private:
   std::vector<ComPtr<IUnknown>> elements_;

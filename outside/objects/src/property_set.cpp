@@ -6,6 +6,7 @@
 #include <zyqcore/string.h>
 
 #include "stream_form.h"
+#include "xml_form.h"
 
 namespace objects {
 
@@ -42,6 +43,7 @@ bool SameValue(const Variant& mine, const Variant& theirs) {
 HRESULT PropertySet::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IPropertySet) return AnswerInterface(static_cast<IPropertySet*>(this), object);
+  if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
   return ZYQClone::InternalQueryInterface(riid, object);
 }
 
@@ -50,6 +52,15 @@ LONG PropertySet::Find(BSTR name) const {
     if (SameName(properties_[i].first.get(), name)) return static_cast<LONG>(i);
   }
   return -1;
+}
+
+HRESULT PropertySet::CheckReadName(const std::vector<Property>& read, BSTR name) {
+  // A name that is empty or written twice cannot have come from a set: the input is damaged.
+  if (SysStringLen(name) == 0) return E_FAIL;
+  for (const Property& earlier : read) {
+    if (SameName(earlier.first.get(), name)) return E_FAIL;
+  }
+  return S_OK;
 }
 
 HRESULT PropertySet::get_Count(LONG* count) {
@@ -174,11 +185,8 @@ HRESULT PropertySet::Load(IStream* stream) {
       Variant value;
       hr = value.Read(stream, false);
       if (FAILED(hr)) return hr;
-      // A name that is empty or written twice cannot have come from a set: the stream is damaged.
-      if (name.empty()) return E_FAIL;
-      for (const Property& earlier : read) {
-        if (SameName(earlier.first.get(), name.get())) return E_FAIL;
-      }
+      hr = CheckReadName(read, name);
+      if (FAILED(hr)) return hr;
       read.emplace_back(std::move(name), std::move(value));
     }
     properties_ = std::move(read);
@@ -205,6 +213,57 @@ HRESULT PropertySet::Save(IStream* stream, BOOL clearDirty) {
 
 HRESULT PropertySet::GetSizeMax(ULARGE_INTEGER* size) {
   return objects::MeasureSave(this, size);
+}
+
+HRESULT PropertySet::Serialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  try {
+    HRESULT hr = SetXmlType(data, L"PropertySet");
+    BString key(L"Key"), value(L"Value");
+    for (size_t i = 0; SUCCEEDED(hr) && i < properties_.size(); ++i) {
+      const Variant& v = properties_[i].second;
+      hr = data->AddString(key, properties_[i].first.get());
+      if (FAILED(hr)) break;
+      hr = v.vt == VT_UNKNOWN || v.vt == VT_DISPATCH ? data->AddObject(value, v.punkVal) : data->AddVariant(value, v);
+    }
+    return hr;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT PropertySet::Deserialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  try {
+    LONG count = 0;
+    HRESULT hr = ReadElementCount(data, &count);
+    if (FAILED(hr)) return hr;
+    // Keys and values come in pairs, the first element a key.
+    if (count % 2 != 0) return E_FAIL;
+    if (count > 0) {
+      LONG firstKey = -1;
+      if (data->Find(BString(L"Key"), &firstKey) != S_OK || firstKey != 0) return E_FAIL;
+    }
+    std::vector<Property> read;
+    for (LONG i = 0; i < count; i += 2) {
+      BString name;
+      hr = data->GetString(i, &name);
+      if (FAILED(hr)) return hr;
+      hr = CheckReadName(read, name);
+      if (FAILED(hr)) return hr;
+      Variant value;
+      hr = data->GetVariant(i + 1, &value);
+      if (FAILED(hr)) return hr;
+      read.emplace_back(std::move(name), std::move(value));
+    }
+    properties_ = std::move(read);
+    SetDirty(true);
+    return S_OK;
+  } catch (HRESULT hr) {
+    return hr;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
 }
 
 }  // namespace objects

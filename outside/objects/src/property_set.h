@@ -5,12 +5,13 @@
 
 #include <framework/clone.h>
 #include <interfaces/objects/property_set.h>
+#include <interfaces/xml/xml_serialize.h>
 #include <platform/bstring.h>
 #include <zyqcore/variant.h>
 
 namespace objects {
 
-class PropertySet : public ZYQClone, public IPropertySet {
+class PropertySet : public ZYQClone, public IPropertySet, public IXMLSerialize {
  public:
   explicit PropertySet(IUnknown* outer) : ZYQClone(outer) {}
   OVIX_DELEGATING_UNKNOWN
@@ -35,10 +36,17 @@ class PropertySet : public ZYQClone, public IPropertySet {
   HRESULT Save(IStream* stream, BOOL clearDirty) override;
   HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
 
+  // XML form: type "PropertySet" in the document's namespace; per property a "Key" element (the
+  // name) followed by a "Value" element (typed value, or an object with its class identifier).
+  HRESULT Serialize(IXMLSerializeData* data) override;
+  HRESULT Deserialize(IXMLSerializeData* data) override;
+
  private:
   using Property = std::pair<BString, Variant>;
   // The position of the named property, or -1.
   LONG Find(BSTR name) const;
+  // Checks that a property read from a stream or a document can join the ones read before it.
+  static HRESULT CheckReadName(const std::vector<Property>& read, BSTR name);
 
   std::vector<Property> properties_;
 };

@@ -3,6 +3,7 @@
 #include <zyqcore/string.h>
 
 #include "stream_form.h"
+#include "xml_form.h"
 
 namespace objects {
 
@@ -19,6 +20,7 @@ HRESULT CopyText(BSTR text, BString& copy) {
 HRESULT StringArray::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IStringArray) return AnswerInterface(static_cast<IStringArray*>(this), object);
+  if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
   return ZYQClone::InternalQueryInterface(riid, object);
 }
 
@@ -117,5 +119,38 @@ HRESULT StringArray::Save(IStream* stream, BOOL clearDirty) {
 }
 
 HRESULT StringArray::GetSizeMax(ULARGE_INTEGER* size) { return objects::MeasureSave(this, size); }
+
+HRESULT StringArray::Serialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  try {
+    HRESULT hr = SetXmlType(data, L"ArrayOfString");
+    BString element(L"string");
+    for (size_t i = 0; SUCCEEDED(hr) && i < values_.size(); ++i) hr = data->AddString(element, values_[i].get());
+    return hr;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT StringArray::Deserialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  try {
+    LONG count = 0;
+    HRESULT hr = ReadElementCount(data, &count);
+    if (FAILED(hr)) return hr;
+    std::vector<BString> read;
+    for (LONG i = 0; i < count; ++i) {
+      BString text;
+      hr = data->GetString(i, &text);
+      if (FAILED(hr)) return hr;
+      read.push_back(std::move(text));
+    }
+    values_ = std::move(read);
+    SetDirty(true);
+    return S_OK;
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
 
 }  // namespace objects

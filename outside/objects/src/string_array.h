@@ -4,11 +4,12 @@
 
 #include <framework/clone.h>
 #include <interfaces/objects/array.h>
+#include <interfaces/xml/xml_serialize.h>
 #include <platform/bstring.h>
 
 namespace objects {
 
-class StringArray : public ZYQClone, public IStringArray {
+class StringArray : public ZYQClone, public IStringArray, public IXMLSerialize {
  public:
   explicit StringArray(IUnknown* outer) : ZYQClone(outer) {}
   OVIX_DELEGATING_UNKNOWN
@@ -29,6 +30,11 @@ class StringArray : public ZYQClone, public IStringArray {
   HRESULT Load(IStream* stream) override;
   HRESULT Save(IStream* stream, BOOL clearDirty) override;
   HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+
+  // XML form: type "ArrayOfString" in the document's namespace, one "string" element per text (nil
+  // for a null text).
+  HRESULT Serialize(IXMLSerializeData* data) override;
+  HRESULT Deserialize(IXMLSerializeData* data) override;
 
  private:
   std::vector<BString> values_;
