@@ -146,7 +146,7 @@ void BM_ReadRecordsById(benchmark::State& state) {
     file.Close(false);
   }
   VFileNG file(Wide(path).c_str());
-  file.Open(VFileNG::ReadOnly, true, false);
+  file.Open(VFileNG::ReadOnly, true, true);
   std::vector<unsigned char> buffer(256);
   std::mt19937 rng(3);
   for (auto _ : state) {
@@ -180,8 +180,8 @@ void BM_ToolBuildTableWithIndex(benchmark::State& state) {
   fs::path csv = Scratch() / "rows.csv";
   {
     std::ofstream out(csv);
-    out << "v\n";
-    for (int64_t i = 0; i < n; ++i) out << IntKey(i) << "\n";
+    out << "id,v\n";
+    for (int64_t i = 0; i < n; ++i) out << i + 1 << "," << IntKey(i) << "\n";
   }
   fs::path gdb = Scratch() / "tool.gdb";
   for (auto _ : state) {

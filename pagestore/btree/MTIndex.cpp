@@ -6,6 +6,8 @@
 #include <zyqcore/file.h>
 #include <recordkitlib/external_sort.h>
 
+#include "../ng/FileRead.h"
+
 namespace pagestore {
 
 namespace {
@@ -71,8 +73,7 @@ int64_t MTIndex::Size() const { return file_ ? file_->Length() : 0; }
 HRESULT MTIndex::ReadBlock(int32_t block, uint8_t* buffer) {
   if (!file_) return E_UNEXPECTED;
   if (block <= 0) return E_FAIL;
-  if (!file_->Seek(int64_t{block - 1} * nodeSize_)) return E_FAIL;
-  int64_t got = file_->Read(buffer, nodeSize_);
+  int64_t got = ReadAtPosition(*file_, int64_t{block - 1} * nodeSize_, buffer, nodeSize_);
   if (got < 0) return E_FAIL;
   return got == nodeSize_ ? S_OK : MT_E_SHORTIO;
 }
@@ -141,7 +142,8 @@ HRESULT MTIndex::Open(const wchar_t* path, DWORD access, DWORD share, void*, DWO
     if (disposition == mtfile::CreateNew && PathExists(p)) return HRESULT_FROM_WIN32(80);  // file exists
     file_ = FileHandle::Create(p, &error);
   } else {
-    file_ = FileHandle::Open(p, !write, (share & mtfile::ShareWrite) != 0, false, &error);
+    // A reader maps the file: node reads then cost no read-ahead copy.
+    file_ = FileHandle::Open(p, !write, (share & mtfile::ShareWrite) != 0, !write, &error);
     if (!file_ && error == File::ErrorNotFound && disposition == mtfile::OpenAlways)
       file_ = FileHandle::Create(p, &error);
   }

@@ -8,9 +8,11 @@
 
 #include <pagestore/Endian.h>
 #include <pagestore/FileIo.h>
-#include <zyqcore/file.h>
 #include <pagestore/FreeList.h>
 #include <pagestore/VFileNGIndex.h>
+#include <zyqcore/file.h>
+
+#include "FileRead.h"
 
 namespace pagestore {
 
@@ -160,13 +162,7 @@ bool VFileNG::WriteHeader() {
 }
 
 bool VFileNG::ReadRecordHeader(int64_t position) {
-  if (position == cachedPosition_ && position >= 0) {
-    if (!file_->Seek(position + recordHeaderSize_)) {
-      lastError = File::ErrorBadSeek;
-      return false;
-    }
-    return true;
-  }
+  if (position == cachedPosition_ && position >= 0) return true;
   RecordHeader h;
   if (!ReadRecordHeader(position, h)) {
     cachedPosition_ = -1;
@@ -179,8 +175,7 @@ bool VFileNG::ReadRecordHeader(int64_t position) {
 
 bool VFileNG::ReadRecordHeader(int64_t position, RecordHeader& header) {
   uint8_t b[12] = {};
-  if (position < kHeaderSize || !file_->Seek(position) ||
-      file_->Read(b, recordHeaderSize_) != recordHeaderSize_) {
+  if (position < kHeaderSize || ReadAtPosition(*file_, position, b, recordHeaderSize_) != recordHeaderSize_) {
     lastError = kIoError;
     return false;
   }
@@ -456,7 +451,7 @@ bool VFileNG::ReadRecord(int number, unsigned char* buffer, int bufferLength, in
     lastError = kGeneric;
     return false;
   }
-  if (length > 0 && file_->Read(buffer, length) != length) {
+  if (length > 0 && ReadAtPosition(*file_, position + recordHeaderSize_, buffer, length) != length) {
     lastError = kIoError;
     return false;
   }
@@ -496,7 +491,7 @@ bool VFileNG::ReadUserHeader(unsigned char* buffer, int length) {
     lastError = kGeneric;
     return false;
   }
-  if (file_->Read(buffer, size) != size) {
+  if (ReadAtPosition(*file_, header_.userHeaderPosition + recordHeaderSize_, buffer, size) != size) {
     lastError = kIoError;
     return false;
   }

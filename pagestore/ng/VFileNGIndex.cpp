@@ -9,6 +9,8 @@
 #include <recordkitlib/bit_set.h>
 #include <recordkitlib/block_bitset.h>
 
+#include "FileRead.h"
+
 namespace pagestore {
 
 namespace {
@@ -273,7 +275,7 @@ bool VFileNGIndex::ReadIndex(int n) {
     lastError = File::ErrorBadSeek;
     return false;
   }
-  if (!file_->Seek(at) || file_->Read(bytes, entrySize_) != entrySize_) {
+  if (ReadAtPosition(*file_, at, bytes, entrySize_) != entrySize_) {
     lastError = kIoError;
     return false;
   }

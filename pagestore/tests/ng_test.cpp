@@ -66,7 +66,8 @@ TEST_F(VFileNGTest, NumbersOfDeletedRecordsAreNeverHandedOutAgain) {
     f.Close(false);
   }
   VFileNG f(wpath().c_str());
-  ASSERT_TRUE(f.Open(VFileNG::ReadOnly, true, false));
+  ASSERT_TRUE(f.Open(VFileNG::ReadOnly, true, true));  // reads through the mapping
+  EXPECT_TRUE(f.IsMemoryMapped());
   EXPECT_EQ("one", Read(f, 1));
   EXPECT_EQ("<fail 5>", Read(f, 2));
   EXPECT_TRUE(f.IsRecordDeleted(2));
