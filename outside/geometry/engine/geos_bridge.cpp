@@ -169,9 +169,10 @@ std::vector<RingGroup> GroupRings(const Geometry& polygon) {
       }
     }
     // A counter-clockwise ring that no outer ring holds stands as a polygon of its own.
-    if (best < 0)
+    if (best < 0) {
       groups.push_back({hole, {}});
-    else
+      outerArea.push_back(std::abs(SignedArea2(ring)));
+    } else
       groups[static_cast<size_t>(best)].holes.push_back(hole);
   }
   return groups;

@@ -65,6 +65,21 @@ TEST(Wkb, OurOutputIsReadByTheLibrary) {
   EXPECT_DOUBLE_EQ(area, 100 - 2 + 0.5);
 }
 
+TEST(Wkb, RingsOutsideEveryOuterRingStandAlone) {
+  // Only counter-clockwise rings: the first two stand alone as polygons, and the third, inside
+  // both, goes as a hole to the smaller.
+  Geometry g = Poly({{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}},
+                     {{-5, -5}, {20, -5}, {20, 20}, {-5, 20}, {-5, -5}},
+                     {{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}}});
+  std::vector<uint8_t> bytes = ExportWkb(g);
+  GEOSWKBReader* reader = GEOSWKBReader_create_r(GeosContext());
+  GeosPtr read(GEOSWKBReader_read_r(GeosContext(), reader, bytes.data(), bytes.size()));
+  GEOSWKBReader_destroy_r(GeosContext(), reader);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(GEOSGetNumGeometries_r(GeosContext(), read.get()), 2);
+  EXPECT_EQ(GEOSGetNumInteriorRings_r(GeosContext(), GEOSGetGeometryN_r(GeosContext(), read.get(), 0)), 1);
+}
+
 TEST(Wkb, BadInputIsRefused) {
   std::vector<uint8_t> good = ExportWkb(Line({{{0, 0}, {1, 1}}, {{2, 2}, {3, 3}}}));
   for (size_t n = 0; n < good.size(); ++n) EXPECT_THROW(ImportWkb(good.data(), n), GeometryError) << n;
