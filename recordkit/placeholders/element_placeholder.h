@@ -1,0 +1,109 @@
+// Stand-ins for the element classes of the persistent collections until their subsystems build
+// them: each answers its element interface and persists itself, by class identifier in streams and
+// as an object of its own XML type. A stand-in holds no data yet, so its stream form is empty.
+//
+// Traits give the element interface, the class identifier, the XML type name, and whether the type
+// is written in the namespace of the document being written (else in the geodatabase namespace).
+#pragma once
+#include <interfaces/geodatabase/attachments.h>
+#include <interfaces/geodatabase/filters.h>
+#include <interfaces/geodatabase/records.h>
+#include <interfaces/geodatabase/workspace.h>
+#include <interfaces/xml/xml_serialize.h>
+#include <interfaces/xml/xml_serialize_data.h>
+#include <platform/bstring.h>
+#include <platform/stream.h>
+#include <zyqcore/xml_namespace.h>
+
+#include <framework/unknown.h>
+
+template <class Traits>
+class PersistentElementPlaceholder final : public Unknown,
+                                           public Traits::Element,
+                                           public IPersistStream,
+                                           public IXMLSerialize {
+ public:
+  explicit PersistentElementPlaceholder(IUnknown* outer) : Unknown(outer) {}
+
+  OVIX_DELEGATING_UNKNOWN
+  HRESULT InternalQueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == IidOf<typename Traits::Element>()) {
+      return AnswerInterface(static_cast<typename Traits::Element*>(this), object);
+    }
+    if (riid == IID_IPersistStream || riid == IID_IPersist) {
+      return AnswerInterface(static_cast<IPersistStream*>(this), object);
+    }
+    if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
+    return Unknown::InternalQueryInterface(riid, object);
+  }
+  HRESULT GetCLSID(CLSID* clsid) override { return GetClassID(clsid); }
+
+  HRESULT GetClassID(CLSID* clsid) override {
+    if (!clsid) return E_POINTER;
+    *clsid = Traits::kClassId;
+    return S_OK;
+  }
+  HRESULT IsDirty() override { return S_FALSE; }
+  HRESULT Load(IStream* stream) override { return stream ? S_OK : E_POINTER; }
+  HRESULT Save(IStream* stream, BOOL) override { return stream ? S_OK : E_POINTER; }
+  HRESULT GetSizeMax(ULARGE_INTEGER* size) override {
+    if (!size) return E_POINTER;
+    size->QuadPart = 0;
+    return S_OK;
+  }
+
+  HRESULT Serialize(IXMLSerializeData* data) override {
+    if (!data) return E_POINTER;
+    BString ns;
+    if (!Traits::kDocumentNamespace || FAILED(data->get_DocumentNamespace(&ns)) || ns.empty()) {
+      ns = BString(c_xml_ns_ovix);
+    }
+    HRESULT hr = data->put_TypeName(BString(Traits::kTypeName));
+    if (SUCCEEDED(hr)) hr = data->put_TypeNamespace(ns);
+    return hr;
+  }
+  HRESULT Deserialize(IXMLSerializeData* data) override { return data ? S_OK : E_POINTER; }
+};
+
+struct XMLFilterDefTraits {
+  using Element = IFilterDef;
+  static constexpr const CLSID& kClassId = CLSID_XMLFilterDef;
+  static constexpr const wchar_t* kTypeName = L"XMLFilterDef";
+  static constexpr bool kDocumentNamespace = false;
+};
+struct RecordTraits {
+  using Element = IRecord;
+  static constexpr const CLSID& kClassId = CLSID_Record;
+  static constexpr const wchar_t* kTypeName = L"Record";
+  static constexpr bool kDocumentNamespace = false;
+};
+struct AttachmentInfoTraits {
+  using Element = IAttachmentInfo;
+  static constexpr const CLSID& kClassId = CLSID_AttachmentInfo;
+  static constexpr const wchar_t* kTypeName = L"AttachmentInfo";
+  static constexpr bool kDocumentNamespace = true;
+};
+struct AttachmentDataTraits {
+  using Element = IAttachmentData;
+  static constexpr const CLSID& kClassId = CLSID_AttachmentData;
+  static constexpr const wchar_t* kTypeName = L"AttachmentData";
+  static constexpr bool kDocumentNamespace = true;
+};
+
+// The workspace field info persists in neither form: it answers only its element interface.
+class WorkspaceFieldInfoPlaceholder final : public Unknown, public IWorkspaceFieldInfo {
+ public:
+  explicit WorkspaceFieldInfoPlaceholder(IUnknown* outer) : Unknown(outer) {}
+  OVIX_DELEGATING_UNKNOWN
+  HRESULT InternalQueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == IID_IWorkspaceFieldInfo) return AnswerInterface(static_cast<IWorkspaceFieldInfo*>(this), object);
+    return Unknown::InternalQueryInterface(riid, object);
+  }
+  HRESULT GetCLSID(CLSID* clsid) override {
+    if (!clsid) return E_POINTER;
+    *clsid = CLSID_WorkspaceFieldInfo;
+    return S_OK;
+  }
+};

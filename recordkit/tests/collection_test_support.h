@@ -1,0 +1,134 @@
+// Members and XML data for the collection tests: a field that persists one number and counts its
+// references, registered in the process so that object streams can recreate it, and an
+// IXMLSerializeData that keeps what a collection writes and hands back objects to read.
+#pragma once
+#include <string>
+#include <vector>
+
+#include <interfaces/geodatabase/collections.h>
+#include <interfaces/xml/xml_serialize.h>
+#include <interfaces/xml/xml_serialize_data.h>
+#include <platform/bstring.h>
+#include <platform/com_ptr.h>
+#include <test_support/process_class.h>
+#include <zyqcore/stream_io.h>
+
+#include <framework/class_factory.h>
+#include <framework/unknown.h>
+
+class TestField final : public Unknown, public IField, public IPersistStream {
+ public:
+  explicit TestField(IUnknown* outer, LONG value = 0) : Unknown(outer), value(value) {}
+  OVIX_DELEGATING_UNKNOWN
+  HRESULT InternalQueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == IID_IField) return AnswerInterface(static_cast<IField*>(this), object);
+    if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
+    return Unknown::InternalQueryInterface(riid, object);
+  }
+  HRESULT GetClassID(CLSID* clsid) override {
+    *clsid = CLSID_RecordkitTestField;
+    return S_OK;
+  }
+  HRESULT IsDirty() override { return S_FALSE; }
+  HRESULT Load(IStream* stream) override { return ZyqStreamRead(stream, &value, sizeof value); }
+  HRESULT Save(IStream* stream, BOOL) override { return ZyqStreamWrite(stream, &value, sizeof value); }
+  HRESULT GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
+
+  LONG value;
+};
+
+// A test field with a reference held by the test.
+inline ComPtr<IField> NewField(LONG value) {
+  ComPtr<IField> field;
+  HandOutNew(new TestField(nullptr, value), field.put());
+  return field;
+}
+inline LONG FieldValue(IField* field) { return static_cast<TestField*>(field)->value; }
+inline LONG References(IField* field) { return static_cast<TestField*>(field)->RefCount(); }
+
+// Makes test fields creatable by class identifier while it lives.
+class TestFieldClass {
+ public:
+  TestFieldClass() : registration_(CLSID_RecordkitTestField, factory_.get()) {}
+
+ private:
+  ComPtr<IClassFactory> factory_ = ComPtr<IClassFactory>::Adopt(new ClassFactory<TestField>());
+  test_support::ProcessClass registration_;
+};
+
+// Keeps what is written; reads back the objects it was given (or was told to give).
+class RecordingXmlData final : public IXMLSerializeData {
+ public:
+  struct Child {
+    std::wstring name;
+    ComPtr<IUnknown> object;
+  };
+
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IUnknown && riid != IID_IXMLSerializeData) return E_NOINTERFACE;
+    *object = static_cast<IXMLSerializeData*>(this);
+    return S_OK;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }  // lives on the test's stack
+
+  HRESULT put_TypeName(BSTR name) override {
+    typeName = name ? name : L"";
+    return S_OK;
+  }
+  HRESULT put_TypeNamespace(BSTR ns) override {
+    typeNamespace = ns ? ns : L"";
+    return S_OK;
+  }
+  HRESULT AddString(BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT AddBoolean(BSTR, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT AddInteger(BSTR, LONG) override { return E_NOTIMPL; }
+  HRESULT AddDouble(BSTR, DOUBLE) override { return E_NOTIMPL; }
+  HRESULT AddBinary(BSTR, SAFEARRAY*) override { return E_NOTIMPL; }
+  HRESULT AddVariant(BSTR, VARIANT) override { return E_NOTIMPL; }
+  HRESULT AddObject(BSTR name, IUnknown* object) override {
+    if (children.size() == failAddAt) return E_FAIL;
+    children.push_back({name ? name : L"", ComPtr<IUnknown>(object)});
+    return S_OK;
+  }
+  HRESULT get_ElementCount(LONG* count) override {
+    *count = static_cast<LONG>(children.size());
+    return S_OK;
+  }
+  HRESULT Find(BSTR, LONG*) override { return E_NOTIMPL; }
+  HRESULT GetString(LONG, BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetBoolean(LONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT GetInteger(LONG, LONG*) override { return E_NOTIMPL; }
+  HRESULT GetDouble(LONG, DOUBLE*) override { return E_NOTIMPL; }
+  HRESULT GetBinary(LONG, SAFEARRAY**) override { return E_NOTIMPL; }
+  HRESULT GetVariant(LONG, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT GetObject(LONG index, BSTR ns, BSTR typeName, IUnknown** object) override {
+    askedNamespace = ns ? ns : L"";
+    askedTypeName = typeName ? typeName : L"";
+    if (index < 0 || static_cast<size_t>(index) >= children.size()) return E_INVALIDARG;
+    return children[static_cast<size_t>(index)].object.CopyTo(object);
+  }
+  HRESULT get_Properties(IPropertySet** properties) override {
+    *properties = nullptr;
+    return S_OK;
+  }
+  HRESULT SetFlag(BSTR, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT GetFlag(BSTR, VARIANT_BOOL* value) override {
+    *value = VARIANT_FALSE;
+    return S_FALSE;
+  }
+  HRESULT get_DocumentNamespace(BSTR* ns) override {
+    *ns = nullptr;
+    return S_OK;
+  }
+
+  std::wstring typeName;
+  std::wstring typeNamespace;
+  std::vector<Child> children;
+  size_t failAddAt = static_cast<size_t>(-1);
+  std::wstring askedNamespace;
+  std::wstring askedTypeName;
+};
