@@ -87,6 +87,7 @@ TEST_F(XmlFormTest, PropertySetWithTypedValuesAndNestedObjects) {
       {L"Flag", Variant(true)},
       {L"Nothing", Variant()},
       {L"Null", null},
+      {L"NoObject", Variant(static_cast<IUnknown*>(nullptr))},
       {L"Inner", Variant(static_cast<IUnknown*>(inner.get()))},
       {L"Numbers", Variant(static_cast<IUnknown*>(numbers.get()))},
   };
