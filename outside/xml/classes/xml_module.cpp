@@ -42,7 +42,6 @@ const OvixStringEntry ovixStringTable[] = {
 };
 
 // The type library's description; OVIX_XML_LIBID is given by the build.
-const char ovixTypeLibrary[] =
-    "OVIX-TYPELIB 1\nname=ovixXML\nguid=" OVIX_XML_LIBID "\nversion=1.0\nlcid=0\n";
+const char ovixTypeLibrary[] = "OVIX-TYPELIB 1\nname=ovixXML\nguid=" OVIX_XML_LIBID "\nversion=1.0\nlcid=0\n";
 
 }  // extern "C"

@@ -117,7 +117,8 @@ HRESULT XMLSerializeData::AddValue(BSTR name, const VARIANT& value) {
     node.localName = Text(name);
     hr = WriteObjectNode(context_, depth_ + 1, object.get(), &node);
     if (FAILED(hr)) return hr;
-    if (direct.vt == VT_DISPATCH) node.attributes.push_back({c_bstr_xml_attr_dispatch, c_xml_ns_serialization, L"true"});
+    if (direct.vt == VT_DISPATCH)
+      node.attributes.push_back({c_bstr_xml_attr_dispatch, c_xml_ns_serialization, L"true"});
     node_.children.push_back(std::move(node));
     return S_OK;
   }
@@ -375,13 +376,14 @@ HRESULT WriteObjectNode(const std::shared_ptr<SerializationContext>& context, in
   node->typeName = std::move(written.typeName);
   node->children = std::move(written.children);
   CLSID clsid;
-  if (ClassOf(object, &clsid)) node->attributes.push_back({c_bstr_xml_attr_clsid, c_xml_ns_serialization, GuidText(clsid)});
+  if (ClassOf(object, &clsid))
+    node->attributes.push_back({c_bstr_xml_attr_clsid, c_xml_ns_serialization, GuidText(clsid)});
   return S_OK;
 }
 
 HRESULT ReadObjectNode(const std::shared_ptr<SerializationContext>& context, int depth,
-                       const std::shared_ptr<const XmlNode>& document, const XmlNode* node,
-                       const std::wstring& askedNs, const std::wstring& askedType, IUnknown** object) {
+                       const std::shared_ptr<const XmlNode>& document, const XmlNode* node, const std::wstring& askedNs,
+                       const std::wstring& askedType, IUnknown** object) {
   *object = nullptr;
   if (node->nil) return S_OK;
   if (depth > kXmlMaxObjectDepth) return XML_E_TOODEEP;

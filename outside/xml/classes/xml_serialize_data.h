@@ -34,8 +34,8 @@ class XMLSerializeData : public Unknown, public IXMLSerializeData {
   // A writing element.
   XMLSerializeData(std::shared_ptr<SerializationContext> context, int depth);
   // A reading element over `node` of `document`.
-  XMLSerializeData(std::shared_ptr<SerializationContext> context, int depth,
-                   std::shared_ptr<const XmlNode> document, const XmlNode* node);
+  XMLSerializeData(std::shared_ptr<SerializationContext> context, int depth, std::shared_ptr<const XmlNode> document,
+                   const XmlNode* node);
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"XMLSerializeData"; }
@@ -96,7 +96,7 @@ HRESULT WriteObjectNode(const std::shared_ptr<SerializationContext>& context, in
 // registered for its type (or, when it has no type, for the type asked for). A nil element gives
 // a null object.
 HRESULT ReadObjectNode(const std::shared_ptr<SerializationContext>& context, int depth,
-                       const std::shared_ptr<const XmlNode>& document, const XmlNode* node,
-                       const std::wstring& askedNs, const std::wstring& askedType, IUnknown** object);
+                       const std::shared_ptr<const XmlNode>& document, const XmlNode* node, const std::wstring& askedNs,
+                       const std::wstring& askedType, IUnknown** object);
 
 }  // namespace xml_classes

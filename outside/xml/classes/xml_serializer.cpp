@@ -120,7 +120,8 @@ class TreeEmitter {
     const bool empty = node.children.empty() && node.text.empty();
     BString name(node.localName.c_str(), static_cast<UINT>(node.localName.size()));
     BString ns = node.ns.empty() ? BString() : BString(node.ns.c_str(), static_cast<UINT>(node.ns.size()));
-    HRESULT hr = writer_->StartElement(name, ns, attributes.get(), namespaces.get(), empty ? VARIANT_TRUE : VARIANT_FALSE);
+    HRESULT hr =
+        writer_->StartElement(name, ns, attributes.get(), namespaces.get(), empty ? VARIANT_TRUE : VARIANT_FALSE);
     if (FAILED(hr) || empty) return hr;
     if (!node.text.empty()) {
       VARIANT text;

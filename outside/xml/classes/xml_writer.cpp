@@ -54,7 +54,8 @@ HRESULT XMLWriter::StartElement(BSTR localName, BSTR ns, IXMLAttributes* attribu
     std::vector<XmlDocumentWriter::Declaration> declarationList;
     hr = ReadNamespaces(declarations, &declarationList);
     if (FAILED(hr)) return hr;
-    hr = writer_->StartElement(Text(localName), Text(ns), attributeList, declarationList, emptyElement != VARIANT_FALSE);
+    hr =
+        writer_->StartElement(Text(localName), Text(ns), attributeList, declarationList, emptyElement != VARIANT_FALSE);
     return FAILED(hr) ? hr : Flush();
   });
 }

@@ -45,26 +45,58 @@ HRESULT EncodeValue(const VARIANT& v, TypedText* form) {
   const wchar_t* xs = c_xml_ns_xsd;
   const wchar_t* own = c_xml_ns_serialization;
   switch (v.vt) {
-    case VT_EMPTY: Typed(form, own, c_bstr_xml_VT_EMPTY, L""); return S_OK;
+    case VT_EMPTY:
+      Typed(form, own, c_bstr_xml_VT_EMPTY, L"");
+      return S_OK;
     case VT_NULL:
       *form = TypedText{};
       form->nil = true;
       return S_OK;
-    case VT_I1: Typed(form, xs, c_bstr_xml_VT_I1, std::to_wstring(static_cast<signed char>(v.cVal))); return S_OK;
-    case VT_UI1: Typed(form, xs, c_bstr_xml_VT_UI1, std::to_wstring(v.bVal)); return S_OK;
-    case VT_I2: Typed(form, xs, c_bstr_xml_VT_I2, std::to_wstring(v.iVal)); return S_OK;
-    case VT_UI2: Typed(form, xs, c_bstr_xml_VT_UI2, std::to_wstring(v.uiVal)); return S_OK;
-    case VT_I4: Typed(form, xs, c_bstr_xml_VT_I4, std::to_wstring(v.lVal)); return S_OK;
-    case VT_UI4: Typed(form, xs, c_bstr_xml_VT_UI4, std::to_wstring(v.ulVal)); return S_OK;
-    case VT_I8: Typed(form, xs, c_bstr_xml_VT_I8, std::to_wstring(v.llVal)); return S_OK;
-    case VT_UI8: Typed(form, xs, c_bstr_xml_VT_UI8, std::to_wstring(v.ullVal)); return S_OK;
-    case VT_INT: Typed(form, own, c_bstr_xml_VT_INT, std::to_wstring(v.intVal)); return S_OK;
-    case VT_UINT: Typed(form, own, c_bstr_xml_VT_UINT, std::to_wstring(v.uintVal)); return S_OK;
-    case VT_R4: Typed(form, xs, c_bstr_xml_VT_R4, value_text::FormatFloat(v.fltVal)); return S_OK;
-    case VT_R8: Typed(form, xs, c_bstr_xml_VT_R8, value_text::FormatDouble(v.dblVal)); return S_OK;
-    case VT_CY: Typed(form, xs, c_bstr_xml_VT_CY, value_text::FormatCurrency(v.cyVal.int64)); return S_OK;
-    case VT_ERROR: Typed(form, own, c_bstr_xml_VT_ERROR, value_text::FormatErrorCode(v.scode)); return S_OK;
-    case VT_BOOL: Typed(form, xs, c_bstr_xml_VT_BOOL, v.boolVal ? L"true" : L"false"); return S_OK;
+    case VT_I1:
+      Typed(form, xs, c_bstr_xml_VT_I1, std::to_wstring(static_cast<signed char>(v.cVal)));
+      return S_OK;
+    case VT_UI1:
+      Typed(form, xs, c_bstr_xml_VT_UI1, std::to_wstring(v.bVal));
+      return S_OK;
+    case VT_I2:
+      Typed(form, xs, c_bstr_xml_VT_I2, std::to_wstring(v.iVal));
+      return S_OK;
+    case VT_UI2:
+      Typed(form, xs, c_bstr_xml_VT_UI2, std::to_wstring(v.uiVal));
+      return S_OK;
+    case VT_I4:
+      Typed(form, xs, c_bstr_xml_VT_I4, std::to_wstring(v.lVal));
+      return S_OK;
+    case VT_UI4:
+      Typed(form, xs, c_bstr_xml_VT_UI4, std::to_wstring(v.ulVal));
+      return S_OK;
+    case VT_I8:
+      Typed(form, xs, c_bstr_xml_VT_I8, std::to_wstring(v.llVal));
+      return S_OK;
+    case VT_UI8:
+      Typed(form, xs, c_bstr_xml_VT_UI8, std::to_wstring(v.ullVal));
+      return S_OK;
+    case VT_INT:
+      Typed(form, own, c_bstr_xml_VT_INT, std::to_wstring(v.intVal));
+      return S_OK;
+    case VT_UINT:
+      Typed(form, own, c_bstr_xml_VT_UINT, std::to_wstring(v.uintVal));
+      return S_OK;
+    case VT_R4:
+      Typed(form, xs, c_bstr_xml_VT_R4, value_text::FormatFloat(v.fltVal));
+      return S_OK;
+    case VT_R8:
+      Typed(form, xs, c_bstr_xml_VT_R8, value_text::FormatDouble(v.dblVal));
+      return S_OK;
+    case VT_CY:
+      Typed(form, xs, c_bstr_xml_VT_CY, value_text::FormatCurrency(v.cyVal.int64));
+      return S_OK;
+    case VT_ERROR:
+      Typed(form, own, c_bstr_xml_VT_ERROR, value_text::FormatErrorCode(v.scode));
+      return S_OK;
+    case VT_BOOL:
+      Typed(form, xs, c_bstr_xml_VT_BOOL, v.boolVal ? L"true" : L"false");
+      return S_OK;
     case VT_DATE: {
       std::wstring text;
       HRESULT hr = value_text::FormatDate(v.date, &text);
@@ -87,8 +119,10 @@ HRESULT EncodeValue(const VARIANT& v, TypedText* form) {
       if (v.pdispVal) return S_FALSE;
       NilOf(form, own, c_bstr_xml_VT_DISPATCH);
       return S_OK;
-    case VT_ARRAY | VT_UI1: return EncodeBytes(v.parray, form);
-    default: return DISP_E_BADVARTYPE;
+    case VT_ARRAY | VT_UI1:
+      return EncodeBytes(v.parray, form);
+    default:
+      return DISP_E_BADVARTYPE;
   }
 }
 
@@ -237,8 +271,7 @@ HRESULT Encode(const VARIANT& value, TypedText* form) {
   return hr;
 }
 
-HRESULT Decode(std::wstring_view typeNs, std::wstring_view typeName, std::wstring_view text, bool nil,
-               VARIANT* value) {
+HRESULT Decode(std::wstring_view typeNs, std::wstring_view typeName, std::wstring_view text, bool nil, VARIANT* value) {
   VARIANT result{};  // zeroed, so narrow values leave the rest of the slot clear
   VariantInit(&result);
   HRESULT hr;

@@ -6,6 +6,9 @@
 
 namespace {
 
+constexpr const wchar_t* kXmlNs = L"http://www.w3.org/XML/1998/namespace";
+constexpr const wchar_t* kXmlnsNs = L"http://www.w3.org/2000/xmlns/";
+
 // The prefixes that well-known namespaces get when the writer declares them itself.
 const wchar_t* UsualPrefix(const std::wstring& ns) {
   if (ns == c_xml_ns_xsi) return c_bstr_xml_nsprefix_xsi;
@@ -22,7 +25,7 @@ std::wstring QName(const std::wstring& prefix, const std::wstring& name) {
 
 bool XmlDocumentWriter::LookupNamespace(const std::wstring& prefix, std::wstring* ns) const {
   if (prefix == L"xml") {
-    *ns = L"http://www.w3.org/XML/1998/namespace";
+    *ns = kXmlNs;
     return true;
   }
   if (pending_) {
@@ -75,6 +78,7 @@ bool XmlDocumentWriter::LookupPrefix(const std::wstring& ns, std::wstring* prefi
 }
 
 std::wstring XmlDocumentWriter::PrefixFor(const std::wstring& ns, bool attributeUse, std::vector<Declaration>* added) {
+  if (ns == kXmlNs) return L"xml";  // bound by XML itself, never declared
   std::wstring prefix;
   if (LookupPrefix(ns, &prefix, attributeUse)) return prefix;
   std::wstring bound;
@@ -102,14 +106,25 @@ HRESULT XmlDocumentWriter::StartElement(const std::wstring& localName, const std
                                         const std::vector<Declaration>& declarations, bool empty) {
   if (!xml_text::IsNCName(localName)) return E_INVALIDARG;
   if (open_.empty() && rootDone_) return E_UNEXPECTED;
-  for (const Declaration& d : declarations) {
+  for (size_t i = 0; i < declarations.size(); ++i) {
+    const Declaration& d = declarations[i];
     if ((!d.prefix.empty() && !xml_text::IsNCName(d.prefix)) || xml_text::NeedsEscape(d.ns)) return E_INVALIDARG;
     if (!d.prefix.empty() && d.ns.empty()) return E_INVALIDARG;  // a prefix cannot be undeclared
-    if (d.prefix == L"xml" || d.prefix == L"xmlns") return E_INVALIDARG;
+    if (d.prefix == L"xml" || d.prefix == L"xmlns" || d.ns == kXmlNs || d.ns == kXmlnsNs) return E_INVALIDARG;
+    for (size_t k = 0; k < i; ++k) {
+      if (declarations[k].prefix == d.prefix) return E_INVALIDARG;  // one declaration per prefix
+    }
   }
-  for (const XmlAttribute& a : attributes) {
+  for (size_t i = 0; i < attributes.size(); ++i) {
+    const XmlAttribute& a = attributes[i];
     if (!xml_text::IsNCName(a.localName) || xml_text::NeedsEscape(a.value) || xml_text::NeedsEscape(a.ns)) {
       return E_INVALIDARG;
+    }
+    // Declarations are made through `declarations`; the escaped mark only by WriteText.
+    if ((a.ns.empty() && a.localName == L"xmlns") || a.ns == kXmlnsNs) return E_INVALIDARG;
+    if (a.ns == c_xml_ns_serialization && a.localName == c_bstr_xml_attr_escaped) return E_INVALIDARG;
+    for (size_t k = 0; k < i; ++k) {
+      if (attributes[k].ns == a.ns && attributes[k].localName == a.localName) return E_INVALIDARG;
     }
   }
   CloseStartTag();
@@ -128,7 +143,8 @@ HRESULT XmlDocumentWriter::StartElement(const std::wstring& localName, const std
   }
   std::vector<std::wstring> attributeNames;
   for (const XmlAttribute& a : attributes) {
-    attributeNames.push_back(a.ns.empty() ? a.localName : QName(PrefixFor(a.ns, true, &element.declarations), a.localName));
+    attributeNames.push_back(a.ns.empty() ? a.localName
+                                          : QName(PrefixFor(a.ns, true, &element.declarations), a.localName));
   }
   pending_ = nullptr;
   element.qname = QName(prefix, localName);

@@ -19,8 +19,10 @@ class XmlDocumentWriter {
 
   // Starts an element. Prefixes are found for the element's and the attributes' namespaces among
   // the declarations in scope and those given, and declared on the element when missing.
-  // E_INVALIDARG for names that are not XML names, attribute values XML cannot carry, or a
-  // namespace given to an attribute with an empty name; E_UNEXPECTED for a second root element.
+  // E_INVALIDARG for names that are not XML names, attribute values XML cannot carry, an
+  // attribute given twice, a prefix declared twice, declarations made as attributes, the escaped
+  // mark given as an attribute, or the XML namespaces bound to other prefixes; E_UNEXPECTED for a
+  // second root element.
   HRESULT StartElement(const std::wstring& localName, const std::wstring& ns,
                        const std::vector<XmlAttribute>& attributes, const std::vector<Declaration>& declarations,
                        bool empty);

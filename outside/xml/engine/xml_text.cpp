@@ -98,14 +98,29 @@ void AppendMarkup(std::string* out, std::wstring_view text, bool attribute) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char* entity = nullptr;
     switch (text[i]) {
-      case L'&': entity = "&amp;"; break;
-      case L'<': entity = "&lt;"; break;
-      case L'>': entity = "&gt;"; break;
-      case L'\r': entity = "&#13;"; break;
-      case L'"': entity = attribute ? "&quot;" : nullptr; break;
-      case L'\t': entity = attribute ? "&#9;" : nullptr; break;
-      case L'\n': entity = attribute ? "&#10;" : nullptr; break;
-      default: break;
+      case L'&':
+        entity = "&amp;";
+        break;
+      case L'<':
+        entity = "&lt;";
+        break;
+      case L'>':
+        entity = "&gt;";
+        break;
+      case L'\r':
+        entity = "&#13;";
+        break;
+      case L'"':
+        entity = attribute ? "&quot;" : nullptr;
+        break;
+      case L'\t':
+        entity = attribute ? "&#9;" : nullptr;
+        break;
+      case L'\n':
+        entity = attribute ? "&#10;" : nullptr;
+        break;
+      default:
+        break;
     }
     if (!entity) continue;
     flush(i);

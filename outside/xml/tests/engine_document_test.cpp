@@ -79,13 +79,28 @@ TEST(XmlDocumentTest, WriterRefusesMisuse) {
   EXPECT_EQ(w.StartElement(L"bad name", L"", {}, {}, false), E_INVALIDARG);
   EXPECT_EQ(w.StartElement(L"p:q", L"", {}, {}, false), E_INVALIDARG);
   EXPECT_EQ(w.StartElement(L"a", L"", {{L"v", L"", std::wstring(L"\0", 1)}}, {}, false), E_INVALIDARG);
-  EXPECT_EQ(w.StartElement(L"a", L"", {}, {{L"p", L""}}, false), E_INVALIDARG);
-  ASSERT_EQ(w.StartElement(L"a", L"", {}, {}, false), S_OK);
+  struct Case {
+    const char* what;
+    std::vector<XmlAttribute> attributes;
+    std::vector<XmlDocumentWriter::Declaration> declarations;
+  } refused[] = {
+      {"prefix undeclared", {}, {{L"p", L""}}},
+      {"prefix twice", {}, {{L"p", L"urn:a"}, {L"p", L"urn:b"}}},
+      {"xml namespace rebound", {}, {{L"x", L"http://www.w3.org/XML/1998/namespace"}}},
+      {"attribute twice", {{L"v", L"", L"1"}, {L"v", L"", L"2"}}, {}},
+      {"declaration as attribute", {{L"xmlns", L"", L"urn:a"}}, {}},
+      {"escaped mark", {{L"escaped", c_xml_ns_serialization, L"true"}}, {}},
+  };
+  for (const Case& c : refused)
+    EXPECT_EQ(w.StartElement(L"a", L"", c.attributes, c.declarations, false), E_INVALIDARG) << c.what;
+  ASSERT_EQ(w.StartElement(L"a", L"", {{L"lang", L"http://www.w3.org/XML/1998/namespace", L"en"}}, {}, false), S_OK);
   ASSERT_EQ(w.StartElement(L"b", L"", {}, {}, true), S_OK);
   // The start tag of "a" is closed: text that needs escaping can no longer mark it.
   EXPECT_EQ(w.WriteText(std::wstring(L"\0", 1)), E_UNEXPECTED);
   ASSERT_EQ(w.EndElement(), S_OK);
   EXPECT_EQ(w.StartElement(L"second", L"", {}, {}, false), E_UNEXPECTED);
+  XmlNode root = Parse(w.TakeOutput());  // what was written stays well-formed
+  EXPECT_NE(root.FindAttribute(L"http://www.w3.org/XML/1998/namespace", L"lang"), nullptr);
 }
 
 TEST(XmlDocumentTest, MalformedAndHostileDocumentsAreRefused) {

@@ -51,9 +51,8 @@ TEST(XmlTextTest, NamesFollowXmlRules) {
   struct Case {
     const wchar_t* name;
     bool valid;
-  } cases[] = {{L"Field", true},   {L"_x", true},      {L"a-b.c9", true}, {L"\xE9t\xE9", true},
-               {L"", false},       {L"9a", false},     {L"-a", false},    {L"a:b", false},
-               {L"a b", false},    {L"a<b", false}};
+  } cases[] = {{L"Field", true}, {L"_x", true},  {L"a-b.c9", true}, {L"\xE9t\xE9", true}, {L"", false},
+               {L"9a", false},   {L"-a", false}, {L"a:b", false},   {L"a b", false},      {L"a<b", false}};
   for (const Case& c : cases) EXPECT_EQ(xml_text::IsNCName(c.name), c.valid) << c.name;
 }
 

@@ -44,8 +44,8 @@ TEST(ValueTextTest, BadNumbersAreRefusedWithTheirCodes) {
     EXPECT_EQ(value_text::ParseDouble(c.text, &d), c.expected) << c.text;
   }
   Case integers[] = {{L"2147483648", DISP_E_OVERFLOW}, {L"-2147483649", DISP_E_OVERFLOW},
-                     {L"12a", DISP_E_TYPEMISMATCH},   {L"+", DISP_E_TYPEMISMATCH},
-                     {L"1.0", DISP_E_TYPEMISMATCH},   {L"99999999999999999999", DISP_E_OVERFLOW}};
+                     {L"12a", DISP_E_TYPEMISMATCH},    {L"+", DISP_E_TYPEMISMATCH},
+                     {L"1.0", DISP_E_TYPEMISMATCH},    {L"99999999999999999999", DISP_E_OVERFLOW}};
   for (const Case& c : integers) {
     int64_t v = 0;
     EXPECT_EQ(value_text::ParseSigned(c.text, INT32_MIN, INT32_MAX, &v), c.expected) << c.text;
@@ -64,12 +64,9 @@ TEST(ValueTextTest, DatesFollowThePlatformDayCount) {
   struct Case {
     double date;
     const wchar_t* text;
-  } cases[] = {{0.0, L"1899-12-30T00:00:00"},
-               {45000.5, L"2023-03-15T12:00:00"},
-               {-1.25, L"1899-12-29T06:00:00"},
-               {36526.0 + 1.0 / 86400000.0 * 123, L"2000-01-01T00:00:00.123"},
-               {-657434.0, L"0100-01-01T00:00:00"},
-               {2958465.0 + 86399.0 / 86400.0, L"9999-12-31T23:59:59"}};
+  } cases[] = {{0.0, L"1899-12-30T00:00:00"},       {45000.5, L"2023-03-15T12:00:00"},
+               {-1.25, L"1899-12-29T06:00:00"},     {36526.0 + 1.0 / 86400000.0 * 123, L"2000-01-01T00:00:00.123"},
+               {-657434.0, L"0100-01-01T00:00:00"}, {2958465.0 + 86399.0 / 86400.0, L"9999-12-31T23:59:59"}};
   for (const Case& c : cases) {
     std::wstring text;
     ASSERT_EQ(value_text::FormatDate(c.date, &text), S_OK);
@@ -86,9 +83,9 @@ TEST(ValueTextTest, DatesFollowThePlatformDayCount) {
   std::wstring text;
   EXPECT_EQ(value_text::FormatDate(NAN, &text), DISP_E_TYPEMISMATCH);
   EXPECT_EQ(value_text::FormatDate(3e6, &text), DISP_E_OVERFLOW);
-  for (const wchar_t* bad : {L"2023-02-29T00:00:00", L"2023-13-01T00:00:00", L"2023-01-01T24:00:00",
-                             L"2023-01-01 00:00:00", L"2023-01-01T00:00:00.", L"2023-01-01T00:00:00+1:00",
-                             L"20230101T000000", L""}) {
+  for (const wchar_t* bad :
+       {L"2023-02-29T00:00:00", L"2023-13-01T00:00:00", L"2023-01-01T24:00:00", L"2023-01-01 00:00:00",
+        L"2023-01-01T00:00:00.", L"2023-01-01T00:00:00+1:00", L"20230101T000000", L""}) {
     double d = 0;
     EXPECT_EQ(value_text::ParseDate(bad, &d), DISP_E_TYPEMISMATCH) << bad;
   }
@@ -98,7 +95,10 @@ TEST(ValueTextTest, CurrencyKeepsFourDecimals) {
   struct Case {
     int64_t value;
     const wchar_t* text;
-  } cases[] = {{0, L"0.0000"}, {12345, L"1.2345"}, {-5, L"-0.0005"}, {INT64_MIN, L"-922337203685477.5808"},
+  } cases[] = {{0, L"0.0000"},
+               {12345, L"1.2345"},
+               {-5, L"-0.0005"},
+               {INT64_MIN, L"-922337203685477.5808"},
                {INT64_MAX, L"922337203685477.5807"}};
   for (const Case& c : cases) {
     EXPECT_EQ(value_text::FormatCurrency(c.value), c.text);

@@ -97,7 +97,10 @@ TEST_F(SerializerTest, EveryVariantTypeRoundTripsWithItsType) {
   add(VT_BSTR, [](VARIANT& v) { v.bstrVal = nullptr; });
   add(VT_ARRAY | VT_UI1, [&](VARIANT& v) { SafeArrayCopy(bytes, &v.parray); });
   add(VT_UNKNOWN, [](VARIANT& v) { v.punkVal = nullptr; });
-  add(VT_UNKNOWN, [&](VARIANT& v) { v.punkVal = Unk(inner.get()); v.punkVal->AddRef(); });
+  add(VT_UNKNOWN, [&](VARIANT& v) {
+    v.punkVal = Unk(inner.get());
+    v.punkVal->AddRef();
+  });
   SafeArrayDestroy(bytes);
 
   for (const Variant& v : values) {

@@ -162,7 +162,7 @@ class XmlTest : public ::testing::Test {
     ASSERT_EQ(registerServer(), S_OK);
     FreeLibrary(module);
     for (auto* factory : {&testFactory_, &otherFactory_, &anonymousFactory_}) {
-      CLSID clsid = factory == &testFactory_ ? CLSID_TestValue
+      CLSID clsid = factory == &testFactory_    ? CLSID_TestValue
                     : factory == &otherFactory_ ? CLSID_OtherValue
                                                 : CLSID_AnonymousValue;
       DWORD cookie = 0;
@@ -217,7 +217,8 @@ class XmlTest : public ::testing::Test {
     ComPtr<IXMLWriter> writer = New<IXMLWriter>(CLSID_XMLWriter);
     ComPtr<IXMLSerializer> serializer = New<IXMLSerializer>(CLSID_XMLSerializer);
     EXPECT_EQ(writer->WriteTo(stream.get()), S_OK);
-    HRESULT hr = serializer->WriteObject(writer.get(), nullptr, flags, BString(elementName), BString(elementNs), object);
+    HRESULT hr =
+        serializer->WriteObject(writer.get(), nullptr, flags, BString(elementName), BString(elementNs), object);
     if (result) {
       *result = hr;
     } else {

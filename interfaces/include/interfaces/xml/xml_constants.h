@@ -23,8 +23,8 @@ constexpr StaticBstr<N> MakeStaticBstr(const wchar_t (&text)[N]) {
 }
 }  // namespace xml_detail
 
-#define OVIX_XML_STATIC_BSTR(name, literal)                                                 \
-  inline constexpr auto name##_storage = xml_detail::MakeStaticBstr(literal);               \
+#define OVIX_XML_STATIC_BSTR(name, literal)                                   \
+  inline constexpr auto name##_storage = xml_detail::MakeStaticBstr(literal); \
   inline const BSTR name = const_cast<BSTR>(name##_storage.text)
 
 // Namespaces.

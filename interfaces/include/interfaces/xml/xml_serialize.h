@@ -8,7 +8,7 @@ struct IXMLSerializeData;
 OVIX_INTERFACE_TYPE IXMLSerialize : IUnknown {
   OVIX_IID(IID_IXMLSerialize);
   // Sets the element's type name and namespace and adds the object's elements.
-  virtual HRESULT Serialize(IXMLSerializeData* data) = 0;
+  virtual HRESULT Serialize(IXMLSerializeData * data) = 0;
   // Reads the object's elements back from the element it was written into.
-  virtual HRESULT Deserialize(IXMLSerializeData* data) = 0;
+  virtual HRESULT Deserialize(IXMLSerializeData * data) = 0;
 };
