@@ -14,17 +14,17 @@ class MTreeIndex::Engine : public MTIndex {
   Engine(const FieldInfo& field) : MTIndex(KindOf(field.type), 0, 0) {
     shortKeysByUnit_ = false;
     if (kind_ == MTDataTypeString) {
-      keyLength_ = field.type == MTreeIndexBuilder::FieldString ? field.length : (field.length + 3) / 4 * 4;
+      keyLength_ = field.type == FieldString ? field.length : (field.length + 3) / 4 * 4;
       truncated_ = false;
     }
   }
-  static MTDataType KindOf(MTreeIndexBuilder::FieldType type) {
+  static MTDataType KindOf(FieldType type) {
     switch (type) {
-      case MTreeIndexBuilder::FieldSmallInteger: return MTDataTypeShort;
-      case MTreeIndexBuilder::FieldInteger: return MTDataTypeLong;
-      case MTreeIndexBuilder::FieldSingle: return MTDataTypeFloat;
-      case MTreeIndexBuilder::FieldDouble: return MTDataTypeDouble;
-      case MTreeIndexBuilder::FieldDate: return MTDataTypeDate;
+      case FieldSmallInteger: return MTDataTypeShort;
+      case FieldInteger: return MTDataTypeLong;
+      case FieldSingle: return MTDataTypeFloat;
+      case FieldDouble: return MTDataTypeDouble;
+      case FieldDate: return MTDataTypeDate;
       default: return MTDataTypeString;
     }
   }
@@ -63,7 +63,7 @@ HRESULT MTreeIndex::SetupFieldProperties(const FieldInfo& field) {
 
 HRESULT MTreeIndex::OpenEngine(const std::wstring& path, DWORD disposition) {
   engine_.reset();
-  if (field_.type == MTreeIndexBuilder::FieldString && (field_.length < 1 || field_.length > 500)) return E_FAIL;
+  if (field_.type == FieldString && (field_.length < 1 || field_.length > 500)) return E_FAIL;
   auto engine = std::make_unique<Engine>(field_);
   DWORD access = mtfile::GenericRead | mtfile::GenericWrite;
   HRESULT hr = engine->Open(path.c_str(), access, mtfile::ShareRead | mtfile::ShareWrite, nullptr, disposition, 0, nullptr);

@@ -31,8 +31,8 @@ int CompareStringW(const ExternalSort::SortElement* a, const ExternalSort::SortE
   return c != 0 ? (c > 0) - (c < 0) : CompareLeadingInt(a, b);
 }
 
-bool IsText(MTreeIndexBuilder::FieldType t) {
-  return t == MTreeIndexBuilder::FieldString || t == MTreeIndexBuilder::FieldGUID || t == MTreeIndexBuilder::FieldGlobalID;
+bool IsText(FieldType t) {
+  return t == FieldString || t == FieldGUID || t == FieldGlobalID;
 }
 
 void Swap(uint8_t* p, int width) {

@@ -57,6 +57,31 @@ void MTIndex::SetDataType(MTDataType kind, int32_t length) {
   }
 }
 
+void MTIndex::SetDataType(FieldType type, int32_t length, MTTypeMap map) {
+  switch (type) {
+    case FieldSmallInteger: SetDataType(MTDataTypeShort, 0); break;
+    case FieldInteger: SetDataType(MTDataTypeLong, 0); break;
+    case FieldSingle: SetDataType(MTDataTypeFloat, 0); break;
+    case FieldDouble: SetDataType(MTDataTypeDouble, 0); break;
+    case FieldDate:
+      SetDataType(map == MTTypeMapText160 ? MTDataTypeDateText : map == MTTypeMapText80 ? MTDataTypeDateNumber : MTDataTypeDate, 0);
+      break;
+    case FieldString:
+      if (map == MTTypeMapText160) {
+        SetDataType(MTDataTypeString, std::min(length, MTKey::kMaxText));
+      } else if (map == MTTypeMapText80) {
+        SetDataType(MTDataTypeString, std::min(length, 80));
+        if (length > 80) truncated_ = true;
+      } else {
+        SetDataType(MTDataTypeString, length);
+      }
+      break;
+    case FieldGUID:
+    case FieldGlobalID: SetDataType(MTDataTypeString, length); break;
+    default: SetDataType(MTDataTypeNone, 0); break;
+  }
+}
+
 void MTIndex::CalculateMaxKeys() {
   int32_t words = nodeSize_ / 4;
   int32_t keyWords = (keyLength_ + 3) / 4;

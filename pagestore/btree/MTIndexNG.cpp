@@ -20,6 +20,16 @@ HRESULT MTIndexNG::Create(const wchar_t* path, MTDataType kind, int32_t length) 
               mtfile::OpenAlways, 0, nullptr);
 }
 
+HRESULT MTIndexNG::Create(const wchar_t* path, FieldType type, int32_t length) {
+  switch (type) {
+    case FieldDate: return Create(path, MTDataTypeDouble, 0);
+    case FieldString: return Create(path, MTDataTypeWString, length);
+    default:
+      SetDataType(type, length, MTTypeMapNative);
+      return Create(path, kind_, type == FieldGUID || type == FieldGlobalID ? length : 0);
+  }
+}
+
 void MTIndexNG::CalculateMaxKeys() {
   maxKeys_ = keyLength_ > 0 ? (nodeSize_ - 12) / (keyLength_ + 4) : 0;
   minKeys_ = maxKeys_ / 2;

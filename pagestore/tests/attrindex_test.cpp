@@ -53,7 +53,7 @@ TEST_F(AttrIndexTest, CapacityFollowsTheKeySize) {
 
 TEST_F(AttrIndexTest, EmptyBuildIsOneZeroLeaf) {
   Builder builder;
-  ASSERT_TRUE(builder.Init(wpath(), Builder::FieldInteger, 4, Builder::MapNative));
+  ASSERT_TRUE(builder.Init(wpath(), FieldInteger, 4, Builder::MapNative));
   ASSERT_TRUE(builder.Write());
   EXPECT_EQ(std::vector<uint8_t>(2048, 0), ng_test::ReadAll(path()));
   EXPECT_FALSE(builder.Write());  // the sort is used up
@@ -61,7 +61,7 @@ TEST_F(AttrIndexTest, EmptyBuildIsOneZeroLeaf) {
 
 TEST_F(AttrIndexTest, OneMoreThanANodeMakesTwoLeavesAndARoot) {
   Builder builder;
-  ASSERT_TRUE(builder.Init(wpath(), Builder::FieldInteger, 4, Builder::MapNative));
+  ASSERT_TRUE(builder.Init(wpath(), FieldInteger, 4, Builder::MapNative));
   // Equal values, ids given out of order: they are ordered by id within and across leaves.
   for (int32_t id = 254; id >= 1; --id) ASSERT_TRUE(builder.InsertEntry(id, Long(id <= 200 ? 7 : id)));
   VARIANT null{};
@@ -92,7 +92,7 @@ TEST_F(AttrIndexTest, OneMoreThanANodeMakesTwoLeavesAndARoot) {
 TEST_F(AttrIndexTest, TextAndDateKeys) {
   {
     Builder builder;
-    ASSERT_TRUE(builder.Init(wpath("s.atx"), Builder::FieldString, 5, Builder::MapNative));
+    ASSERT_TRUE(builder.Init(wpath("s.atx"), FieldString, 5, Builder::MapNative));
     ASSERT_TRUE(builder.InsertEntry(1, Text(L"abcdefgh")));
     ASSERT_TRUE(builder.InsertEntry(2, Text(L"ab")));
     EXPECT_FALSE(builder.InsertEntry(3, Long(4)));
@@ -102,7 +102,7 @@ TEST_F(AttrIndexTest, TextAndDateKeys) {
     EXPECT_EQ("ab   abcde", std::string(bytes.begin() + static_cast<long>(keys), bytes.begin() + static_cast<long>(keys) + 10));
   }
   Builder builder;
-  ASSERT_TRUE(builder.Init(wpath("d.atx"), Builder::FieldDate, 8, Builder::MapDateText));
+  ASSERT_TRUE(builder.Init(wpath("d.atx"), FieldDate, 8, Builder::MapDateText));
   VARIANT date{};
   date.vt = VT_DATE;
   date.date = 36526.75;
@@ -112,7 +112,7 @@ TEST_F(AttrIndexTest, TextAndDateKeys) {
   size_t keys = 16 + 4 * 167;
   EXPECT_EQ("   36526", std::string(bytes.begin() + static_cast<long>(keys), bytes.begin() + static_cast<long>(keys) + 8));
   Builder refused;
-  EXPECT_FALSE(refused.Init(wpath("x.atx"), Builder::FieldDate, 8, Builder::MapRefused));
+  EXPECT_FALSE(refused.Init(wpath("x.atx"), FieldDate, 8, Builder::MapRefused));
 }
 
 // Builds an index of small integers with the builder, then searches it through MTreeIndex and
@@ -120,7 +120,7 @@ TEST_F(AttrIndexTest, TextAndDateKeys) {
 TEST_F(AttrIndexTest, BuiltIndexesAreSearchedAndUpdatedByTheEngine) {
   std::map<int32_t, int16_t> values;
   MTreeIndex::FieldInfo field;
-  field.type = Builder::FieldSmallInteger;
+  field.type = FieldSmallInteger;
   field.varType = VT_I2;
   {
     MTreeIndex index;
@@ -173,7 +173,7 @@ TEST_F(AttrIndexTest, BuiltIndexesAreSearchedAndUpdatedByTheEngine) {
 
 TEST_F(AttrIndexTest, SearchRulesOfTheAttributeIndex) {
   MTreeIndex::FieldInfo field;
-  field.type = Builder::FieldString;
+  field.type = FieldString;
   field.varType = VT_BSTR;
   field.length = 8;
   MTreeIndex index;
@@ -206,7 +206,7 @@ TEST_F(AttrIndexTest, SearchRulesOfTheAttributeIndex) {
   boolean.varType = VT_BOOL;
   EXPECT_EQ(E_FAIL, index.SetupFieldProperties(boolean));
   MTreeIndex::FieldInfo precise;
-  precise.type = Builder::FieldDouble;
+  precise.type = FieldDouble;
   precise.varType = VT_R8;
   precise.precision = 6;
   precise.scale = 9;

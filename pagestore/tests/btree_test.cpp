@@ -123,6 +123,44 @@ TEST_F(BTreeTest, KeyEncodingsOfTextAndDates) {
   }
 }
 
+TEST_F(BTreeTest, FieldsMapToKeyKinds) {
+  struct Case {
+    FieldType type;
+    int32_t length;
+    MTTypeMap map;
+    MTDataType kind;
+    int32_t keyLength;
+    bool truncated;
+  } cases[] = {
+      {FieldSmallInteger, 0, MTTypeMapNative, MTDataTypeShort, 2, false},
+      {FieldDouble, 0, MTTypeMapText80, MTDataTypeDouble, 8, false},
+      {FieldDate, 0, MTTypeMapNative, MTDataTypeDate, 8, false},
+      {FieldDate, 0, MTTypeMapText160, MTDataTypeDateText, 8, false},
+      {FieldDate, 0, MTTypeMapText80, MTDataTypeDateNumber, 8, false},
+      {FieldString, 200, MTTypeMapNative, MTDataTypeString, 160, true},
+      {FieldString, 200, MTTypeMapText160, MTDataTypeString, 160, false},
+      {FieldString, 100, MTTypeMapText80, MTDataTypeString, 80, true},
+      {FieldString, 50, MTTypeMapText80, MTDataTypeString, 50, false},
+      {FieldGUID, 38, MTTypeMapText80, MTDataTypeString, 38, false},
+      {FieldBlob, 0, MTTypeMapNative, MTDataTypeNone, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type) * 10 + c.map);
+    MTIndex index(MTDataTypeNone, 0, 0);
+    index.SetDataType(c.type, c.length, c.map);
+    EXPECT_EQ(c.kind, index.DataType());
+    EXPECT_EQ(c.keyLength, index.KeyLength());
+    EXPECT_EQ(c.truncated, index.IsTruncated());
+  }
+  MTIndexNG dates;
+  ASSERT_EQ(S_OK, dates.Create(wpath("d.atx").c_str(), FieldDate, 0));
+  EXPECT_EQ(MTDataTypeDouble, dates.DataType());
+  MTIndexNG names;
+  ASSERT_EQ(S_OK, names.Create(wpath("n.atx").c_str(), FieldString, 30));
+  EXPECT_EQ(MTDataTypeWString, names.DataType());
+  EXPECT_EQ(60, names.KeyLength());
+}
+
 TEST_F(BTreeTest, NgTextKeysAreCutAt160AndMarkedTruncated) {
   MTIndexNG index;
   ASSERT_EQ(S_OK, index.Create(wpath().c_str(), MTDataTypeWString, 100));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <pagestore/FieldTypes.h>
 #include <pagestore/MTKey.h>
 #include <platform/oleauto.h>
 
@@ -47,6 +48,9 @@ enum ovixSQLPredicates : int32_t {
   ovixSQLPredicateNotIN = 512,
   ovixSQLPredicateLIKE = 1024,
 };
+
+// How a field's type becomes a key kind: native, text keys of up to 160 or of up to 80 bytes.
+enum MTTypeMap : int32_t { MTTypeMapNative = 0, MTTypeMapText160 = 1, MTTypeMapText80 = 2 };
 
 // A node short read or write.
 inline constexpr HRESULT MT_E_SHORTIO = static_cast<HRESULT>(0x80040211u);
@@ -140,6 +144,8 @@ class OVIX_EXPORT MTIndex {
   MTIndex& operator=(const MTIndex&) = delete;
 
   void SetDataType(MTDataType kind, int32_t length);
+  // The key kind of a field of that type and length; fields that make no key give kind 0.
+  void SetDataType(FieldType type, int32_t length, MTTypeMap map);
   HRESULT Open(const wchar_t* path, DWORD access, DWORD share, void* security, DWORD disposition,
                DWORD flags, void* templateFile);
   HRESULT Close();
@@ -245,6 +251,8 @@ class OVIX_EXPORT MTIndexNG : public MTIndex {
  public:
   MTIndexNG();
   HRESULT Create(const wchar_t* path, MTDataType kind, int32_t length);
+  // Creates or opens the index of a field: dates become double keys and strings 16-bit text.
+  HRESULT Create(const wchar_t* path, FieldType type, int32_t length);
   bool Validate() override;
   int32_t EntryCount() const { return entryCount_; }
   int32_t FreeListHead() const { return freeHead_; }

@@ -19,7 +19,7 @@ class OVIX_EXPORT MTreeIndex {
   enum Mode : int32_t { ModeClosed = 1, ModeCreated = 2, ModeBulk = 3 };
   // What the index needs of its field.
   struct FieldInfo {
-    MTreeIndexBuilder::FieldType type = MTreeIndexBuilder::FieldInteger;
+    FieldType type = FieldInteger;
     VARTYPE varType = VT_I4;
     int32_t length = 0;
     int32_t precision = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <pagestore/FieldTypes.h>
 #include <platform/oleauto.h>
 
 class ExternalSort;
@@ -17,17 +18,6 @@ class FileHandle;
 
 class OVIX_EXPORT MTreeIndexBuilder {
  public:
-  // The field types that can be indexed, numbered as the field definitions number them.
-  enum FieldType : int32_t {
-    FieldSmallInteger = 0,
-    FieldInteger = 1,
-    FieldSingle = 2,
-    FieldDouble = 3,
-    FieldString = 4,
-    FieldDate = 5,
-    FieldGUID = 10,
-    FieldGlobalID = 11,
-  };
   // How dates are keyed: 0 the double itself, 2 the whole days as "%8d"; 1 is refused.
   enum TypeMapping : int32_t { MapNative = 0, MapRefused = 1, MapDateText = 2 };
 
@@ -45,7 +35,8 @@ class OVIX_EXPORT MTreeIndexBuilder {
   MTreeIndexBuilder(const MTreeIndexBuilder&) = delete;
   MTreeIndexBuilder& operator=(const MTreeIndexBuilder&) = delete;
 
-  // The field is described by its type and its length (the length counts for text fields).
+  // The field is described by its type and its length (the length counts for text fields). Small
+  // and plain integers, singles, doubles, dates, strings, GUIDs and global IDs can be indexed.
   bool Init(const std::wstring& path, FieldType type, int32_t length, TypeMapping mapping);
   bool InsertEntry(int32_t recordId, const VARIANT& value);
   bool Write();
