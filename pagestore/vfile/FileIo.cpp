@@ -109,6 +109,8 @@ bool FileHandle::Reopen(bool readOnly, bool share) {
   if (!FlushWrites()) return false;
   file_->Close();
   readCount_ = 0;
+  mapBase_ = nullptr;
+  mapLength_ = 0;
   if (!file_->Open(readOnly ? TRUE : FALSE, 1, share ? TRUE : FALSE, FALSE, 0)) return false;
   readOnly_ = readOnly;
   length_ = file_->GetLengthEx();
@@ -118,13 +120,16 @@ bool FileHandle::Reopen(bool readOnly, bool share) {
 bool FileHandle::IsMapped() const { return file_ && file_->IsMemoryMapped(); }
 
 const uint8_t* FileHandle::Mapped(int64_t position, int64_t count) {
-  if (!IsMapped() || position < 0 || count < 0 || count > UINT32_MAX) return nullptr;
-  if (!FlushWrites() || position + count > length_) return nullptr;
-  if (!file_->SeekEx(position, File::Begin)) return nullptr;
-  const BYTE* p = nullptr;
-  if (count == 0) return reinterpret_cast<const uint8_t*>("");
-  if (file_->GetMemory(&p, static_cast<DWORD>(count)) != count) return nullptr;
-  return p;
+  if (!IsMapped() || position < 0 || count < 0 || position > length_ || count > length_ - position) return nullptr;
+  if (position + count > mapLength_) {
+    if (!FlushWrites() || !file_->SeekEx(0, File::Begin) || length_ > UINT32_MAX) return nullptr;
+    const BYTE* base = nullptr;
+    const DWORD n = file_->GetMemory(&base, static_cast<DWORD>(length_));
+    if (n != length_ || !base) return nullptr;
+    mapBase_ = base;
+    mapLength_ = length_;
+  }
+  return mapBase_ + position;
 }
 
 bool FileHandle::Seek(int64_t position) {
@@ -202,6 +207,8 @@ bool FileHandle::SetLength(int64_t length) {
   if (!file_ || readOnly_ || length < 0) return false;
   if (!FlushWrites()) return false;
   if (!file_->SetLength(length)) return false;
+  mapBase_ = nullptr;
+  mapLength_ = 0;
   length_ = length;
   position_ = 0;
   readCount_ = 0;

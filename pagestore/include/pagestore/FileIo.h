@@ -58,6 +58,9 @@ class OVIX_EXPORT FileHandle {
   int64_t readCount_ = 0;
   std::vector<uint8_t> writeBlock_;
   int64_t writeStart_ = 0;
+  // The whole mapping as the File handed it out, fetched again when the file has grown.
+  const uint8_t* mapBase_ = nullptr;
+  int64_t mapLength_ = 0;
 };
 
 // Text in the process's multibyte encoding (UTF-8) and back; undecodable bytes become U+FFFD.
