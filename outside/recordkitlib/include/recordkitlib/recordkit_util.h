@@ -1,0 +1,18 @@
+// Helpers of the data-access core that the schema objects call: chaining geodatabase errors onto
+// the thread's error information and the variant type that holds a field type's values.
+#pragma once
+#include <interfaces/geodatabase/fields.h>
+#include <platform/api.h>
+#include <platform/oleauto.h>
+
+namespace RecordkitUtil {
+
+// Chains `code` onto the thread's geodatabase error through recordkit's error manager, with the
+// failing interface and an optional detail text, and answers the code. When the error manager
+// cannot be created the code is answered all the same, without error information.
+OVIX_EXPORT HRESULT ChainError(HRESULT code, const IID& iid, const wchar_t* detail = nullptr);
+
+// The variant type of a field type's values; E_INVALIDARG for a type outside the enumeration.
+OVIX_EXPORT HRESULT FieldTypeToVarType(ovixFieldType type, VARTYPE* varType);
+
+}  // namespace RecordkitUtil
