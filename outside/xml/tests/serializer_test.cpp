@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <zyqcore/xml_namespace.h>
+
 #include "xml_fixture.h"
 
 namespace {
@@ -166,16 +168,22 @@ TEST_F(SerializerTest, ObjectWithoutRecordedClassIsFoundByItsRegisteredType) {
   EXPECT_EQ(AsValue(object.get())->count, 3);
 }
 
-TEST_F(SerializerTest, FlagsAndDocumentNamespaceReachEveryObjectOfThePass) {
+TEST_F(SerializerTest, FlagsPropertiesAndDocumentNamespaceReachEveryObjectOfThePass) {
   ComPtr<TestValue> first = NewValue();
   first->setFlagOnWrite = true;
   ComPtr<TestValue> later = NewValue();
   first->hasChild = true;
   first->child = ComPtr<IUnknown>(Unk(later.get()));
   ComPtr<IXMLFlags> flags = New<IXMLFlags>(CLSID_XMLFlags);
-  Write(Unk(first.get()), nullptr, L"Root", L"urn:test:document", flags.get());
+  ComPtr<IPropertySet> properties = New<IPropertySet>(CLSID_PropertySet);
+  Write(Unk(first.get()), nullptr, L"Root", L"urn:test:document", flags.get(), properties.get());
   EXPECT_EQ(later->flagSeen, VARIANT_TRUE);
   EXPECT_EQ(later->documentNs, L"urn:test:document");
+  EXPECT_EQ(later->propertiesSeen, properties);
+  // Without a namespace the document is in the newest geodatabase namespace.
+  Write(Unk(first.get()), nullptr, L"Root");
+  EXPECT_EQ(later->documentNs, c_xml_ns_ovix);
+  EXPECT_EQ(later->propertiesSeen.get(), nullptr);
   VARIANT_BOOL set = VARIANT_FALSE;
   EXPECT_EQ(flags->GetFlag(BString(L"SeenByLater"), &set), S_OK);  // the caller's flags keep it
   EXPECT_EQ(set, VARIANT_TRUE);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <ids/objects.h>
 #include <ids/xml.h>
 #include <interfaces/xml/xml_constants.h>
 #include <interfaces/xml/xml_serialize.h>
@@ -76,6 +77,7 @@ class TestValue : public IXMLSerialize, public IPersist {
     if (SUCCEEDED(hr) && hasValue) hr = data->AddVariant(BString(L"Value"), value);
     if (SUCCEEDED(hr) && hasChild) hr = data->AddObject(BString(L"Child"), child.get());
     if (SUCCEEDED(hr)) data->GetFlag(BString(L"SeenByLater"), &flagSeen);
+    if (SUCCEEDED(hr)) data->get_Properties(propertiesSeen.put());
     if (SUCCEEDED(hr)) {
       BString ns;
       data->get_DocumentNamespace(&ns);
@@ -114,6 +116,7 @@ class TestValue : public IXMLSerialize, public IPersist {
   bool setFlagOnWrite = false;
   VARIANT_BOOL flagSeen = VARIANT_FALSE;
   std::wstring documentNs;
+  ComPtr<IPropertySet> propertiesSeen;
   LONG elementCount = -1;
   const CLSID clsid_;
 
@@ -158,6 +161,13 @@ class XmlTest : public ::testing::Test {
     HMODULE module = LoadLibraryW(path.c_str());
     ASSERT_NE(module, nullptr);
     auto registerServer = reinterpret_cast<DllRegisterServerFn>(GetProcAddress(module, "ovixDllRegisterServer"));
+    ASSERT_NE(registerServer, nullptr);
+    ASSERT_EQ(registerServer(), S_OK);
+    FreeLibrary(module);
+    // The outside value classes, for property sets.
+    module = LoadLibraryW(test_support::Widen(test_support::LibraryPath("ovix_objects")).c_str());
+    ASSERT_NE(module, nullptr);
+    registerServer = reinterpret_cast<DllRegisterServerFn>(GetProcAddress(module, "ovixDllRegisterServer"));
     ASSERT_NE(registerServer, nullptr);
     ASSERT_EQ(registerServer(), S_OK);
     FreeLibrary(module);
@@ -211,14 +221,15 @@ class XmlTest : public ::testing::Test {
 
   // The object as an XML document; `result` receives WriteObject's answer.
   std::string Write(IUnknown* object, HRESULT* result = nullptr, const wchar_t* elementName = nullptr,
-                    const wchar_t* elementNs = nullptr, IXMLFlags* flags = nullptr) {
+                    const wchar_t* elementNs = nullptr, IXMLFlags* flags = nullptr,
+                    IPropertySet* properties = nullptr) {
     ComPtr<IStream> stream;
     EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
     ComPtr<IXMLWriter> writer = New<IXMLWriter>(CLSID_XMLWriter);
     ComPtr<IXMLSerializer> serializer = New<IXMLSerializer>(CLSID_XMLSerializer);
     EXPECT_EQ(writer->WriteTo(stream.get()), S_OK);
     HRESULT hr =
-        serializer->WriteObject(writer.get(), nullptr, flags, BString(elementName), BString(elementNs), object);
+        serializer->WriteObject(writer.get(), properties, flags, BString(elementName), BString(elementNs), object);
     if (result) {
       *result = hr;
     } else {
