@@ -504,53 +504,66 @@ bool DBase::CopyBack(FileHandle& temp, const std::wstring& tempPath) {
   return ok;
 }
 
-bool DBase::CompactFile() {
-  error_ = 0;
-  if (!file_) return false;
-  if (!FlushDirtyRecord()) return false;
+bool DBase::RewriteTable(const std::vector<FieldRecord>& descriptors, int64_t recordLength,
+                         const std::function<void(const uint8_t*, uint8_t*)>& reshape, HeaderRecord& result) {
   const std::wstring tempPath = pagestore::TemporaryFileName(L"DBF", L".DBF");
   if (tempPath.empty()) return false;
   auto temp = FileHandle::Create(tempPath);
   if (!temp) return false;
-  HeaderRecord copy = header_;
-  // The rewritten header holds exactly the descriptors and the terminator.
-  copy.headerLength = static_cast<uint16_t>(32 + 32 * fields_.size() + 1);
-  const uint8_t headerEnd = kHeaderEnd;
-  if (!temp->Write(&copy, sizeof copy) || !WriteDescriptors(*temp) || !temp->Write(&headerEnd, 1)) {
+  auto discard = [&] {
     temp.reset();
     pagestore::RemovePath(tempPath);
     return false;
-  }
-  const int64_t length = header_.recordLength;
-  std::vector<uint8_t> buffer(static_cast<size_t>(length));
+  };
+  result = header_;
+  result.headerLength = static_cast<uint16_t>(32 + 32 * descriptors.size() + 1);
+  result.recordLength = static_cast<uint16_t>(recordLength);
+  const uint8_t headerEnd = kHeaderEnd;
+  if (!temp->Write(&result, sizeof result) ||
+      !temp->Write(descriptors.data(), static_cast<int64_t>(descriptors.size() * sizeof(FieldRecord))) ||
+      !temp->Write(&headerEnd, 1))
+    return discard();
+
+  const int64_t oldLength = header_.recordLength;
+  std::vector<uint8_t> in(static_cast<size_t>(oldLength)), out(static_cast<size_t>(recordLength), 0);
   int32_t kept = 0;
   bool failed = !file_->Seek(header_.headerLength);
   for (int32_t i = 0; !failed && i < header_.numRecords; ++i) {
-    if (file_->Read(buffer.data(), length) < length) break;
-    if (buffer[0] == '*') continue;
-    if (!temp->Write(buffer.data(), length)) failed = true;
+    if (file_->Read(in.data(), oldLength) < oldLength) break;
+    if (in[0] == '*') continue;
+    reshape(in.data(), out.data());
+    if (!temp->Write(out.data(), recordLength)) failed = true;
     else ++kept;
   }
-  const uint8_t end = kFileEnd;
-  if (failed || !temp->Write(&end, 1)) {
+  if (failed) {
     error_ = 15;
-    temp.reset();
-    pagestore::RemovePath(tempPath);
-    return false;
+    return discard();
   }
-  SetToday(copy);
-  copy.numRecords = kept;
-  if (!temp->Seek(0) || !temp->Write(&copy, sizeof copy)) {
-    temp.reset();
-    pagestore::RemovePath(tempPath);
-    return false;
-  }
+  const uint8_t end = kFileEnd;
+  if (!temp->Write(&end, 1)) return discard();
+  SetToday(result);
+  result.numRecords = kept;
+  if (!temp->Seek(0) || !temp->Write(&result, sizeof result)) return discard();
   if (!CopyBack(*temp, tempPath)) {
     error_ = 15;
     return false;
   }
-  header_ = copy;
+  loaded_ = -1;
   compactNeeded_ = false;
+  return true;
+}
+
+bool DBase::CompactFile() {
+  error_ = 0;
+  if (!file_ || !FlushDirtyRecord()) return false;
+  std::vector<FieldRecord> descriptors;
+  for (int i = 0; i < static_cast<int>(fields_.size()); ++i) descriptors.push_back(ExistingDescriptor(i));
+  const size_t length = header_.recordLength;
+  HeaderRecord result;
+  if (!RewriteTable(descriptors, header_.recordLength,
+                    [length](const uint8_t* in, uint8_t* out) { std::memcpy(out, in, length); }, result))
+    return false;
+  header_ = result;
   current_ = header_.numRecords > 0 ? 0 : -1;
   return true;
 }

@@ -133,47 +133,21 @@ bool DBase::AddColumnsToFile(int count, const FieldRecord* descriptors) {
     error_ = 16;
     return false;
   }
-  const std::wstring tempPath = pagestore::TemporaryFileName(L"DBF", L".DBF");
-  if (tempPath.empty()) return false;
-  auto temp = FileHandle::Create(tempPath);
-  if (!temp) return false;
-  auto discard = [&] {
-    temp.reset();
-    pagestore::RemovePath(tempPath);
-    return false;
-  };
-  HeaderRecord copy = header_;
-  const uint8_t headerEnd = kHeaderEnd;
-  if (!temp->Write(&copy, sizeof copy) || !WriteDescriptors(*temp) ||
-      !temp->Write(descriptors, static_cast<int64_t>(sizeof(FieldRecord)) * count) || !temp->Write(&headerEnd, 1))
-    return discard();
-
+  std::vector<FieldRecord> all;
+  for (int i = 0; i < static_cast<int>(fields_.size()); ++i) all.push_back(ExistingDescriptor(i));
+  all.insert(all.end(), descriptors, descriptors + count);
   const int64_t oldLength = header_.recordLength;
-  std::vector<uint8_t> buffer(static_cast<size_t>(newRecordLength), 0);
-  int32_t kept = 0;
-  bool failed = !file_->Seek(header_.headerLength);
-  for (int32_t i = 0; !failed && i < header_.numRecords; ++i) {
-    if (file_->Read(buffer.data(), oldLength) < oldLength) break;
-    if (buffer[0] == '*') continue;
-    if (!temp->Write(buffer.data(), newRecordLength)) failed = true;
-    else ++kept;
-  }
-  const uint8_t end = kFileEnd;
-  if (failed) {
-    error_ = 15;
-    return discard();
-  }
-  if (!temp->Write(&end, 1)) return discard();
-
-  SetToday(copy);
-  copy.numRecords = kept;
-  copy.recordLength = static_cast<uint16_t>(newRecordLength);
-  copy.headerLength = static_cast<uint16_t>(newHeaderLength);
+  HeaderRecord copy;
+  // New fields of existing records hold zero bytes.
+  const auto widen = [oldLength, newRecordLength](const uint8_t* in, uint8_t* out) {
+    std::memcpy(out, in, static_cast<size_t>(oldLength));
+    std::memset(out + oldLength, 0, static_cast<size_t>(newRecordLength - oldLength));
+  };
+  const uint8_t version = header_.version;
   for (int i = 0; i < count; ++i)
-    if (descriptors[i].type == 'F') copy.version = 3;
-  if (!temp->Seek(0) || !temp->Write(&copy, sizeof copy)) return discard();
-  if (!CopyBack(*temp, tempPath)) {
-    error_ = 15;
+    if (descriptors[i].type == 'F') header_.version = 3;
+  if (!RewriteTable(all, newRecordLength, widen, copy)) {
+    header_.version = version;
     return false;
   }
   header_ = copy;
@@ -213,55 +187,18 @@ bool DBase::DropColumn(const String& name) {
     error_ = 7;
     return false;
   }
-  const std::wstring tempPath = pagestore::TemporaryFileName(L"DBF", L".DBF");
-  if (tempPath.empty()) return false;
-  auto temp = FileHandle::Create(tempPath);
-  if (!temp) return false;
-  auto discard = [&] {
-    temp.reset();
-    pagestore::RemovePath(tempPath);
-    return false;
-  };
   const FieldInfo gone = fields_[static_cast<size_t>(dropped)];
-  HeaderRecord copy = header_;
-  bool ok = temp->Write(&copy, sizeof copy);
-  for (int i = 0; ok && i < static_cast<int>(fields_.size()); ++i) {
-    if (i == dropped) continue;
-    const FieldRecord d = ExistingDescriptor(i);
-    ok = temp->Write(&d, sizeof d);
-  }
-  const uint8_t headerEnd = kHeaderEnd;
-  if (!ok || !temp->Write(&headerEnd, 1)) return discard();
-
+  std::vector<FieldRecord> kept;
+  for (int i = 0; i < static_cast<int>(fields_.size()); ++i)
+    if (i != dropped) kept.push_back(ExistingDescriptor(i));
   const int64_t oldLength = header_.recordLength;
-  const int64_t newLength = oldLength - gone.width;
-  std::vector<uint8_t> in(static_cast<size_t>(oldLength)), out(static_cast<size_t>(newLength));
-  int32_t kept = 0;
-  bool failed = !file_->Seek(header_.headerLength);
-  for (int32_t i = 0; !failed && i < header_.numRecords; ++i) {
-    if (file_->Read(in.data(), oldLength) < oldLength) break;
-    if (in[0] == '*') continue;
-    std::memcpy(out.data(), in.data(), static_cast<size_t>(gone.offset));
-    std::memcpy(out.data() + gone.offset, in.data() + gone.offset + gone.width,
+  const auto cut = [gone, oldLength](const uint8_t* in, uint8_t* out) {
+    std::memcpy(out, in, static_cast<size_t>(gone.offset));
+    std::memcpy(out + gone.offset, in + gone.offset + gone.width,
                 static_cast<size_t>(oldLength - gone.offset - gone.width));
-    if (!temp->Write(out.data(), newLength)) failed = true;
-    else ++kept;
-  }
-  const uint8_t end = kFileEnd;
-  if (failed) {
-    error_ = 15;
-    return discard();
-  }
-  if (!temp->Write(&end, 1)) return discard();
-  SetToday(copy);
-  copy.numRecords = kept;
-  copy.recordLength = static_cast<uint16_t>(newLength);
-  copy.headerLength = static_cast<uint16_t>(32 + 32 * (fields_.size() - 1) + 1);
-  if (!temp->Seek(0) || !temp->Write(&copy, sizeof copy)) return discard();
-  if (!CopyBack(*temp, tempPath)) {
-    error_ = 15;
-    return false;
-  }
+  };
+  HeaderRecord copy;
+  if (!RewriteTable(kept, oldLength - gone.width, cut, copy)) return false;
   header_ = copy;
   names_.Remove(dropped);
   fields_.erase(fields_.begin() + dropped);

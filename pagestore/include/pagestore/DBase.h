@@ -3,6 +3,7 @@
 // and the table's code page named by the header's language-driver byte or a .cpg companion.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,12 @@ class OVIX_EXPORT DBase {
   // The descriptor of an existing field with the width and decimals it has in the record.
   FieldRecord ExistingDescriptor(int index);
   bool WriteDescriptors(pagestore::FileHandle& target);
+  // Rewrites the table through a temporary file with other descriptors and records of another
+  // length: every live record goes through `reshape` (old record in, new record out), records
+  // marked deleted are dropped, and the result is copied over the table. The table file is
+  // untouched unless the temporary file was complete. The new header is left in `result`.
+  bool RewriteTable(const std::vector<FieldRecord>& descriptors, int64_t recordLength,
+                    const std::function<void(const uint8_t*, uint8_t*)>& reshape, HeaderRecord& result);
   // Writes the rewritten table over this one and removes the temporary file.
   bool CopyBack(pagestore::FileHandle& temp, const std::wstring& tempPath);
   bool OpenForRewrite();
