@@ -4,6 +4,7 @@
 #include <platform/api.h>
 
 #include "de_gdb_utilities.h"
+#include "field_choice_list.h"
 #include "gp_message.h"
 #include "long_array.h"
 #include "memory_blob_stream.h"
@@ -35,6 +36,7 @@ ComponentRecord g_components[] = {
     ClassRecord<objects::MemoryBlobStream>(&CLSID_MemoryBlobStream, L"MemoryBlobStream"),
     ClassRecord<objects::GPMessage>(&CLSID_GPMessage, L"GPMessage"),
     ClassRecord<objects::DEGdbUtilities>(&CLSID_DEGdbUtilities, L"DEGdbUtilities"),
+    ClassRecord<objects::FieldChoiceList>(&CLSID_FieldChoiceList, L"FieldChoiceList"),
     {},
 };
 
