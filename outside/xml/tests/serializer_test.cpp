@@ -232,6 +232,38 @@ TEST_F(SerializerTest, TruncatedDocumentsFailAtEveryLength) {
   }
 }
 
+// Bytes of a real document changed at random (a fixed seed): every read either succeeds with an
+// object or fails with a code and no object; the sanitizers watch for anything worse.
+TEST_F(SerializerTest, RandomlyCorruptedDocumentsNeverGiveAPartialObject) {
+  ComPtr<TestValue> value = NewValue();
+  value->hasText = value->hasValue = value->hasChild = true;
+  value->text = BString(L"a\0b", 3);
+  value->value = Variant(2.5);
+  ComPtr<TestValue> nested = NewValue(CLSID_OtherValue, L"OtherValue");
+  nested->hasCount = true;
+  value->child = ComPtr<IUnknown>(Unk(nested.get()));
+  const std::string text = Write(Unk(value.get()));
+  const char replacements[] = {'<', '>', '/', '&', '\'', '"', '=', ':', '\\', '\0', 'x', '9', '\xC3', '\xFF', ' '};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  int failures = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string corrupted = text;
+    for (int k = 0, n = 1 + static_cast<int>(next() % 3); k < n; ++k) {
+      corrupted[next() % corrupted.size()] = replacements[next() % sizeof(replacements)];
+    }
+    ComPtr<IUnknown> object;
+    HRESULT hr = Read(corrupted, &object);
+    if (FAILED(hr)) {
+      ++failures;
+      EXPECT_EQ(object.get(), nullptr) << corrupted;
+    } else {
+      EXPECT_NE(object.get(), nullptr) << corrupted;
+    }
+  }
+  EXPECT_GT(failures, 200) << failures;  // most changes break the document; the rest may hit text only
+}
+
 TEST_F(SerializerTest, CorruptedDocumentsGiveFailureCodes) {
   const std::string head =
       "<TestValue xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:ovs='urn:ovix:xml:serialization' "
