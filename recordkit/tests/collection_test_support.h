@@ -1,4 +1,4 @@
-// Members and XML data for the collection tests: a field that persists one number and counts its
+// Members and XML data for the collection tests: a record that persists one number and counts its
 // references, registered in the process so that object streams can recreate it, and an
 // IXMLSerializeData that keeps what a collection writes and hands back objects to read.
 #pragma once
@@ -16,18 +16,18 @@
 #include <framework/class_factory.h>
 #include <framework/unknown.h>
 
-class TestField final : public Unknown, public IField, public IPersistStream {
+class TestRecord final : public Unknown, public IRecord, public IPersistStream {
  public:
-  explicit TestField(IUnknown* outer, LONG value = 0) : Unknown(outer), value(value) {}
+  explicit TestRecord(IUnknown* outer, LONG value = 0) : Unknown(outer), value(value) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
-    if (riid == IID_IField) return AnswerInterface(static_cast<IField*>(this), object);
+    if (riid == IID_IRecord) return AnswerInterface(static_cast<IRecord*>(this), object);
     if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
     return Unknown::InternalQueryInterface(riid, object);
   }
   HRESULT GetClassID(CLSID* clsid) override {
-    *clsid = CLSID_RecordkitTestField;
+    *clsid = CLSID_RecordkitTestRecord;
     return S_OK;
   }
   HRESULT IsDirty() override { return S_FALSE; }
@@ -38,22 +38,22 @@ class TestField final : public Unknown, public IField, public IPersistStream {
   LONG value;
 };
 
-// A test field with a reference held by the test.
-inline ComPtr<IField> NewField(LONG value) {
-  ComPtr<IField> field;
-  HandOutNew(new TestField(nullptr, value), field.put());
-  return field;
+// A test record with a reference held by the test.
+inline ComPtr<IRecord> NewRecord(LONG value) {
+  ComPtr<IRecord> record;
+  HandOutNew(new TestRecord(nullptr, value), record.put());
+  return record;
 }
-inline LONG FieldValue(IField* field) { return static_cast<TestField*>(field)->value; }
-inline LONG References(IField* field) { return static_cast<TestField*>(field)->RefCount(); }
+inline LONG RecordValue(IRecord* record) { return static_cast<TestRecord*>(record)->value; }
+inline LONG References(IRecord* record) { return static_cast<TestRecord*>(record)->RefCount(); }
 
-// Makes test fields creatable by class identifier while it lives.
-class TestFieldClass {
+// Makes test records creatable by class identifier while it lives.
+class TestRecordClass {
  public:
-  TestFieldClass() : registration_(CLSID_RecordkitTestField, factory_.get()) {}
+  TestRecordClass() : registration_(CLSID_RecordkitTestRecord, factory_.get()) {}
 
  private:
-  ComPtr<IClassFactory> factory_ = ComPtr<IClassFactory>::Adopt(new ClassFactory<TestField>());
+  ComPtr<IClassFactory> factory_ = ComPtr<IClassFactory>::Adopt(new ClassFactory<TestRecord>());
   test_support::ProcessClass registration_;
 };
 

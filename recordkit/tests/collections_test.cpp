@@ -16,28 +16,28 @@
 
 namespace {
 
-// A new FieldArray held by the test, with its concrete class for the growth checks.
-struct Fields {
-  Fields() {
-    array = new FieldArray(nullptr);
-    HandOutNew(array, fields.put());
+// A new RecordArray held by the test, with its concrete class for the growth checks.
+struct Records {
+  Records() {
+    array = new RecordArray(nullptr);
+    HandOutNew(array, records.put());
   }
   LONG Count() const {
     LONG count = -1;
-    fields->get_Count(&count);
+    records->get_Count(&count);
     return count;
   }
   std::vector<LONG> Values() const {
     std::vector<LONG> values;
     for (LONG i = 0; i < Count(); ++i) {
-      ComPtr<IField> field;
-      fields->get_Element(i, field.put());
-      values.push_back(FieldValue(field.get()));
+      ComPtr<IRecord> record;
+      records->get_Element(i, record.put());
+      values.push_back(RecordValue(record.get()));
     }
     return values;
   }
-  FieldArray* array;
-  ComPtr<IFieldArray> fields;
+  RecordArray* array;
+  ComPtr<IRecordArray> records;
 };
 
 ComPtr<IStream> NewStream(const std::vector<uint8_t>& bytes = {}) {
@@ -61,92 +61,92 @@ std::vector<uint8_t> Contents(IStream* stream) {
 }
 
 TEST(CollectionsTest, PositionsAndReferences) {
-  Fields c;
-  ComPtr<IField> out;
-  EXPECT_EQ(c.fields->get_Element(0, out.put()), E_INVALIDARG);
-  EXPECT_EQ(c.fields->get_Element(-1, nullptr), E_POINTER);
-  EXPECT_EQ(c.fields->get_Count(nullptr), E_POINTER);
-  EXPECT_EQ(c.fields->Add(nullptr), E_POINTER);
-  EXPECT_EQ(c.fields->Insert(0, nullptr), E_POINTER);
+  Records c;
+  ComPtr<IRecord> out;
+  EXPECT_EQ(c.records->get_Element(0, out.put()), E_INVALIDARG);
+  EXPECT_EQ(c.records->get_Element(-1, nullptr), E_POINTER);
+  EXPECT_EQ(c.records->get_Count(nullptr), E_POINTER);
+  EXPECT_EQ(c.records->Add(nullptr), E_POINTER);
+  EXPECT_EQ(c.records->Insert(0, nullptr), E_POINTER);
 
-  ComPtr<IField> a = NewField(1), b = NewField(2), d = NewField(3), e = NewField(4);
-  EXPECT_EQ(c.fields->Add(a.get()), S_OK);
-  EXPECT_EQ(c.fields->Insert(-1, b.get()), S_OK);
-  EXPECT_EQ(c.fields->Insert(2, d.get()), S_OK);
-  EXPECT_EQ(c.fields->Insert(0, e.get()), S_OK);
+  ComPtr<IRecord> a = NewRecord(1), b = NewRecord(2), d = NewRecord(3), e = NewRecord(4);
+  EXPECT_EQ(c.records->Add(a.get()), S_OK);
+  EXPECT_EQ(c.records->Insert(-1, b.get()), S_OK);
+  EXPECT_EQ(c.records->Insert(2, d.get()), S_OK);
+  EXPECT_EQ(c.records->Insert(0, e.get()), S_OK);
   EXPECT_EQ(c.Values(), (std::vector<LONG>{4, 1, 2, 3}));
   EXPECT_EQ(References(a.get()), 2);
   for (LONG bad : {-2, 5}) {
-    EXPECT_EQ(c.fields->Insert(bad, a.get()), E_INVALIDARG);
+    EXPECT_EQ(c.records->Insert(bad, a.get()), E_INVALIDARG);
     EXPECT_EQ(References(a.get()), 2);
   }
-  EXPECT_EQ(c.fields->Remove(4), E_INVALIDARG);
-  EXPECT_EQ(c.fields->Remove(-1), E_INVALIDARG);
+  EXPECT_EQ(c.records->Remove(4), E_INVALIDARG);
+  EXPECT_EQ(c.records->Remove(-1), E_INVALIDARG);
 
   // A member handed out stays after the caller lets it go.
-  ASSERT_EQ(c.fields->get_Element(1, out.put()), S_OK);
+  ASSERT_EQ(c.records->get_Element(1, out.put()), S_OK);
   EXPECT_EQ(References(a.get()), 3);
   out = nullptr;
-  EXPECT_EQ(c.fields->Remove(0), S_OK);
+  EXPECT_EQ(c.records->Remove(0), S_OK);
   EXPECT_EQ(References(e.get()), 1);
   EXPECT_EQ(c.Values(), (std::vector<LONG>{1, 2, 3}));
-  EXPECT_EQ(c.fields->RemoveAll(), S_OK);
+  EXPECT_EQ(c.records->RemoveAll(), S_OK);
   EXPECT_EQ(c.Count(), 0);
-  for (IField* f : {a.get(), b.get(), d.get()}) EXPECT_EQ(References(f), 1);
-  EXPECT_EQ(c.fields->Add(a.get()), S_OK);  // a fresh buffer after RemoveAll
+  for (IRecord* f : {a.get(), b.get(), d.get()}) EXPECT_EQ(References(f), 1);
+  EXPECT_EQ(c.records->Add(a.get()), S_OK);  // a fresh buffer after RemoveAll
   EXPECT_EQ(c.array->Capacity(), 16);
 }
 
 TEST(CollectionsTest, StoreGrowsAndShrinksInSteps) {
-  Fields c;
-  ComPtr<IField> field = NewField(0);
+  Records c;
+  ComPtr<IRecord> record = NewRecord(0);
   EXPECT_EQ(c.array->Capacity(), 16);
-  for (int i = 0; i < 17; ++i) c.fields->Add(field.get());
+  for (int i = 0; i < 17; ++i) c.records->Add(record.get());
   EXPECT_EQ(c.array->Capacity(), 32);
-  for (int i = 17; i < 300; ++i) c.fields->Add(field.get());
+  for (int i = 17; i < 300; ++i) c.records->Add(record.get());
   EXPECT_EQ(c.array->Capacity(), 512);
-  while (c.Count() > 256) c.fields->Remove(0);
+  while (c.Count() > 256) c.records->Remove(0);
   EXPECT_EQ(c.array->Capacity(), 512);
-  c.fields->Remove(0);
+  c.records->Remove(0);
   EXPECT_EQ(c.Count(), 255);
   EXPECT_EQ(c.array->Capacity(), 256);
-  while (c.Count() > 1) c.fields->Remove(0);
+  while (c.Count() > 1) c.records->Remove(0);
   EXPECT_EQ(c.array->Capacity(), 256);
-  EXPECT_EQ(References(field.get()), 2);
+  EXPECT_EQ(References(record.get()), 2);
 }
 
 TEST(CollectionsTest, AMemberThatFindsNoRoomIsLeftOutAndGivenBack) {
-  Fields c;
-  ComPtr<IField> field = NewField(0);
-  for (int i = 0; i < 16; ++i) c.fields->Add(field.get());
+  Records c;
+  ComPtr<IRecord> record = NewRecord(0);
+  for (int i = 0; i < 16; ++i) c.records->Add(record.get());
   PlatformFailHeapAllocationsAfter(0);
-  HRESULT hr = c.fields->Add(field.get());
+  HRESULT hr = c.records->Add(record.get());
   PlatformFailHeapAllocationsAfter(-1);
   EXPECT_EQ(hr, E_OUTOFMEMORY);
   EXPECT_EQ(c.Count(), 16);
-  EXPECT_EQ(References(field.get()), 17);
+  EXPECT_EQ(References(record.get()), 17);
 }
 
 TEST(CollectionsTest, StreamFormRoundTripsAndRefusesWhatItCannotRead) {
-  TestFieldClass creatable;
-  Fields c;
+  TestRecordClass creatable;
+  Records c;
   ComPtr<IStream> empty = NewStream();
-  ComPtr<IPersistStream> persist = QueryAs<IPersistStream>(c.fields.get());
+  ComPtr<IPersistStream> persist = QueryAs<IPersistStream>(c.records.get());
   ASSERT_EQ(persist->Save(empty.get(), TRUE), S_OK);
   EXPECT_EQ(Contents(empty.get()), (std::vector<uint8_t>{1, 0, 0, 0, 0, 0}));
   EXPECT_EQ(persist->IsDirty(), S_FALSE);
 
-  for (LONG v : {7, 8, 9}) c.fields->Add(NewField(v).get());
+  for (LONG v : {7, 8, 9}) c.records->Add(NewRecord(v).get());
   EXPECT_EQ(persist->IsDirty(), S_OK);
   ComPtr<IStream> saved = NewStream();
   ASSERT_EQ(persist->Save(saved.get(), FALSE), S_OK);
   EXPECT_EQ(persist->IsDirty(), S_OK);
   std::vector<uint8_t> bytes = Contents(saved.get());
 
-  Fields copy;
-  ComPtr<IField> old = NewField(99);
-  copy.fields->Add(old.get());
-  ComPtr<IPersistStream> copyPersist = QueryAs<IPersistStream>(copy.fields.get());
+  Records copy;
+  ComPtr<IRecord> old = NewRecord(99);
+  copy.records->Add(old.get());
+  ComPtr<IPersistStream> copyPersist = QueryAs<IPersistStream>(copy.records.get());
   ASSERT_EQ(copyPersist->Load(NewStream(bytes).get()), S_OK);
   EXPECT_EQ(copy.Values(), (std::vector<LONG>{7, 8, 9}));
   EXPECT_EQ(References(old.get()), 1);
@@ -173,9 +173,9 @@ TEST(CollectionsTest, StreamFormRoundTripsAndRefusesWhatItCannotRead) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    Fields target;
-    target.fields->Add(NewField(1).get());
-    HRESULT hr = QueryAs<IPersistStream>(target.fields.get())->Load(NewStream(k.stream).get());
+    Records target;
+    target.records->Add(NewRecord(1).get());
+    HRESULT hr = QueryAs<IPersistStream>(target.records.get())->Load(NewStream(k.stream).get());
     EXPECT_EQ(hr, k.expected);
     EXPECT_EQ(target.Values(), k.values);
   }
@@ -184,7 +184,7 @@ TEST(CollectionsTest, StreamFormRoundTripsAndRefusesWhatItCannotRead) {
 }
 
 TEST(CollectionsTest, AnAbsentMemberInAStreamFailsTheLoad) {
-  TestFieldClass creatable;
+  TestRecordClass creatable;
   test_support::DebugCapture debug;
   // A stream claiming one member that is no object.
   ComPtr<IStream> stream = NewStream({1, 0, 1, 0, 0, 0});
@@ -192,37 +192,37 @@ TEST(CollectionsTest, AnAbsentMemberInAStreamFailsTheLoad) {
   stream->Seek(offset, STREAM_SEEK_END, nullptr);
   ASSERT_EQ(SaveObject(nullptr, stream.get(), FALSE), S_OK);
   stream->Seek(offset, STREAM_SEEK_SET, nullptr);
-  Fields c;
-  EXPECT_EQ(QueryAs<IPersistStream>(c.fields.get())->Load(stream.get()), E_POINTER);
+  Records c;
+  EXPECT_EQ(QueryAs<IPersistStream>(c.records.get())->Load(stream.get()), E_POINTER);
   EXPECT_EQ(c.Count(), 0);
   ASSERT_FALSE(debug.lines().empty());
   EXPECT_NE(debug.lines().back().find(L"QueryInterface on"), std::wstring::npos);
 }
 
 TEST(CollectionsTest, XmlFormNamesTheArrayAndReadsMembersByPosition) {
-  Fields c;
-  ComPtr<IField> a = NewField(1), b = NewField(2);
-  c.fields->Add(a.get());
-  c.fields->Add(b.get());
-  ComPtr<IXMLSerialize> xml = QueryAs<IXMLSerialize>(c.fields.get());
+  Records c;
+  ComPtr<IRecord> a = NewRecord(1), b = NewRecord(2);
+  c.records->Add(a.get());
+  c.records->Add(b.get());
+  ComPtr<IXMLSerialize> xml = QueryAs<IXMLSerialize>(c.records.get());
   RecordingXmlData written;
   ASSERT_EQ(xml->Serialize(&written), S_OK);
-  EXPECT_EQ(written.typeName, L"ArrayOfField");
+  EXPECT_EQ(written.typeName, L"ArrayOfRecord");
   EXPECT_EQ(written.typeNamespace, c_xml_ns_ovix);
   ASSERT_EQ(written.children.size(), 2u);
-  EXPECT_EQ(written.children[0].name, L"Field");
+  EXPECT_EQ(written.children[0].name, L"Record");
   EXPECT_EQ(written.children[1].object.get(), QueryAs<IUnknown>(b.get()).get());
 
-  Fields read;
-  ComPtr<IField> old = NewField(5);
-  read.fields->Add(old.get());
-  ComPtr<IPersistStream> readPersist = QueryAs<IPersistStream>(read.fields.get());
+  Records read;
+  ComPtr<IRecord> old = NewRecord(5);
+  read.records->Add(old.get());
+  ComPtr<IPersistStream> readPersist = QueryAs<IPersistStream>(read.records.get());
   readPersist->Save(NewStream().get(), TRUE);
-  ASSERT_EQ(QueryAs<IXMLSerialize>(read.fields.get())->Deserialize(&written), S_OK);
+  ASSERT_EQ(QueryAs<IXMLSerialize>(read.records.get())->Deserialize(&written), S_OK);
   EXPECT_EQ(read.Values(), (std::vector<LONG>{1, 2}));
   EXPECT_EQ(References(old.get()), 1);
   EXPECT_EQ(readPersist->IsDirty(), S_OK);
-  EXPECT_EQ(written.askedTypeName, L"Field");
+  EXPECT_EQ(written.askedTypeName, L"Record");
   EXPECT_EQ(written.askedNamespace, c_xml_ns_ovix);
 
   // The writer's first failure stops the walk.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include <recordkitlib/recordkit_util.h>
 #include <test_support/process_class.h>
 
 #include "error_test_support.h"
@@ -252,6 +253,20 @@ TEST_F(ErrorManagerTest, ErrorObjectWithoutARecordsStoreFailsInsteadOfCrashing) 
   EXPECT_TRUE(FAILED(collection->get_ErrorDescription(0, &description)));
   // The manager still answers the caller's code.
   EXPECT_EQ(manager_->ChainError(E_ABORT, &IID_IFieldArray, nullptr), E_ABORT);
+}
+
+TEST_F(ErrorManagerTest, TheCoreLibraryChainsThroughTheManager) {
+  const HRESULT code = static_cast<HRESULT>(0x80040351u);
+  EXPECT_EQ(RecordkitUtil::ChainError(code, IID_IFieldArray, L"detail"), code);
+  std::vector<RecordView> views = ReadRecords(TakeThreadError().get());
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(views[0].iid, IID_IFieldArray);
+  EXPECT_EQ(views[0].description.substr(views[0].description.size() - 9), L" [detail]");
+  // Without the manager the code still comes back.
+  test_support::FailingFactory failing(E_OUTOFMEMORY);
+  test_support::ProcessClass blocked(CLSID_FdoErrorManager, &failing);
+  EXPECT_EQ(RecordkitUtil::ChainError(code, IID_IFieldArray), code);
+  EXPECT_FALSE(TakeThreadError());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // recordkit registered by its own ovixDllRegisterServer into a fresh temporary registry, with the
-// libraries it leans on: the proxy/stub library (the component categories) and the outside value
-// classes (identifier objects).
+// libraries it leans on: the proxy/stub library (the component categories), the outside value
+// classes (identifier objects) and the XML serialisation classes.
 #pragma once
 #include <string>
 
@@ -13,7 +13,8 @@ class RegisteredRecordkit {
  public:
   RegisteredRecordkit()
       : support_(SUCCEEDED(test_support::CallLibraryEntry("ovix_strataform", "ovixDllRegisterServer")) &&
-                         SUCCEEDED(test_support::CallLibraryEntry("ovix_objects", "ovixDllRegisterServer"))
+                         SUCCEEDED(test_support::CallLibraryEntry("ovix_objects", "ovixDllRegisterServer")) &&
+                         SUCCEEDED(test_support::CallLibraryEntry("ovix_xml", "ovixDllRegisterServer"))
                      ? S_OK
                      : E_FAIL),
         registered_(test_support::CallLibraryEntry("ovix_recordkit", "ovixDllRegisterServer")) {}
