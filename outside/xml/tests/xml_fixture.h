@@ -22,6 +22,7 @@
 #include <zyqcore/memory_stream.h>
 #include <zyqcore/stream_io.h>
 #include <zyqcore/variant.h>
+#include <zyqcore/xml_namespace.h>
 
 // Class identifiers of the test classes.
 inline constexpr CLSID CLSID_TestValue = {0x7d1c0001u, 0x1111, 0x4a4a, {0x90, 0, 0, 0, 0, 0, 0, 1}};
@@ -80,7 +81,7 @@ class TestValue : public IXMLSerialize, public IPersist {
     if (SUCCEEDED(hr)) data->get_Properties(propertiesSeen.put());
     if (SUCCEEDED(hr)) {
       BString ns;
-      data->get_DocumentNamespace(&ns);
+      XmlNamespaceUtil::GetDocumentNamespace(data, &ns);
       documentNs = ns.get() ? ns.get() : L"";
     }
     return hr;

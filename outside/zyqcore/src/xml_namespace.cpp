@@ -1,5 +1,6 @@
 #include <zyqcore/xml_namespace.h>
 
+#include <interfaces/xml/xml_serialize_data.h>
 #include <platform/text.h>
 
 namespace {
@@ -37,4 +38,11 @@ int32_t XmlNamespaceUtil::MapNamespaceToVersion(const wchar_t* ns) {
     if (_wcsicmp(ns, kNamespaces[i]) == 0) return i;
   }
   return -1;
+}
+
+HRESULT XmlNamespaceUtil::GetDocumentNamespace(IXMLSerializeData* data, BSTR* ns) {
+  if (!ns) return E_POINTER;
+  *ns = nullptr;
+  if (!data) return E_POINTER;
+  return data->get_DocumentNamespace(ns);
 }

@@ -13,10 +13,15 @@ extern ZYQ_API const wchar_t* const c_xml_ns_ovix_92;
 extern ZYQ_API const wchar_t* const c_xml_ns_ovix_93;
 extern ZYQ_API const wchar_t* const c_xml_ns_ovix_10;
 
+struct IXMLSerializeData;
+
 class ZYQ_API XmlNamespaceUtil {
  public:
   // The namespace of a release; a release outside the known ones gives the newest namespace.
   static const wchar_t* MapVersionToNamespace(ovixTarvolaVersion release);
   // The release of a namespace, compared without regard to case; -1 for an unknown namespace.
   static int32_t MapNamespaceToVersion(const wchar_t* ns);
+  // The namespace of the document that an XML element being written or read belongs to, as a new
+  // BSTR; E_POINTER for a null element or out pointer.
+  static HRESULT GetDocumentNamespace(IXMLSerializeData* data, BSTR* ns);
 };
