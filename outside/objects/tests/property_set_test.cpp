@@ -4,32 +4,11 @@
 #include <zyqcore/variant.h>
 
 #include "objects_fixture.h"
+#include "sample_values.h"
 
 namespace {
 
 class PropertySetTest : public ObjectsTest {};
-
-Variant Typed(VARTYPE type, auto setter) {
-  Variant v;
-  v.vt = type;
-  setter(v);
-  return v;
-}
-
-Variant ByteArray(std::initializer_list<BYTE> bytes) {
-  Variant v;
-  v.vt = VT_ARRAY | VT_UI1;
-  v.parray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
-  void* data = nullptr;
-  SafeArrayAccessData(v.parray, &data);
-  std::copy(bytes.begin(), bytes.end(), static_cast<BYTE*>(data));
-  SafeArrayUnaccessData(v.parray);
-  return v;
-}
-
-Variant BstrOf(const wchar_t* text, UINT chars) {
-  return Typed(VT_BSTR, [&](Variant& v) { v.bstrVal = text ? SysAllocStringLen(text, chars) : nullptr; });
-}
 
 TEST_F(PropertySetTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
   ComPtr<IPropertySet> set = New<IPropertySet>(CLSID_PropertySet);
@@ -94,37 +73,12 @@ TEST_F(PropertySetTest, EveryValueTypeSurvivesTheStreamForm) {
   ASSERT_EQ(uid->put_GUID(&CLSID_Array), S_OK);
   ASSERT_EQ(inner->SetProperty(BString(L"depth"), Variant(int32_t{2})), S_OK);
 
-  const wchar_t embedded[] = {L'a', L'\0', L'b'};
-  Variant null;
-  null.vt = VT_NULL;
-  const std::vector<Variant> values = {
-      Variant(),
-      null,
-      Typed(VT_I1, [](Variant& v) { v.cVal = -5; }),
-      Typed(VT_UI1, [](Variant& v) { v.bVal = 250; }),
-      Variant(int16_t{-32768}),
-      Typed(VT_UI2, [](Variant& v) { v.uiVal = 65535; }),
-      Variant(int32_t{-2147483647 - 1}),
-      Typed(VT_UI4, [](Variant& v) { v.ulVal = 0xFFFFFFFFu; }),
-      Typed(VT_INT, [](Variant& v) { v.intVal = -3; }),
-      Typed(VT_UINT, [](Variant& v) { v.uintVal = 3; }),
-      Typed(VT_I8, [](Variant& v) { v.llVal = -(1ll << 62); }),
-      Typed(VT_UI8, [](Variant& v) { v.ullVal = ~0ull; }),
-      Variant(1.5f),
-      Variant(-2.25e300),
-      Typed(VT_CY, [](Variant& v) { v.cyVal.int64 = 123456789; }),
-      Typed(VT_DATE, [](Variant& v) { v.date = 45000.5; }),
-      Variant(true),
-      Typed(VT_ERROR, [](Variant& v) { v.scode = E_FAIL; }),
-      BstrOf(L"", 0),
-      BstrOf(embedded, 3),
-      BstrOf(L"ünïcødé ✓", 9),
-      ByteArray({}),
-      ByteArray({0, 1, 2, 255}),
-      Variant(static_cast<IUnknown*>(nullptr)),
-      Variant(static_cast<IUnknown*>(uid.get())),
-      Variant(static_cast<IUnknown*>(inner.get())),
-  };
+  // The plain values, an absent object, and two objects that are created anew on reading.
+  std::vector<Variant> values = EveryPlainValue();
+  const size_t absentAt = values.size(), uidAt = absentAt + 1;
+  values.push_back(Variant(static_cast<IUnknown*>(nullptr)));
+  values.push_back(Variant(static_cast<IUnknown*>(uid.get())));
+  values.push_back(Variant(static_cast<IUnknown*>(inner.get())));
   for (size_t i = 0; i < values.size(); ++i) {
     ASSERT_EQ(set->SetProperty(BString(std::to_wstring(i).c_str()), values[i]), S_OK) << i;
   }
@@ -134,20 +88,14 @@ TEST_F(PropertySetTest, EveryValueTypeSurvivesTheStreamForm) {
   VARIANT_BOOL equal = VARIANT_FALSE;
   ASSERT_EQ(set->IsEqual(loaded.get(), &equal), S_OK);
   EXPECT_EQ(equal, VARIANT_TRUE);
-  for (size_t i = 0; i < values.size(); ++i) {
+  for (size_t i = 0; i < absentAt; ++i) {
     Variant value;
     ASSERT_EQ(loaded->GetProperty(BString(std::to_wstring(i).c_str()), &value), S_OK) << i;
-    EXPECT_EQ(value.vt, values[i].vt) << i;
-    if (value.vt == VT_BSTR) {
-      ASSERT_EQ(SysStringLen(value.bstrVal), SysStringLen(values[i].bstrVal)) << i;
-      EXPECT_EQ(std::wmemcmp(value.bstrVal, values[i].bstrVal, SysStringLen(value.bstrVal)), 0) << i;
-    } else if (value.vt != VT_UNKNOWN) {
-      EXPECT_EQ(value, values[i]) << i;
-    }
+    ExpectSameValue(value, values[i], i);
   }
   // The nested objects came back as new objects of their classes, with their values.
   Variant nested;
-  ASSERT_EQ(loaded->GetProperty(BString(L"24"), &nested), S_OK);
+  ASSERT_EQ(loaded->GetProperty(BString(std::to_wstring(uidAt).c_str()), &nested), S_OK);
   ComPtr<IUIDAdmin> loadedUid = QueryAs<IUIDAdmin>(nested.punkVal);
   ASSERT_TRUE(loadedUid);
   EXPECT_NE(static_cast<void*>(loadedUid.get()), static_cast<void*>(uid.get()));
@@ -155,7 +103,7 @@ TEST_F(PropertySetTest, EveryValueTypeSurvivesTheStreamForm) {
   ASSERT_EQ(loadedUid->get_GUID(&read), S_OK);
   EXPECT_EQ(read, CLSID_Array);
   Variant absent;
-  ASSERT_EQ(loaded->GetProperty(BString(L"23"), &absent), S_OK);
+  ASSERT_EQ(loaded->GetProperty(BString(std::to_wstring(absentAt).c_str()), &absent), S_OK);
   EXPECT_EQ(absent.vt, VT_UNKNOWN);
   EXPECT_EQ(absent.punkVal, nullptr);
 }

@@ -11,6 +11,7 @@
 #include <zyqcore/variant.h>
 
 #include "objects_fixture.h"
+#include "sample_values.h"
 
 namespace {
 
@@ -71,27 +72,15 @@ TEST_F(XmlFormTest, PropertySetWithTypedValuesAndNestedObjects) {
   ASSERT_TRUE(set && inner && numbers);
   ASSERT_EQ(inner->SetProperty(BString(L"depth"), Variant(int32_t{2})), S_OK);
   ASSERT_EQ(numbers->Add(-4), S_OK);
-  const wchar_t embedded[] = {L'a', L'\0', L'<', L'&'};
-  Variant embeddedText;
-  embeddedText.vt = VT_BSTR;
-  embeddedText.bstrVal = SysAllocStringLen(embedded, 4);
-  Variant null;
-  null.vt = VT_NULL;
-  const std::vector<std::pair<const wchar_t*, Variant>> values = {
-      {L"USER", Variant(L"ann")},
-      {L"Empty", Variant(L"")},
-      {L"Odd", embeddedText},
-      {L"Port", Variant(int32_t{5151})},
-      {L"Small", Variant(int16_t{-7})},
-      {L"Ratio", Variant(0.125)},
-      {L"Flag", Variant(true)},
-      {L"Nothing", Variant()},
-      {L"Null", null},
-      {L"NoObject", Variant(static_cast<IUnknown*>(nullptr))},
-      {L"Inner", Variant(static_cast<IUnknown*>(inner.get()))},
-      {L"Numbers", Variant(static_cast<IUnknown*>(numbers.get()))},
-  };
-  for (const auto& [name, value] : values) ASSERT_EQ(set->SetProperty(BString(name), value), S_OK) << name;
+  // The plain values, an absent object, and two objects that are created anew on reading.
+  std::vector<Variant> values = EveryPlainValue();
+  const size_t plain = values.size();
+  values.push_back(Variant(static_cast<IUnknown*>(nullptr)));
+  values.push_back(Variant(static_cast<IUnknown*>(inner.get())));
+  values.push_back(Variant(static_cast<IUnknown*>(numbers.get())));
+  for (size_t i = 0; i < values.size(); ++i) {
+    ASSERT_EQ(set->SetProperty(BString((L"p" + std::to_wstring(i)).c_str()), values[i]), S_OK) << i;
+  }
 
   const std::string text = Write(set.get());
   EXPECT_NE(text.find("PropertySet"), std::string::npos) << text;
@@ -102,15 +91,15 @@ TEST_F(XmlFormTest, PropertySetWithTypedValuesAndNestedObjects) {
   VARIANT_BOOL equal = VARIANT_FALSE;
   ASSERT_EQ(set->IsEqual(loaded.get(), &equal), S_OK);
   EXPECT_EQ(equal, VARIANT_TRUE) << text;
-  for (const auto& [name, value] : values) {
+  for (size_t i = 0; i < values.size(); ++i) {
     Variant read;
-    ASSERT_EQ(loaded->GetProperty(BString(name), &read), S_OK) << name;
-    EXPECT_EQ(read.vt, value.vt) << name;
+    ASSERT_EQ(loaded->GetProperty(BString((L"p" + std::to_wstring(i)).c_str()), &read), S_OK) << i;
+    if (i < plain) ExpectSameValue(read, values[i], i);
+    EXPECT_EQ(read.vt, values[i].vt) << i;
   }
-  Variant odd;
-  ASSERT_EQ(loaded->GetProperty(BString(L"Odd"), &odd), S_OK);
-  ASSERT_EQ(SysStringLen(odd.bstrVal), 4u);
-  EXPECT_EQ(std::wmemcmp(odd.bstrVal, embedded, 4), 0);
+  Variant absent;
+  ASSERT_EQ(loaded->GetProperty(BString((L"p" + std::to_wstring(plain)).c_str()), &absent), S_OK);
+  EXPECT_EQ(absent.punkVal, nullptr);
 }
 
 TEST_F(XmlFormTest, ObjectArrayNamesItselfByItsElementTypeAndKeepsNullEntries) {
