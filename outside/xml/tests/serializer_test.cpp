@@ -191,6 +191,47 @@ TEST_F(SerializerTest, FlagsPropertiesAndDocumentNamespaceReachEveryObjectOfTheP
   EXPECT_EQ(set, VARIANT_FALSE);
 }
 
+TEST_F(SerializerTest, ElementsRefuseMisuseWithCodes) {
+  ComPtr<TestValue> value = NewValue();
+  value->hasText = value->hasCount = true;
+  value->text = BString(L"t");
+  value->onSerialize = [](IXMLSerializeData* data) {
+    LONG index = 0;
+    EXPECT_EQ(data->AddString(BString(L"bad name"), nullptr), E_INVALIDARG);
+    EXPECT_EQ(data->AddString(nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(data->put_TypeName(BString(L"a:b")), E_INVALIDARG);
+    EXPECT_EQ(data->Find(BString(L"Text"), &index), E_UNEXPECTED);  // a writing element reads nothing
+    EXPECT_EQ(data->get_ElementCount(&index), E_UNEXPECTED);
+    Variant decimal;
+    decimal.vt = VT_DECIMAL;
+    EXPECT_EQ(data->AddVariant(BString(L"Decimal"), decimal), DISP_E_BADVARTYPE);
+    return S_OK;
+  };
+  bool readChecked = false;
+  TestValue::onDeserialize = [&readChecked](IXMLSerializeData* data) {
+    readChecked = true;
+    LONG index = 5;
+    EXPECT_EQ(data->Find(BString(L"Missing"), &index), S_FALSE);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(data->Find(BString(L"text"), &index), S_FALSE);  // names match exactly
+    BString text;
+    EXPECT_EQ(data->GetString(2, &text), E_INVALIDARG);
+    EXPECT_EQ(data->GetString(-1, &text), E_INVALIDARG);
+    EXPECT_EQ(data->GetString(0, nullptr), E_POINTER);
+    LONG number = 0;
+    EXPECT_EQ(data->GetInteger(0, &number), DISP_E_TYPEMISMATCH);         // "t" is no number
+    EXPECT_EQ(data->AddString(BString(L"Late"), nullptr), E_UNEXPECTED);  // a reading element writes nothing
+    ComPtr<IUnknown> object;
+    EXPECT_EQ(data->GetObject(1, nullptr, nullptr, object.put()), XML_E_UNKNOWNTYPE);  // an int is no object
+    return S_OK;
+  };
+  ComPtr<IUnknown> object;
+  ASSERT_EQ(Read(Write(Unk(value.get())), &object), S_OK);
+  EXPECT_TRUE(readChecked);
+  // Only the two good elements were written.
+  EXPECT_EQ(AsValue(object.get())->elementCount, 2);
+}
+
 // An object that holds itself: writing it would never end.
 TEST_F(SerializerTest, CyclesAndObjectsThatCannotSerialiseAreRefused) {
   ComPtr<TestValue> loop = NewValue();

@@ -3,6 +3,7 @@
 // XML text and read one back through the library's writer, reader and serializer.
 #pragma once
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ class TestValue : public IXMLSerialize, public IPersist {
     if (SUCCEEDED(hr) && hasChild) hr = data->AddObject(BString(L"Child"), child.get());
     if (SUCCEEDED(hr)) data->GetFlag(BString(L"SeenByLater"), &flagSeen);
     if (SUCCEEDED(hr)) data->get_Properties(propertiesSeen.put());
+    if (SUCCEEDED(hr) && onSerialize) hr = onSerialize(data);
     if (SUCCEEDED(hr)) {
       BString ns;
       XmlNamespaceUtil::GetDocumentNamespace(data, &ns);
@@ -104,6 +106,7 @@ class TestValue : public IXMLSerialize, public IPersist {
       hr = data->GetObject(i, BString(kTestNs), BString(L"TestValue"), child.put());
     }
     if (SUCCEEDED(hr)) data->get_ElementCount(&elementCount);
+    if (SUCCEEDED(hr) && onDeserialize) hr = onDeserialize(data);
     return hr;
   }
 
@@ -115,6 +118,10 @@ class TestValue : public IXMLSerialize, public IPersist {
   Variant value;
   ComPtr<IUnknown> child;
   bool setFlagOnWrite = false;
+  // Extra steps run at the end of Serialize and Deserialize; their failure is the answer. Objects
+  // read are made by the factory, so the reading step is one for every object of the class.
+  std::function<HRESULT(IXMLSerializeData*)> onSerialize;
+  static inline std::function<HRESULT(IXMLSerializeData*)> onDeserialize;
   VARIANT_BOOL flagSeen = VARIANT_FALSE;
   std::wstring documentNs;
   ComPtr<IPropertySet> propertiesSeen;
@@ -182,6 +189,7 @@ class XmlTest : public ::testing::Test {
     }
   }
   void TearDown() override {
+    TestValue::onDeserialize = nullptr;
     for (DWORD cookie : cookies_) CoRevokeClassObject(cookie);
     CoFreeUnusedLibraries();
     EXPECT_EQ(g_liveTestObjects.load(), 0);
