@@ -79,6 +79,22 @@ TEST_F(ErrorManagerTest, EveryCodeOfTheTableHasAMessageAndItsNeighboursOutsideDo
   EXPECT_EQ(manager_->GetErrorMessage(E_FAIL, nullptr), E_POINTER);
 }
 
+TEST_F(ErrorManagerTest, CommonCodesTakeTheirNumberedMessages) {
+  HMODULE module = LoadLibraryW(test_support::Widen(test_support::LibraryPath("ovix_recordkit")).c_str());
+  ASSERT_TRUE(module);
+  const std::pair<uint32_t, UINT> common[] = {{0x80004005, 694}, {0x80070057, 791}, {0x80004001, 829},
+                                              {0x8007000E, 848}, {0x80004003, 850}, {0x80004002, 823},
+                                              {0x8000FFFF, 930}, {0x80070005, 603}, {0x80004004, 601},
+                                              {0x80040154, 982}};
+  for (auto [code, number] : common) {
+    wchar_t text[256] = {};
+    ASSERT_GT(LoadStringW(module, number, text, 256), 0) << number;
+    HRESULT hr = E_FAIL;
+    EXPECT_EQ(Message(code, &hr), text) << std::hex << code;
+  }
+  FreeLibrary(module);
+}
+
 TEST_F(ErrorManagerTest, PairedCodesShareOneMessageAndOthersDiffer) {
   const std::pair<uint32_t, uint32_t> shared[] = {{0x80041055, 0x8004217B}, {0x8004040B, 0x80041356},
                                                   {0x8004217D, 0x8004026A}, {0x80040415, 0x800422B9},

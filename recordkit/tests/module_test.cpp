@@ -92,6 +92,14 @@ TEST(RecordkitModuleTest, RegistrationFilesProgIdsCategoriesAndTheLookupService)
   CLSID found = GUID_NULL;
   ASSERT_EQ(CLSIDFromProgID(L"strataForm.GeoDatabase Error Lookup Service.1", &found), S_OK);
   EXPECT_EQ(found, CLSID_GeoDatabaseELS);
+
+  // Unregistration takes the classes away and leaves the lookup service filed.
+  ASSERT_EQ(test_support::CallLibraryEntry("ovix_recordkit", "ovixDllUnregisterServer"), S_OK);
+  for (const TableClass& entry : kTableClasses) {
+    EXPECT_FALSE(ClassesKeyExists(std::wstring(L"strataForm.") + entry.name)) << test_support::Narrow(entry.name);
+    EXPECT_FALSE(ClassesKeyExists(L"CLSID\\" + BracedId(*entry.clsid))) << test_support::Narrow(entry.name);
+  }
+  EXPECT_TRUE(ClassesKeyExists(L"CLSID\\" + BracedId(CLSID_GeoDatabase) + L"\\ExtendedErrors"));
 }
 
 TEST(RecordkitModuleTest, EveryClassOfTheTableIsMadeByItsFactory) {
