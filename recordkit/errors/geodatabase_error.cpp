@@ -31,12 +31,6 @@ HRESULT GeoDatabaseError::InternalQueryInterface(REFIID riid, void** object) {
   return Unknown::InternalQueryInterface(riid, object);
 }
 
-HRESULT GeoDatabaseError::GetCLSID(CLSID* clsid) {
-  if (!clsid) return E_POINTER;
-  *clsid = CLSID_GeoDatabaseError;
-  return S_OK;
-}
-
 HRESULT GeoDatabaseError::GetGUID(GUID* guid) { return reader_ ? reader_->GetGUID(guid) : E_UNEXPECTED; }
 HRESULT GeoDatabaseError::GetSource(BSTR* source) {
   return reader_ ? reader_->GetSource(source) : E_UNEXPECTED;

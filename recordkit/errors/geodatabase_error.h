@@ -25,7 +25,6 @@ class GeoDatabaseError final : public Unknown,
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"GeoDatabaseError"; }
-  HRESULT GetCLSID(CLSID* clsid) override;
   using Unknown::GetHelpFile;
 
   // IErrorInfo: the newest record's error information.

@@ -114,15 +114,16 @@ TEST(RecordkitModuleTest, EveryClassOfTheTableIsMadeByItsFactory) {
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, object.put_void()), S_OK);
     ComPtr<IClassID> classId = QueryAs<IClassID>(object.get());
     ASSERT_TRUE(classId);
-    CLSID reported = GUID_NULL;
-    HRESULT hr = classId->GetCLSID(&reported);
-    // The collections that keep the template's identifier hook tell none; every other class its own,
+    // The classes that keep the framework's identifier hook tell none; every other class its own,
     // the two table names the one class they share.
-    if (SUCCEEDED(hr)) {
-      EXPECT_EQ(reported, entry.clsid == &CLSID_ObjectClassName ? CLSID_TableName : *entry.clsid);
-    } else {
-      EXPECT_EQ(hr, E_NOTIMPL);
+    bool untold = false;
+    for (const GUID* keeps : {&CLSID_FieldArray, &CLSID_RecordArray, &CLSID_AttachmentInfoArray,
+                              &CLSID_AttachmentDataArray, &CLSID_GeoDatabaseError}) {
+      untold = untold || keeps == entry.clsid;
     }
+    CLSID reported = GUID_NULL;
+    EXPECT_EQ(classId->GetCLSID(&reported), untold ? E_NOTIMPL : S_OK);
+    EXPECT_EQ(reported, untold ? GUID_NULL : entry.clsid == &CLSID_ObjectClassName ? CLSID_TableName : *entry.clsid);
   }
   auto get = recordkit.Entry<DllGetClassObjectFn>("DllGetClassObject");
   ASSERT_TRUE(get);
