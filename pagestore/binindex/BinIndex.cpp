@@ -103,7 +103,10 @@ int BinIndex::Search(IEnvelope* envelope, RecNumSet* result) {
 int BinIndex::Search(const WKSEnvelope& box, RecNumSet* result) {
   if (!file_ || !result) return -1;
   if (featureCount_ <= 0) return 0;
-  if (box.XMin <= xmin_ && box.YMin <= ymin_ && box.XMax >= xmax_ && box.YMax >= ymax_) {
+  // A window over the whole extent takes every feature without reading a bin, unless the header
+  // counts more features than the file could list: then only the bins are believed.
+  if (box.XMin <= xmin_ && box.YMin <= ymin_ && box.XMax >= xmax_ && box.YMax >= ymax_ &&
+      featureCount_ <= file_->GetFileLength() / 8) {
     result->AddRange(1, featureCount_);
     return featureCount_;
   }

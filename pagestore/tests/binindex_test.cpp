@@ -247,10 +247,18 @@ TEST(BinIndex, DamagedIndexReadsOnlyWhatIsThere) {
   // A bin claiming far more features than its records hold, and a map with a torn entry.
   for (size_t at = 108; at + 8 <= 100 + 8 + static_cast<size_t>(BigWord(sbn, 104)); at += 8)
     if (BigWord(sbn, at + 4) > 0) sbn[at + 4] = 0x7F;
+  // A feature count that the file could never list.
+  sbn[28] = 0x7F, sbn[29] = sbn[30] = sbn[31] = 0xFF;
   pagestore_test::WriteAll(base + ".sbn", sbn);
   BinIndex index(FileSystemPath(W(base + ".sbn").c_str()));
   RecNumSet found;
   EXPECT_GE(index.Search(WKSEnvelope{-100, -100, 100, 100}, &found), 0);
+  // The whole extent is answered from the bins, not from the count.
+  RecNumSet all;
+  const int count = index.Search(WKSEnvelope{-1e6, -1e6, 1e6, 1e6}, &all);
+  // The inflated bins read on to the end of the file, so entries may be met more than once.
+  EXPECT_GE(count, 300);
+  EXPECT_EQ(all.Count(), 300);
 }
 
 // The tool's feature count for a window.

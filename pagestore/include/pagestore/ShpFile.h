@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <pagestore/VFile.h>
+#include <zyqcore/string.h>
 
 class OVIX_EXPORT ShpFile {
  public:
@@ -42,6 +43,7 @@ class OVIX_EXPORT ShpFile {
   };
 
   explicit ShpFile(const std::wstring& path);
+  explicit ShpFile(const String& path) : ShpFile(path.str()) {}
   ~ShpFile();
   ShpFile(const ShpFile&) = delete;
   ShpFile& operator=(const ShpFile&) = delete;

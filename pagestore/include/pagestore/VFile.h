@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <platform/api.h>
+#include <zyqcore/string.h>
 
 namespace pagestore {
 class FileHandle;
@@ -40,6 +41,7 @@ class OVIX_EXPORT VFile {
   static constexpr int kHeaderLength = 100;
 
   explicit VFile(const std::wstring& path);
+  explicit VFile(const String& path) : VFile(path.str()) {}
   ~VFile();
   VFile(const VFile&) = delete;
   VFile& operator=(const VFile&) = delete;
