@@ -8,6 +8,7 @@
 #include <zyqcore/create_instance.h>
 #include <zyqcore/string.h>
 
+#include <framework/debug_report.h>
 #include <framework/module.h>
 
 #include "errors/fdo_error_map.h"
@@ -119,8 +120,12 @@ ComPtr<IGeoDatabaseErrorRecordsImpl> FdoErrorManager::TakeOverThreadError() {
   ComPtr<IErrorInfo> old;
   ::GetErrorInfo(0, old.put());
   ComPtr<IGeoDatabaseErrorRecordsImpl> error;
-  if (old && SUCCEEDED(old.As(&error)) && error) return error;
-  error = nullptr;
+  if (old) {
+    HRESULT hr = old.As(&error);
+    if (SUCCEEDED(hr) && error) return error;
+    ReportFailedQuery(IID_IGeoDatabaseErrorRecordsImpl, hr);
+    error = nullptr;
+  }
   if (FAILED(ZyqCreateInstance(CLSID_GeoDatabaseError, nullptr, CLSCTX_ALL, IID_IGeoDatabaseErrorRecordsImpl,
                                error.put_void())) ||
       !error) {
@@ -128,7 +133,9 @@ ComPtr<IGeoDatabaseErrorRecordsImpl> FdoErrorManager::TakeOverThreadError() {
   }
   if (old) {
     ComPtr<IErrorRecords> records;
-    if (SUCCEEDED(old.As(&records)) && records) {
+    HRESULT hr = old.As(&records);
+    if (FAILED(hr)) ReportFailedQuery(IID_IErrorRecords, hr);
+    if (SUCCEEDED(hr) && records) {
       CopyRecords(records.get(), error.get());
     } else {
       CopyPlainError(old.get(), error.get());
