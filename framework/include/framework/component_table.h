@@ -43,6 +43,13 @@ IClassFactory* NewSingletonClassFactory() {
   return new SingletonClassFactory<T>();
 }
 
+// A plain class record: a new object per request, no categories, no error lookup service,
+// apartment threading.
+template <class T>
+ComponentRecord ClassRecord(const GUID* clsid, const wchar_t* name) {
+  return {clsid, name, NewClassFactory<T>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE};
+}
+
 // The body of DllGetClassObject: the factory of the first class record with that identifier.
 HRESULT ZyqGetClassObject(REFCLSID clsid, REFIID riid, void** object);
 // The body of DllCanUnloadNow: drops the calling thread's unused singleton instances, then answers

@@ -17,15 +17,6 @@
 const GUID* const g_typeLibraryId = &LIBID_ovixObjects;
 const wchar_t* const g_typeLibraryName = L"ovixObjects";
 
-namespace {
-
-template <class T>
-ComponentRecord ClassRecord(const GUID* clsid, const wchar_t* name) {
-  return {clsid, name, NewClassFactory<T>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE};
-}
-
-}  // namespace
-
 ComponentRecord g_components[] = {
     ClassRecord<objects::UID>(&CLSID_UID, L"UID"),
     ClassRecord<objects::PropertySet>(&CLSID_PropertySet, L"PropertySet"),

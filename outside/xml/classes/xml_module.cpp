@@ -13,15 +13,6 @@
 const GUID* const g_typeLibraryId = &LIBID_ovixXML;
 const wchar_t* const g_typeLibraryName = L"ovixXML";
 
-namespace {
-
-template <class T>
-ComponentRecord ClassRecord(const GUID* clsid, const wchar_t* name) {
-  return {clsid, name, NewClassFactory<T>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE};
-}
-
-}  // namespace
-
 ComponentRecord g_components[] = {
     ClassRecord<xml_classes::XMLSerializer>(&CLSID_XMLSerializer, L"XMLSerializer"),
     ClassRecord<xml_classes::XMLWriter>(&CLSID_XMLWriter, L"XMLWriter"),
