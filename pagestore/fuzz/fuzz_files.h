@@ -1,25 +1,30 @@
-// Scratch files of the fuzzers: the input's bytes laid into files of a private folder, removed
-// with it.
+// Scratch files of the fuzzers: the input's bytes laid into files of a private folder, which is
+// emptied after every input.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace fuzz_files {
 
 class Folder {
  public:
   Folder() {
-    char name[] = "/tmp/ovixfuzzXXXXXX";
-    path_ = mkdtemp(name) ? name : "/tmp";
+    static const std::string base = [] {
+      char name[] = "/tmp/ovixfuzzXXXXXX";
+      return std::string(mkdtemp(name) ? name : "/tmp/ovixfuzz");
+    }();
+    path_ = base;
   }
   ~Folder() {
-    std::string command = "rm -rf '" + path_ + "'";
-    if (path_ != "/tmp" && std::system(command.c_str()) != 0) {
-    }
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(path_, ec)) std::filesystem::remove_all(entry, ec);
   }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
   const std::string& path() const { return path_; }
   std::wstring Write(const std::string& name, const uint8_t* data, size_t size) const {
     std::string full = path_ + "/" + name;

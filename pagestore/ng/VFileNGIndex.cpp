@@ -143,7 +143,7 @@ bool VFileNGIndex::CopyFileW(const wchar_t* dataPath) const {
   if (PathExists(target) && !RemovePath(target)) return false;
   if (file_) file_->Flush();
   if (!CopyPath(path_, target)) {
-    const_cast<VFileNGIndex*>(this)->lastError = 1;
+    lastError = 1;
     return false;
   }
   return true;

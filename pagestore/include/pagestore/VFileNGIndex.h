@@ -69,7 +69,8 @@ class OVIX_EXPORT VFileNGIndex {
   const std::wstring& Path() const { return path_; }
   bool IsMemoryMapped() const;
 
-  int32_t lastError = 0;
+  // The code of the last failure; also set by the const copy.
+  mutable int32_t lastError = 0;
 
  private:
   int64_t GetIndexPosition(int n);
