@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <platform/oleauto.h>
+
 #include "xml_text.h"
 
 namespace value_text {
@@ -65,34 +67,7 @@ std::wstring FormatReal(T value) {
   return Widen(buffer, static_cast<size_t>(end - buffer));
 }
 
-// Days from 1970-01-01 of a civil date, and back (proleptic Gregorian calendar).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-void CivilFromDays(int64_t z, int64_t* y, unsigned* m, unsigned* d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  *d = doy - (153 * mp + 2) / 5 + 1;
-  *m = mp < 10 ? mp + 3 : mp - 9;
-  *y = static_cast<int64_t>(yoe) + era * 400 + (*m <= 2);
-}
-const int64_t kOleEpoch = DaysFromCivil(1899, 12, 30);
 constexpr int64_t kMsPerDay = 86400000;
-
-unsigned DaysInMonth(int64_t y, unsigned m) {
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return m == 2 && leap ? 29 : kDays[m - 1];
-}
 
 // Reads exactly `count` digits at `pos`.
 bool Digits(const std::string& s, size_t pos, size_t count, unsigned* value) {
@@ -159,23 +134,12 @@ HRESULT ParseBoolean(std::wstring_view text, bool* value) {
 
 HRESULT FormatDate(double date, std::wstring* text) {
   if (!std::isfinite(date)) return DISP_E_TYPEMISMATCH;
-  // Year 100 to year 9999 in the platform's day count.
-  if (date <= -657435.0 || date >= 2958466.0) return DISP_E_OVERFLOW;
-  int64_t day = static_cast<int64_t>(date);  // toward zero: the time of day is the fraction's size
-  int64_t ms = std::llround(std::fabs(date - static_cast<double>(day)) * kMsPerDay);
-  if (ms >= kMsPerDay) {
-    ms -= kMsPerDay;
-    day += 1;
-  }
-  int64_t y;
-  unsigned m, d;
-  CivilFromDays(day + kOleEpoch, &y, &m, &d);
-  if (y < 100 || y > 9999) return DISP_E_OVERFLOW;
+  SYSTEMTIME t{};
+  if (!VariantTimeToSystemTime(date, &t)) return DISP_E_OVERFLOW;
   char buffer[48];
-  int n = std::snprintf(buffer, sizeof(buffer), "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(y), m, d,
-                        static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
-                        static_cast<int>(ms / 1000 % 60));
-  if (ms % 1000 != 0) n += std::snprintf(buffer + n, sizeof(buffer) - n, ".%03d", static_cast<int>(ms % 1000));
+  int n = std::snprintf(buffer, sizeof(buffer), "%04u-%02u-%02uT%02u:%02u:%02u", t.wYear, t.wMonth, t.wDay,
+                        t.wHour, t.wMinute, t.wSecond);
+  if (t.wMilliseconds != 0) n += std::snprintf(buffer + n, sizeof(buffer) - n, ".%03u", t.wMilliseconds);
   *text = Widen(buffer, static_cast<size_t>(n));
   return S_OK;
 }
@@ -190,11 +154,11 @@ HRESULT ParseDate(std::wstring_view text, double* date) {
     return DISP_E_TYPEMISMATCH;
   }
   size_t pos = 19;
-  int64_t ms = 0;
+  unsigned ms = 0;
   if (pos < s.size() && s[pos] == '.') {
     ++pos;
     size_t first = pos;
-    int64_t scale = 100;
+    unsigned scale = 100;
     while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
       ms += (s[pos] - '0') * scale;  // digits past the third are dropped
       scale /= 10;
@@ -216,11 +180,19 @@ HRESULT ParseDate(std::wstring_view text, double* date) {
       return DISP_E_TYPEMISMATCH;
     }
   }
-  if (mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || sec > 59) {
-    return DISP_E_TYPEMISMATCH;
+  SYSTEMTIME t{static_cast<WORD>(y), static_cast<WORD>(mo), 0, static_cast<WORD>(d),
+               static_cast<WORD>(h), static_cast<WORD>(mi), static_cast<WORD>(sec), static_cast<WORD>(ms)};
+  double local = 0;
+  if (!SystemTimeToVariantTime(&t, &local)) return y < 100 ? DISP_E_OVERFLOW : DISP_E_TYPEMISMATCH;
+  if (offsetMinutes == 0) {
+    *date = local;
+    return S_OK;
   }
-  int64_t total = (DaysFromCivil(y, mo, d) - kOleEpoch) * kMsPerDay + (h * 3600 + mi * 60 + sec) * 1000LL + ms -
-                  offsetMinutes * 60000;
+  // Move to universal time on a linear millisecond scale; the fraction of a DATE counts forward
+  // also before day zero.
+  double whole = std::trunc(local);
+  int64_t total = static_cast<int64_t>(whole) * kMsPerDay +
+                  std::llround(std::fabs(local - whole) * kMsPerDay) - offsetMinutes * 60000;
   int64_t day = total >= 0 ? total / kMsPerDay : -((-total + kMsPerDay - 1) / kMsPerDay);
   int64_t time = total - day * kMsPerDay;
   double fraction = static_cast<double>(time) / kMsPerDay;

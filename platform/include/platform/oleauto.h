@@ -138,6 +138,25 @@ PLATFORM_API HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, USHORT
 PLATFORM_API HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* src, LCID lcid, USHORT flags,
                                          VARTYPE vt);
 
+// A calendar date and time of day. DATE values count days since 30 December 1899; their fraction
+// is the time of day, counting forward also before that day.
+struct SYSTEMTIME {
+  WORD wYear;
+  WORD wMonth;
+  WORD wDayOfWeek;  // 0 Sunday to 6 Saturday; ignored when converting to a DATE
+  WORD wDay;
+  WORD wHour;
+  WORD wMinute;
+  WORD wSecond;
+  WORD wMilliseconds;
+};
+
+// TRUE with the DATE of a valid date and time from year 100 to 9999; FALSE for anything else.
+PLATFORM_API INT SystemTimeToVariantTime(const SYSTEMTIME* time, DATE* date);
+// TRUE with the calendar date and time, rounded to the millisecond; FALSE outside year 100 to 9999
+// or for a value that is not a number.
+PLATFORM_API INT VariantTimeToSystemTime(DATE date, SYSTEMTIME* time);
+
 struct DISPPARAMS {
   VARIANTARG* rgvarg;
   DISPID* rgdispidNamedArgs;

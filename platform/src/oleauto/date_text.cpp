@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "oleauto/calendar.h"
 #include "oleauto/number_text.h"
 
 namespace platform {
@@ -10,40 +11,6 @@ namespace platform {
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
-// Day numbers of 1 January 100 and of 31 December 9999.
-constexpr int64_t kFirstDay = -657434;
-constexpr int64_t kLastDay = 2958465;
-
-// Days from 1 January 1970 in the proleptic Gregorian calendar, and back.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(int64_t z, int64_t* y, unsigned* m, unsigned* d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  *d = doy - (153 * mp + 2) / 5 + 1;
-  *m = mp < 10 ? mp + 3 : mp - 9;
-  *y = static_cast<int64_t>(yoe) + era * 400 + (*m <= 2);
-}
-
-// 30 December 1899 counted from 1 January 1970.
-const int64_t kDayZero = DaysFromCivil(1899, 12, 30);
-
-unsigned DaysInMonth(int64_t y, unsigned m) {
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return m == 2 && leap ? 29 : kDays[m - 1];
-}
 
 // A cursor over the text being read.
 class Reader {
@@ -145,7 +112,7 @@ std::wstring TwoDigits(int64_t v) {
 }  // namespace
 
 bool IsDateInRange(double date) {
-  return date > static_cast<double>(kFirstDay - 1) && date < static_cast<double>(kLastDay + 1);
+  return date > static_cast<double>(kFirstDateDay - 1) && date < static_cast<double>(kLastDateDay + 1);
 }
 
 HRESULT FormatDate(DATE date, std::wstring* out) {
@@ -158,13 +125,13 @@ HRESULT FormatDate(DATE date, std::wstring* out) {
     ++day;
     seconds = 0;
   }
-  if (day > kLastDay) return DISP_E_OVERFLOW;
+  if (day > kLastDateDay) return DISP_E_OVERFLOW;
   std::wstring text;
   if (day != 0) {
     int64_t y = 0;
     unsigned m = 0;
     unsigned d = 0;
-    CivilFromDays(day + kDayZero, &y, &m, &d);
+    CivilFromDays(day + DateDayZero(), &y, &m, &d);
     text = std::to_wstring(m) + L"/" + std::to_wstring(d) + L"/" + std::to_wstring(y);
   }
   if (day == 0 || seconds != 0) {
@@ -205,7 +172,7 @@ HRESULT ParseDate(std::wstring_view text, DATE* out) {
   if (date.year < 100 || date.year > 9999) return DISP_E_OVERFLOW;
   if (date.day > DaysInMonth(date.year, static_cast<unsigned>(date.month))) return DISP_E_TYPEMISMATCH;
   int64_t day = DaysFromCivil(date.year, static_cast<unsigned>(date.month),
-                              static_cast<unsigned>(date.day)) - kDayZero;
+                              static_cast<unsigned>(date.day)) - DateDayZero();
   double time = static_cast<double>(seconds) / kSecondsPerDay;
   *out = day >= 0 ? static_cast<double>(day) + time : static_cast<double>(day) - time;
   return S_OK;
