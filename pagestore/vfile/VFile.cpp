@@ -253,7 +253,8 @@ int64_t VFile::GetFilePosition(int record) {
     return headerOffset_ + kHeaderLength + int64_t{record} * dataHeader_.recordLength * 2;
   int32_t off, len;
   if (!ReadIndexEntry(record, off, len)) return 0;
-  return int64_t{off} * 2 + headerOffset_;
+  const int64_t position = int64_t{off} * 2 + headerOffset_;
+  return position < headerOffset_ + kHeaderLength ? 0 : position;
 }
 
 int64_t VFile::GetRecordLength(int record) {
@@ -261,8 +262,11 @@ int64_t VFile::GetRecordLength(int record) {
   if (dataHeader_.recordLength > 0) return int64_t{dataHeader_.recordLength} * 2;
   int32_t off, len;
   if (!ReadIndexEntry(record, off, len)) return 0;
-  // A length reaching past the end of the data file is not trusted: the record is unreadable.
-  if (len > 0 && int64_t{off} * 2 + headerOffset_ + 8 + int64_t{len} * 2 > DataLength()) return 0;
+  // A record placed before the records or reaching past the end of the data file is not
+  // trusted: it is unreadable.
+  const int64_t position = int64_t{off} * 2 + headerOffset_;
+  if (len > 0 && (position < headerOffset_ + kHeaderLength || position + 8 + int64_t{len} * 2 > DataLength()))
+    return 0;
   return int64_t{len} * 2;
 }
 
