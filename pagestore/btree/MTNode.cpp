@@ -91,12 +91,13 @@ static void SwapClassic(uint8_t* b, int32_t count, MTDataType kind, int32_t keyO
 
 HRESULT MTNode::ReadNode(int32_t number) {
   pos = 0;
+  // No block 0, nor a negative one, which would match the "not placed" mark of a node.
+  if (number <= 0) return S_FALSE;
   if (number == block && !buffer_.empty()) return S_OK;
   if (!clean && block > 0) {
     HRESULT hr = Commit();
     if (FAILED(hr)) return hr;
   }
-  if (number <= 0) return S_FALSE;
   if (buffer_.empty()) {
     HRESULT hr = CreateNode();
     if (FAILED(hr)) return hr;

@@ -389,6 +389,7 @@ TEST_F(BTreeTest, DamagedFilesAreRefused) {
       {"later format", trailer + 18, 2, 4, E_FAIL},
       {"leaf count above M", 4096 + 4, 600, 4, S_OK},
       {"child beyond the file", 8, 99, 4, S_OK},
+      {"negative child", 12, 0xFFFFFFFF, 4, S_OK},
       {"leaf chain loops", 4096, 2, 4, S_OK},
       {"free list loops", trailer + 14, 2, 4, S_OK},
   };
