@@ -129,7 +129,9 @@ bool VFileNG::ReadHeader() {
     lastError = kDamaged;
     return false;
   }
-  if (h.version < 3) h.endOfData = file_->Length();
+  // Older versions do not keep the end of data; and no new block may ever start inside the bytes
+  // the file already holds, whatever a damaged header says.
+  if (h.version < 3 || h.endOfData < file_->Length() || h.endOfData < kHeaderSize) h.endOfData = file_->Length();
   header_ = h;
   recordHeaderSize_ = header_.version == 1 ? 4 + header_.pointerWidth : 4;
   maxLength_ = GetMaxDatafileLength(header_.pointerWidth);
@@ -200,7 +202,8 @@ bool VFileNG::WriteRecordHeader(int64_t position, RecordHeader& header) {
 }
 
 bool VFileNG::IsValidFilePosition(int64_t position, int length) const {
-  return position >= kHeaderSize && length >= 0 && position + recordHeaderSize_ + length < maxLength_;
+  return position >= kHeaderSize && length >= 0 && position < maxLength_ &&
+         position + recordHeaderSize_ + length < maxLength_;
 }
 
 bool VFileNG::EnsureFreeList() {
@@ -217,7 +220,7 @@ int64_t VFileNG::GetFreeDataBlock(int size) {
   if (position > 0) {
     // The list is only a hint: the place must be a free block of the data file large enough.
     RecordHeader h;
-    bool usable = position >= kHeaderSize && ReadRecordHeader(position, h) && h.length < 0 &&
+    bool usable = IsValidFilePosition(position, 0) && ReadRecordHeader(position, h) && h.length < 0 &&
                   int64_t{recordHeaderSize_} - h.length >= size &&
                   position + recordHeaderSize_ - int64_t{h.length} <= header_.endOfData;
     if (usable) {
@@ -504,7 +507,8 @@ bool VFileNG::WriteUserHeader(unsigned char* data, int length) {
     lastError = kGeneric;
     return false;
   }
-  int64_t oldPosition = header_.userHeaderPosition;
+  // A user header position that cannot be right is treated as no user header.
+  int64_t oldPosition = IsValidFilePosition(header_.userHeaderPosition, 0) ? header_.userHeaderPosition : 0;
   int oldLength = oldPosition ? GetUserHeaderLength() : 0;
   bool relocate = oldPosition == 0 ||
                   (length > oldLength && oldPosition + recordHeaderSize_ + oldLength < header_.endOfData);

@@ -336,6 +336,33 @@ TEST_F(VFileNGTest, DamagedFilesAreReportedNotTrusted) {
     EXPECT_EQ(c.error, f.lastError);
   }
   {
+    // Positions at the top of the 64-bit range are refused, not added to.
+    std::vector<uint8_t> bytes = good;
+    ng_test::Store(bytes, 24, 0x7FFFFFFFFFFFFFFFull, 8);  // end of data
+    ng_test::Store(bytes, 32, 0x7FFFFFFFFFFFFFF0ull, 8);  // user header
+    ng_test::WriteAll(path(), bytes);
+    VFileNG f(wpath().c_str());
+    ASSERT_TRUE(f.Open(VFileNG::ReadWrite, true, false));
+    EXPECT_EQ(0, f.GetUserHeaderLength());
+    std::string data = "new";
+    EXPECT_FALSE(f.InsertRecord(U(data), 3, nullptr));
+    EXPECT_EQ(5, f.lastError);
+    EXPECT_EQ(Bytes('s', 10), Read(f, 2));
+  }
+  {
+    // An end of data inside the file's bytes never lets a new block overwrite them.
+    std::vector<uint8_t> bytes = good;
+    ng_test::Store(bytes, 24, 40, 8);
+    ng_test::WriteAll(path(), bytes);
+    VFileNG f(wpath().c_str());
+    ASSERT_TRUE(f.Open(VFileNG::ReadWrite, true, false));
+    std::string data = Bytes('n', 10);
+    ASSERT_TRUE(f.InsertRecord(U(data), 10, nullptr));
+    EXPECT_EQ(Bytes('r', 10), Read(f, 1));
+    EXPECT_EQ(Bytes('s', 10), Read(f, 2));
+    EXPECT_EQ(data, Read(f, 3));
+  }
+  {
     // A length that passes the header's test but runs past the end of the file.
     std::vector<uint8_t> bytes = good;
     ng_test::Store(bytes, 8, 1000, 4);
