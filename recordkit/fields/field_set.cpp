@@ -1,0 +1,473 @@
+#include "fields/field_set.h"
+
+#include <interfaces/geodatabase/collections.h>
+#include <interfaces/xml/xml_serialize_data.h>
+#include <platform/text.h>
+#include <recordkitlib/recordkit_util.h>
+#include <zyqcore/create_instance.h>
+#include <zyqcore/stream_io.h>
+#include <zyqcore/xml_namespace.h>
+
+#include <iterator>
+#include <new>
+
+#include "fields/schema_support.h"
+
+namespace {
+
+constexpr USHORT kCurrentVersion = 2;
+constexpr SHORT kVersions[] = {-1, 2};
+// The smallest object record: a class identifier and a byte length.
+constexpr ULONG kObjectRecordBytes = sizeof(GUID) + sizeof(ULONG);
+
+// The field map and types of a set as they count in comparisons and copies: a set without a map
+// (one loaded from a version-1 stream) maps every slot to itself, and one without types takes
+// them from its fields.
+void EffectiveArrays(IFields* set, LONG count, std::vector<LONG>* map, std::vector<ULONG>* types) {
+  map->assign(static_cast<size_t>(count), 0);
+  types->assign(static_cast<size_t>(count), 0);
+  LONG* mapEntries = nullptr;
+  ULONG* typeEntries = nullptr;
+  ComPtr<IFieldsInfo> info;
+  if (SUCCEEDED(set->QueryInterface(IID_IFieldsInfo, info.put_void())) && info) {
+    info->get_FieldMap(&mapEntries);
+    info->get_FieldTypes(&typeEntries);
+  }
+  for (LONG i = 0; i < count; ++i) {
+    (*map)[static_cast<size_t>(i)] = mapEntries ? mapEntries[i] : i;
+    if (typeEntries) {
+      (*types)[static_cast<size_t>(i)] = typeEntries[i];
+    } else {
+      ComPtr<IField> field;
+      LONG varType = 0;
+      if (SUCCEEDED(set->get_Field(i, field.put())) && field && SUCCEEDED(field->get_VarType(&varType))) {
+        (*types)[static_cast<size_t>(i)] = static_cast<USHORT>(varType);
+      }
+    }
+  }
+}
+
+HRESULT IsEqualFieldSet(IFields* a, IFields* b, VARIANT_BOOL* equal) {
+  *equal = VARIANT_FALSE;
+  LONG countA = 0, countB = 0;
+  HRESULT hr = a->get_FieldCount(&countA);
+  if (SUCCEEDED(hr)) hr = b->get_FieldCount(&countB);
+  if (FAILED(hr)) return hr;
+  if (countA != countB) return S_FALSE;
+  for (LONG i = 0; i < countA; ++i) {
+    ComPtr<IField> fa, fb;
+    a->get_Field(i, fa.put());
+    b->get_Field(i, fb.put());
+    if (!fa && !fb) continue;
+    if (!fa || !fb) return S_FALSE;
+    ComPtr<IClone> ca, cb;
+    fa->QueryInterface(IID_IClone, ca.put_void());
+    fb->QueryInterface(IID_IClone, cb.put_void());
+    if (!ca || !cb) return S_FALSE;
+    VARIANT_BOOL same = VARIANT_FALSE;
+    hr = ca->IsEqual(cb.get(), &same);
+    if (FAILED(hr)) return hr;
+    if (!schema::IsTrue(same)) return S_FALSE;
+  }
+  if (countA != 0) {
+    std::vector<LONG> mapA, mapB;
+    std::vector<ULONG> typesA, typesB;
+    EffectiveArrays(a, countA, &mapA, &typesA);
+    EffectiveArrays(b, countB, &mapB, &typesB);
+    if (mapA != mapB || typesA != typesB) return S_FALSE;
+  }
+  *equal = VARIANT_TRUE;
+  return S_OK;
+}
+
+}  // namespace
+
+FieldSet::FieldSet(IUnknown* outer) : Unknown(outer) {}
+
+HRESULT FieldSet::InternalQueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == IID_IFields || riid == IID_IFields2) return AnswerInterface(static_cast<IFields2*>(this), object);
+  if (riid == IID_IFieldsEdit) return AnswerInterface(static_cast<IFieldsEdit*>(this), object);
+  if (riid == IID_IFieldsInfo) return AnswerInterface(static_cast<IFieldsInfo*>(this), object);
+  if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
+  if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
+  if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
+  if (riid == IID_IDocumentVersionSupport) return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
+  return Unknown::InternalQueryInterface(riid, object);
+}
+
+HRESULT FieldSet::GetCLSID(CLSID* clsid) {
+  if (!clsid) return E_POINTER;
+  *clsid = CLSID_Fields;
+  return S_OK;
+}
+
+HRESULT FieldSet::get_FieldCount(LONG* count) {
+  if (!count) return E_POINTER;
+  *count = static_cast<LONG>(slots_.size());
+  return S_OK;
+}
+
+HRESULT FieldSet::get_Field(LONG index, IField** field) {
+  if (!field) return E_POINTER;
+  *field = nullptr;
+  if (index < 0 || index >= static_cast<LONG>(slots_.size())) return E_INVALIDARG;
+  const ComPtr<IField>& slot = slots_[static_cast<size_t>(index)];
+  if (!slot) return E_FAIL;
+  return slot.CopyTo(field);
+}
+
+HRESULT FieldSet::FindBy(BSTR name, LONG* index, bool byAlias) {
+  if (!name || !index) return E_POINTER;
+  *index = -1;
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    if (!slots_[i]) continue;
+    BString text;
+    HRESULT hr = byAlias ? slots_[i]->get_AliasName(&text) : slots_[i]->get_Name(&text);
+    if (SUCCEEDED(hr) && _wcsicmp(text.get() ? text.get() : L"", name) == 0) {
+      *index = static_cast<LONG>(i);
+      break;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT FieldSet::FindField(BSTR name, LONG* index) { return FindBy(name, index, false); }
+
+HRESULT FieldSet::FindFieldByAliasName(BSTR name, LONG* index) { return FindBy(name, index, true); }
+
+HRESULT FieldSet::FindFieldIgnoreQualification(ISQLSyntax* syntax, BSTR name, LONG* index) {
+  if (!syntax) return FindField(name, index);
+  if (!index) return E_POINTER;
+  *index = -1;
+  if (slots_.empty()) return S_OK;
+  BString database, owner, table, column;
+  HRESULT hr = syntax->ParseColumnName(name, &database, &owner, &table, &column);
+  if (FAILED(hr)) return hr;
+  // A name the syntax cannot split into a column (too many parts) matches no field.
+  if (!column.get()) return S_OK;
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    if (!slots_[i]) continue;
+    BString fieldName, fieldDatabase, fieldOwner, fieldTable, fieldColumn;
+    if (FAILED(hr = slots_[i]->get_Name(&fieldName))) return hr;
+    hr = syntax->ParseColumnName(fieldName, &fieldDatabase, &fieldOwner, &fieldTable, &fieldColumn);
+    if (FAILED(hr)) return hr;
+    if (fieldColumn.get() && _wcsicmp(fieldColumn.get(), column.get()) == 0) {
+      *index = static_cast<LONG>(i);
+      break;
+    }
+  }
+  return S_OK;
+}
+
+ULONG FieldSet::VarTypeOf(IField* field) {
+  LONG varType = 0;
+  if (!field || FAILED(field->get_VarType(&varType))) return 0;
+  return static_cast<USHORT>(varType);
+}
+
+void FieldSet::RebuildArrays() {
+  size_t count = slots_.size();
+  map_.resize(count);
+  types_.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    map_[i] = static_cast<LONG>(i);
+    types_[i] = VarTypeOf(slots_[i].get());
+  }
+  hasMap_ = hasTypes_ = count != 0;
+}
+
+HRESULT FieldSet::put_FieldCount(LONG count) {
+  if (count < 0) return E_INVALIDARG;
+  try {
+    std::vector<ComPtr<IField>> slots(static_cast<size_t>(count));
+    std::vector<LONG> map(static_cast<size_t>(count), -1);
+    std::vector<ULONG> types(static_cast<size_t>(count), 0);
+    slots_.swap(slots);
+    map_.swap(map);
+    types_.swap(types);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (const std::length_error&) {
+    return E_OUTOFMEMORY;
+  }
+  hasMap_ = hasTypes_ = count > 0;
+  dirty_ = true;
+  return S_OK;
+}
+
+HRESULT FieldSet::CheckObjectId(IField* field, LONG slot) {
+  ovixFieldType type = ovixFieldTypeInteger;
+  if (FAILED(field->get_Type(&type)) || type != ovixFieldTypeOID) return S_OK;
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    ovixFieldType other = ovixFieldTypeInteger;
+    if (slots_[i] && SUCCEEDED(slots_[i]->get_Type(&other)) && other == ovixFieldTypeOID) {
+      if (static_cast<LONG>(i) == slot) return S_OK;
+      return RecordkitUtil::ChainError(schema::kSecondObjectIdField, IID_IFieldsEdit);
+    }
+  }
+  return S_OK;
+}
+
+HRESULT FieldSet::putref_Field(LONG index, IField* field) {
+  if (!field) return E_POINTER;
+  if (index < 0 || index >= static_cast<LONG>(slots_.size())) return E_INVALIDARG;
+  HRESULT hr = CheckObjectId(field, index);
+  if (FAILED(hr)) return hr;
+  slots_[static_cast<size_t>(index)] = ComPtr<IField>(field);
+  if (hasTypes_) types_[static_cast<size_t>(index)] = VarTypeOf(field);
+  dirty_ = true;
+  return S_OK;
+}
+
+HRESULT FieldSet::AddField(IField* field) {
+  if (!field) return E_POINTER;
+  HRESULT hr = CheckObjectId(field, -1);
+  if (FAILED(hr)) return hr;
+  try {
+    slots_.emplace_back(field);
+    RebuildArrays();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  dirty_ = true;
+  return S_OK;
+}
+
+HRESULT FieldSet::DeleteField(IField* field) {
+  if (!field) return E_POINTER;
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    if (slots_[i].get() == field) {
+      slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(i));
+      RebuildArrays();
+      dirty_ = true;
+      return S_OK;
+    }
+  }
+  return E_FAIL;
+}
+
+HRESULT FieldSet::DeleteAllFields() {
+  slots_.clear();
+  map_.clear();
+  types_.clear();
+  hasMap_ = hasTypes_ = false;
+  dirty_ = true;
+  return S_OK;
+}
+
+HRESULT FieldSet::get_FieldMap(LONG** map) {
+  if (!map) return E_POINTER;
+  *map = hasMap_ ? map_.data() : nullptr;
+  return S_OK;
+}
+
+HRESULT FieldSet::get_FieldTypes(ULONG** types) {
+  if (!types) return E_POINTER;
+  *types = hasTypes_ ? types_.data() : nullptr;
+  return S_OK;
+}
+
+HRESULT FieldSet::ResetFieldMap() {
+  if (hasMap_) {
+    for (size_t i = 0; i < map_.size(); ++i) map_[i] = static_cast<LONG>(i);
+  }
+  return S_OK;
+}
+
+HRESULT FieldSet::CopyFieldSet(IFields* source, IUnknown* target) {
+  if (!source || !target) return E_POINTER;
+  ComPtr<IFieldsEdit> edit;
+  if (FAILED(target->QueryInterface(IID_IFieldsEdit, edit.put_void())) || !edit) return E_FAIL;
+  LONG count = 0;
+  HRESULT hr = source->get_FieldCount(&count);
+  if (FAILED(hr)) return hr;
+  edit->DeleteAllFields();
+  hr = edit->put_FieldCount(count);
+  if (FAILED(hr)) return hr;
+  std::vector<LONG> sourceMap;
+  std::vector<ULONG> sourceTypes;
+  EffectiveArrays(source, count, &sourceMap, &sourceTypes);
+  LONG* targetMap = nullptr;
+  ComPtr<IFieldsInfo> targetInfo;
+  if (SUCCEEDED(target->QueryInterface(IID_IFieldsInfo, targetInfo.put_void())) && targetInfo) {
+    targetInfo->get_FieldMap(&targetMap);
+  }
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IField> field;
+    if (FAILED(source->get_Field(i, field.put())) || !field) continue;
+    ComPtr<IClone> original, copy;
+    field->QueryInterface(IID_IClone, original.put_void());
+    if (!original) return E_FAIL;
+    if (FAILED(hr = original->Clone(copy.put()))) return hr;
+    ComPtr<IField> copied;
+    copy->QueryInterface(IID_IField, copied.put_void());
+    edit->putref_Field(i, copied.get());
+    if (targetMap) targetMap[i] = sourceMap[static_cast<size_t>(i)];
+  }
+  return S_OK;
+}
+
+HRESULT FieldSet::Clone(IClone** clone) {
+  if (!clone) return E_POINTER;
+  *clone = nullptr;
+  FieldSet* copy = nullptr;
+  try {
+    copy = new FieldSet(nullptr);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  HRESULT hr = CopyFieldSet(static_cast<IFields2*>(this), copy->NonDelegatingUnknown());
+  if (FAILED(hr)) {
+    copy->InternalRelease();
+    return hr;
+  }
+  *clone = copy;
+  return S_OK;
+}
+
+HRESULT FieldSet::Assign(IClone* source) {
+  if (!source) return E_POINTER;
+  if (!schema::HasClassId(source, CLSID_Fields)) return E_FAIL;
+  ComPtr<IFields2> fields;
+  if (FAILED(source->QueryInterface(IID_IFields2, fields.put_void())) || !fields) return E_FAIL;
+  if (fields.get() == static_cast<IFields2*>(this)) return S_OK;
+  return CopyFieldSet(fields.get(), NonDelegatingUnknown());
+}
+
+HRESULT FieldSet::IsEqual(IClone* other, VARIANT_BOOL* equal) {
+  if (!equal) return E_POINTER;
+  *equal = VARIANT_FALSE;
+  if (!schema::HasClassId(other, CLSID_Fields)) return S_FALSE;
+  ComPtr<IFields> fields;
+  if (FAILED(other->QueryInterface(IID_IFields, fields.put_void())) || !fields) return S_FALSE;
+  return IsEqualFieldSet(static_cast<IFields2*>(this), fields.get(), equal);
+}
+
+HRESULT FieldSet::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
+  return schema::AnswerIdentical(this, other, identical);
+}
+
+HRESULT FieldSet::GetClassID(CLSID* clsid) { return GetCLSID(clsid); }
+
+HRESULT FieldSet::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
+
+HRESULT FieldSet::GetSizeMax(ULARGE_INTEGER*) { return E_NOTIMPL; }
+
+HRESULT FieldSet::Save(IStream* stream, BOOL clearDirty) {
+  if (!stream) return E_POINTER;
+  SHORT version = schema::SaveVersionFor(stream, kVersions, static_cast<int32_t>(std::size(kVersions)));
+  if (version < 0) return S_OK;
+  try {
+    USHORT written = static_cast<USHORT>(version);
+    LONG count = static_cast<LONG>(slots_.size());
+    HRESULT hr = ZyqStreamWrite(stream, &written, sizeof written);
+    if (SUCCEEDED(hr)) hr = ZyqStreamWrite(stream, &count, sizeof count);
+    for (size_t i = 0; SUCCEEDED(hr) && i < slots_.size(); ++i) hr = SaveObject(slots_[i].get(), stream, clearDirty);
+    if (FAILED(hr)) return hr;
+    if (count != 0) {
+      if (!hasMap_) RebuildArrays();
+      hr = ZyqStreamWrite(stream, map_.data(), static_cast<ULONG>(map_.size() * sizeof(LONG)));
+      if (FAILED(hr)) return hr;
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  if (clearDirty) dirty_ = false;
+  return S_OK;
+}
+
+HRESULT FieldSet::Load(IStream* stream) {
+  if (!stream) return E_POINTER;
+  try {
+    return LoadContent(stream);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT FieldSet::LoadContent(IStream* stream) {
+  USHORT version = 0;
+  HRESULT hr = ZyqStreamRead(stream, &version, sizeof version);
+  if (FAILED(hr)) return hr;
+  if (version > kCurrentVersion) return E_FAIL;
+  LONG count = 0;
+  if (FAILED(hr = ZyqStreamRead(stream, &count, sizeof count))) return hr;
+  if (count < 0) return E_INVALIDARG;
+  // Each slot takes at least an object record, and a version-2 set one map entry more.
+  ULONG bytesEach = kObjectRecordBytes + (version == 2 ? sizeof(LONG) : 0);
+  if (FAILED(hr = schema::CheckStreamCount(stream, count, bytesEach))) return hr;
+  if (FAILED(hr = put_FieldCount(count))) return hr;
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IField> field;
+    if (FAILED(hr = LoadObject(field.put(), IID_IField, stream))) return hr;
+    if (field && FAILED(hr = putref_Field(i, field.get()))) return hr;
+  }
+  if (version == 2 && count != 0) {
+    std::vector<LONG> map(static_cast<size_t>(count));
+    if (FAILED(hr = ZyqStreamRead(stream, map.data(), static_cast<ULONG>(map.size() * sizeof(LONG))))) return hr;
+    map_.swap(map);
+    hasMap_ = true;
+  } else {
+    map_.clear();
+    hasMap_ = false;
+  }
+  return S_OK;
+}
+
+HRESULT FieldSet::Serialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  try {
+    HRESULT hr = data->put_TypeName(BString(L"Fields"));
+    if (SUCCEEDED(hr)) hr = data->put_TypeNamespace(c_bstr_xml_ns_ovix);
+    if (FAILED(hr)) return hr;
+    ComPtr<IFieldArray> array;
+    hr = ZyqCreateInstance(CLSID_FieldArray, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldArray, array.put_void());
+    if (FAILED(hr)) return hr;
+    for (const ComPtr<IField>& slot : slots_) {
+      // The XML form has no place for an empty slot: such a set cannot be written.
+      if (!slot) return E_FAIL;
+      if (FAILED(hr = array->Add(slot.get()))) return hr;
+    }
+    return data->AddObject(BString(L"FieldArray"), array.get());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT FieldSet::Deserialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  try {
+    LONG index = -1;
+    if (data->Find(BString(L"FieldArray"), &index) != S_OK) return S_OK;
+    ComPtr<IUnknown> object;
+    HRESULT hr = data->GetObject(index, c_bstr_xml_ns_ovix, BString(L"ArrayOfField"), object.put());
+    if (FAILED(hr)) return hr;
+    ComPtr<IFieldArray> array;
+    if (!object || FAILED(hr = object->QueryInterface(IID_IFieldArray, array.put_void()))) {
+      return FAILED(hr) ? hr : E_FAIL;
+    }
+    LONG count = 0;
+    if (FAILED(hr = array->get_Count(&count))) return hr;
+    if (FAILED(hr = put_FieldCount(count))) return hr;
+    for (LONG i = 0; i < count; ++i) {
+      ComPtr<IField> field;
+      array->get_Element(i, field.put());
+      if (field && FAILED(hr = putref_Field(i, field.get()))) return hr;
+    }
+    RebuildArrays();
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT FieldSet::IsSupportedAtVersion(ovixTarvolaVersion release, VARIANT_BOOL* supported) {
+  if (!supported) return E_POINTER;
+  *supported = schema::AsVariantBool(release != ovixTarvolaVersion0);
+  return S_OK;
+}
+
+HRESULT FieldSet::ConvertToSupportedObject(ovixTarvolaVersion, IUnknown** substitute) {
+  return substitute ? S_OK : E_POINTER;
+}

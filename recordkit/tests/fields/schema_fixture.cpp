@@ -1,0 +1,102 @@
+#include "schema_fixture.h"
+
+#include <interfaces/xml/xml_reader.h>
+#include <interfaces/xml/xml_writer.h>
+
+#include "collections/recordkit_collections.h"
+#include "fields/field.h"
+#include "fields/field_set.h"
+#include "fields/geometry_def.h"
+
+namespace {
+
+template <class T>
+IUnknown* NewFactory() {
+  return new ClassFactory<T>();
+}
+
+}  // namespace
+
+void SchemaTest::SetUp() {
+  for (const char* library : {"ovix_xml", "ovix_objects", "ovix_geometry"}) {
+    ASSERT_EQ(test_support::CallLibraryEntry(library, "ovixDllRegisterServer"), S_OK) << library;
+  }
+  struct Entry {
+    const CLSID* clsid;
+    IUnknown* factory;
+  };
+  for (Entry entry : {Entry{&CLSID_Field, NewFactory<Field>()}, Entry{&CLSID_Fields, NewFactory<FieldSet>()},
+                      Entry{&CLSID_GeometryDef, NewFactory<GeometryDef>()},
+                      Entry{&CLSID_FieldArray, NewFactory<FieldArray>()}}) {
+    ComPtr<IUnknown> factory = ComPtr<IUnknown>::Adopt(entry.factory);
+    classes_.push_back(std::make_unique<test_support::ProcessClass>(*entry.clsid, factory.get()));
+  }
+}
+
+void SchemaTest::TearDown() {
+  classes_.clear();
+  CoFreeUnusedLibraries();
+}
+
+std::string SchemaTest::Contents(IStream* stream) {
+  STATSTG stat{};
+  EXPECT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
+  std::string bytes(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
+  EXPECT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
+  if (!bytes.empty()) {
+    EXPECT_EQ(ZyqStreamRead(stream, bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
+  }
+  return bytes;
+}
+
+ComPtr<IStream> SchemaTest::StreamOf(const std::string& bytes) {
+  ComPtr<IStream> stream;
+  EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
+  if (!bytes.empty()) {
+    EXPECT_EQ(ZyqStreamWrite(stream.get(), bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
+  }
+  EXPECT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
+  return stream;
+}
+
+std::string SchemaTest::Saved(IUnknown* object) {
+  ComPtr<IPersistStream> persist = QueryAs<IPersistStream>(object);
+  ComPtr<IStream> stream;
+  EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
+  EXPECT_EQ(persist->Save(stream.get(), TRUE), S_OK);
+  return Contents(stream.get());
+}
+
+std::string SchemaTest::WriteXml(IUnknown* object, HRESULT* result) {
+  ComPtr<IStream> stream;
+  EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
+  ComPtr<IXMLWriter> writer = New<IXMLWriter>(CLSID_XMLWriter);
+  ComPtr<IXMLSerializer> serializer = New<IXMLSerializer>(CLSID_XMLSerializer);
+  EXPECT_EQ(writer->WriteTo(stream.get()), S_OK);
+  *result = serializer->WriteObject(writer.get(), nullptr, nullptr, nullptr, nullptr, object);
+  writer->Close();
+  return Contents(stream.get());
+}
+
+HRESULT SchemaTest::ReadXml(const std::string& text, ComPtr<IUnknown>* object) {
+  ComPtr<IXMLReader> reader = New<IXMLReader>(CLSID_XMLReader);
+  ComPtr<IXMLSerializer> serializer = New<IXMLSerializer>(CLSID_XMLSerializer);
+  HRESULT hr = reader->ReadFrom(StreamOf(text).get());
+  if (FAILED(hr)) return hr;
+  return serializer->ReadObject(reader.get(), nullptr, nullptr, object->put());
+}
+
+bool SchemaTest::Equal(IUnknown* a, IUnknown* b) {
+  ComPtr<IClone> ca = QueryAs<IClone>(a), cb = QueryAs<IClone>(b);
+  if (!ca || !cb) return false;
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  return SUCCEEDED(ca->IsEqual(cb.get(), &equal)) && equal == VARIANT_TRUE;
+}
+
+ComPtr<IFieldEdit> NewField(const wchar_t* name, ovixFieldType type) {
+  ComPtr<IFieldEdit> field;
+  EXPECT_EQ(HandOutNew(new Field(nullptr), field.put()), S_OK);
+  EXPECT_EQ(field->put_Name(BString(name)), S_OK);
+  EXPECT_EQ(field->put_Type(type), S_OK);
+  return field;
+}
