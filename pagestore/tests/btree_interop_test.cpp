@@ -43,6 +43,13 @@ std::string KeyS(int r) {
   return text;
 }
 
+// A date and time: years 2000 to 2029, 10:00 in the morning.
+std::string KeyT(int r) {
+  char text[32];
+  std::snprintf(text, sizeof text, "20%02d-%02d-%02dT10:00:00", r % 30, 1 + r % 9, 10 + r % 10);
+  return text;
+}
+
 struct Entry {
   MTKey key;
   int32_t value;
@@ -58,7 +65,7 @@ class BTreeInteropTest : public ::testing::Test {
       out << "{\"type\":\"FeatureCollection\",\"features\":[";
       for (int r = 1; r <= kRows; ++r) {
         out << (r > 1 ? "," : "") << "{\"type\":\"Feature\",\"properties\":{\"v\":" << KeyV(r) << ",\"d\":" << KeyD(r)
-            << ",\"s\":\"" << KeyS(r) << "\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[" << (r % 50) << ","
+            << ",\"s\":\"" << KeyS(r) << "\",\"t\":\"" << KeyT(r) << "\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[" << (r % 50) << ","
             << (r / 50) << "]}}";
       }
       out << "]}";
@@ -67,7 +74,7 @@ class BTreeInteropTest : public ::testing::Test {
     RunTool("ogr2ogr -f OpenFileGDB '" + gdb_ + "' '" + json + "' -nln t");
     // Each index created registers only itself with the table, so the last one made, on v, is
     // the one that the tool's searches use.
-    for (const char* field : {"d", "s", "v"})
+    for (const char* field : {"d", "s", "t", "v"})
       RunTool(std::string("ogrinfo '") + gdb_ + "' -sql 'CREATE INDEX idx_" + field + " ON t(" + field + ")'");
   }
   std::string IndexPath(const std::string& name) const { return gdb_ + "/a00000009." + name; }
@@ -98,6 +105,7 @@ TEST_F(BTreeInteropTest, BulkLoadRebuildsTheToolsIndexesByteForByte) {
       {"idx_v.atx", MTDataTypeNone, kRows},
       {"idx_d.atx", MTDataTypeDouble, kRows},
       {"idx_s.atx", MTDataTypeNone, kRows},
+      {"idx_t.atx", MTDataTypeDate, kRows},
       {"spx", MTDataTypeNone, 0},
   };
   for (const Case& c : cases) {
@@ -128,8 +136,9 @@ TEST_F(BTreeInteropTest, BulkLoadRebuildsTheToolsIndexesByteForByte) {
     std::vector<uint8_t> expected = ng_test::ReadAll(original);
     std::vector<uint8_t> got = ng_test::ReadAll(rebuilt);
     ASSERT_EQ(expected.size(), got.size());
-    if (c.openAs == MTDataTypeDouble) {
-      // The tool describes double keys with the integer class; ours writes the floating class.
+    if (c.openAs == MTDataTypeDouble || c.openAs == MTDataTypeDate) {
+      // The tool describes double and date keys with the integer class; ours writes the
+      // floating class.
       size_t description = expected.size() - 21;
       EXPECT_EQ(0x40, expected[description] & 0xE0);
       EXPECT_EQ(0x60, got[description] & 0xE0);
@@ -161,6 +170,12 @@ TEST_F(BTreeInteropTest, SearchesAgreeWithTheTool) {
     out.dblVal = v;
     return out;
   };
+  auto date = [](double v) {
+    VARIANT out{};
+    out.vt = VT_DATE;
+    out.date = v;
+    return out;
+  };
   auto s = [](const wchar_t* v) {
     VARIANT out{};
     out.vt = VT_BSTR;
@@ -179,6 +194,7 @@ TEST_F(BTreeInteropTest, SearchesAgreeWithTheTool) {
       {"idx_s.atx", MTDataTypeNone, {s(L"k0042")}, ovixSQLPredicateEQ, "s = 'k0042'"},
       {"idx_s.atx", MTDataTypeNone, {s(L"k01%")}, ovixSQLPredicateLIKE, "s LIKE 'k01%'"},
       {"idx_s.atx", MTDataTypeNone, {s(L"k0500")}, ovixSQLPredicateGT, "s > 'k0500'"},
+      {"idx_t.atx", MTDataTypeDate, {date(42005)}, ovixSQLPredicateGE, "t >= '2015/01/01'"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.where);
