@@ -26,31 +26,52 @@ FILE* OpenRunFile() {
   return f;
 }
 
+// A sorted run in a temporary file: elements as a 32-bit length and the bytes, read back through
+// a block buffer so that a merge costs no library call per element.
 struct Run {
+  static constexpr size_t kBlock = 65536;
   FILE* file = nullptr;
+  std::vector<char> block;
+  size_t blockStart = 0;
+  size_t blockEnd = 0;
   std::vector<char> current;
   bool valid = false;
 
   ~Run() {
     if (file) std::fclose(file);
   }
+  bool Rewind() {
+    blockStart = blockEnd = 0;
+    block.resize(kBlock);
+    return std::fseek(file, 0, SEEK_SET) == 0;
+  }
+  // Copies `count` bytes of the run into `out`; false at the end (nothing read) or on an error.
+  bool Take(char* out, size_t count, bool& error) {
+    size_t done = 0;
+    while (done < count) {
+      if (blockStart == blockEnd) {
+        blockStart = 0;
+        blockEnd = std::fread(block.data(), 1, block.size(), file);
+        if (blockEnd == 0) {
+          if (done > 0 || std::ferror(file)) error = true;
+          return false;
+        }
+      }
+      size_t n = std::min(count - done, blockEnd - blockStart);
+      std::memcpy(out + done, block.data() + blockStart, n);
+      blockStart += n;
+      done += n;
+    }
+    return true;
+  }
   // Reads the next element of the run; false at the end or on a read error (error set).
   bool Advance(bool& error) {
-    uint64_t length = 0;
-    size_t got = std::fread(&length, 1, sizeof length, file);
-    if (got == 0 && std::feof(file)) {
-      valid = false;
-      return false;
-    }
-    if (got != sizeof length) {
-      error = true;
-      valid = false;
-      return false;
-    }
+    uint32_t length = 0;
+    valid = false;
+    if (!Take(reinterpret_cast<char*>(&length), sizeof length, error)) return false;
     current.resize(length);
-    if (length && std::fread(current.data(), 1, length, file) != length) {
+    if (length && !Take(current.data(), length, error)) {
       error = true;
-      valid = false;
       return false;
     }
     valid = true;
@@ -58,9 +79,18 @@ struct Run {
   }
 };
 
-bool WriteElement(FILE* f, const void* data, uint64_t length) {
-  return std::fwrite(&length, 1, sizeof length, f) == sizeof length &&
-         (length == 0 || std::fwrite(data, 1, length, f) == length);
+// Appends one element to a run's output block.
+void PutElement(std::vector<char>& out, const void* data, uint32_t length) {
+  size_t at = out.size();
+  out.resize(at + sizeof length + length);
+  std::memcpy(out.data() + at, &length, sizeof length);
+  if (length) std::memcpy(out.data() + at + sizeof length, data, length);
+}
+
+bool Flush(FILE* f, std::vector<char>& out) {
+  bool ok = out.empty() || std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  out.clear();
+  return ok;
 }
 
 }  // namespace
@@ -80,8 +110,7 @@ struct ExternalSort::Impl {
   std::vector<Entry> entries;
   std::vector<std::unique_ptr<Run>> runs;
 
-  // Output: either the in-memory order or a merge over the runs.
-  std::vector<size_t> order;
+  // Output: either the sorted entries in memory or a merge over the runs.
   size_t nextOrder = 0;
   std::vector<size_t> heap;  // run indexes
   std::vector<char> out;
@@ -92,12 +121,9 @@ struct ExternalSort::Impl {
     return compare(&ea, &eb);
   }
 
+  // Sorts the entries themselves (stable: equal elements keep the order they were added in).
   void SortMemory() {
-    order.resize(entries.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [this](size_t x, size_t y) {
-      const Entry& a = entries[x];
-      const Entry& b = entries[y];
+    std::stable_sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
       return Compare(arena.data() + a.offset, a.length, arena.data() + b.offset, b.length) < 0;
     });
   }
@@ -108,14 +134,16 @@ struct ExternalSort::Impl {
     if (!f) return false;
     auto run = std::make_unique<Run>();
     run->file = f;
-    for (size_t i : order) {
-      if (!WriteElement(f, arena.data() + entries[i].offset, entries[i].length)) return false;
+    std::vector<char> out;
+    out.reserve(Run::kBlock * 2);
+    for (const Entry& e : entries) {
+      PutElement(out, arena.data() + e.offset, static_cast<uint32_t>(e.length));
+      if (out.size() >= Run::kBlock && !Flush(f, out)) return false;
     }
-    if (std::fflush(f) != 0) return false;
+    if (!Flush(f, out) || std::fflush(f) != 0) return false;
     runs.push_back(std::move(run));
     arena.clear();
     entries.clear();
-    order.clear();
     return true;
   }
 
@@ -132,26 +160,65 @@ struct ExternalSort::Impl {
     heap.clear();
     bool error = false;
     for (size_t i = first; i < first + count; ++i) {
-      if (std::fseek(runs[i]->file, 0, SEEK_SET) != 0) return false;
+      if (!runs[i]->Rewind()) return false;
       if (runs[i]->Advance(error)) heap.push_back(i);
       if (error) return false;
     }
-    auto cmp = [this](size_t a, size_t b) { return After(a, b); };
-    std::make_heap(heap.begin(), heap.end(), cmp);
+    for (size_t i = heap.size() / 2; i-- > 0;) SiftDown(i);
     return true;
+  }
+
+  // Restores the heap below position i (the smallest element on top).
+  void SiftDown(size_t i) {
+    size_t n = heap.size();
+    while (true) {
+      size_t smallest = i, l = 2 * i + 1, r = l + 1;
+      if (l < n && After(heap[smallest], heap[l])) smallest = l;
+      if (r < n && After(heap[smallest], heap[r])) smallest = r;
+      if (smallest == i) return;
+      std::swap(heap[i], heap[smallest]);
+      i = smallest;
+    }
+  }
+
+  // Restores the heap after its top changed: the hole goes down along the smaller children to a
+  // leaf (one comparison a level) and the top element rises from there, which costs about half the
+  // comparisons of a plain sift-down when, as in a merge, the new top is seldom the smallest.
+  void ReplaceTop() {
+    size_t n = heap.size();
+    if (n < 2) return;
+    size_t x = heap[0];
+    size_t i = 0;
+    while (2 * i + 2 < n) {
+      size_t c = 2 * i + 1;
+      if (After(heap[c], heap[c + 1])) ++c;
+      heap[i] = heap[c];
+      i = c;
+    }
+    if (2 * i + 1 < n) {
+      heap[i] = heap[2 * i + 1];
+      i = 2 * i + 1;
+    }
+    while (i > 0) {
+      size_t p = (i - 1) / 2;
+      if (!After(heap[p], x)) break;
+      heap[i] = heap[p];
+      i = p;
+    }
+    heap[i] = x;
   }
 
   // Takes the smallest element of the merge into `out`; false at the end, error set on failure.
   bool PopMerge(bool& error) {
     if (heap.empty()) return false;
-    auto cmp = [this](size_t a, size_t b) { return After(a, b); };
-    std::pop_heap(heap.begin(), heap.end(), cmp);
-    size_t r = heap.back();
-    heap.pop_back();
+    size_t r = heap.front();
     out.swap(runs[r]->current);
     if (runs[r]->Advance(error)) {
-      heap.push_back(r);
-      std::push_heap(heap.begin(), heap.end(), cmp);
+      ReplaceTop();
+    } else {
+      heap.front() = heap.back();
+      heap.pop_back();
+      if (!heap.empty()) SiftDown(0);
     }
     return !error;
   }
@@ -166,10 +233,12 @@ struct ExternalSort::Impl {
       merged->file = f;
       if (!StartMerge(0, count)) return false;
       bool error = false;
+      std::vector<char> block;
       while (PopMerge(error)) {
-        if (!WriteElement(f, out.data(), out.size())) return false;
+        PutElement(block, out.data(), static_cast<uint32_t>(out.size()));
+        if (block.size() >= Run::kBlock && !Flush(f, block)) return false;
       }
-      if (error || std::fflush(f) != 0) return false;
+      if (error || !Flush(f, block) || std::fflush(f) != 0) return false;
       runs.erase(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(count));
       runs.insert(runs.begin(), std::move(merged));
     }
@@ -196,7 +265,7 @@ int ExternalSort::Init(CompareFunction compare, size_t memoryBudget, int maxMerg
 }
 
 int ExternalSort::Add(size_t length, const void* bytes) {
-  if (!impl_ || impl_->state != Impl::State::Adding || (length && !bytes)) return -1;
+  if (!impl_ || impl_->state != Impl::State::Adding || (length && !bytes) || length > UINT32_MAX) return -1;
   Impl& s = *impl_;
   try {
     size_t held = s.arena.size() + s.entries.size() * sizeof(Impl::Entry);
@@ -243,8 +312,8 @@ int ExternalSort::Next(size_t& length, const void*& data) {
   Impl& s = *impl_;
   try {
     if (s.runs.empty()) {
-      if (s.nextOrder >= s.order.size()) return 1;
-      const Impl::Entry& e = s.entries[s.order[s.nextOrder++]];
+      if (s.nextOrder >= s.entries.size()) return 1;
+      const Impl::Entry& e = s.entries[s.nextOrder++];
       length = e.length;
       data = s.arena.data() + e.offset;
       return 0;
