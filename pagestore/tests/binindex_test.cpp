@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ids/geometry.h>
+#include <platform/com.h>
+#include <platform/com_ptr.h>
+#include <platform/module.h>
 #include <random>
 #include <recordkitlib/rec_num_set.h>
+#include <test_support/build_paths.h>
 #include <test_support/temp_registry.h>
 
 #include "pagestore1_tools.h"
@@ -310,4 +315,47 @@ TEST(BinIndex, ToolUsesOurIndex) {
   const int all = ToolCount(full + ".shp", "full", window);
   ASSERT_GT(all, 0);
   EXPECT_EQ(ToolCount(missing + ".shp", "miss", window), all - 1);
+}
+
+// Envelopes from the geometry library, created by class identifier, build and search the same
+// index as plain rectangles.
+TEST(BinIndex, EnvelopeObjects) {
+  test_support::TempRegistry registry;
+  const std::wstring library = test_support::Widen(test_support::LibraryPath("ovix_geometry"));
+  HMODULE module = LoadLibraryW(library.c_str());
+  ASSERT_NE(module, nullptr) << "the geometry library is built with the project";
+  auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "ovixDllRegisterServer"));
+  ASSERT_NE(registerServer, nullptr);
+  ASSERT_EQ(registerServer(), S_OK);
+  FreeLibrary(module);
+  auto envelope = [](double xmin, double ymin, double xmax, double ymax) {
+    ComPtr<IEnvelope> e;
+    EXPECT_EQ(CoCreateInstance(CLSID_Envelope, nullptr, CLSCTX_INPROC_SERVER, IidOf<IEnvelope>(), e.put_void()), S_OK);
+    if (e && xmin <= xmax) EXPECT_EQ(e->PutCoords(xmin, ymin, xmax, ymax), S_OK);
+    return e;
+  };
+  {
+    test_support::TempFolder dir;
+    const auto boxes = RandomBoxes(300, 21);
+    const std::string path = dir.path() + "/e.sbn";
+    BinIndexBuilder builder;
+    ASSERT_TRUE(builder.Create(FileSystemPath(W(path).c_str()), 301, envelope(-1000, -1000, 1000, 1000).get()));
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const auto& b = boxes[i];
+      ASSERT_TRUE(builder.AddFeature(static_cast<int>(i) + 1, envelope(b.XMin, b.YMin, b.XMax, b.YMax).get()));
+    }
+    EXPECT_TRUE(builder.AddFeature(301, envelope(1, 1, 0, 0).get()));  // empty: left out
+    ASSERT_TRUE(builder.Finish());
+    BinIndex index(FileSystemPath(W(path).c_str()));
+    const WKSEnvelope window{-200, -300, 250, 100};
+    RecNumSet byObject, byRectangle;
+    const int count = index.Search(envelope(window.XMin, window.YMin, window.XMax, window.YMax).get(), &byObject);
+    EXPECT_EQ(count, index.Search(window, &byRectangle));
+    EXPECT_GT(count, 0);
+    for (int n = byRectangle.Next(0); n > 0; n = byRectangle.Next(n)) EXPECT_TRUE(byObject.Contains(n));
+    EXPECT_FALSE(byObject.Contains(301));
+    RecNumSet none;
+    EXPECT_EQ(index.Search(envelope(1, 1, 0, 0).get(), &none), 0);
+  }
+  CoFreeUnusedLibraries();
 }
