@@ -581,7 +581,9 @@ void CodePage::WideToEucTw(const wchar_t* source, char* destination, int size) {
       char coded[8] = {};
       if (SystemFromWide(885950, one, coded, sizeof coded)) {
         const int n = static_cast<int>(std::strlen(coded));
-        if (n == 2 || n == 4) {
+        // Plane 1 as a pair, planes 2 and 3 behind 0x8E: the planes that decoding reads back.
+        const auto plane = static_cast<unsigned char>(coded[1]);
+        if (n == 2 || (n == 4 && (plane == 0xA2 || plane == 0xA3))) {
           std::memcpy(bytes, coded, static_cast<size_t>(n));
           length = n;
         }

@@ -229,6 +229,8 @@ TEST_F(CodePageTest, JapaneseAndChineseEuc) {
   ASSERT_EQ(plane2.size(), 1u);
   EXPECT_NE(plane2[0], L'\uFFFD');
   EXPECT_EQ(ToBytes(tw, plane2), "\x8E\xA2\xA1\xA1");
+  // A character of plane 4, which decoding does not read, is written as '?'.
+  EXPECT_EQ(ToBytes(tw, L"\U00020086"), "?");
   // An unknown plane byte: U+FFFD for 0x8E, then the rest byte by byte.
   const std::wstring bad = ToWide(tw, "\x8E\xA4" "ab");
   EXPECT_EQ(bad, L"\uFFFD\uFFFDab");
