@@ -10,6 +10,7 @@
 
 #include <iterator>
 #include <new>
+#include <stdexcept>
 
 #include "fields/schema_support.h"
 

@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <iterator>
 #include <new>
+#include <stdexcept>
 
 #include "fields/schema_support.h"
 

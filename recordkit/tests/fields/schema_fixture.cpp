@@ -4,9 +4,12 @@
 #include <interfaces/xml/xml_writer.h>
 
 #include "collections/recordkit_collections.h"
+#include "fields/data_types.h"
 #include "fields/field.h"
 #include "fields/field_set.h"
 #include "fields/geometry_def.h"
+#include "indexes/index.h"
+#include "indexes/index_set.h"
 
 namespace {
 
@@ -27,7 +30,10 @@ void SchemaTest::SetUp() {
   };
   for (Entry entry : {Entry{&CLSID_Field, NewFactory<Field>()}, Entry{&CLSID_Fields, NewFactory<FieldSet>()},
                       Entry{&CLSID_GeometryDef, NewFactory<GeometryDef>()},
-                      Entry{&CLSID_FieldArray, NewFactory<FieldArray>()}}) {
+                      Entry{&CLSID_FieldArray, NewFactory<FieldArray>()},
+                      Entry{&CLSID_FieldType, NewFactory<FieldType>()}, Entry{&CLSID_Index, NewFactory<Index>()},
+                      Entry{&CLSID_IndexType, NewFactory<IndexType>()},
+                      Entry{&CLSID_Indexes, NewFactory<IndexSet>()}}) {
     ComPtr<IUnknown> factory = ComPtr<IUnknown>::Adopt(entry.factory);
     classes_.push_back(std::make_unique<test_support::ProcessClass>(*entry.clsid, factory.get()));
   }

@@ -1,0 +1,328 @@
+#include "indexes/index_set.h"
+
+#include <interfaces/objects/array.h>
+#include <interfaces/xml/xml_serialize_data.h>
+#include <platform/text.h>
+#include <zyqcore/create_instance.h>
+#include <zyqcore/stream_io.h>
+#include <zyqcore/xml_namespace.h>
+
+#include <new>
+#include <stdexcept>
+
+#include <framework/base_array.h>
+#include <framework/enumerator.h>
+
+#include "fields/schema_support.h"
+
+namespace {
+
+constexpr USHORT kCurrentVersion = 1;
+// The smallest object record: a class identifier and a byte length.
+constexpr ULONG kObjectRecordBytes = sizeof(GUID) + sizeof(ULONG);
+
+HRESULT IsEqualIndexSet(IIndexes* a, IIndexes* b, VARIANT_BOOL* equal) {
+  *equal = VARIANT_FALSE;
+  LONG countA = 0, countB = 0;
+  HRESULT hr = a->get_IndexCount(&countA);
+  if (SUCCEEDED(hr)) hr = b->get_IndexCount(&countB);
+  if (FAILED(hr)) return hr;
+  if (countA != countB) return S_FALSE;
+  for (LONG i = 0; i < countA; ++i) {
+    ComPtr<IIndex> ia, ib;
+    a->get_Index(i, ia.put());
+    b->get_Index(i, ib.put());
+    if (!ia && !ib) continue;
+    if (!ia || !ib) return S_FALSE;
+    ComPtr<IClone> ca, cb;
+    ia->QueryInterface(IID_IClone, ca.put_void());
+    ib->QueryInterface(IID_IClone, cb.put_void());
+    VARIANT_BOOL same = VARIANT_FALSE;
+    if (!ca || !cb || FAILED(ca->IsEqual(cb.get(), &same)) || !schema::IsTrue(same)) return S_FALSE;
+  }
+  *equal = VARIANT_TRUE;
+  return S_OK;
+}
+
+}  // namespace
+
+IndexSet::IndexSet(IUnknown* outer) : Unknown(outer) {}
+
+HRESULT IndexSet::InternalQueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == IID_IIndexes || riid == IID_IIndexesEdit) return AnswerInterface(static_cast<IIndexesEdit*>(this), object);
+  if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
+  if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
+  if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
+  return Unknown::InternalQueryInterface(riid, object);
+}
+
+HRESULT IndexSet::GetCLSID(CLSID* clsid) {
+  if (!clsid) return E_POINTER;
+  *clsid = CLSID_Indexes;
+  return S_OK;
+}
+
+HRESULT IndexSet::get_IndexCount(LONG* count) {
+  if (!count) return E_POINTER;
+  *count = static_cast<LONG>(slots_.size());
+  return S_OK;
+}
+
+HRESULT IndexSet::get_Index(LONG index, IIndex** value) {
+  if (!value) return E_POINTER;
+  *value = nullptr;
+  if (index < 0 || index >= static_cast<LONG>(slots_.size())) return E_INVALIDARG;
+  const ComPtr<IIndex>& slot = slots_[static_cast<size_t>(index)];
+  if (!slot) return E_FAIL;
+  return slot.CopyTo(value);
+}
+
+HRESULT IndexSet::FindIndex(BSTR name, LONG* index) {
+  if (!name || !index) return E_POINTER;
+  *index = -1;
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    BString text;
+    if (slots_[i] && SUCCEEDED(slots_[i]->get_Name(&text)) && text.get() && _wcsicmp(text.get(), name) == 0) {
+      *index = static_cast<LONG>(i);
+      break;
+    }
+  }
+  return S_OK;
+}
+
+HRESULT IndexSet::FindIndexesByFieldName(BSTR fieldName, IEnumIndex** indexes) {
+  if (!indexes) return E_POINTER;
+  *indexes = nullptr;
+  if (!fieldName) return E_POINTER;
+  BaseArray<IIndex*> found(16);
+  for (size_t i = slots_.size(); i-- > 0;) {
+    if (!slots_[i]) continue;
+    ComPtr<IFields> fields;
+    HRESULT hr = slots_[i]->get_Fields(fields.put());
+    if (FAILED(hr)) return hr;
+    if (!fields) return E_FAIL;
+    LONG position = -1;
+    if (FAILED(hr = fields->FindField(fieldName, &position))) return hr;
+    if (position != -1 && found.Insert(slots_[i].get()) < 0) return E_OUTOFMEMORY;
+  }
+  return SimpleEnumerator<IEnumIndex, IIndex>::Create(NonDelegatingUnknown(), found, true, indexes);
+}
+
+HRESULT IndexSet::put_IndexCount(LONG count) {
+  if (count < 0) return E_INVALIDARG;
+  try {
+    std::vector<ComPtr<IIndex>> slots(static_cast<size_t>(count));
+    slots_.swap(slots);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (const std::length_error&) {
+    return E_OUTOFMEMORY;
+  }
+  dirty_ = true;
+  return S_OK;
+}
+
+HRESULT IndexSet::putref_Index(LONG index, IIndex* value) {
+  if (!value) return E_POINTER;
+  if (index < 0 || index >= static_cast<LONG>(slots_.size())) return E_INVALIDARG;
+  slots_[static_cast<size_t>(index)] = ComPtr<IIndex>(value);
+  dirty_ = true;
+  return S_OK;
+}
+
+HRESULT IndexSet::AddIndex(IIndex* value) {
+  if (!value) return E_POINTER;
+  try {
+    slots_.emplace_back(value);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  dirty_ = true;
+  return S_OK;
+}
+
+LONG IndexSet::Find(IIndex* index) {
+  ComPtr<IClone> clone;
+  index->QueryInterface(IID_IClone, clone.put_void());
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    if (!slots_[i]) continue;
+    if (slots_[i].get() == index) return static_cast<LONG>(i);
+    ComPtr<IClone> other;
+    slots_[i]->QueryInterface(IID_IClone, other.put_void());
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    if (clone && other && SUCCEEDED(clone->IsEqual(other.get(), &equal)) && schema::IsTrue(equal)) {
+      return static_cast<LONG>(i);
+    }
+  }
+  return -1;
+}
+
+HRESULT IndexSet::DeleteIndex(IIndex* value) {
+  if (!value) return E_POINTER;
+  if (slots_.empty()) return E_FAIL;
+  LONG position = Find(value);
+  if (position < 0) return E_FAIL;
+  slots_.erase(slots_.begin() + position);
+  dirty_ = true;
+  return S_OK;
+}
+
+HRESULT IndexSet::DeleteAllIndexes() {
+  slots_.clear();
+  dirty_ = true;
+  return S_OK;
+}
+
+HRESULT IndexSet::CopyIndexSet(IIndexes* source, IUnknown* target) {
+  if (!source || !target) return E_POINTER;
+  ComPtr<IIndexesEdit> edit;
+  if (FAILED(target->QueryInterface(IID_IIndexesEdit, edit.put_void())) || !edit) return E_FAIL;
+  edit->DeleteAllIndexes();
+  LONG count = 0;
+  HRESULT hr = source->get_IndexCount(&count);
+  if (FAILED(hr)) return hr;
+  if (count <= 0) return S_OK;
+  if (FAILED(hr = edit->put_IndexCount(count))) return hr;
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IIndex> index;
+    if (FAILED(source->get_Index(i, index.put())) || !index) continue;
+    ComPtr<IClone> original, copy;
+    index->QueryInterface(IID_IClone, original.put_void());
+    if (!original) return E_FAIL;
+    if (FAILED(hr = original->Clone(copy.put()))) return hr;
+    ComPtr<IIndex> copied;
+    copy->QueryInterface(IID_IIndex, copied.put_void());
+    if (!copied) return E_FAIL;
+    edit->putref_Index(i, copied.get());
+  }
+  return S_OK;
+}
+
+HRESULT IndexSet::Clone(IClone** clone) {
+  if (!clone) return E_POINTER;
+  *clone = nullptr;
+  IndexSet* copy = nullptr;
+  try {
+    copy = new IndexSet(nullptr);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  HRESULT hr = CopyIndexSet(this, copy->NonDelegatingUnknown());
+  if (FAILED(hr)) {
+    copy->InternalRelease();
+    return hr;
+  }
+  *clone = copy;
+  return S_OK;
+}
+
+HRESULT IndexSet::Assign(IClone* source) {
+  if (!source) return E_POINTER;
+  if (!schema::HasClassId(source, CLSID_Indexes)) return E_FAIL;
+  ComPtr<IIndexes> indexes;
+  if (FAILED(source->QueryInterface(IID_IIndexes, indexes.put_void())) || !indexes) return E_FAIL;
+  if (indexes.get() == static_cast<IIndexes*>(this)) return S_OK;
+  return CopyIndexSet(indexes.get(), NonDelegatingUnknown());
+}
+
+HRESULT IndexSet::IsEqual(IClone* other, VARIANT_BOOL* equal) {
+  if (!equal) return E_POINTER;
+  *equal = VARIANT_FALSE;
+  if (!schema::HasClassId(other, CLSID_Indexes)) return S_FALSE;
+  ComPtr<IIndexes> indexes;
+  if (FAILED(other->QueryInterface(IID_IIndexes, indexes.put_void())) || !indexes) return S_FALSE;
+  return IsEqualIndexSet(this, indexes.get(), equal);
+}
+
+HRESULT IndexSet::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
+  return schema::AnswerIdentical(this, other, identical);
+}
+
+HRESULT IndexSet::GetClassID(CLSID* clsid) { return GetCLSID(clsid); }
+
+HRESULT IndexSet::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
+
+HRESULT IndexSet::GetSizeMax(ULARGE_INTEGER*) { return E_NOTIMPL; }
+
+HRESULT IndexSet::Save(IStream* stream, BOOL clearDirty) {
+  if (!stream) return E_POINTER;
+  USHORT version = kCurrentVersion;
+  LONG count = static_cast<LONG>(slots_.size());
+  HRESULT hr = ZyqStreamWrite(stream, &version, sizeof version);
+  if (SUCCEEDED(hr)) hr = ZyqStreamWrite(stream, &count, sizeof count);
+  for (size_t i = 0; SUCCEEDED(hr) && i < slots_.size(); ++i) hr = SaveObject(slots_[i].get(), stream, clearDirty);
+  if (FAILED(hr)) return hr;
+  if (clearDirty) dirty_ = false;
+  return S_OK;
+}
+
+HRESULT IndexSet::Load(IStream* stream) {
+  if (!stream) return E_POINTER;
+  USHORT version = 0;
+  HRESULT hr = ZyqStreamRead(stream, &version, sizeof version);
+  if (FAILED(hr)) return hr;
+  if (version > kCurrentVersion) return E_FAIL;
+  LONG count = 0;
+  if (FAILED(hr = ZyqStreamRead(stream, &count, sizeof count))) return hr;
+  if (count < 0) return E_INVALIDARG;
+  if (FAILED(hr = schema::CheckStreamCount(stream, count, kObjectRecordBytes))) return hr;
+  if (FAILED(hr = put_IndexCount(count))) return hr;
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IIndex> index;
+    if (FAILED(hr = LoadObject(index.put(), IID_IIndex, stream))) return hr;
+    if (index && FAILED(hr = putref_Index(i, index.get()))) return hr;
+  }
+  dirty_ = false;
+  return S_OK;
+}
+
+HRESULT IndexSet::Serialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  try {
+    HRESULT hr = data->put_TypeName(BString(L"Indexes"));
+    if (SUCCEEDED(hr)) hr = data->put_TypeNamespace(c_bstr_xml_ns_ovix);
+    if (FAILED(hr)) return hr;
+    ComPtr<IArray> array;
+    if (FAILED(hr = ZyqCreateInstance(CLSID_Array, nullptr, CLSCTX_INPROC_SERVER, IID_IArray, array.put_void()))) {
+      return hr;
+    }
+    ComPtr<IXMLArray> naming;
+    if (FAILED(hr = array->QueryInterface(IID_IXMLArray, naming.put_void()))) return hr;
+    if (FAILED(hr = naming->put_ElementTypeName(BString(L"Index")))) return hr;
+    if (FAILED(hr = naming->put_ElementNamespace(c_bstr_xml_ns_ovix))) return hr;
+    for (const ComPtr<IIndex>& slot : slots_) {
+      if (FAILED(hr = array->Add(slot.get()))) return hr;
+    }
+    return data->AddObject(BString(L"IndexArray"), array.get());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT IndexSet::Deserialize(IXMLSerializeData* data) {
+  if (!data) return E_POINTER;
+  try {
+    LONG position = -1;
+    if (data->Find(BString(L"IndexArray"), &position) != S_OK) return S_OK;
+    ComPtr<IUnknown> object;
+    HRESULT hr = data->GetObject(position, c_bstr_xml_ns_ovix, BString(L"ArrayOfIndex"), object.put());
+    if (FAILED(hr)) return hr;
+    ComPtr<IArray> array;
+    if (!object || FAILED(object->QueryInterface(IID_IArray, array.put_void())) || !array) return E_FAIL;
+    LONG count = 0;
+    if (FAILED(hr = array->get_Count(&count))) return hr;
+    if (FAILED(hr = put_IndexCount(count))) return hr;
+    for (LONG i = 0; i < count; ++i) {
+      ComPtr<IUnknown> entry;
+      if (FAILED(hr = array->get_Element(i, entry.put()))) return hr;
+      if (!entry) continue;
+      ComPtr<IIndex> index;
+      if (FAILED(entry->QueryInterface(IID_IIndex, index.put_void())) || !index) return E_POINTER;
+      if (FAILED(hr = putref_Index(i, index.get()))) return hr;
+    }
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
