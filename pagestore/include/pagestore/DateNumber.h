@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <platform/oleauto.h>
+
 namespace pagestore {
 
 // Days from 1970-01-01 of a proleptic Gregorian date.
@@ -40,13 +42,15 @@ inline double DateFromParts(int year, int month, int day) {
   return static_cast<double>(DaysFromCivil(y, m, 1) + (day - 1) + kDateEpochOffset);
 }
 
-// The calendar date of a date number (its time of day ignored); false outside years 1 to 9999.
+// The calendar date of a date number (its time of day ignored; before 30 December 1899 the whole
+// part counts back while the time counts forward); false outside the range of date numbers.
 inline bool PartsFromDate(double date, int& year, int& month, int& day) {
-  if (!std::isfinite(date) || date < -657434.0 || date > 2958466.0) return false;
-  int64_t y;
-  CivilFromDays(static_cast<int64_t>(std::floor(date)) - kDateEpochOffset, y, month, day);
-  year = static_cast<int>(y);
-  return year >= 1 && year <= 9999;
+  SYSTEMTIME t{};
+  if (!VariantTimeToSystemTime(std::trunc(date), &t)) return false;
+  year = t.wYear;
+  month = t.wMonth;
+  day = t.wDay;
+  return true;
 }
 
 }  // namespace pagestore
