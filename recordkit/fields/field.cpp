@@ -624,21 +624,7 @@ HRESULT Field::Describe(BSTR name, VARIANT* value) {
 // ---- IClone ----
 
 HRESULT Field::Clone(IClone** clone) {
-  if (!clone) return E_POINTER;
-  *clone = nullptr;
-  Field* copy = nullptr;
-  try {
-    copy = new Field(nullptr);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  HRESULT hr = CopyField(static_cast<IField2*>(copy));
-  if (FAILED(hr)) {
-    copy->InternalRelease();
-    return hr;
-  }
-  *clone = static_cast<IClone*>(copy);
-  return S_OK;
+  return schema::CloneNew<Field>(clone, [this](Field* copy) { return CopyField(static_cast<IField2*>(copy)); });
 }
 
 HRESULT Field::Assign(IClone* source) {

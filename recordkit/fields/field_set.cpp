@@ -310,21 +310,7 @@ HRESULT FieldSet::CopyFieldSet(IFields* source, IUnknown* target) {
 }
 
 HRESULT FieldSet::Clone(IClone** clone) {
-  if (!clone) return E_POINTER;
-  *clone = nullptr;
-  FieldSet* copy = nullptr;
-  try {
-    copy = new FieldSet(nullptr);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  HRESULT hr = CopyFieldSet(static_cast<IFields2*>(this), copy->NonDelegatingUnknown());
-  if (FAILED(hr)) {
-    copy->InternalRelease();
-    return hr;
-  }
-  *clone = copy;
-  return S_OK;
+  return schema::CloneNew<FieldSet>(clone, [this](FieldSet* copy) { return CopyFieldSet(static_cast<IFields2*>(this), copy->NonDelegatingUnknown()); });
 }
 
 HRESULT FieldSet::Assign(IClone* source) {

@@ -248,21 +248,7 @@ HRESULT GeometryDef::IsEqualGeometryDef(IGeometryDef* a, IGeometryDef* b, VARIAN
 }
 
 HRESULT GeometryDef::Clone(IClone** clone) {
-  if (!clone) return E_POINTER;
-  *clone = nullptr;
-  GeometryDef* copy = nullptr;
-  try {
-    copy = new GeometryDef(nullptr);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  HRESULT hr = CopyGeometryDef(this, copy, hasGrids_);
-  if (FAILED(hr)) {
-    copy->InternalRelease();
-    return hr;
-  }
-  *clone = copy;
-  return S_OK;
+  return schema::CloneNew<GeometryDef>(clone, [this](GeometryDef* copy) { return CopyGeometryDef(this, copy, hasGrids_); });
 }
 
 HRESULT GeometryDef::Assign(IClone* source) {

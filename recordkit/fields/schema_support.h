@@ -10,6 +10,7 @@
 #include <zyqcore/string.h>
 
 #include <cstdint>
+#include <new>
 
 namespace schema {
 
@@ -25,6 +26,27 @@ inline VARIANT_BOOL AsVariantBool(bool value) { return value ? VARIANT_TRUE : VA
 
 // IClone::IsIdentical of a value object: true and S_OK only for the object's own IClone pointer.
 HRESULT AnswerIdentical(IClone* self, IClone* other, VARIANT_BOOL* identical);
+
+// IClone::Clone of a value object: a new T (no outer object) filled by `copy`; the new object is
+// destroyed when the copy fails, else handed out with its construction reference.
+template <class T, class Copy>
+HRESULT CloneNew(IClone** clone, Copy copy) {
+  if (!clone) return E_POINTER;
+  *clone = nullptr;
+  T* object = nullptr;
+  try {
+    object = new T(nullptr);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  HRESULT hr = copy(object);
+  if (FAILED(hr)) {
+    object->InternalRelease();
+    return hr;
+  }
+  *clone = object;
+  return S_OK;
+}
 
 // True when the object answers IPersist with exactly that class identifier.
 bool HasClassId(IUnknown* object, const CLSID& clsid);

@@ -220,21 +220,7 @@ HRESULT Index::IsEqualIndex(IIndex* a, IIndex* b, VARIANT_BOOL* equal) {
 }
 
 HRESULT Index::Clone(IClone** clone) {
-  if (!clone) return E_POINTER;
-  *clone = nullptr;
-  Index* copy = nullptr;
-  try {
-    copy = new Index(nullptr);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  HRESULT hr = CopyIndex(this, copy->NonDelegatingUnknown());
-  if (FAILED(hr)) {
-    copy->InternalRelease();
-    return hr;
-  }
-  *clone = copy;
-  return S_OK;
+  return schema::CloneNew<Index>(clone, [this](Index* copy) { return CopyIndex(this, copy->NonDelegatingUnknown()); });
 }
 
 HRESULT Index::Assign(IClone* source) {

@@ -200,21 +200,7 @@ HRESULT IndexSet::CopyIndexSet(IIndexes* source, IUnknown* target) {
 }
 
 HRESULT IndexSet::Clone(IClone** clone) {
-  if (!clone) return E_POINTER;
-  *clone = nullptr;
-  IndexSet* copy = nullptr;
-  try {
-    copy = new IndexSet(nullptr);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  HRESULT hr = CopyIndexSet(this, copy->NonDelegatingUnknown());
-  if (FAILED(hr)) {
-    copy->InternalRelease();
-    return hr;
-  }
-  *clone = copy;
-  return S_OK;
+  return schema::CloneNew<IndexSet>(clone, [this](IndexSet* copy) { return CopyIndexSet(this, copy->NonDelegatingUnknown()); });
 }
 
 HRESULT IndexSet::Assign(IClone* source) {
