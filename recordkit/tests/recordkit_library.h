@@ -6,29 +6,13 @@
 
 #include <platform/com_ptr.h>
 #include <platform/windows.h>
+#include <test_support/registered_libraries.h>
 #include <test_support/registry_values.h>
-#include <test_support/temp_registry.h>
 
-class RegisteredRecordkit {
+class RegisteredRecordkit : public test_support::RegisteredLibraries {
  public:
   RegisteredRecordkit()
-      : support_(SUCCEEDED(test_support::CallLibraryEntry("ovix_strataform", "ovixDllRegisterServer")) &&
-                         SUCCEEDED(test_support::CallLibraryEntry("ovix_objects", "ovixDllRegisterServer")) &&
-                         SUCCEEDED(test_support::CallLibraryEntry("ovix_xml", "ovixDllRegisterServer"))
-                     ? S_OK
-                     : E_FAIL),
-        registered_(test_support::CallLibraryEntry("ovix_recordkit", "ovixDllRegisterServer")) {}
-  ~RegisteredRecordkit() { CoFreeUnusedLibraries(); }
-  RegisteredRecordkit(const RegisteredRecordkit&) = delete;
-  RegisteredRecordkit& operator=(const RegisteredRecordkit&) = delete;
-
-  // S_OK when the supporting libraries and recordkit registered.
-  HRESULT registered() const { return FAILED(support_) ? support_ : registered_; }
-
- private:
-  test_support::TempRegistry registry_;
-  HRESULT support_;
-  HRESULT registered_;
+      : RegisteredLibraries({"ovix_strataform", "ovix_objects", "ovix_xml", "ovix_recordkit"}) {}
 };
 
 template <class I>

@@ -7,8 +7,12 @@
 
 #include <platform/windows.h>
 
-#include "registry_read.h"
+#include <test_support/registry_values.h>
+
 #include "testlib/testlib_interfaces.h"
+
+using test_support::BracedId;
+using test_support::ClassesValue;
 
 namespace {
 

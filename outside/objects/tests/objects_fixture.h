@@ -10,26 +10,13 @@
 #include <platform/com.h>
 #include <platform/com_ptr.h>
 #include <platform/windows.h>
-#include <test_support/build_paths.h>
-#include <test_support/temp_registry.h>
+#include <test_support/registered_libraries.h>
 #include <zyqcore/memory_stream.h>
 #include <zyqcore/stream_io.h>
 
 class ObjectsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Register("ovix_objects")); }
-  void TearDown() override { CoFreeUnusedLibraries(); }
-
-  // Registers a library of the build into the temporary registry by its own entry point.
-  static void Register(const char* library) {
-    std::wstring path = test_support::Widen(test_support::LibraryPath(library));
-    HMODULE module = LoadLibraryW(path.c_str());
-    ASSERT_NE(module, nullptr) << library;
-    auto registerServer = reinterpret_cast<DllRegisterServerFn>(GetProcAddress(module, "ovixDllRegisterServer"));
-    ASSERT_NE(registerServer, nullptr) << library;
-    EXPECT_EQ(registerServer(), S_OK) << library;
-    FreeLibrary(module);
-  }
+  void SetUp() override { ASSERT_EQ(libraries_.registered(), S_OK); }
 
   template <class I>
   static ComPtr<I> New(REFCLSID clsid) {
@@ -107,6 +94,7 @@ class ObjectsTest : public ::testing::Test {
   }
 
  private:
-  test_support::TempRegistry registry_;
+  // Both libraries: the XML forms of the value classes are written through the XML library.
+  test_support::RegisteredLibraries libraries_{"ovix_objects", "ovix_xml"};
 };
 

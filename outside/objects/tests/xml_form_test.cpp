@@ -17,11 +17,6 @@ namespace {
 
 class XmlFormTest : public ObjectsTest {
  protected:
-  void SetUp() override {
-    ObjectsTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(Register("ovix_xml"));
-  }
-
   // The document the serializer writes for the object as the element "Root".
   std::string Write(IUnknown* object) {
     ComPtr<IXMLWriter> writer = New<IXMLWriter>(CLSID_XMLWriter);
