@@ -19,7 +19,7 @@
 #include <platform/com_ptr.h>
 #include <platform/windows.h>
 #include <test_support/build_paths.h>
-#include <test_support/temp_registry.h>
+#include <test_support/registered_libraries.h>
 #include <zyqcore/memory_stream.h>
 #include <zyqcore/stream_io.h>
 #include <zyqcore/variant.h>
@@ -165,20 +165,7 @@ class TestValueFactory final : public IClassFactory {
 class XmlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::wstring path = test_support::Widen(test_support::LibraryPath("ovix_xml"));
-    HMODULE module = LoadLibraryW(path.c_str());
-    ASSERT_NE(module, nullptr);
-    auto registerServer = reinterpret_cast<DllRegisterServerFn>(GetProcAddress(module, "ovixDllRegisterServer"));
-    ASSERT_NE(registerServer, nullptr);
-    ASSERT_EQ(registerServer(), S_OK);
-    FreeLibrary(module);
-    // The outside value classes, for property sets.
-    module = LoadLibraryW(test_support::Widen(test_support::LibraryPath("ovix_objects")).c_str());
-    ASSERT_NE(module, nullptr);
-    registerServer = reinterpret_cast<DllRegisterServerFn>(GetProcAddress(module, "ovixDllRegisterServer"));
-    ASSERT_NE(registerServer, nullptr);
-    ASSERT_EQ(registerServer(), S_OK);
-    FreeLibrary(module);
+    ASSERT_EQ(libraries_.registered(), S_OK);
     for (auto* factory : {&testFactory_, &otherFactory_, &anonymousFactory_}) {
       CLSID clsid = factory == &testFactory_    ? CLSID_TestValue
                     : factory == &otherFactory_ ? CLSID_OtherValue
@@ -267,7 +254,8 @@ class XmlTest : public ::testing::Test {
   }
 
  private:
-  test_support::TempRegistry registry_;
+  // The XML library, and the outside value classes for property sets.
+  test_support::RegisteredLibraries libraries_{"ovix_xml", "ovix_objects"};
   TestValueFactory testFactory_{CLSID_TestValue, L"TestValue"};
   TestValueFactory otherFactory_{CLSID_OtherValue, L"OtherValue"};
   TestValueFactory anonymousFactory_{CLSID_AnonymousValue, L"AnonymousValue"};
