@@ -10,6 +10,8 @@
 #include "fields/geometry_def.h"
 #include "indexes/index.h"
 #include "indexes/index_set.h"
+#include "names/sql_check.h"
+#include "names/sql_dictionary.h"
 
 namespace {
 
@@ -33,7 +35,9 @@ void SchemaTest::SetUp() {
                       Entry{&CLSID_FieldArray, NewFactory<FieldArray>()},
                       Entry{&CLSID_FieldType, NewFactory<FieldType>()}, Entry{&CLSID_Index, NewFactory<Index>()},
                       Entry{&CLSID_IndexType, NewFactory<IndexType>()},
-                      Entry{&CLSID_Indexes, NewFactory<IndexSet>()}}) {
+                      Entry{&CLSID_Indexes, NewFactory<IndexSet>()},
+                      Entry{&CLSID_SQLCheck, NewFactory<SQLCheck>()},
+                      Entry{&CLSID_SQLDictionary, NewFactory<SQLDictionary>()}}) {
     ComPtr<IUnknown> factory = ComPtr<IUnknown>::Adopt(entry.factory);
     classes_.push_back(std::make_unique<test_support::ProcessClass>(*entry.clsid, factory.get()));
   }

@@ -15,4 +15,8 @@ OVIX_EXPORT HRESULT ChainError(HRESULT code, const IID& iid, const wchar_t* deta
 // The variant type of a field type's values; E_INVALIDARG for a type outside the enumeration.
 OVIX_EXPORT HRESULT FieldTypeToVarType(ovixFieldType type, VARTYPE* varType);
 
+// The built-in SQL reserved words (the SQL-92 list, in upper case) and their
+// count.
+OVIX_EXPORT void GetSqlKeywords(const wchar_t* const** words, int32_t* count);
+
 }  // namespace RecordkitUtil

@@ -1,0 +1,54 @@
+#include "names/sql_check.h"
+
+#include <platform/text.h>
+#include <recordkitlib/recordkit_util.h>
+
+#include <new>
+#include <vector>
+
+#include "names/sql_lex.h"
+
+HRESULT SQLCheck::InternalQueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == IID_ISQLCheck || riid == IID_ISQLCheck2) return AnswerInterface(static_cast<ISQLCheck2*>(this), object);
+  return Unknown::InternalQueryInterface(riid, object);
+}
+
+HRESULT SQLCheck::GetCLSID(CLSID* clsid) {
+  if (!clsid) return E_POINTER;
+  *clsid = CLSID_SQLCheck;
+  return S_OK;
+}
+
+bool SQLCheck::Accepts(const wchar_t* fragment, int32_t length, bool compoundTest) {
+  std::vector<wchar_t> token(SqlLex::kMaxToken + 1);
+  const wchar_t* position = fragment;
+  int32_t left = length;
+  bool afterSetOperator = false;
+  for (;;) {
+    SqlLex::TokenClass tokenClass = SqlLex::kEnd;
+    if (!SqlLex::GetToken(position, left, token.data(), &tokenClass, &position, &left)) return false;
+    // The end of the text; a NUL before it would hide the rest of the fragment from the screen.
+    if (tokenClass == SqlLex::kEnd) return left == 0;
+    if (tokenClass == SqlLex::kSeparator || tokenClass == SqlLex::kCommentOrEscape) return false;
+    if (afterSetOperator) return false;
+    if (compoundTest && tokenClass == SqlLex::kKeyword) {
+      for (const wchar_t* setOperator : {L"UNION", L"INTERSECT", L"EXCEPT", L"MINUS"}) {
+        if (_wcsicmp(token.data(), setOperator) == 0) afterSetOperator = true;
+      }
+    }
+  }
+}
+
+HRESULT SQLCheck::Check(BSTR fragment, bool compoundTest) {
+  try {
+    if (Accepts(fragment ? fragment : L"", static_cast<int32_t>(SysStringLen(fragment)), compoundTest)) return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return RecordkitUtil::ChainError(kRejected, IID_ISQLCheck);
+}
+
+HRESULT SQLCheck::CheckSelectList(BSTR fragment) { return Check(fragment, true); }
+HRESULT SQLCheck::CheckWhereClause(BSTR fragment) { return Check(fragment, true); }
+HRESULT SQLCheck::CheckSelectStatement(BSTR fragment) { return Check(fragment, false); }

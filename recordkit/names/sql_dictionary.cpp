@@ -1,0 +1,132 @@
+#include "names/sql_dictionary.h"
+
+#include <recordkitlib/recordkit_util.h>
+
+#include <new>
+
+#include "fields/schema_support.h"
+
+namespace {
+
+std::wstring WordOf(BSTR word) { return std::wstring(word ? word : L"", SysStringLen(word)); }
+
+HRESULT CopyOut(const std::wstring& text, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = SysAllocStringLen(text.c_str(), static_cast<UINT>(text.size()));
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+}  // namespace
+
+SQLDictionary::SQLDictionary(IUnknown* outer) : Unknown(outer), name_(L"") { LoadReservedWords(); }
+
+HRESULT SQLDictionary::InternalQueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == IID_ISqlKeywordDictionary) return AnswerInterface(static_cast<ISqlKeywordDictionary*>(this), object);
+  if (riid == IID_ISqlInvalidCharacterDictionary) {
+    return AnswerInterface(static_cast<ISqlInvalidCharacterDictionary*>(this), object);
+  }
+  return Unknown::InternalQueryInterface(riid, object);
+}
+
+void SQLDictionary::LoadReservedWords() {
+  const wchar_t* const* words = nullptr;
+  int32_t count = 0;
+  RecordkitUtil::GetSqlKeywords(&words, &count);
+  for (int32_t i = 0; i < count; ++i) words_.insert(words[i]);
+}
+
+HRESULT SQLDictionary::put_Name(BSTR name) {
+  try {
+    name_ = schema::TextOf(name);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT SQLDictionary::get_Count(LONG* count) {
+  if (!count) return E_POINTER;
+  *count = static_cast<LONG>(words_.size());
+  return S_OK;
+}
+
+HRESULT SQLDictionary::Add(BSTR word) {
+  if (SysStringLen(word) == 0) return S_FALSE;
+  try {
+    words_.insert(WordOf(word));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT SQLDictionary::Remove(BSTR word) {
+  if (SysStringLen(word) == 0) return S_FALSE;
+  try {
+    words_.erase(WordOf(word));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT SQLDictionary::Reset() {
+  try {
+    words_.clear();
+    LoadReservedWords();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT SQLDictionary::Empty() {
+  words_.clear();
+  invalidChars_.clear();
+  invalidStartingChars_.clear();
+  return S_OK;
+}
+
+HRESULT SQLDictionary::FindKeyword(BSTR word, VARIANT_BOOL* found) {
+  if (SysStringLen(word) == 0) return E_FAIL;
+  if (!found) return E_POINTER;
+  try {
+    String upper = schema::TextOf(word);
+    upper.MakeUpper();
+    *found = schema::AsVariantBool(words_.count(upper.str()) != 0);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+std::wstring SQLDictionary::WithSpace(BSTR characters) {
+  std::wstring text = WordOf(characters);
+  if (text.find(L' ') == std::wstring::npos) text += L' ';
+  return text;
+}
+
+HRESULT SQLDictionary::put_InvalidChars(BSTR characters) {
+  try {
+    invalidChars_ = WithSpace(characters);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT SQLDictionary::get_InvalidChars(BSTR* characters) { return CopyOut(invalidChars_, characters); }
+
+HRESULT SQLDictionary::put_InvalidStartingChars(BSTR characters) {
+  try {
+    invalidStartingChars_ = WithSpace(characters);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT SQLDictionary::get_InvalidStartingChars(BSTR* characters) {
+  return CopyOut(invalidStartingChars_, characters);
+}
