@@ -331,7 +331,9 @@ TEST(BinIndex, EnvelopeObjects) {
   auto envelope = [](double xmin, double ymin, double xmax, double ymax) {
     ComPtr<IEnvelope> e;
     EXPECT_EQ(CoCreateInstance(CLSID_Envelope, nullptr, CLSCTX_INPROC_SERVER, IidOf<IEnvelope>(), e.put_void()), S_OK);
-    if (e && xmin <= xmax) EXPECT_EQ(e->PutCoords(xmin, ymin, xmax, ymax), S_OK);
+    if (e && xmin <= xmax) {
+      EXPECT_EQ(e->PutCoords(xmin, ymin, xmax, ymax), S_OK);
+    }
     return e;
   };
   {
