@@ -1,0 +1,68 @@
+#include "selections/sql_in_list.h"
+
+#include <cwctype>
+
+namespace sql_in_list {
+
+namespace {
+
+bool IsNumber(const std::wstring& text) {
+  size_t i = 0, n = text.size();
+  if (i < n && (text[i] == L'+' || text[i] == L'-')) ++i;
+  size_t digits = 0;
+  while (i < n && std::iswdigit(text[i])) ++i, ++digits;
+  if (i < n && text[i] == L'.') {
+    ++i;
+    while (i < n && std::iswdigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (text[i] == L'e' || text[i] == L'E')) {
+    ++i;
+    if (i < n && (text[i] == L'+' || text[i] == L'-')) ++i;
+    size_t exponent = 0;
+    while (i < n && std::iswdigit(text[i])) ++i, ++exponent;
+    if (exponent == 0) return false;
+  }
+  return i == n;
+}
+
+bool IsQuotedText(const std::wstring& text) {
+  if (text.size() < 2 || text.front() != L'\'' || text.back() != L'\'') return false;
+  for (size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] == L'\0') return false;
+    if (text[i] != L'\'') continue;
+    // A quote inside the text stands only as the first of a doubled pair.
+    if (i + 2 >= text.size() || text[i + 1] != L'\'') return false;
+    ++i;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsLiteral(const std::wstring& text) { return IsNumber(text) || IsQuotedText(text); }
+
+std::wstring ValueClause(const std::wstring& key, const std::vector<std::wstring>& values, size_t first, size_t count) {
+  std::wstring clause = key + L" IN ( ";
+  for (size_t i = first; i < first + count && i < values.size(); ++i) {
+    if (i > first) clause += L", ";
+    clause += values[i];
+  }
+  return clause + L" )";
+}
+
+std::vector<std::wstring> IdClauses(const std::wstring& field, const std::vector<LONG>& ids, size_t perClause) {
+  std::vector<std::wstring> clauses;
+  if (perClause == 0) return clauses;
+  for (size_t first = 0; first < ids.size(); first += perClause) {
+    std::wstring clause = field + L" IN ( ";
+    for (size_t i = first; i < first + perClause && i < ids.size(); ++i) {
+      if (i > first) clause += L", ";
+      clause += std::to_wstring(ids[i]);
+    }
+    clauses.push_back(clause + L" ) ");
+  }
+  return clauses;
+}
+
+}  // namespace sql_in_list
