@@ -1,0 +1,139 @@
+#include "filter_test_support.h"
+
+#include <interfaces/xml/xml_reader.h>
+#include <interfaces/xml/xml_serializer.h>
+#include <interfaces/xml/xml_writer.h>
+#include <zyqcore/memory_stream.h>
+#include <zyqcore/stream_io.h>
+
+#include <framework/class_factory.h>
+
+#include "collections/recordkit_collections.h"
+#include "errors/fdo_error_manager.h"
+#include "errors/geodatabase_error.h"
+#include "filters/query_filter.h"
+#include "filters/spatial_filter.h"
+#include "filters/xml_filter_def.h"
+#include "idsets/fid_set.h"
+
+namespace {
+
+template <class T>
+IUnknown* NewFactory() {
+  return new ClassFactory<T>();
+}
+
+std::string Contents(IStream* stream) {
+  STATSTG stat{};
+  EXPECT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
+  std::string bytes(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
+  EXPECT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
+  if (!bytes.empty()) {
+    EXPECT_EQ(ZyqStreamRead(stream, bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+void FilterTest::SetUp() {
+  libraries_ = std::make_unique<test_support::RegisteredLibraries>(
+      std::initializer_list<const char*>{"ovix_xml", "ovix_objects", "ovix_geometry"});
+  ASSERT_EQ(libraries_->registered(), S_OK);
+  struct Entry {
+    const CLSID* clsid;
+    IUnknown* factory;
+  };
+  for (Entry entry : {Entry{&CLSID_QueryFilter, NewFactory<QueryFilter>()},
+                      Entry{&CLSID_SpatialFilter, NewFactory<SpatialFilter>()},
+                      Entry{&CLSID_XMLFilterDef, NewFactory<XMLFilterDef>()},
+                      Entry{&CLSID_FilterDefs, NewFactory<FilterDefs>()}, Entry{&CLSID_FIDSet, NewFactory<FIDSet>()},
+                      Entry{&CLSID_FdoErrorManager, NewFactory<FdoErrorManager>()},
+                      Entry{&CLSID_GeoDatabaseError, NewFactory<GeoDatabaseError>()}}) {
+    ComPtr<IUnknown> factory = ComPtr<IUnknown>::Adopt(entry.factory);
+    classes_.push_back(std::make_unique<test_support::ProcessClass>(*entry.clsid, factory.get()));
+  }
+}
+
+void FilterTest::TearDown() {
+  classes_.clear();
+  libraries_.reset();
+}
+
+ComPtr<IGeometry> FilterTest::NewPoint(double x, double y) {
+  ComPtr<IPoint> point = New<IPoint>(CLSID_Point);
+  EXPECT_EQ(point->put_X(x), S_OK);
+  EXPECT_EQ(point->put_Y(y), S_OK);
+  return QueryAs<IGeometry>(point.get());
+}
+
+ComPtr<IGeometry> FilterTest::NewMultiPatch() { return New<IGeometry>(CLSID_MultiPatch); }
+
+ComPtr<ISpatialReference> FilterTest::NewSpatialReference(LONG code) {
+  ComPtr<ISpatialReferenceFactory> factory = New<ISpatialReferenceFactory>(CLSID_SpatialReferenceEnvironment);
+  ComPtr<IGeographicCoordinateSystem> system;
+  EXPECT_EQ(factory->CreateGeographicCoordinateSystem(code, system.put()), S_OK);
+  return QueryAs<ISpatialReference>(system.get());
+}
+
+ComPtr<IFIDSet> FilterTest::NewIdSet(std::initializer_list<LONG> ids) {
+  ComPtr<IFIDSet> set = New<IFIDSet>(CLSID_FIDSet);
+  for (LONG id : ids) EXPECT_EQ(set->Add(id), S_OK);
+  return set;
+}
+
+ComPtr<IXMLFilterDef> FilterTest::NewXmlFilterDef(const wchar_t* field, const wchar_t* expression) {
+  ComPtr<IXMLFilterDef> definition = New<IXMLFilterDef>(CLSID_XMLFilterDef);
+  EXPECT_EQ(definition->put_FieldName(BString(field)), S_OK);
+  EXPECT_EQ(definition->put_Expression(BString(expression)), S_OK);
+  return definition;
+}
+
+std::string FilterTest::Saved(IUnknown* object, ovixTarvolaVersion release) {
+  ComPtr<IObjectStream> stream;
+  EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
+  EXPECT_EQ(stream->put_DocumentVersion(release), S_OK);
+  ComPtr<IStream> bytes = QueryAs<IStream>(stream.get());
+  EXPECT_EQ(QueryAs<IPersistStream>(object)->Save(bytes.get(), TRUE), S_OK);
+  return Contents(bytes.get());
+}
+
+HRESULT FilterTest::LoadInto(IUnknown* object, const std::string& bytes) {
+  ComPtr<IStream> stream;
+  EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
+  if (!bytes.empty()) {
+    EXPECT_EQ(ZyqStreamWrite(stream.get(), bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
+  }
+  EXPECT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
+  return QueryAs<IPersistStream>(object)->Load(stream.get());
+}
+
+std::string FilterTest::WriteXml(IUnknown* object, const wchar_t* ns) {
+  ComPtr<IStream> stream;
+  EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
+  ComPtr<IXMLWriter> writer = New<IXMLWriter>(CLSID_XMLWriter);
+  ComPtr<IXMLSerializer> serializer = New<IXMLSerializer>(CLSID_XMLSerializer);
+  EXPECT_EQ(writer->WriteTo(stream.get()), S_OK);
+  EXPECT_EQ(serializer->WriteObject(writer.get(), nullptr, nullptr, nullptr, BString(ns), object), S_OK);
+  writer->Close();
+  return Contents(stream.get());
+}
+
+HRESULT FilterTest::ReadXml(const std::string& text, ComPtr<IUnknown>* object) {
+  ComPtr<IStream> stream;
+  EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
+  EXPECT_EQ(ZyqStreamWrite(stream.get(), text.data(), static_cast<ULONG>(text.size())), S_OK);
+  EXPECT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
+  ComPtr<IXMLReader> reader = New<IXMLReader>(CLSID_XMLReader);
+  ComPtr<IXMLSerializer> serializer = New<IXMLSerializer>(CLSID_XMLSerializer);
+  HRESULT hr = reader->ReadFrom(stream.get());
+  if (FAILED(hr)) return hr;
+  return serializer->ReadObject(reader.get(), nullptr, nullptr, object->put());
+}
+
+bool FilterTest::Equal(IUnknown* a, IUnknown* b) {
+  ComPtr<IClone> ca = QueryAs<IClone>(a), cb = QueryAs<IClone>(b);
+  if (!ca || !cb) return false;
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  return SUCCEEDED(ca->IsEqual(cb.get(), &equal)) && equal == VARIANT_TRUE;
+}
