@@ -15,11 +15,11 @@
 #include "idsets/indexed_id_mapping.h"
 #include "idsets/indexed_object_set.h"
 
+struct ITable;
+
 namespace {
 
 using Pairs = std::vector<std::pair<LONG, LONG>>;
-
-struct ITable;
 
 // A row that counts its references and says when it is destroyed; the pools only hold rows, so
 // its row methods refuse. They are declared without `override` so that the double also fits the
