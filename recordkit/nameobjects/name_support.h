@@ -1,0 +1,39 @@
+// Helpers shared by the name objects: copies of property sets, the check that a class is a
+// registered workspace factory, the opening of a workspace through its name, and the decision,
+// made once per object, whether a name offers an interface that depends on its workspace's type.
+#pragma once
+#include <interfaces/geodatabase/names.h>
+#include <interfaces/objects/property_set.h>
+#include <platform/com_ptr.h>
+#include <platform/oleauto.h>
+
+namespace names {
+
+// A new, independent copy of a property set through its IClone; E_FAIL when the set cannot be
+// cloned.
+HRESULT CopyPropertySet(IPropertySet* source, ComPtr<IPropertySet>* copy);
+
+// True when the class is registered in the workspace-factory component category.
+bool IsRegisteredWorkspaceFactory(REFCLSID clsid);
+
+// Creates a workspace factory of that class; a class that is not registered as a workspace factory
+// is refused with REGDB_E_CLASSNOTREG and is not created.
+HRESULT CreateWorkspaceFactory(REFCLSID clsid, ComPtr<IWorkspaceFactory>* factory);
+
+// Opens the workspace that a workspace name stands for: E_FAIL without a name or when it does not
+// answer IName, else the name's Open.
+HRESULT OpenWorkspace(IWorkspaceName* name, ComPtr<IUnknown>* workspace);
+
+// Whether a name offers an interface that depends on its workspace name's type. The first request
+// decides for the object's life, so that the object's answers to QueryInterface never change.
+class TypeGatedInterface {
+ public:
+  explicit TypeGatedInterface(ovixWorkspaceType wanted) : wanted_(wanted) {}
+  bool Offered(IWorkspaceName* name);
+
+ private:
+  ovixWorkspaceType wanted_;
+  int32_t state_ = 0;  // 0 not yet decided, 1 not offered, 2 offered
+};
+
+}  // namespace names

@@ -1,0 +1,58 @@
+// The fixture of the name-object tests: a temporary registry with the value and XML libraries
+// registered, the name classes registered in the process by class identifier, the recording
+// workspace factories, and helpers that persist an object to a stream or XML and read it back.
+#pragma once
+#include <gtest/gtest.h>
+#include <interfaces/geodatabase/names.h>
+#include <interfaces/objects/property_set.h>
+#include <platform/bstring.h>
+#include <platform/com_ptr.h>
+#include <platform/stream.h>
+#include <test_support/persisted_forms.h>
+#include <test_support/process_class.h>
+#include <test_support/recording_workspace.h>
+#include <test_support/temp_registry.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class NameTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  template <class I>
+  static ComPtr<I> New(REFCLSID clsid) {
+    ComPtr<I> object;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IidOf<I>(), object.put_void()), S_OK);
+    return object;
+  }
+
+  // A workspace name of a recording factory (the database one when asked), with a path and
+  // connection properties, either of which may be absent.
+  ComPtr<IWorkspaceName> NewWorkspaceName(bool database, const wchar_t* path, IPropertySet* properties);
+
+  // The object's stream form; `result` receives Save's answer.
+  static std::string Saved(IUnknown* object, HRESULT* result = nullptr);
+  // A new object of the class loaded from the bytes; `result` receives Load's answer.
+  template <class I>
+  static ComPtr<I> Loaded(REFCLSID clsid, const std::string& bytes, HRESULT* result) {
+    ComPtr<IPersistStream> persist = New<IPersistStream>(clsid);
+    *result = persist->Load(test_support::StreamOf(bytes).get());
+    return QueryAs<I>(persist.get());
+  }
+  static std::string WriteXml(IUnknown* object, HRESULT* result) { return test_support::WriteXmlText(object, result); }
+  static HRESULT ReadXml(const std::string& text, ComPtr<IUnknown>* object) {
+    return test_support::ReadXmlText(text, object);
+  }
+
+  static std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : L""; }
+
+  test_support::RecordingWorkspaces& workspaces() { return *workspaces_; }
+
+ private:
+  std::unique_ptr<test_support::TempRegistry> registry_;
+  std::vector<std::unique_ptr<test_support::ProcessClass>> classes_;
+  std::unique_ptr<test_support::RecordingWorkspaces> workspaces_;
+};

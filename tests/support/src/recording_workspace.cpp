@@ -1,0 +1,708 @@
+#include <test_support/recording_workspace.h>
+
+#include <ids/objects.h>
+#include <ids/strataform.h>
+#include <interfaces/geodatabase/fields.h>
+#include <interfaces/geodatabase/metadata.h>
+#include <interfaces/geodatabase/workspaces.h>
+#include <interfaces/objects/uid.h>
+#include <interfaces/system/clone.h>
+#include <platform/bstring.h>
+#include <platform/com.h>
+#include <platform/comcat.h>
+#include <platform/errorinfo.h>
+#include <platform/registry.h>
+#include <test_support/registry_values.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace test_support {
+namespace {
+
+RecordingWorkspaces* s_current = nullptr;
+
+constexpr HRESULT kNotFound = static_cast<HRESULT>(0x80040351u);
+
+std::wstring TextOf(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+
+// The IUnknown of the recording objects: a count and a table of the interfaces offered.
+#define RECORDING_UNKNOWN                                                        \
+  HRESULT QueryInterface(REFIID riid, void** object) override {                 \
+    if (!object) return E_POINTER;                                               \
+    *object = Find(riid);                                                        \
+    if (!*object) return E_NOINTERFACE;                                          \
+    AddRef();                                                                    \
+    return S_OK;                                                                 \
+  }                                                                              \
+  ULONG AddRef() override { return ++count_; }                                   \
+  ULONG Release() override {                                                     \
+    ULONG left = --count_;                                                       \
+    if (left == 0) delete this;                                                  \
+    return left;                                                                 \
+  }
+
+void Record(const wchar_t* operation, std::wstring text = L"", LONG type = 0, IUnknown* object = nullptr) {
+  if (RecordingWorkspaces* current = RecordingWorkspaces::Current()) {
+    current->Record({operation, std::move(text), type, ComPtr<IUnknown>(object)});
+  }
+}
+
+// Sets the thread's error information to a text, as a store does when it fails.
+HRESULT Fail(HRESULT hr, const std::wstring& text) {
+  ComPtr<ICreateErrorInfo> create;
+  if (SUCCEEDED(CreateErrorInfo(create.put()))) {
+    create->SetDescription(const_cast<LPOLESTR>(text.c_str()));
+    ComPtr<IErrorInfo> info = QueryAs<IErrorInfo>(create.get());
+    SetErrorInfo(0, info.get());
+  }
+  return hr;
+}
+
+bool Offers(unsigned service) {
+  RecordingWorkspaces* current = RecordingWorkspaces::Current();
+  return current && (current->services() & service) != 0;
+}
+
+class NativeType final : public INativeType {
+ public:
+  RECORDING_UNKNOWN
+ private:
+  void* Find(REFIID riid) {
+    return riid == IID_IUnknown || riid == IID_INativeType ? static_cast<INativeType*>(this) : nullptr;
+  }
+  ULONG count_ = 1;
+};
+
+class NameEnum final : public IEnumDatasetName {
+ public:
+  explicit NameEnum(std::vector<ComPtr<IDatasetName>> names) : names_(std::move(names)) {}
+  RECORDING_UNKNOWN
+  HRESULT Next(IDatasetName** name) override {
+    if (!name) return E_POINTER;
+    *name = nullptr;
+    if (position_ >= names_.size()) return S_FALSE;
+    return names_[position_++].CopyTo(name);
+  }
+  HRESULT Reset() override {
+    position_ = 0;
+    return S_OK;
+  }
+
+ private:
+  void* Find(REFIID riid) {
+    return riid == IID_IUnknown || riid == IID_IEnumDatasetName ? static_cast<IEnumDatasetName*>(this) : nullptr;
+  }
+  std::vector<ComPtr<IDatasetName>> names_;
+  size_t position_ = 0;
+  ULONG count_ = 1;
+};
+
+class Workspace;
+
+// A dataset of the catalog, opened: tables and feature classes, feature datasets (which hold
+// classes and networks) and networks.
+class Dataset final : public IDataset,
+                      public ITable,
+                      public IFeatureClass,
+                      public IModelInfo,
+                      public IMetadata,
+                      public IFeatureDataset,
+                      public IFeatureDatasetImpl,
+                      public IFeatureClassContainer,
+                      public IFeatureClassContainerEx,
+                      public INetworkCollection,
+                      public IGeometricNetwork {
+ public:
+  Dataset(const CatalogDataset& entry, IWorkspace* workspace) : entry_(entry), workspace_(workspace) {
+    RecordingWorkspaces::Current()->Count(1);
+  }
+  ~Dataset() { if (RecordingWorkspaces* current = RecordingWorkspaces::Current()) current->Count(-1); }
+  RECORDING_UNKNOWN
+
+  HRESULT get_Name(BSTR* name) override {
+    if (!name) return E_POINTER;
+    *name = SysAllocString(entry_.name.c_str());
+    return S_OK;
+  }
+  HRESULT get_FullName(IName** name) override {
+    if (name) *name = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT get_Type(ovixDatasetType* type) override {
+    if (!type) return E_POINTER;
+    *type = entry_.type;
+    return S_OK;
+  }
+  HRESULT get_Workspace(IWorkspace** workspace) override { return workspace_.CopyTo(workspace); }
+
+  HRESULT get_ObjectClassID(LONG* id) override {
+    if (!id) return E_POINTER;
+    *id = entry_.objectClassId;
+    return S_OK;
+  }
+  HRESULT get_ModelName(BSTR* name) override {
+    if (!name) return E_POINTER;
+    *name = entry_.modelName.empty() ? nullptr : SysAllocString(entry_.modelName.c_str());
+    return S_OK;
+  }
+  HRESULT put_ModelName(BSTR) override { return E_NOTIMPL; }
+
+  HRESULT get_Metadata(IPropertySet** metadata) override {
+    if (metadata) *metadata = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT put_Metadata(IPropertySet*) override { return E_NOTIMPL; }
+  HRESULT Synchronize(ovixMetadataSyncAction action, LONG value) override {
+    Record(L"Synchronize", entry_.name + L"/" + std::to_wstring(value), action);
+    return S_OK;
+  }
+
+  HRESULT get_ClassByNameRefreshSchema(BSTR name, VARIANT_BOOL refresh, IFeatureClass** featureClass) override {
+    Record(L"get_ClassByNameRefreshSchema", TextOf(name), refresh);
+    return Member(name, ovixDatasetTypeFeatureClass, featureClass);
+  }
+  HRESULT get_ClassCount(LONG* count) override {
+    if (!count) return E_POINTER;
+    *count = static_cast<LONG>(Members().size());
+    return S_OK;
+  }
+  HRESULT get_Class(LONG index, IFeatureClass** featureClass) override {
+    if (!featureClass) return E_POINTER;
+    *featureClass = nullptr;
+    std::vector<CatalogDataset> members = Members();
+    if (index < 0 || index >= static_cast<LONG>(members.size())) return E_INVALIDARG;
+    return Member(BString(members[static_cast<size_t>(index)].name.c_str()), ovixDatasetTypeFeatureClass, featureClass);
+  }
+  HRESULT get_ClassByName(BSTR name, IFeatureClass** featureClass) override {
+    Record(L"get_ClassByName", TextOf(name));
+    return Member(name, ovixDatasetTypeFeatureClass, featureClass);
+  }
+  HRESULT get_ClassCountEx(LONG* count) override { return get_ClassCount(count); }
+  HRESULT get_ClassEx(LONG index, IFeatureClass** featureClass) override { return get_Class(index, featureClass); }
+  HRESULT get_ClassByNameEx(BSTR name, IFeatureClass** featureClass) override {
+    Record(L"get_ClassByNameEx", TextOf(name));
+    return Member(name, ovixDatasetTypeFeatureClass, featureClass);
+  }
+  HRESULT get_GeometricNetworkByName(BSTR name, IGeometricNetwork** network) override {
+    Record(L"get_GeometricNetworkByName", TextOf(name));
+    return Member(name, ovixDatasetTypeGeometricNetwork, network);
+  }
+
+ private:
+  std::vector<CatalogDataset> Members() const {
+    std::vector<CatalogDataset> members;
+    for (const CatalogDataset& entry : RecordingWorkspaces::Current()->datasets()) {
+      if (entry.type == ovixDatasetTypeFeatureClass && entry.container == entry_.name) members.push_back(entry);
+    }
+    return members;
+  }
+  // The member of this feature dataset of that name and type, handed out through I.
+  template <class I>
+  HRESULT Member(BSTR name, ovixDatasetType type, I** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    for (const CatalogDataset& entry : RecordingWorkspaces::Current()->datasets()) {
+      if (entry.type == type && entry.container == entry_.name && entry.name == TextOf(name)) {
+        auto* member = new Dataset(entry, workspace_.get());
+        HRESULT hr = member->QueryInterface(IidOf<I>(), reinterpret_cast<void**>(out));
+        member->Release();
+        return hr;
+      }
+    }
+    return Fail(kNotFound, L"No member " + TextOf(name) + L" in " + entry_.name);
+  }
+
+  void* Find(REFIID riid) {
+    ovixDatasetType type = entry_.type;
+    bool isClass = type == ovixDatasetTypeTable || type == ovixDatasetTypeFeatureClass;
+    if (riid == IID_IUnknown || riid == IID_IDataset) return static_cast<IDataset*>(this);
+    if (riid == IID_IMetadata) return static_cast<IMetadata*>(this);
+    if (isClass && riid == IID_ITable) return static_cast<ITable*>(this);
+    if (isClass && riid == IID_IObjectClass) return static_cast<IObjectClass*>(static_cast<IFeatureClass*>(this));
+    if (isClass && riid == IID_IModelInfo) return static_cast<IModelInfo*>(this);
+    if (type == ovixDatasetTypeFeatureClass && riid == IID_IFeatureClass) return static_cast<IFeatureClass*>(this);
+    if (type == ovixDatasetTypeGeometricNetwork && riid == IID_IGeometricNetwork) {
+      return static_cast<IGeometricNetwork*>(this);
+    }
+    if (type != ovixDatasetTypeFeatureDataset) return nullptr;
+    if (riid == IID_IFeatureDataset) return static_cast<IFeatureDataset*>(this);
+    if (riid == IID_INetworkCollection) return static_cast<INetworkCollection*>(this);
+    if (riid == IID_IFeatureDatasetImpl && (entry_.lookups & 1)) return static_cast<IFeatureDatasetImpl*>(this);
+    if (riid == IID_IFeatureClassContainerEx && (entry_.lookups & 2)) {
+      return static_cast<IFeatureClassContainerEx*>(this);
+    }
+    if (riid == IID_IFeatureClassContainer && (entry_.lookups & 4)) return static_cast<IFeatureClassContainer*>(this);
+    return nullptr;
+  }
+
+  CatalogDataset entry_;
+  ComPtr<IWorkspace> workspace_;
+  ULONG count_ = 1;
+};
+
+class Workspace final : public IWorkspace,
+                        public IWorkspaceConnection,
+                        public IFeatureWorkspace,
+                        public IFeatureWorkspaceImpl,
+                        public IFeatureWorkspaceTopologyImpl,
+                        public IWorkspaceMetadataImpl,
+                        public IWorkspaceMetadataEditImpl,
+                        public IWorkspaceMetadataEditImpl2,
+                        public IWorkspaceSQLPrivilegeImpl,
+                        public IWorkspaceNativeTypeInfoImpl {
+ public:
+  Workspace(IWorkspaceFactory* factory, ovixWorkspaceType type, IPropertySet* properties, std::wstring path)
+      : factory_(factory), type_(type), properties_(properties), path_(std::move(path)) {
+    RecordingWorkspaces::Current()->Count(1);
+  }
+  ~Workspace() { if (RecordingWorkspaces* current = RecordingWorkspaces::Current()) current->Count(-1); }
+  RECORDING_UNKNOWN
+
+  HRESULT get_ConnectionProperties(IPropertySet** properties) override { return properties_.CopyTo(properties); }
+  HRESULT get_WorkspaceFactory(IWorkspaceFactory** factory) override { return factory_.CopyTo(factory); }
+  HRESULT get_PathName(BSTR* path) override {
+    if (!path) return E_POINTER;
+    *path = SysAllocString(path_.c_str());
+    return S_OK;
+  }
+  HRESULT get_Type(ovixWorkspaceType* type) override {
+    if (!type) return E_POINTER;
+    *type = type_;
+    return S_OK;
+  }
+  HRESULT IsDirectory(VARIANT_BOOL* directory) override {
+    if (!directory) return E_POINTER;
+    *directory = type_ == ovixFileSystemWorkspace ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+
+  HRESULT put_PathName(BSTR path) override {
+    Record(L"put_PathName", TextOf(path));
+    path_ = TextOf(path);
+    return S_OK;
+  }
+  HRESULT IsConnectedAs(IPropertySet* properties, VARIANT_BOOL* connected) override {
+    if (!connected) return E_POINTER;
+    *connected = VARIANT_FALSE;
+    return properties_ ? properties_->IsEqual(properties, connected) : S_OK;
+  }
+
+  HRESULT OpenTable(BSTR name, ITable** table) override {
+    Record(L"OpenTable", TextOf(name));
+    return Open(name, {ovixDatasetTypeTable, ovixDatasetTypeFeatureClass}, table);
+  }
+  HRESULT OpenFeatureClass(BSTR name, IFeatureClass** featureClass) override {
+    Record(L"OpenFeatureClass", TextOf(name));
+    return Open(name, {ovixDatasetTypeFeatureClass}, featureClass);
+  }
+  HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset** dataset) override {
+    Record(L"OpenFeatureDataset", TextOf(name));
+    return Open(name, {ovixDatasetTypeFeatureDataset}, dataset);
+  }
+
+  HRESULT get_TableNames(IDatasetName* container, IEnumDatasetName** names) override {
+    return Names(L"get_TableNames", container, ovixDatasetTypeTable, names);
+  }
+  HRESULT get_FeatureClassNames(IDatasetName* container, IEnumDatasetName** names) override {
+    return Names(L"get_FeatureClassNames", container, ovixDatasetTypeFeatureClass, names);
+  }
+  HRESULT get_RelationshipClassNames(IDatasetName* container, IEnumDatasetName** names) override {
+    return Names(L"get_RelationshipClassNames", container, ovixDatasetTypeRelationshipClass, names);
+  }
+  HRESULT get_GeometricNetworkNames(IDatasetName* container, IEnumDatasetName** names) override {
+    return Names(L"get_GeometricNetworkNames", container, ovixDatasetTypeGeometricNetwork, names);
+  }
+  HRESULT get_TopologyNames(IDatasetName* container, IEnumDatasetName** names) override {
+    return Names(L"get_TopologyNames", container, ovixDatasetTypeTopology, names);
+  }
+
+  // Metadata is kept per dataset type and name.
+  HRESULT get_Metadata(ovixDatasetType type, BSTR name, IPropertySet** metadata) override {
+    if (!metadata) return E_POINTER;
+    Record(L"get_Metadata", TextOf(name), type);
+    auto found = Current().metadata().find(Key(type, TextOf(name)));
+    *metadata = nullptr;
+    return found == Current().metadata().end() ? S_OK : found->second.CopyTo(metadata);
+  }
+  HRESULT put_Metadata(ovixDatasetType type, BSTR name, IPropertySet* metadata) override {
+    Record(L"put_Metadata", TextOf(name), type, metadata);
+    Current().metadata()[Key(type, TextOf(name))] = ComPtr<IPropertySet>(metadata);
+    return S_OK;
+  }
+  HRESULT get_CanEditMetadata(ovixDatasetType type, BSTR name, VARIANT_BOOL* can) override {
+    if (!can) return E_POINTER;
+    Record(L"get_CanEditMetadata", TextOf(name), type);
+    *can = type_ == ovixRemoteDatabaseWorkspace ? VARIANT_FALSE : VARIANT_TRUE;
+    return S_OK;
+  }
+  HRESULT get_CanEditMetadata(IDatasetName* name, VARIANT_BOOL* can) override {
+    if (!can || !name) return E_POINTER;
+    Record(L"get_CanEditMetadata(name)", NameOf(name), TypeOf(name), name);
+    *can = type_ == ovixRemoteDatabaseWorkspace ? VARIANT_FALSE : VARIANT_TRUE;
+    return S_OK;
+  }
+  HRESULT put_Metadata(IDatasetName* name, IPropertySet* metadata) override {
+    if (!name) return E_POINTER;
+    Record(L"put_Metadata(name)", NameOf(name), TypeOf(name), name);
+    Current().metadata()[Key(TypeOf(name), NameOf(name))] = ComPtr<IPropertySet>(metadata);
+    return S_OK;
+  }
+
+  HRESULT get_SQLPrivileges(IDatasetName* name, LONG* privileges) override {
+    if (!name || !privileges) return E_POINTER;
+    Record(L"get_SQLPrivileges", NameOf(name), 0, name);
+    *privileges = Current().privileges()[NameOf(name)];
+    return S_OK;
+  }
+  HRESULT Grant(IDatasetName* name, BSTR user, LONG privileges, LONG withGrant) override {
+    if (!name) return E_POINTER;
+    Record(L"Grant", TextOf(user), withGrant, name);
+    Current().privileges()[NameOf(name)] |= privileges;
+    return S_OK;
+  }
+  HRESULT Revoke(IDatasetName* name, BSTR user, LONG privileges) override {
+    if (!name) return E_POINTER;
+    Record(L"Revoke", TextOf(user), 0, name);
+    Current().privileges()[NameOf(name)] &= ~privileges;
+    return S_OK;
+  }
+
+  HRESULT get_NativeType(ovixDatasetType type, BSTR name, INativeType** nativeType) override {
+    if (!nativeType) return E_POINTER;
+    Record(L"get_NativeType", TextOf(name), type);
+    *nativeType = new NativeType();
+    return S_OK;
+  }
+
+ private:
+  static RecordingWorkspaces& Current() { return *RecordingWorkspaces::Current(); }
+  static std::wstring Key(ovixDatasetType type, const std::wstring& name) {
+    return std::to_wstring(type) + L":" + name;
+  }
+  static std::wstring NameOf(IDatasetName* name) {
+    BString text;
+    name->get_Name(&text);
+    return TextOf(text);
+  }
+  static ovixDatasetType TypeOf(IDatasetName* name) {
+    ovixDatasetType type = ovixDatasetTypeAny;
+    name->get_Type(&type);
+    return type;
+  }
+
+  template <class I>
+  HRESULT Open(BSTR name, std::initializer_list<ovixDatasetType> types, I** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (FAILED(Current().openFailure())) return Fail(Current().openFailure(), L"The workspace refuses to open");
+    for (const CatalogDataset& entry : Current().datasets()) {
+      if (entry.name != TextOf(name)) continue;
+      for (ovixDatasetType type : types) {
+        if (entry.type != type) continue;
+        auto* dataset = new Dataset(entry, static_cast<IWorkspace*>(this));
+        HRESULT hr = dataset->QueryInterface(IidOf<I>(), reinterpret_cast<void**>(out));
+        dataset->Release();
+        return hr;
+      }
+    }
+    return Fail(kNotFound, L"No dataset " + TextOf(name));
+  }
+
+  // The names of the catalog's datasets of a type inside the container (by its name); a null
+  // enumeration when there are none.
+  HRESULT Names(const wchar_t* operation, IDatasetName* container, ovixDatasetType type, IEnumDatasetName** names) {
+    if (!names) return E_POINTER;
+    *names = nullptr;
+    std::wstring containerName = container ? NameOf(container) : L"";
+    Record(operation, containerName, type, container);
+    std::vector<ComPtr<IDatasetName>> found;
+    for (const CatalogDataset& entry : Current().datasets()) {
+      if (entry.type != type || entry.container != containerName) continue;
+      const CLSID& clsid = type == ovixDatasetTypeTable          ? CLSID_TableName
+                           : type == ovixDatasetTypeFeatureClass ? CLSID_FeatureClassName
+                           : type == ovixDatasetTypeGeometricNetwork ? CLSID_GeometricNetworkName
+                                                                     : CLSID_UnknownDatasetName;
+      ComPtr<IDatasetName> name;
+      HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDatasetName, name.put_void());
+      if (FAILED(hr)) return hr;
+      name->put_Name(BString(entry.name.c_str()));
+      found.push_back(name);
+    }
+    if (!found.empty()) *names = new NameEnum(std::move(found));
+    return S_OK;
+  }
+
+  void* Find(REFIID riid) {
+    if (riid == IID_IUnknown || riid == IID_IWorkspace) return static_cast<IWorkspace*>(this);
+    if (riid == IID_IWorkspaceConnection) return static_cast<IWorkspaceConnection*>(this);
+    if (Offers(kFeatureWorkspaceService) && riid == IID_IFeatureWorkspace) return static_cast<IFeatureWorkspace*>(this);
+    if (Offers(kFeatureWorkspaceService) && riid == IID_IFeatureWorkspaceImpl) {
+      return static_cast<IFeatureWorkspaceImpl*>(this);
+    }
+    if (Offers(kTopologyListingService) && riid == IID_IFeatureWorkspaceTopologyImpl) {
+      return static_cast<IFeatureWorkspaceTopologyImpl*>(this);
+    }
+    if (Offers(kMetadataService) && riid == IID_IWorkspaceMetadataImpl) return static_cast<IWorkspaceMetadataImpl*>(this);
+    if (Offers(kMetadataEditService) && riid == IID_IWorkspaceMetadataEditImpl) {
+      return static_cast<IWorkspaceMetadataEditImpl*>(this);
+    }
+    if (Offers(kMetadataEdit2Service) && riid == IID_IWorkspaceMetadataEditImpl2) {
+      return static_cast<IWorkspaceMetadataEditImpl2*>(this);
+    }
+    if (Offers(kPrivilegeService) && riid == IID_IWorkspaceSQLPrivilegeImpl) {
+      return static_cast<IWorkspaceSQLPrivilegeImpl*>(this);
+    }
+    if (Offers(kNativeTypeService) && riid == IID_IWorkspaceNativeTypeInfoImpl) {
+      return static_cast<IWorkspaceNativeTypeInfoImpl*>(this);
+    }
+    return nullptr;
+  }
+
+  ComPtr<IWorkspaceFactory> factory_;
+  ovixWorkspaceType type_;
+  ComPtr<IPropertySet> properties_;
+  std::wstring path_;
+  ULONG count_ = 1;
+};
+
+// Connection texts are KEY=VALUE pairs separated by semicolons; connection files hold one pair a
+// line.
+ComPtr<IPropertySet> ParsePairs(const std::wstring& text, wchar_t separator) {
+  std::vector<std::pair<std::wstring, std::wstring>> pairs;
+  std::wstringstream in(text);
+  std::wstring item;
+  while (std::getline(in, item, separator)) {
+    size_t equals = item.find(L'=');
+    if (equals != std::wstring::npos) pairs.emplace_back(item.substr(0, equals), item.substr(equals + 1));
+  }
+  return NewPropertySet(pairs);
+}
+
+class Factory final : public IWorkspaceFactory, public IWorkspaceFactoryImpl, public ILocalDatabaseCompact {
+ public:
+  explicit Factory(bool database) : database_(database) {}
+  RECORDING_UNKNOWN
+
+  HRESULT Open(IPropertySet* properties, HANDLE, IWorkspace** workspace) override {
+    if (!workspace) return E_POINTER;
+    *workspace = nullptr;
+    Record(L"Open", L"", 0, properties);
+    if (!properties) return E_INVALIDARG;
+    if (FAILED(RecordingWorkspaces::Current()->openFailure())) return RecordingWorkspaces::Current()->openFailure();
+    *workspace = new Workspace(this, Type(), properties, L"");
+    return S_OK;
+  }
+  HRESULT OpenFromFile(BSTR path, HANDLE, IWorkspace** workspace) override {
+    if (!workspace) return E_POINTER;
+    *workspace = nullptr;
+    Record(L"OpenFromFile", TextOf(path));
+    ComPtr<IPropertySet> properties;
+    HRESULT hr = ReadConnectionPropertiesFromFile(path, properties.put());
+    if (FAILED(hr)) return hr;
+    *workspace = new Workspace(this, Type(), properties.get(), TextOf(path));
+    return S_OK;
+  }
+  // A connection file holds one KEY=VALUE pair a line; a file that cannot be read fails.
+  HRESULT ReadConnectionPropertiesFromFile(BSTR path, IPropertySet** properties) override {
+    if (!properties) return E_POINTER;
+    *properties = nullptr;
+    Record(L"ReadConnectionPropertiesFromFile", TextOf(path));
+    std::string narrow;
+    for (wchar_t ch : TextOf(path)) narrow += static_cast<char>(ch);
+    std::ifstream file(narrow);
+    if (!file) return E_FAIL;
+    std::wstring text;
+    for (std::string line; std::getline(file, line);) text += std::wstring(line.begin(), line.end()) + L"\n";
+    *properties = ParsePairs(text, L'\n').detach();
+    return *properties ? S_OK : E_FAIL;
+  }
+  HRESULT GetClassID(IUID** clsid) override {
+    if (!clsid) return E_POINTER;
+    *clsid = nullptr;
+    ComPtr<IUIDAdmin> uid;
+    HRESULT hr = CoCreateInstance(CLSID_UID, nullptr, CLSCTX_INPROC_SERVER, IID_IUIDAdmin, uid.put_void());
+    if (FAILED(hr)) return hr;
+    uid->put_GUID(database_ ? &CLSID_RecordingDatabaseWorkspaceFactory : &CLSID_RecordingWorkspaceFactory);
+    return uid->QueryInterface(IID_IUID, reinterpret_cast<void**>(clsid));
+  }
+  HRESULT get_WorkspaceType(ovixWorkspaceType* type) override {
+    if (!type) return E_POINTER;
+    *type = Type();
+    return S_OK;
+  }
+  HRESULT get_WorkspaceDescription(VARIANT_BOOL plural, BSTR* description) override {
+    if (!description) return E_POINTER;
+    std::wstring text = database_ ? L"Recording Database" : L"Recording Folder";
+    *description = SysAllocString((plural ? text + L"s" : text).c_str());
+    return S_OK;
+  }
+
+  HRESULT get_ConnectionString(IPropertySet* properties, BSTR* text) override {
+    if (!text) return E_POINTER;
+    *text = nullptr;
+    Record(L"get_ConnectionString", L"", 0, properties);
+    if (!properties) return E_INVALIDARG;
+    VARIANT names;
+    VARIANT values;
+    VariantInit(&names);
+    VariantInit(&values);
+    HRESULT hr = properties->GetAllProperties(&names, &values);
+    std::wstring out;
+    LONG upper = -1;
+    if (SUCCEEDED(hr)) SafeArrayGetUBound(names.parray, 1, &upper);
+    for (LONG i = 0; i <= upper; ++i) {
+      BString name;
+      VARIANT value;
+      VariantInit(&value);
+      SafeArrayGetElement(names.parray, &i, &name);
+      SafeArrayGetElement(values.parray, &i, &value);
+      VariantChangeType(&value, &value, 0, VT_BSTR);
+      out += (out.empty() ? L"" : L";") + TextOf(name) + L"=" + (value.vt == VT_BSTR ? TextOf(value.bstrVal) : L"");
+      VariantClear(&value);
+    }
+    VariantClear(&names);
+    VariantClear(&values);
+    if (FAILED(hr)) return hr;
+    *text = SysAllocString(out.c_str());
+    return S_OK;
+  }
+  HRESULT get_ConnectionProperties(BSTR text, IPropertySet** properties) override {
+    if (!properties) return E_POINTER;
+    Record(L"get_ConnectionProperties", TextOf(text));
+    *properties = ParsePairs(TextOf(text), L';').detach();
+    return *properties ? S_OK : E_FAIL;
+  }
+
+  HRESULT CompactDatabase(IWorkspaceName* name) override {
+    Record(L"CompactDatabase", L"", 0, name);
+    return name ? S_OK : E_POINTER;
+  }
+
+ private:
+  ovixWorkspaceType Type() const { return database_ ? ovixRemoteDatabaseWorkspace : ovixFileSystemWorkspace; }
+  void* Find(REFIID riid) {
+    if (riid == IID_IUnknown || riid == IID_IWorkspaceFactory) return static_cast<IWorkspaceFactory*>(this);
+    if (database_ && riid == IID_IWorkspaceFactoryImpl) return static_cast<IWorkspaceFactoryImpl*>(this);
+    if (database_ && riid == IID_ILocalDatabaseCompact) return static_cast<ILocalDatabaseCompact*>(this);
+    return nullptr;
+  }
+  bool database_;
+  ULONG count_ = 1;
+};
+
+class FactoryClass final : public IClassFactory {
+ public:
+  explicit FactoryClass(bool database) : database_(database) {}
+  RECORDING_UNKNOWN
+  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    auto* factory = new Factory(database_);
+    HRESULT hr = factory->QueryInterface(riid, object);
+    factory->Release();
+    return hr;
+  }
+  HRESULT LockServer(BOOL) override { return S_OK; }
+
+ private:
+  void* Find(REFIID riid) {
+    return riid == IID_IUnknown || riid == IID_IClassFactory ? static_cast<IClassFactory*>(this) : nullptr;
+  }
+  bool database_;
+  ULONG count_ = 1;
+};
+
+void SetClassesValue(const std::wstring& path, const std::wstring& value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    return;
+  }
+  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+}  // namespace
+
+RecordingWorkspaces::RecordingWorkspaces() {
+  s_current = this;
+  ComPtr<ICatRegister> categories;
+  CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER, IID_ICatRegister,
+                   categories.put_void());
+  for (bool database : {false, true}) {
+    const CLSID& clsid = database ? CLSID_RecordingDatabaseWorkspaceFactory : CLSID_RecordingWorkspaceFactory;
+    std::wstring progId = database ? kDatabaseProgId : kFileProgId;
+    ComPtr<IUnknown> factory = ComPtr<IUnknown>::Adopt(new FactoryClass(database));
+    DWORD cookie = 0;
+    CoRegisterClassObject(clsid, factory.get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+    cookies_.push_back(cookie);
+    SetClassesValue(progId + L"\\CLSID", BracedId(clsid));
+    SetClassesValue(L"CLSID\\" + BracedId(clsid) + L"\\ProgID", progId);
+    CATID category = CATID_WorkspaceFactory;
+    if (categories) categories->RegisterClassImplCategories(clsid, 1, &category);
+  }
+}
+
+RecordingWorkspaces::~RecordingWorkspaces() {
+  for (DWORD cookie : cookies_) CoRevokeClassObject(cookie);
+  calls_.clear();
+  metadata_.clear();
+  s_current = nullptr;
+}
+
+RecordingWorkspaces* RecordingWorkspaces::Current() { return s_current; }
+
+std::vector<WorkspaceCall> RecordingWorkspaces::CallsOf(const std::wstring& operation) const {
+  std::vector<WorkspaceCall> found;
+  for (const WorkspaceCall& call : calls_) {
+    if (call.operation == operation) found.push_back(call);
+  }
+  return found;
+}
+
+const CatalogDataset* RecordingWorkspaces::Find(const std::wstring& name) const {
+  for (const CatalogDataset& entry : datasets_) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+ComPtr<IWorkspaceFactory> RecordingWorkspaces::NewFactory(bool database) {
+  ComPtr<IWorkspaceFactory> factory;
+  CoCreateInstance(database ? CLSID_RecordingDatabaseWorkspaceFactory : CLSID_RecordingWorkspaceFactory, nullptr,
+                   CLSCTX_INPROC_SERVER, IID_IWorkspaceFactory, factory.put_void());
+  return factory;
+}
+
+ComPtr<IPropertySet> NewPropertySet(const std::vector<std::pair<std::wstring, std::wstring>>& values) {
+  ComPtr<IPropertySet> set;
+  if (FAILED(CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySet, set.put_void()))) {
+    return nullptr;
+  }
+  for (const auto& [name, value] : values) {
+    VARIANT text;
+    VariantInit(&text);
+    text.vt = VT_BSTR;
+    text.bstrVal = SysAllocString(value.c_str());
+    set->SetProperty(BString(name.c_str()), text);
+    VariantClear(&text);
+  }
+  return set;
+}
+
+std::wstring PropertyText(IPropertySet* set, const wchar_t* name) {
+  VARIANT value;
+  VariantInit(&value);
+  if (!set || FAILED(set->GetProperty(BString(name), &value))) {
+    VariantClear(&value);
+    return L"<absent>";
+  }
+  std::wstring text = value.vt == VT_BSTR ? TextOf(value.bstrVal) : L"<not text>";
+  VariantClear(&value);
+  return text;
+}
+
+}  // namespace test_support
