@@ -8,7 +8,7 @@
 #include <numeric>
 
 #include "selections/selection_statements.h"
-#include "selections/sql_in_list.h"
+#include <recordkitlib/sql_in_list.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "selections/sql_in_list.h"
+#include <recordkitlib/sql_in_list.h>
 
 #include <cwctype>
 

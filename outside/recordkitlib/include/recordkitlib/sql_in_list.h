@@ -2,6 +2,7 @@
 // SQL literal each before they enter a clause, and long lists are cut into clauses of a bounded
 // number of values so that no clause outgrows what a store accepts.
 #pragma once
+#include <platform/api.h>
 #include <platform/types.h>
 
 #include <string>
@@ -12,12 +13,12 @@ namespace sql_in_list {
 // Whether the text is exactly one SQL literal: a number (an optional sign, digits with an optional
 // fraction and exponent) or a text in single quotes in which every quote is doubled. Anything
 // else (an operator, a second statement, an unbalanced quote) is refused.
-bool IsLiteral(const std::wstring& text);
+OVIX_EXPORT bool IsLiteral(const std::wstring& text);
 
 // "key IN ( v1, v2 )" for values[first] up to `count` values.
-std::wstring ValueClause(const std::wstring& key, const std::vector<std::wstring>& values, size_t first, size_t count);
+OVIX_EXPORT std::wstring ValueClause(const std::wstring& key, const std::vector<std::wstring>& values, size_t first, size_t count);
 
 // "field IN ( 3, 7, 12 ) " clauses of at most `perClause` IDs each, in list order.
-std::vector<std::wstring> IdClauses(const std::wstring& field, const std::vector<LONG>& ids, size_t perClause);
+OVIX_EXPORT std::vector<std::wstring> IdClauses(const std::wstring& field, const std::vector<LONG>& ids, size_t perClause);
 
 }  // namespace sql_in_list
