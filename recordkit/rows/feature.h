@@ -1,26 +1,193 @@
 // The generic row object handed out as a table row, an object of an object class or a feature. Its
 // state, fixed at construction, decides which of the three it answers as and which class
-// identifier it reports. The row subsystem gives it its values, shape and store; here it is only
-// what the row-object factories construct.
+// identifier it reports. It holds no data of its own beyond what its table gives it: the table sets
+// it up with a field set and a value buffer and fills the slots; the row reads and changes the
+// slots, tracks what changed, and stores, deletes and validates itself through its table.
 #pragma once
+#include <interfaces/geodatabase/datasets.h>
+#include <interfaces/geodatabase/row_buffer.h>
 #include <interfaces/geodatabase/rows.h>
+#include <platform/bstring.h>
+#include <platform/com_ptr.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include <framework/unknown.h>
 
-class Feature : public Unknown, public IFeature {
+struct ITableNotifImpl;
+struct ITableRowNotifImpl;
+struct IWorkspaceNotification;
+
+class Feature : public Unknown,
+                public IFeature,
+                public IRowCompare,
+                public IRowSetup,
+                public IRowBufferImpl,
+                public IFeatureSetup,
+                public IRowImpl,
+                public IRowEvents,
+                public IRowEdit,
+                public IValidate,
+                public IRowStatusImpl,
+                public IRowChanges,
+                public IRowChangesImpl {
  public:
   // The generic factory builds it from the outer unknown alone; the row-object factories pass the
   // state.
-  explicit Feature(IUnknown* outer, ovixObjectState state = ovixObjectStateFeature)
-      : Unknown(outer), state_(state) {}
+  explicit Feature(IUnknown* outer, ovixObjectState state = ovixObjectStateFeature);
+  ~Feature() override;
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"Feature"; }
+  const wchar_t* GetProgID() override { return L"\"ovix.Feature\""; }
   HRESULT GetCLSID(CLSID* clsid) override;
 
   ovixObjectState State() const { return state_; }
 
+  // IRowBuffer, IRow, IObject, IFeature
+  HRESULT get_Value(LONG index, VARIANT* value) override;
+  HRESULT put_Value(LONG index, VARIANT value) override;
+  HRESULT get_Fields(IFields** fields) override;
+  HRESULT get_HasOID(VARIANT_BOOL* hasOID) override;
+  HRESULT get_OID(LONG* oid) override;
+  HRESULT get_Table(ITable** table) override;
+  HRESULT Store() override;
+  HRESULT Delete() override;
+  HRESULT get_Class(IObjectClass** objectClass) override;
+  HRESULT get_ShapeCopy(IGeometry** shape) override;
+  HRESULT get_Shape(IGeometry** shape) override;
+  HRESULT putref_Shape(IGeometry* shape) override;
+  HRESULT get_Extent(IEnvelope** extent) override;
+  HRESULT get_FeatureType(ovixFeatureType* type) override;
+
+  // IRowCompare
+  HRESULT get_IsEqual(IRow* other, VARIANT_BOOL* equal) override;
+
+  // IRowSetup
+  HRESULT SetupRow(ITable* table, LONG oidFieldIndex, IMemoryBlobStream* valueBuffer, IFields* fields) override;
+  HRESULT ReleaseValues() override;
+  HRESULT get_FieldSet(IFields** fields) override;
+  HRESULT QueryValueBuffer(IMemoryBlobStream* stream) override;
+  HRESULT get_IsDeleted(VARIANT_BOOL* deleted) override;
+  HRESULT put_IsNew(VARIANT_BOOL isNew) override;
+  HRESULT put_IsRecycling(VARIANT_BOOL recycling) override;
+  HRESULT get_IsRecycling(VARIANT_BOOL* recycling) override;
+
+  // IRowBufferImpl
+  HRESULT SetValue(LONG index, VARIANT value) override;
+  HRESULT SetOIDValue(LONG oid) override;
+  HRESULT SetGlobalIDValue(BSTR globalID) override;
+  HRESULT SetGlobalIDValue2(LONG index, BSTR globalID) override;
+
+  // IFeatureSetup
+  HRESULT SetupFeature(LONG shapeFieldIndex, VARIANT_BOOL flag) override;
+
+  // IRowImpl
+  HRESULT get_IsNew(VARIANT_BOOL* isNew) override;
+  HRESULT MarkAsWritten() override;
+  HRESULT WriteNewRow() override;
+  HRESULT WriteChangedRow() override;
+  HRESULT WriteMovedRow(ILine* moveVector) override;
+  HRESULT WriteRotatedRow(IPoint* origin, double angle) override;
+  HRESULT RemoveDeletedRow() override;
+  HRESULT Write() override;
+  HRESULT Remove() override;
+  HRESULT CreateNotificationContext(ISet* objects, VARIANT_BOOL* created) override;
+  HRESULT ClearNotificationContext() override;
+  HRESULT MarkAsDeleted() override;
+  HRESULT WriteChangedRowEx(VARIANT_BOOL skipEvents) override;
+  HRESULT get_IsEqualEx(IRow* other, VARIANT_BOOL* equal) override;
+
+  // IRowEvents: the points where an aggregating outer object adds behaviour.
+  HRESULT OnChanged() override { return S_OK; }
+  HRESULT OnDelete() override { return S_OK; }
+  HRESULT OnInitialize() override { return S_OK; }
+  HRESULT OnNew() override { return S_OK; }
+  HRESULT OnValidate() override { return S_OK; }
+
+  // IRowEdit
+  HRESULT DeleteSet(ISet* rows) override;
+
+  // IValidate
+  HRESULT GetInvalidFields(IFields** fields) override;
+  HRESULT GetInvalidRules(IEnumRule** rules) override;
+  HRESULT GetInvalidRulesByField(BSTR fieldName, IEnumRule** rules) override;
+  HRESULT Validate(BSTR* message, VARIANT_BOOL* valid) override;
+
+  // IRowStatusImpl
+  HRESULT put_FieldValueStatus(LONG index, ovixFieldValueStatus status) override;
+  HRESULT get_FieldValueStatus(LONG index, ovixFieldValueStatus* status) override;
+  HRESULT ResetFieldValueStatus() override;
+
+  // IRowChanges, IRowChangesImpl
+  HRESULT get_ValueChanged(LONG index, VARIANT_BOOL* changed) override;
+  HRESULT get_OriginalValue(LONG index, VARIANT* value) override;
+  HRESULT put_ValueChanged(LONG index, VARIANT_BOOL changed) override;
+  HRESULT put_ValuesChanged(VARIANT_BOOL changed) override;
+
+  // The members of a set that belong to this row's table and are not deleted, in a new set;
+  // with `takeOut` every member of this table is also taken out of the given set.
+  HRESULT ExtractRowsForThisClass(ISet* rows, ISet** result, bool takeOut);
+
  private:
+  struct VariantDeleter {
+    void operator()(VARIANT* v) const;
+  };
+  using SavedValue = std::unique_ptr<VARIANT, VariantDeleter>;
+
+  // The value slot of a field, or null when the index is out of range or the field has no slot.
+  tagFieldValue* Slot(LONG index) const;
+  bool InRange(LONG index) const { return index >= 0 && index < fieldCount_; }
+  // Saves the slot's value from before its first change.
+  HRESULT CopyOriginalValue(LONG index);
+  void ReleaseOriginalValues();
+  // Empties every slot and frees the buffer.
+  void FreeValueBuffer();
+  // " (class name: <table>, oid: <oid>)" when the table is a dataset and the row has an object ID.
+  BString ClassAndOidText();
+  // The row as the table sees it: the IRow of the controlling unknown.
+  ComPtr<IRow> OuterRow();
+  // The table as I, or empty.
+  template <class I>
+  ComPtr<I> TableAs() const {
+    ComPtr<I> out;
+    if (table_) table_->QueryInterface(IidOf<I>(), out.put_void());
+    return out;
+  }
+  // The hooks of the controlling unknown; 0x80041016 chained when it has none.
+  HRESULT OuterEvents(ComPtr<IRowEvents>* events);
+  // The change-set bracket of a write: `steps` (events and notifications) run while the row is in
+  // its table's change set; it leaves the set again (unless it was there before), and on success
+  // the row is written and marked as written.
+  HRESULT WriteThroughChangeSet(const std::function<HRESULT(ITableRowNotifImpl*, IRow*)>& steps);
+  // A moved or rotated row written alone: its change hook and the class's notification `notify`
+  // while it is in the change set, then the write.
+  HRESULT WriteTransformedRow(const std::function<HRESULT(ITableNotifImpl*, IObject*)>& notify);
+  // True when the table is in a topology that is validating and the class wants no events then.
+  bool TopologyIsValidatingQuietly();
+  // The workspace's notification interface; E_FAIL without a table or workspace, S_FALSE when the
+  // workspace has none.
+  HRESULT WorkspaceNotification(ComPtr<IWorkspaceNotification>* notification);
+
+  WKSEnvelope originalEnvelope_;
+  ComPtr<ITable> table_;
   const ovixObjectState state_;
+  bool isRecycling_ = false;
+  tagFieldValue* values_ = nullptr;
+  // Slots the buffer has room for, from the size its stream gave; map entries past it have no slot.
+  size_t slotCapacity_ = 0;
+  LONG fieldCount_ = 0;
+  ComPtr<IFields> fields_;
+  const LONG* fieldMap_ = nullptr;
+  const ULONG* fieldTypes_ = nullptr;
+  std::vector<SavedValue> originalValues_;
+  IUnknown** shapeValue_ = nullptr;
+  LONG shapeFieldIndex_ = -1;
+  bool isDeleted_ = false;
+  bool isNew_ = false;
+  LONG oidFieldIndex_ = -1;
+  tagFieldValue* oidValue_ = nullptr;
 };

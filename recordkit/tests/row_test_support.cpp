@@ -1,0 +1,121 @@
+#include "row_test_support.h"
+
+#include <framework/class_factory.h>
+
+#include "fields/field.h"
+#include "fields/field_set.h"
+#include "module/row_class_factories.h"
+
+std::vector<BString> RowTest::strings_;
+
+void RowTest::SetUp() {
+  libraries_ = std::make_unique<test_support::RegisteredLibraries>(
+      std::initializer_list<const char*>{"ovix_objects", "ovix_recordkit"});
+  ASSERT_EQ(libraries_->registered(), S_OK);
+  struct Entry {
+    const CLSID* clsid;
+    IUnknown* factory;
+  };
+  for (Entry entry : {Entry{&CLSID_Row, new RowClassFactory()}, Entry{&CLSID_Object, new ObjectClassFactory()},
+                      Entry{&CLSID_Feature, new FeatureClassFactory()},
+                      Entry{&CLSID_Field, new ClassFactory<Field>()},
+                      Entry{&CLSID_Fields, new ClassFactory<FieldSet>()}}) {
+    ComPtr<IUnknown> factory = ComPtr<IUnknown>::Adopt(entry.factory);
+    classes_.push_back(std::make_unique<test_support::ProcessClass>(*entry.clsid, factory.get()));
+  }
+}
+
+void RowTest::TearDown() {
+  table_ = nullptr;
+  strings_.clear();
+  classes_.clear();
+  libraries_.reset();
+}
+
+ComPtr<IFields> RowTest::NewFields(std::initializer_list<LONG> unfetched) {
+  struct Spec {
+    const wchar_t* name;
+    ovixFieldType type;
+    bool nullable;
+    bool editable;
+  };
+  const Spec specs[kFieldCount] = {
+      {L"OBJECTID", ovixFieldTypeOID, false, false}, {L"NAME", ovixFieldTypeString, true, true},
+      {L"COUNT", ovixFieldTypeInteger, false, true}, {L"CODE", ovixFieldTypeGUID, true, true},
+      {L"STRICT", ovixFieldTypeGUID, false, true},   {L"LOCKED", ovixFieldTypeInteger, true, false},
+      {L"GLOBALID", ovixFieldTypeGlobalID, false, false}, {L"SHAPE", ovixFieldTypeGeometry, true, true},
+  };
+  ComPtr<IFieldsEdit> fields = test_support::CreateObject<IFieldsEdit>(CLSID_Fields);
+  for (const Spec& spec : specs) {
+    ComPtr<IFieldEdit> field = test_support::CreateObject<IFieldEdit>(CLSID_Field);
+    EXPECT_EQ(field->put_Name(BString(spec.name)), S_OK);
+    EXPECT_EQ(field->put_Type(spec.type), S_OK);
+    if (spec.type != ovixFieldTypeOID && spec.type != ovixFieldTypeGlobalID) {
+      EXPECT_EQ(field->put_IsNullable(spec.nullable ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+      EXPECT_EQ(field->put_Editable(spec.editable ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+    }
+    EXPECT_EQ(fields->AddField(field.get()), S_OK);
+  }
+  ComPtr<IFieldsInfo> info = As<IFieldsInfo>(fields.get());
+  LONG* map = nullptr;
+  EXPECT_EQ(info->get_FieldMap(&map), S_OK);
+  // Slots stay packed: every fetched field after an unfetched one moves down.
+  LONG next = 0;
+  for (LONG i = 0; i < kFieldCount; ++i) {
+    bool skip = false;
+    for (LONG u : unfetched) skip = skip || u == i;
+    map[i] = skip ? -1 : next++;
+  }
+  return As<IFields>(fields.get());
+}
+
+ComPtr<IRow> RowTest::NewRow(REFCLSID clsid, std::initializer_list<LONG> unfetched) {
+  table_ = test_support::RecordingTable::Create(NewFields(unfetched).get());
+  ComPtr<IRow> row = table_->NewRow(clsid, clsid == CLSID_Feature ? kShape : -1);
+  EXPECT_TRUE(row);
+  return row;
+}
+
+VARIANT RowTest::Text(const wchar_t* text) {
+  strings_.emplace_back(text);
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_BSTR;
+  v.bstrVal = strings_.back().get();
+  return v;
+}
+
+VARIANT RowTest::Int(LONG value) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_I4;
+  v.lVal = value;
+  return v;
+}
+
+VARIANT RowTest::Null() {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_NULL;
+  return v;
+}
+
+std::wstring RowTest::ValueText(IRowBuffer* row, LONG index) {
+  VARIANT v;
+  VariantInit(&v);
+  HRESULT hr = row->get_Value(index, &v);
+  std::wstring out;
+  if (FAILED(hr)) {
+    out = L"error";
+  } else if (v.vt == VT_EMPTY) {
+    out = L"<empty>";
+  } else if (v.vt == VT_NULL) {
+    out = L"<null>";
+  } else if (v.vt == VT_UNKNOWN) {
+    out = L"<object>";
+  } else if (SUCCEEDED(VariantChangeType(&v, &v, 0, VT_BSTR))) {
+    out = v.bstrVal ? v.bstrVal : L"";
+  }
+  VariantClear(&v);
+  return out;
+}

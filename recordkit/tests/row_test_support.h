@@ -1,0 +1,118 @@
+// The fixture of the row tests: the value and recordkit libraries registered into a temporary
+// registry, recordkit's row, field and field-set classes registered in the process, a field set
+// of every kind of field the row treats apart, and a recording table that sets rows up.
+#pragma once
+#include <gtest/gtest.h>
+#include <interfaces/geodatabase/fields.h>
+#include <interfaces/geodatabase/rows.h>
+#include <platform/bstring.h>
+#include <platform/com_ptr.h>
+#include <test_support/process_class.h>
+#include <test_support/recording_table.h>
+#include <test_support/registered_libraries.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "error_test_support.h"
+
+// The field indexes of the fixture's field set.
+enum RowField : LONG {
+  kOid = 0,
+  kName = 1,      // string, nullable
+  kCount = 2,     // integer, not nullable
+  kCode = 3,      // GUID, nullable
+  kStrictCode = 4,  // GUID, not nullable
+  kLocked = 5,    // integer, not editable
+  kGlobalId = 6,  // global ID
+  kShape = 7,     // geometry
+  kFieldCount = 8,
+};
+
+template <class I>
+ComPtr<I> As(IUnknown* object) {
+  ComPtr<I> out;
+  if (object) object->QueryInterface(IidOf<I>(), out.put_void());
+  return out;
+}
+
+class RowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The fixture's field set; `unfetched` fields get no value slot.
+  static ComPtr<IFields> NewFields(std::initializer_list<LONG> unfetched = {});
+  // A table over NewFields(unfetched) and a row of it of the class given.
+  ComPtr<IRow> NewRow(REFCLSID clsid = CLSID_Object, std::initializer_list<LONG> unfetched = {});
+
+  static VARIANT Text(const wchar_t* text);  // owned by the fixture's string pool
+  static VARIANT Int(LONG value);
+  static VARIANT Null();
+  // The value of a field as a variant; VT_ERROR with the code when the read fails.
+  static std::wstring ValueText(IRowBuffer* row, LONG index);
+  // The records of the thread's error information, taken.
+  static std::vector<RecordView> TakeRecords() { return ReadRecords(TakeThreadError().get()); }
+
+  ComPtr<test_support::RecordingTable> table_;
+
+ private:
+  std::unique_ptr<test_support::RegisteredLibraries> libraries_;
+  std::vector<std::unique_ptr<test_support::ProcessClass>> classes_;
+  static std::vector<BString> strings_;
+};
+
+// An aggregating outer object that counts its hooks, or lacks IRowEvents altogether.
+class OuterRow final : public IRowEvents {
+ public:
+  explicit OuterRow(bool answersEvents) : answersEvents_(answersEvents) {
+    EXPECT_EQ(CoCreateInstance(CLSID_Object, this, CLSCTX_INPROC_SERVER, IID_IUnknown, inner_.put_void()), S_OK);
+  }
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid == IID_IUnknown || (riid == IID_IRowEvents && answersEvents_)) {
+      *object = static_cast<IRowEvents*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (riid == IID_IRowEvents) return E_NOINTERFACE;
+    return inner_->QueryInterface(riid, object);
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG refs() const { return refs_; }
+  ULONG Release() override { return --refs_; }
+  HRESULT OnChanged() override { return Hook("OnChanged"); }
+  HRESULT OnDelete() override { return Hook("OnDelete"); }
+  HRESULT OnInitialize() override { return Hook("OnInitialize"); }
+  HRESULT OnNew() override { return Hook("OnNew"); }
+  HRESULT OnValidate() override { return Hook("OnValidate"); }
+
+  // Sets the inner row up in the table as the table's own rows are.
+  bool SetUpIn(test_support::RecordingTable* table) {
+    ComPtr<IFields> fields;
+    ComPtr<IMemoryBlobStream> buffer = table->NewValueBuffer();
+    ComPtr<IRowSetup> setup = As<IRowSetup>(inner_.get());
+    if (!buffer || FAILED(table->get_Fields(fields.put())) ||
+        FAILED(setup->SetupRow(table, -1, buffer.get(), fields.get()))) {
+      return false;
+    }
+    As<IRowBufferImpl>(inner_.get())->SetOIDValue(42);
+    return SUCCEEDED(setup->put_IsNew(VARIANT_TRUE));
+  }
+  ComPtr<IRow> row() { return As<IRow>(this); }
+  IUnknown* inner_unknown() const { return inner_.get(); }
+
+  std::vector<std::string>* log = nullptr;  // the table's log, where the hooks go too
+  HRESULT failing = S_OK;
+
+ private:
+  HRESULT Hook(const char* name) {
+    if (log) log->emplace_back(name);
+    return failing;
+  }
+  bool answersEvents_;
+  ULONG refs_ = 1;
+  ComPtr<IUnknown> inner_;
+};

@@ -1,0 +1,405 @@
+// A table double for the contract of rows with their class: it answers the class-side interfaces
+// that a row stores, deletes, moves and validates itself through, logs every hook in the order it
+// is called, and answers as a class would: it keeps a change set (S_FALSE for a row already in
+// it), keeps the values of the rows written to it by object ID and forgets removed rows. Any hook
+// can be made to fail, and its schema answers (name, object-ID field, global-ID field, editing and
+// topology state, the fields that fail validation) are set by the test.
+//
+// It also sets rows up as a store's table would: NewRow creates the row object by class
+// identifier, gives it a zero-filled value buffer with one slot per field that has one, each
+// slot's type preset from the field types, and marks it new with the next object ID.
+#pragma once
+#include <interfaces/geodatabase/datasets.h>
+#include <interfaces/geodatabase/rows.h>
+#include <interfaces/geodatabase/table_impl.h>
+#include <interfaces/objects/memory_blob_stream.h>
+#include <interfaces/objects/set.h>
+#include <platform/bstring.h>
+#include <platform/com.h>
+#include <platform/com_ptr.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+class RecordingTable final : public ITable,
+                             public IDataset,
+                             public IObjectClass,
+                             public IClass,
+                             public IClassImpl,
+                             public ITableRowNotifImpl,
+                             public ITableNotifImpl,
+                             public ITableWriteImpl,
+                             public ITableWrite,
+                             public IDatasetEdit,
+                             public ITopologyClass,
+                             public IValidationImpl {
+ public:
+  // A new table with one reference, held by the returned pointer.
+  static ComPtr<RecordingTable> Create(IFields* fields, const wchar_t* name = L"parcels") {
+    return ComPtr<RecordingTable>::Adopt(new RecordingTable(fields, name));
+  }
+
+  // What the test sets.
+  std::wstring oidFieldName = L"OBJECTID";
+  bool hasOID = true;
+  LONG globalIDFieldIndex = -1;
+  bool beingEdited = false;
+  bool inTopology = false;
+  bool notifyOnValidate = true;
+  ComPtr<ITopology> topology;
+  ComPtr<IUnknown> workspace;
+  bool answersValidation = true;
+  // Field names whose values the validator finds invalid; a row is valid when none is listed.
+  std::set<std::wstring> invalidFields;
+  // Hooks (by the names logged) that fail with the code given.
+  std::map<std::string, HRESULT> failures;
+
+  // The hooks called, in order: the hook's name, then " <oid>" for each row it was given.
+  std::vector<std::string> log;
+  // The values of the rows written, by object ID; removed rows are taken out.
+  std::map<LONG, std::vector<std::wstring>> stored;
+  LONG ChangeSetSize() const { return static_cast<LONG>(changeSet_.size()); }
+
+  // A row of this table set up as a store hands it out: created by class identifier (CLSID_Row,
+  // CLSID_Object or CLSID_Feature), its buffer filled with the object ID and marked new. A shape
+  // field index of -1 leaves a feature without shape field. Null when any step fails.
+  ComPtr<IRow> NewRow(REFCLSID clsid, LONG shapeFieldIndex = -1) {
+    ComPtr<IRowSetup> setup;
+    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IRowSetup, setup.put_void()))) return {};
+    ComPtr<IMemoryBlobStream> stream = NewValueBuffer();
+    if (!stream || FAILED(setup->SetupRow(this, -1, stream.get(), fields_.get()))) return {};
+    if (shapeFieldIndex >= 0) {
+      ComPtr<IFeatureSetup> feature;
+      if (FAILED(setup->QueryInterface(IID_IFeatureSetup, feature.put_void())) ||
+          FAILED(feature->SetupFeature(shapeFieldIndex, VARIANT_FALSE))) {
+        return {};
+      }
+    }
+    ComPtr<IRowBufferImpl> buffer;
+    if (FAILED(setup->QueryInterface(IID_IRowBufferImpl, buffer.put_void()))) return {};
+    buffer->SetOIDValue(nextOid_++);
+    setup->put_IsNew(VARIANT_TRUE);
+    ComPtr<IRow> row;
+    setup->QueryInterface(IID_IRow, row.put_void());
+    return row;
+  }
+
+  // A zero-filled value buffer with one slot per field that has one, each slot's type preset,
+  // lent to a new memory stream for SetupRow (which takes ownership of the block).
+  ComPtr<IMemoryBlobStream> NewValueBuffer() {
+    ComPtr<IFieldsInfo> info;
+    LONG count = 0;
+    LONG* map = nullptr;
+    ULONG* types = nullptr;
+    if (FAILED(fields_->get_FieldCount(&count)) ||
+        FAILED(fields_->QueryInterface(IID_IFieldsInfo, info.put_void())) || FAILED(info->get_FieldMap(&map)) ||
+        FAILED(info->get_FieldTypes(&types))) {
+      return {};
+    }
+    LONG slots = 0;
+    for (LONG i = 0; i < count && map; ++i) slots = std::max(slots, map[i] + 1);
+    const size_t bytes = std::max<size_t>(1, static_cast<size_t>(slots)) * sizeof(tagFieldValue);
+    auto* buffer = static_cast<tagFieldValue*>(CoTaskMemAlloc(bytes));
+    if (!buffer) return {};
+    std::fill_n(reinterpret_cast<BYTE*>(buffer), bytes, BYTE{0});
+    for (LONG i = 0; i < count && map && types; ++i) {
+      if (map[i] >= 0) buffer[map[i]].value.vt = static_cast<VARTYPE>(types[i] & 0xFFFF);
+    }
+    ComPtr<IMemoryBlobStream> stream;
+    if (FAILED(CoCreateInstance(CLSID_MemoryBlobStream, nullptr, CLSCTX_INPROC_SERVER, IID_IMemoryBlobStream,
+                                stream.put_void())) ||
+        FAILED(stream->AttachToMemory(reinterpret_cast<BYTE*>(buffer), static_cast<ULONG>(slots * sizeof(tagFieldValue)),
+                                      FALSE))) {
+      CoTaskMemFree(buffer);
+      return {};
+    }
+    return stream;
+  }
+
+  // IUnknown
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid == IID_IUnknown || riid == IID_ITable) *object = static_cast<ITable*>(this);
+    else if (riid == IID_IDataset) *object = static_cast<IDataset*>(this);
+    else if (riid == IID_IObjectClass) *object = static_cast<IObjectClass*>(this);
+    else if (riid == IID_IClass) *object = static_cast<IClass*>(this);
+    else if (riid == IID_IClassImpl) *object = static_cast<IClassImpl*>(this);
+    else if (riid == IID_ITableRowNotifImpl) *object = static_cast<ITableRowNotifImpl*>(this);
+    else if (riid == IID_ITableNotifImpl) *object = static_cast<ITableNotifImpl*>(this);
+    else if (riid == IID_ITableWriteImpl) *object = static_cast<ITableWriteImpl*>(this);
+    else if (riid == IID_ITableWrite) *object = static_cast<ITableWrite*>(this);
+    else if (riid == IID_IDatasetEdit) *object = static_cast<IDatasetEdit*>(this);
+    else if (riid == IID_ITopologyClass) *object = static_cast<ITopologyClass*>(this);
+    else if (riid == IID_IValidationImpl && answersValidation) *object = static_cast<IValidationImpl*>(this);
+    else return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  // IDataset
+  HRESULT get_Name(BSTR* name) override {
+    if (!name) return E_POINTER;
+    *name = SysAllocString(name_.c_str());
+    return S_OK;
+  }
+  HRESULT get_FullName(IName** name) override {
+    if (name) *name = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT get_Type(ovixDatasetType* type) override {
+    if (!type) return E_POINTER;
+    *type = ovixDatasetTypeTable;
+    return S_OK;
+  }
+  HRESULT get_Workspace(IWorkspace** result) override {
+    if (!result) return E_POINTER;
+    // The test's workspace object stands for the workspace; only its identity and interfaces count.
+    *result = reinterpret_cast<IWorkspace*>(workspace.get());
+    if (!*result) return E_FAIL;
+    workspace->AddRef();
+    return S_OK;
+  }
+
+  // IObjectClass
+  HRESULT get_ObjectClassID(LONG* id) override {
+    if (!id) return E_POINTER;
+    *id = 1;
+    return S_OK;
+  }
+
+  // IClass
+  HRESULT get_Fields(IFields** fields) override { return fields_.CopyTo(fields); }
+  HRESULT get_HasOID(VARIANT_BOOL* result) override {
+    if (!result) return E_POINTER;
+    *result = hasOID ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT get_OIDFieldName(BSTR* name) override {
+    if (!name) return E_POINTER;
+    *name = nullptr;
+    // Schema answers are not logged, only made to fail.
+    if (auto failure = failures.find("get_OIDFieldName"); failure != failures.end()) return failure->second;
+    *name = SysAllocString(oidFieldName.c_str());
+    return S_OK;
+  }
+  HRESULT get_Extension(IUnknown** extension) override {
+    if (!extension) return E_POINTER;
+    *extension = nullptr;
+    return S_OK;
+  }
+
+  // IClassImpl
+  HRESULT get_GlobalIDFieldIndex(LONG* index) override {
+    if (!index) return E_POINTER;
+    *index = globalIDFieldIndex;
+    return S_OK;
+  }
+
+  // ITableRowNotifImpl
+  HRESULT AddToChangeSet(IRow* row) override {
+    if (HRESULT hr = Hook("AddToChangeSet", {row}); FAILED(hr)) return hr;
+    return changeSet_.insert(Identity(row)).second ? S_OK : S_FALSE;
+  }
+  HRESULT RemoveFromChangeSet(IRow* row) override {
+    if (HRESULT hr = Hook("RemoveFromChangeSet", {row}); FAILED(hr)) return hr;
+    changeSet_.erase(Identity(row));
+    return S_OK;
+  }
+  HRESULT SendCreateNotifications(IRow* row) override { return Hook("SendCreateNotifications", {row}); }
+  HRESULT SendChangeNotifications(IRow* row) override { return Hook("SendChangeNotifications", {row}); }
+
+  // ITableNotifImpl
+  HRESULT SendMoveNotifications(IObject* object, ILine*) override {
+    return Hook("SendMoveNotifications", {reinterpret_cast<IUnknown*>(object)});
+  }
+  HRESULT SendRotateNotifications(IObject* object, IPoint*, double) override {
+    return Hook("SendRotateNotifications", {reinterpret_cast<IUnknown*>(object)});
+  }
+
+  // ITableWriteImpl
+  HRESULT WriteRowEx(IRow* row) override {
+    if (!row) return E_POINTER;
+    if (HRESULT hr = Hook("WriteRowEx", {row}); FAILED(hr)) return hr;
+    LONG oid = -1;
+    if (FAILED(row->get_OID(&oid))) return E_FAIL;
+    stored[oid] = ValuesOf(row);
+    return S_OK;
+  }
+  HRESULT RemoveRowEx(IRow* row) override {
+    if (!row) return E_POINTER;
+    if (HRESULT hr = Hook("RemoveRowEx", {row}); FAILED(hr)) return hr;
+    LONG oid = -1;
+    row->get_OID(&oid);
+    stored.erase(oid);
+    return S_OK;
+  }
+
+  // ITableWrite
+  HRESULT RemoveDeletedRows(ISet* rows) override {
+    if (!rows) return E_POINTER;
+    std::vector<IUnknown*> members = Members(rows);
+    std::vector<ComPtr<IUnknown>> held(members.size());
+    for (size_t i = 0; i < members.size(); ++i) held[i] = ComPtr<IUnknown>(members[i]);
+    if (HRESULT hr = Hook("RemoveDeletedRows", members); FAILED(hr)) return hr;
+    for (IUnknown* member : members) {
+      ComPtr<IRow> row;
+      LONG oid = -1;
+      if (SUCCEEDED(member->QueryInterface(IID_IRow, row.put_void())) && SUCCEEDED(row->get_OID(&oid))) {
+        stored.erase(oid);
+      }
+    }
+    return S_OK;
+  }
+  HRESULT WriteMovedRows(ISet* rows, ILine*) override { return WriteSet("WriteMovedRows", rows); }
+  HRESULT WriteRotatedRows(ISet* rows, IPoint*, double) override { return WriteSet("WriteRotatedRows", rows); }
+
+  // IDatasetEdit
+  HRESULT IsBeingEdited(VARIANT_BOOL* edited) override {
+    if (!edited) return E_POINTER;
+    *edited = beingEdited ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+
+  // ITopologyClass
+  HRESULT get_IsInTopology(VARIANT_BOOL* result) override {
+    if (!result) return E_POINTER;
+    *result = inTopology ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT get_EventNotificationOnValidate(VARIANT_BOOL* notify) override {
+    if (!notify) return E_POINTER;
+    *notify = notifyOnValidate ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT get_Topology(ITopology** result) override { return topology.CopyTo(result); }
+
+  // IValidationImpl
+  HRESULT ValidateRow(IRow* row, BSTR* message, VARIANT_BOOL* valid) override {
+    if (!message || !valid) return E_POINTER;
+    *message = nullptr;
+    if (HRESULT hr = Hook("ValidateRow", {row}); FAILED(hr)) return hr;
+    *valid = invalidFields.empty() ? VARIANT_TRUE : VARIANT_FALSE;
+    if (!*valid) *message = SysAllocString((L"invalid value in " + *invalidFields.begin()).c_str());
+    return S_OK;
+  }
+  HRESULT ValidateField(IRow* row, BSTR fieldName, BSTR* message, VARIANT_BOOL* valid) override {
+    if (!message || !valid) return E_POINTER;
+    *message = nullptr;
+    if (HRESULT hr = Hook("ValidateField " + Narrow(fieldName), {row}); FAILED(hr)) return hr;
+    const bool bad = invalidFields.count(fieldName ? fieldName : L"") != 0;
+    *valid = bad ? VARIANT_FALSE : VARIANT_TRUE;
+    if (bad) *message = SysAllocString(L"invalid value");
+    return S_OK;
+  }
+  HRESULT GetInvalidRulesForRow(IRow* row, IEnumRule** rules) override {
+    if (rules) *rules = nullptr;
+    HRESULT hr = Hook("GetInvalidRulesForRow", {row});
+    return FAILED(hr) ? hr : S_FALSE;
+  }
+  HRESULT GetInvalidRulesForRowByField(IRow* row, BSTR fieldName, IEnumRule** rules) override {
+    if (rules) *rules = nullptr;
+    HRESULT hr = Hook("GetInvalidRulesForRowByField " + Narrow(fieldName), {row});
+    return FAILED(hr) ? hr : S_FALSE;
+  }
+
+ private:
+  RecordingTable(IFields* fields, const wchar_t* name) : fields_(fields), name_(name) {}
+  ~RecordingTable() = default;
+
+  static IUnknown* Identity(IUnknown* object) {
+    ComPtr<IUnknown> identity;
+    if (object) object->QueryInterface(IID_IUnknown, identity.put_void());
+    return identity.get();
+  }
+
+  static std::string Narrow(const wchar_t* text) {
+    std::string out;
+    for (; text && *text; ++text) out += static_cast<char>(*text);
+    return out;
+  }
+
+  // The members of a set, walked from its start and left reset.
+  static std::vector<IUnknown*> Members(ISet* set) {
+    std::vector<IUnknown*> out;
+    set->Reset();
+    for (;;) {
+      ComPtr<IUnknown> member;
+      if (set->Next(member.put()) != S_OK || !member) break;
+      out.push_back(member.get());
+    }
+    set->Reset();
+    return out;
+  }
+
+  // Logs the hook with the object IDs of the rows it was given and answers its injected failure.
+  HRESULT Hook(const std::string& name, std::vector<IUnknown*> rows) {
+    std::string entry = name;
+    for (IUnknown* object : rows) {
+      ComPtr<IRow> row;
+      LONG oid = -1;
+      if (object && SUCCEEDED(object->QueryInterface(IID_IRow, row.put_void()))) row->get_OID(&oid);
+      entry += " " + std::to_string(oid);
+    }
+    log.push_back(entry);
+    auto failure = failures.find(name);
+    return failure == failures.end() ? S_OK : failure->second;
+  }
+
+  HRESULT WriteSet(const std::string& name, ISet* rows) {
+    if (!rows) return E_POINTER;
+    std::vector<IUnknown*> members = Members(rows);
+    if (HRESULT hr = Hook(name, members); FAILED(hr)) return hr;
+    for (IUnknown* member : members) {
+      ComPtr<IRow> row;
+      LONG oid = -1;
+      if (SUCCEEDED(member->QueryInterface(IID_IRow, row.put_void())) && SUCCEEDED(row->get_OID(&oid))) {
+        stored[oid] = ValuesOf(row.get());
+      }
+    }
+    return S_OK;
+  }
+
+  // The row's values as texts ("<null>" for null or empty values), field by field.
+  std::vector<std::wstring> ValuesOf(IRow* row) {
+    std::vector<std::wstring> out;
+    LONG count = 0;
+    fields_->get_FieldCount(&count);
+    for (LONG i = 0; i < count; ++i) {
+      VARIANT value;
+      VariantInit(&value);
+      row->get_Value(i, &value);
+      if (value.vt == VT_EMPTY || value.vt == VT_NULL) {
+        out.emplace_back(L"<null>");
+      } else if (value.vt == VT_UNKNOWN) {
+        out.emplace_back(L"<object>");
+      } else if (SUCCEEDED(VariantChangeType(&value, &value, 0, VT_BSTR))) {
+        out.emplace_back(value.bstrVal ? value.bstrVal : L"");
+      } else {
+        out.emplace_back(L"<value>");
+      }
+      VariantClear(&value);
+    }
+    return out;
+  }
+
+  std::atomic<ULONG> refs_{1};
+  ComPtr<IFields> fields_;
+  std::wstring name_;
+  LONG nextOid_ = 1;
+  std::set<IUnknown*> changeSet_;
+};
+
+}  // namespace test_support
