@@ -35,6 +35,9 @@ class DotSyntax final : public ISQLSyntax {
     }
     return S_OK;
   }
+  HRESULT GetKeywords(IEnumBSTR**) override { return E_NOTIMPL; }
+  HRESULT GetInvalidCharacters(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetInvalidStartingCharacters(BSTR*) override { return E_NOTIMPL; }
 };
 
 class FieldSetTest : public SchemaTest {

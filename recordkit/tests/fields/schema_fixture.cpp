@@ -4,12 +4,15 @@
 #include <interfaces/xml/xml_writer.h>
 
 #include "collections/recordkit_collections.h"
+#include "fields/class_descriptions.h"
 #include "fields/data_types.h"
 #include "fields/field.h"
 #include "fields/field_set.h"
 #include "fields/geometry_def.h"
+#include "gridsize/geometry_server.h"
 #include "indexes/index.h"
 #include "indexes/index_set.h"
+#include "names/field_checker.h"
 #include "names/sql_check.h"
 #include "names/sql_dictionary.h"
 
@@ -37,7 +40,11 @@ void SchemaTest::SetUp() {
                       Entry{&CLSID_IndexType, NewFactory<IndexType>()},
                       Entry{&CLSID_Indexes, NewFactory<IndexSet>()},
                       Entry{&CLSID_SQLCheck, NewFactory<SQLCheck>()},
-                      Entry{&CLSID_SQLDictionary, NewFactory<SQLDictionary>()}}) {
+                      Entry{&CLSID_SQLDictionary, NewFactory<SQLDictionary>()},
+                      Entry{&CLSID_FieldChecker, NewFactory<FieldChecker>()},
+                      Entry{&CLSID_ObjectClassDescription, NewFactory<ObjectClassDescription>()},
+                      Entry{&CLSID_FeatureClassDescription, NewFactory<FeatureClassDescription>()},
+                      Entry{&CLSID_GeometryServer, NewFactory<GeometryServer>()}}) {
     ComPtr<IUnknown> factory = ComPtr<IUnknown>::Adopt(entry.factory);
     classes_.push_back(std::make_unique<test_support::ProcessClass>(*entry.clsid, factory.get()));
   }

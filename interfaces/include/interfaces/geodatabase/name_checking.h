@@ -68,3 +68,22 @@ OVIX_INTERFACE_TYPE IEnumFieldErrorImpl : IUnknown {
   // Appends the error, taking over the caller's reference.
   virtual HRESULT AddFieldError(IFieldError* error) = 0;
 };
+
+struct IWorkspace;
+
+// Checks field and table names for a target workspace and corrects them.
+OVIX_INTERFACE_TYPE IFieldChecker : IUnknown {
+  OVIX_IID(IID_IFieldChecker);
+  // Errors (null when none) and a corrected copy of the fields; the fields given stay unchanged.
+  virtual HRESULT Validate(IFields* fields, IEnumFieldError** errors, IFields** fixedFields) = 0;
+  // Flags: 1 a reserved word, 2 an invalid character; the corrected name.
+  virtual HRESULT ValidateTableName(BSTR name, BSTR* fixedName, LONG* errorFlags) = 0;
+  // The one field at `index`, every other field counting as a duplicate.
+  virtual HRESULT ValidateField(LONG index, IFields* fields, IEnumFieldError** errors, IFields** fixedFields) = 0;
+  virtual HRESULT get_ValidateWorkspace(IWorkspace** workspace) = 0;
+  virtual HRESULT putref_ValidateWorkspace(IWorkspace* workspace) = 0;
+  virtual HRESULT get_InputWorkspace(IWorkspace** workspace) = 0;
+  virtual HRESULT put_InputWorkspace(IWorkspace* workspace) = 0;
+  virtual HRESULT get_ValidateDictionary(ISqlKeywordDictionary** dictionary) = 0;
+  virtual HRESULT putref_ValidateDictionary(ISqlKeywordDictionary* dictionary) = 0;
+};

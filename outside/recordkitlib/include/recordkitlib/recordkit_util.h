@@ -19,4 +19,11 @@ OVIX_EXPORT HRESULT FieldTypeToVarType(ovixFieldType type, VARTYPE* varType);
 // count.
 OVIX_EXPORT void GetSqlKeywords(const wchar_t* const** words, int32_t* count);
 
+// A new object-ID field named "OBJECTID": not nullable, required, domain fixed, not editable.
+OVIX_EXPORT HRESULT CreateObjectIdField(IField** field);
+
+// A new field set with the fields every feature class of a geometry type has: the object-ID field
+// and a required shape field "SHAPE" whose geometry definition has that type.
+OVIX_EXPORT HRESULT GetRequiredFields(ovixGeometryType geometryType, IFields** fields);
+
 }  // namespace RecordkitUtil

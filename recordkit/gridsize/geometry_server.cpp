@@ -1,0 +1,28 @@
+#include "gridsize/geometry_server.h"
+
+#include <ids/framework.h>
+#include <ids/geodatabase.h>
+#include <ids/geometry.h>
+#include <zyqcore/create_instance.h>
+
+GeometryServer::GeometryServer(IUnknown* outer) : Unknown(outer) {
+  // The service is created as a part of this object; a failure is reported by the creation
+  // helper and leaves an object that answers only the framework's interfaces.
+  ZyqCreateInstance(CLSID_GeometryServerImpl, ControllingUnknown(), CLSCTX_ALL, IID_IUnknown, inner_.put_void());
+}
+
+HRESULT GeometryServer::InternalQueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_IClassID) return Unknown::InternalQueryInterface(riid, object);
+  if (!inner_) {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  return inner_->QueryInterface(riid, object);
+}
+
+HRESULT GeometryServer::GetCLSID(CLSID* clsid) {
+  if (!clsid) return E_POINTER;
+  *clsid = CLSID_GeometryServer;
+  return S_OK;
+}

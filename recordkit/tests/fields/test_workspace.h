@@ -1,0 +1,61 @@
+// A workspace double for the name checker: its kind, its longest field name, its SQL syntax
+// (reserved words and invalid characters, when it offers one) and the factory ProgID of its name.
+#pragma once
+#include <interfaces/geodatabase/datasets.h>
+#include <interfaces/geodatabase/names.h>
+#include <interfaces/geodatabase/sql_syntax.h>
+#include <interfaces/geodatabase/workspace_properties.h>
+#include <interfaces/geodatabase/workspaces.h>
+#include <platform/com_ptr.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+struct WorkspaceSetup {
+  ovixWorkspaceType type = ovixRemoteDatabaseWorkspace;
+  LONG maxNameLength = -1;  // -1: the workspace reports no limit
+  bool hasSyntax = false;
+  std::vector<std::wstring> keywords;
+  std::wstring invalidChars, invalidStartingChars;
+  std::wstring factoryProgId = L"ovix.TestWorkspaceFactory";
+};
+
+class TestWorkspace final : public IWorkspace,
+                            public IDataset,
+                            public IWorkspaceProperties,
+                            public ISQLSyntax,
+                            public ISQLSyntaxImpl {
+ public:
+  static ComPtr<IWorkspace> Create(const WorkspaceSetup& setup);
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override;
+
+  HRESULT get_ConnectionProperties(IPropertySet**) override { return E_NOTIMPL; }
+  HRESULT get_WorkspaceFactory(IWorkspaceFactory**) override { return E_NOTIMPL; }
+  HRESULT get_PathName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_Type(ovixWorkspaceType* type) override;
+  HRESULT IsDirectory(VARIANT_BOOL*) override { return E_NOTIMPL; }
+
+  HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_FullName(IName** name) override;
+  HRESULT get_Type(ovixDatasetType*) override { return E_NOTIMPL; }
+  HRESULT get_Workspace(IWorkspace**) override { return E_NOTIMPL; }
+
+  HRESULT get_Property(ovixWorkspacePropertyGroupType group, LONG property, IWorkspaceProperty** value) override;
+
+  HRESULT ParseColumnName(BSTR, BSTR*, BSTR*, BSTR*, BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetKeywords(IEnumBSTR** keywords) override;
+  HRESULT GetInvalidCharacters(BSTR* characters) override;
+  HRESULT GetInvalidStartingCharacters(BSTR* characters) override;
+
+  // Query names are the names in upper case.
+  HRESULT GetQueryFieldName(BSTR name, BSTR* queryName) override;
+
+ private:
+  explicit TestWorkspace(const WorkspaceSetup& setup) : setup_(setup) {}
+  WorkspaceSetup setup_;
+  std::atomic<ULONG> refs_{1};
+};
