@@ -7,7 +7,11 @@
 #include <zyqcore/stream_io.h>
 #include <zyqcore/xml_namespace.h>
 
+#include <initializer_list>
+#include <iterator>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 #include "fields/schema_support.h"
 #include "filters/filter_support.h"

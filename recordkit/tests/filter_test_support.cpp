@@ -11,6 +11,7 @@
 #include "collections/recordkit_collections.h"
 #include "errors/fdo_error_manager.h"
 #include "errors/geodatabase_error.h"
+#include "filters/geometry_result_options.h"
 #include "filters/query_filter.h"
 #include "filters/spatial_filter.h"
 #include "filters/xml_filter_def.h"
@@ -48,6 +49,7 @@ void FilterTest::SetUp() {
                       Entry{&CLSID_SpatialFilter, NewFactory<SpatialFilter>()},
                       Entry{&CLSID_XMLFilterDef, NewFactory<XMLFilterDef>()},
                       Entry{&CLSID_FilterDefs, NewFactory<FilterDefs>()}, Entry{&CLSID_FIDSet, NewFactory<FIDSet>()},
+                      Entry{&CLSID_GeometryResultOptions, NewFactory<GeometryResultOptions>()},
                       Entry{&CLSID_FdoErrorManager, NewFactory<FdoErrorManager>()},
                       Entry{&CLSID_GeoDatabaseError, NewFactory<GeoDatabaseError>()}}) {
     ComPtr<IUnknown> factory = ComPtr<IUnknown>::Adopt(entry.factory);
