@@ -448,23 +448,13 @@ HRESULT Field::CopyField(IField* target) {
     edit->put_DomainFixed(AsVariantBool(domainFixed_));
     edit->put_IsNullable(AsVariantBool(nullable_));
     impl->put_IsNullableSet(AsVariantBool(nullableSet_));
-    if (geometryDef_) {
-      ComPtr<IClone> source, copy;
-      geometryDef_->QueryInterface(IID_IClone, source.put_void());
-      if (source && SUCCEEDED(source->Clone(copy.put())) && copy) {
-        ComPtr<IGeometryDef> definition;
-        copy->QueryInterface(IID_IGeometryDef, definition.put_void());
-        edit->putref_GeometryDef(definition.get());
-      }
+    ComPtr<IGeometryDef> geometryCopy;
+    if (geometryDef_ && SUCCEEDED(schema::CloneAs(geometryDef_.get(), &geometryCopy))) {
+      edit->putref_GeometryDef(geometryCopy.get());
     }
-    if (rasterDef_) {
-      ComPtr<IClone> source, copy;
-      rasterDef_->QueryInterface(IID_IClone, source.put_void());
-      if (source && SUCCEEDED(source->Clone(copy.put())) && copy) {
-        ComPtr<IRasterDef> definition;
-        copy->QueryInterface(IID_IRasterDef, definition.put_void());
-        edit->putref_RasterDef(definition.get());
-      }
+    ComPtr<IRasterDef> rasterCopy;
+    if (rasterDef_ && SUCCEEDED(schema::CloneAs(rasterDef_.get(), &rasterCopy))) {
+      edit->putref_RasterDef(rasterCopy.get());
     }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

@@ -50,26 +50,12 @@ void EffectiveArrays(IFields* set, LONG count, std::vector<LONG>* map, std::vect
 
 HRESULT IsEqualFieldSet(IFields* a, IFields* b, VARIANT_BOOL* equal) {
   *equal = VARIANT_FALSE;
+  bool same = false;
+  HRESULT hr = schema::SlotsEqual(a, b, &IFields::get_FieldCount, &IFields::get_Field, &same);
+  if (FAILED(hr) || !same) return FAILED(hr) ? hr : S_FALSE;
   LONG countA = 0, countB = 0;
-  HRESULT hr = a->get_FieldCount(&countA);
-  if (SUCCEEDED(hr)) hr = b->get_FieldCount(&countB);
-  if (FAILED(hr)) return hr;
-  if (countA != countB) return S_FALSE;
-  for (LONG i = 0; i < countA; ++i) {
-    ComPtr<IField> fa, fb;
-    a->get_Field(i, fa.put());
-    b->get_Field(i, fb.put());
-    if (!fa && !fb) continue;
-    if (!fa || !fb) return S_FALSE;
-    ComPtr<IClone> ca, cb;
-    fa->QueryInterface(IID_IClone, ca.put_void());
-    fb->QueryInterface(IID_IClone, cb.put_void());
-    if (!ca || !cb) return S_FALSE;
-    VARIANT_BOOL same = VARIANT_FALSE;
-    hr = ca->IsEqual(cb.get(), &same);
-    if (FAILED(hr)) return hr;
-    if (!schema::IsTrue(same)) return S_FALSE;
-  }
+  a->get_FieldCount(&countA);
+  b->get_FieldCount(&countB);
   if (countA != 0) {
     std::vector<LONG> mapA, mapB;
     std::vector<ULONG> typesA, typesB;
@@ -109,33 +95,16 @@ HRESULT FieldSet::get_FieldCount(LONG* count) {
   return S_OK;
 }
 
-HRESULT FieldSet::get_Field(LONG index, IField** field) {
-  if (!field) return E_POINTER;
-  *field = nullptr;
-  if (index < 0 || index >= static_cast<LONG>(slots_.size())) return E_INVALIDARG;
-  const ComPtr<IField>& slot = slots_[static_cast<size_t>(index)];
-  if (!slot) return E_FAIL;
-  return slot.CopyTo(field);
+HRESULT FieldSet::get_Field(LONG index, IField** field) { return schema::GetSlot(slots_, index, field); }
+
+HRESULT FieldSet::FindField(BSTR name, LONG* index) {
+  return schema::FindSlotByName(slots_, name, index, [](IField* field, BSTR* text) { return field->get_Name(text); });
 }
 
-HRESULT FieldSet::FindBy(BSTR name, LONG* index, bool byAlias) {
-  if (!name || !index) return E_POINTER;
-  *index = -1;
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    if (!slots_[i]) continue;
-    BString text;
-    HRESULT hr = byAlias ? slots_[i]->get_AliasName(&text) : slots_[i]->get_Name(&text);
-    if (SUCCEEDED(hr) && _wcsicmp(text.get() ? text.get() : L"", name) == 0) {
-      *index = static_cast<LONG>(i);
-      break;
-    }
-  }
-  return S_OK;
+HRESULT FieldSet::FindFieldByAliasName(BSTR name, LONG* index) {
+  return schema::FindSlotByName(slots_, name, index,
+                                [](IField* field, BSTR* text) { return field->get_AliasName(text); });
 }
-
-HRESULT FieldSet::FindField(BSTR name, LONG* index) { return FindBy(name, index, false); }
-
-HRESULT FieldSet::FindFieldByAliasName(BSTR name, LONG* index) { return FindBy(name, index, true); }
 
 HRESULT FieldSet::FindFieldIgnoreQualification(ISQLSyntax* syntax, BSTR name, LONG* index) {
   if (!syntax) return FindField(name, index);
@@ -181,10 +150,10 @@ void FieldSet::RebuildArrays() {
 HRESULT FieldSet::put_FieldCount(LONG count) {
   if (count < 0) return E_INVALIDARG;
   try {
-    std::vector<ComPtr<IField>> slots(static_cast<size_t>(count));
     std::vector<LONG> map(static_cast<size_t>(count), -1);
     std::vector<ULONG> types(static_cast<size_t>(count), 0);
-    slots_.swap(slots);
+    HRESULT hr = schema::ResetSlots(&slots_, count);
+    if (FAILED(hr)) return hr;
     map_.swap(map);
     types_.swap(types);
   } catch (const std::bad_alloc&) {
@@ -295,14 +264,9 @@ HRESULT FieldSet::CopyFieldSet(IFields* source, IUnknown* target) {
     targetInfo->get_FieldMap(&targetMap);
   }
   for (LONG i = 0; i < count; ++i) {
-    ComPtr<IField> field;
+    ComPtr<IField> field, copied;
     if (FAILED(source->get_Field(i, field.put())) || !field) continue;
-    ComPtr<IClone> original, copy;
-    field->QueryInterface(IID_IClone, original.put_void());
-    if (!original) return E_FAIL;
-    if (FAILED(hr = original->Clone(copy.put()))) return hr;
-    ComPtr<IField> copied;
-    copy->QueryInterface(IID_IField, copied.put_void());
+    if (FAILED(hr = schema::CloneAs(field.get(), &copied))) return hr;
     edit->putref_Field(i, copied.get());
     if (targetMap) targetMap[i] = sourceMap[static_cast<size_t>(i)];
   }

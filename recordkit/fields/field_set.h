@@ -13,6 +13,8 @@
 
 #include <framework/unknown.h>
 
+#include "fields/schema_support.h"
+
 class FieldSet final : public Unknown,
                        public IFields2,
                        public IFieldsEdit,
@@ -71,10 +73,9 @@ class FieldSet final : public Unknown,
   void RebuildArrays();
   // The type entry of one slot from its field.
   static ULONG VarTypeOf(IField* field);
-  HRESULT FindBy(BSTR name, LONG* index, bool byAlias);
   HRESULT LoadContent(IStream* stream);
 
-  std::vector<ComPtr<IField>> slots_;
+  schema::Slots<IField> slots_;
   std::vector<LONG> map_;
   bool hasMap_ = false;
   std::vector<ULONG> types_;

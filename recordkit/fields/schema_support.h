@@ -7,10 +7,13 @@
 #include <platform/com_ptr.h>
 #include <platform/oleauto.h>
 #include <platform/stream.h>
+#include <platform/text.h>
 #include <zyqcore/string.h>
 
 #include <cstdint>
 #include <new>
+#include <stdexcept>
+#include <vector>
 
 namespace schema {
 
@@ -68,5 +71,90 @@ HRESULT WriteFlag(IStream* stream, bool flag);
 // The count read from a stream, refused with E_FAIL when it is negative or when fewer than
 // `minimumBytesEach` bytes per item remain on a stream that can tell what remains.
 HRESULT CheckStreamCount(IStream* stream, LONG count, ULONG minimumBytesEach);
+
+// A copy of an object made by its IClone, asked for I; E_FAIL when it has no IClone or the copy
+// does not answer I.
+template <class I>
+HRESULT CloneAs(IUnknown* object, ComPtr<I>* copy) {
+  ComPtr<IClone> original, cloned;
+  if (!object || FAILED(object->QueryInterface(IID_IClone, original.put_void())) || !original) return E_FAIL;
+  HRESULT hr = original->Clone(cloned.put());
+  if (FAILED(hr)) return hr;
+  if (!cloned || FAILED(cloned->QueryInterface(IidOf<I>(), copy->put_void())) || !*copy) return E_FAIL;
+  return S_OK;
+}
+
+// The slots of a list of definitions (fields, indexes): each holds one reference or is empty.
+template <class I>
+using Slots = std::vector<ComPtr<I>>;
+
+// The item of a slot with a new reference: E_INVALIDARG outside the list, E_FAIL for an empty slot.
+template <class I>
+HRESULT GetSlot(const Slots<I>& slots, LONG index, I** item) {
+  if (!item) return E_POINTER;
+  *item = nullptr;
+  if (index < 0 || index >= static_cast<LONG>(slots.size())) return E_INVALIDARG;
+  const ComPtr<I>& slot = slots[static_cast<size_t>(index)];
+  if (!slot) return E_FAIL;
+  return slot.CopyTo(item);
+}
+
+// Replaces the slots by `count` empty ones.
+template <class I>
+HRESULT ResetSlots(Slots<I>* slots, LONG count) {
+  if (count < 0) return E_INVALIDARG;
+  try {
+    Slots<I>(static_cast<size_t>(count)).swap(*slots);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (const std::length_error&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+// The position of the first filled slot whose name (as `nameOf` reads it) equals the name without
+// regard to case; -1 when none does.
+template <class I, class NameOf>
+HRESULT FindSlotByName(const Slots<I>& slots, BSTR name, LONG* index, NameOf nameOf) {
+  if (!name || !index) return E_POINTER;
+  *index = -1;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    BString text;
+    if (slots[i] && SUCCEEDED(nameOf(slots[i].get(), &text)) && text.get() && _wcsicmp(text.get(), name) == 0) {
+      *index = static_cast<LONG>(i);
+      break;
+    }
+  }
+  return S_OK;
+}
+
+// Two lists read through their count and item getters are equal when they have as many slots and,
+// slot by slot, both are empty or the first item's IClone finds the second equal.
+template <class List, class Item>
+HRESULT SlotsEqual(List* a, List* b, HRESULT (List::*count)(LONG*), HRESULT (List::*get)(LONG, Item**),
+                   bool* equal) {
+  *equal = false;
+  LONG countA = 0, countB = 0;
+  HRESULT hr = (a->*count)(&countA);
+  if (SUCCEEDED(hr)) hr = (b->*count)(&countB);
+  if (FAILED(hr)) return hr;
+  if (countA != countB) return S_OK;
+  for (LONG i = 0; i < countA; ++i) {
+    ComPtr<Item> itemA, itemB;
+    (a->*get)(i, itemA.put());
+    (b->*get)(i, itemB.put());
+    if (!itemA && !itemB) continue;
+    ComPtr<IClone> cloneA, cloneB;
+    if (itemA) itemA->QueryInterface(IID_IClone, cloneA.put_void());
+    if (itemB) itemB->QueryInterface(IID_IClone, cloneB.put_void());
+    VARIANT_BOOL same = VARIANT_FALSE;
+    if (!cloneA || !cloneB) return S_OK;
+    if (FAILED(hr = cloneA->IsEqual(cloneB.get(), &same))) return hr;
+    if (!IsTrue(same)) return S_OK;
+  }
+  *equal = true;
+  return S_OK;
+}
 
 }  // namespace schema

@@ -170,13 +170,9 @@ HRESULT Index::CopyIndex(IIndex* source, IUnknown* target) {
   ComPtr<IFields> fields;
   source->get_Fields(fields.put());
   if (fields) {
-    ComPtr<IClone> original, copy;
-    fields->QueryInterface(IID_IClone, original.put_void());
-    if (!original) return E_FAIL;
-    HRESULT hr = original->Clone(copy.put());
-    if (FAILED(hr)) return hr;
     ComPtr<IFields> copied;
-    copy->QueryInterface(IID_IFields, copied.put_void());
+    HRESULT hr = schema::CloneAs(fields.get(), &copied);
+    if (FAILED(hr)) return hr;
     edit->putref_Fields(copied.get());
   }
   VARIANT_BOOL flag = VARIANT_FALSE;

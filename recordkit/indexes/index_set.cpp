@@ -22,26 +22,10 @@ constexpr USHORT kCurrentVersion = 1;
 constexpr ULONG kObjectRecordBytes = sizeof(GUID) + sizeof(ULONG);
 
 HRESULT IsEqualIndexSet(IIndexes* a, IIndexes* b, VARIANT_BOOL* equal) {
-  *equal = VARIANT_FALSE;
-  LONG countA = 0, countB = 0;
-  HRESULT hr = a->get_IndexCount(&countA);
-  if (SUCCEEDED(hr)) hr = b->get_IndexCount(&countB);
-  if (FAILED(hr)) return hr;
-  if (countA != countB) return S_FALSE;
-  for (LONG i = 0; i < countA; ++i) {
-    ComPtr<IIndex> ia, ib;
-    a->get_Index(i, ia.put());
-    b->get_Index(i, ib.put());
-    if (!ia && !ib) continue;
-    if (!ia || !ib) return S_FALSE;
-    ComPtr<IClone> ca, cb;
-    ia->QueryInterface(IID_IClone, ca.put_void());
-    ib->QueryInterface(IID_IClone, cb.put_void());
-    VARIANT_BOOL same = VARIANT_FALSE;
-    if (!ca || !cb || FAILED(ca->IsEqual(cb.get(), &same)) || !schema::IsTrue(same)) return S_FALSE;
-  }
-  *equal = VARIANT_TRUE;
-  return S_OK;
+  bool same = false;
+  HRESULT hr = schema::SlotsEqual(a, b, &IIndexes::get_IndexCount, &IIndexes::get_Index, &same);
+  *equal = schema::AsVariantBool(SUCCEEDED(hr) && same);
+  return FAILED(hr) ? hr : (same ? S_OK : S_FALSE);
 }
 
 }  // namespace
@@ -69,26 +53,10 @@ HRESULT IndexSet::get_IndexCount(LONG* count) {
   return S_OK;
 }
 
-HRESULT IndexSet::get_Index(LONG index, IIndex** value) {
-  if (!value) return E_POINTER;
-  *value = nullptr;
-  if (index < 0 || index >= static_cast<LONG>(slots_.size())) return E_INVALIDARG;
-  const ComPtr<IIndex>& slot = slots_[static_cast<size_t>(index)];
-  if (!slot) return E_FAIL;
-  return slot.CopyTo(value);
-}
+HRESULT IndexSet::get_Index(LONG index, IIndex** value) { return schema::GetSlot(slots_, index, value); }
 
 HRESULT IndexSet::FindIndex(BSTR name, LONG* index) {
-  if (!name || !index) return E_POINTER;
-  *index = -1;
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    BString text;
-    if (slots_[i] && SUCCEEDED(slots_[i]->get_Name(&text)) && text.get() && _wcsicmp(text.get(), name) == 0) {
-      *index = static_cast<LONG>(i);
-      break;
-    }
-  }
-  return S_OK;
+  return schema::FindSlotByName(slots_, name, index, [](IIndex* item, BSTR* text) { return item->get_Name(text); });
 }
 
 HRESULT IndexSet::FindIndexesByFieldName(BSTR fieldName, IEnumIndex** indexes) {
@@ -110,15 +78,8 @@ HRESULT IndexSet::FindIndexesByFieldName(BSTR fieldName, IEnumIndex** indexes) {
 }
 
 HRESULT IndexSet::put_IndexCount(LONG count) {
-  if (count < 0) return E_INVALIDARG;
-  try {
-    std::vector<ComPtr<IIndex>> slots(static_cast<size_t>(count));
-    slots_.swap(slots);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (const std::length_error&) {
-    return E_OUTOFMEMORY;
-  }
+  HRESULT hr = schema::ResetSlots(&slots_, count);
+  if (FAILED(hr)) return hr;
   dirty_ = true;
   return S_OK;
 }
@@ -185,15 +146,9 @@ HRESULT IndexSet::CopyIndexSet(IIndexes* source, IUnknown* target) {
   if (count <= 0) return S_OK;
   if (FAILED(hr = edit->put_IndexCount(count))) return hr;
   for (LONG i = 0; i < count; ++i) {
-    ComPtr<IIndex> index;
+    ComPtr<IIndex> index, copied;
     if (FAILED(source->get_Index(i, index.put())) || !index) continue;
-    ComPtr<IClone> original, copy;
-    index->QueryInterface(IID_IClone, original.put_void());
-    if (!original) return E_FAIL;
-    if (FAILED(hr = original->Clone(copy.put()))) return hr;
-    ComPtr<IIndex> copied;
-    copy->QueryInterface(IID_IIndex, copied.put_void());
-    if (!copied) return E_FAIL;
+    if (FAILED(hr = schema::CloneAs(index.get(), &copied))) return hr;
     edit->putref_Index(i, copied.get());
   }
   return S_OK;

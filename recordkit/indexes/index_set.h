@@ -11,6 +11,8 @@
 
 #include <framework/unknown.h>
 
+#include "fields/schema_support.h"
+
 class IndexSet final : public Unknown, public IIndexesEdit, public IClone, public IXMLSerialize, public IPersistStream {
  public:
   explicit IndexSet(IUnknown* outer);
@@ -51,6 +53,6 @@ class IndexSet final : public Unknown, public IIndexesEdit, public IClone, publi
   // The position of the first slot that holds the index or an index equal to it, or -1.
   LONG Find(IIndex* index);
 
-  std::vector<ComPtr<IIndex>> slots_;
+  schema::Slots<IIndex> slots_;
   bool dirty_ = false;
 };

@@ -83,13 +83,9 @@ String AddOnString(const String& text) {
 }
 
 ComPtr<IFields> CloneFields(IFields* fields) {
-  ComPtr<IClone> source, copy;
-  ComPtr<IFields> result;
-  if (SUCCEEDED(fields->QueryInterface(IID_IClone, source.put_void())) && source &&
-      SUCCEEDED(source->Clone(copy.put())) && copy) {
-    copy->QueryInterface(IID_IFields, result.put_void());
-  }
-  return result;
+  ComPtr<IFields> copy;
+  schema::CloneAs(fields, &copy);
+  return copy;
 }
 
 HRESULT Rename(IFields* fields, LONG index, const String& name) {

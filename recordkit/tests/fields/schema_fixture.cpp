@@ -1,7 +1,6 @@
 #include "schema_fixture.h"
 
-#include <interfaces/xml/xml_reader.h>
-#include <interfaces/xml/xml_writer.h>
+#include <test_support/persisted_forms.h>
 
 #include "collections/recordkit_collections.h"
 #include "fields/class_descriptions.h"
@@ -55,26 +54,9 @@ void SchemaTest::TearDown() {
   CoFreeUnusedLibraries();
 }
 
-std::string SchemaTest::Contents(IStream* stream) {
-  STATSTG stat{};
-  EXPECT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
-  std::string bytes(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
-  EXPECT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
-  if (!bytes.empty()) {
-    EXPECT_EQ(ZyqStreamRead(stream, bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
-  }
-  return bytes;
-}
+std::string SchemaTest::Contents(IStream* stream) { return test_support::StreamContents(stream); }
 
-ComPtr<IStream> SchemaTest::StreamOf(const std::string& bytes) {
-  ComPtr<IStream> stream;
-  EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
-  if (!bytes.empty()) {
-    EXPECT_EQ(ZyqStreamWrite(stream.get(), bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
-  }
-  EXPECT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
-  return stream;
-}
+ComPtr<IStream> SchemaTest::StreamOf(const std::string& bytes) { return test_support::StreamOf(bytes); }
 
 std::string SchemaTest::Saved(IUnknown* object) {
   ComPtr<IPersistStream> persist = QueryAs<IPersistStream>(object);
@@ -85,22 +67,11 @@ std::string SchemaTest::Saved(IUnknown* object) {
 }
 
 std::string SchemaTest::WriteXml(IUnknown* object, HRESULT* result) {
-  ComPtr<IStream> stream;
-  EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
-  ComPtr<IXMLWriter> writer = New<IXMLWriter>(CLSID_XMLWriter);
-  ComPtr<IXMLSerializer> serializer = New<IXMLSerializer>(CLSID_XMLSerializer);
-  EXPECT_EQ(writer->WriteTo(stream.get()), S_OK);
-  *result = serializer->WriteObject(writer.get(), nullptr, nullptr, nullptr, nullptr, object);
-  writer->Close();
-  return Contents(stream.get());
+  return test_support::WriteXmlText(object, result);
 }
 
 HRESULT SchemaTest::ReadXml(const std::string& text, ComPtr<IUnknown>* object) {
-  ComPtr<IXMLReader> reader = New<IXMLReader>(CLSID_XMLReader);
-  ComPtr<IXMLSerializer> serializer = New<IXMLSerializer>(CLSID_XMLSerializer);
-  HRESULT hr = reader->ReadFrom(StreamOf(text).get());
-  if (FAILED(hr)) return hr;
-  return serializer->ReadObject(reader.get(), nullptr, nullptr, object->put());
+  return test_support::ReadXmlText(text, object);
 }
 
 bool SchemaTest::Equal(IUnknown* a, IUnknown* b) {

@@ -38,6 +38,7 @@ class TestWorkspace final : public IWorkspace,
   HRESULT get_PathName(BSTR*) override { return E_NOTIMPL; }
   HRESULT get_Type(ovixWorkspaceType* type) override;
   HRESULT IsDirectory(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT ExecuteSQL(BSTR) override { return E_NOTIMPL; }
 
   HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
   HRESULT get_FullName(IName** name) override;
