@@ -6,6 +6,7 @@
 
 #include <framework/class_factory.h>
 
+#include "nameobjects/table_name.h"
 #include "nameobjects/workspace_name.h"
 
 namespace {
@@ -26,7 +27,9 @@ void NameTest::SetUp() {
     const CLSID* clsid;
     ComPtr<IUnknown> factory;
   };
-  for (const Entry& entry : {Entry{&CLSID_WorkspaceName, FactoryOf<WorkspaceName>()}}) {
+  for (const Entry& entry : {Entry{&CLSID_WorkspaceName, FactoryOf<WorkspaceName>()},
+                             Entry{&CLSID_TableName, FactoryOf<FdbTableName>()},
+                             Entry{&CLSID_ObjectClassName, FactoryOf<FdbTableName>()}}) {
     classes_.push_back(std::make_unique<test_support::ProcessClass>(*entry.clsid, entry.factory.get()));
   }
   workspaces_ = std::make_unique<test_support::RecordingWorkspaces>();
