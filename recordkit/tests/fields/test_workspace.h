@@ -38,7 +38,8 @@ class TestWorkspace final : public IWorkspace,
   HRESULT get_PathName(BSTR*) override { return E_NOTIMPL; }
   HRESULT get_Type(ovixWorkspaceType* type) override;
   HRESULT IsDirectory(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT ExecuteSQL(BSTR) override { return E_NOTIMPL; }
+  // Declared without override so that the double builds before and after IWorkspace gains it.
+  HRESULT ExecuteSQL(BSTR) { return E_NOTIMPL; }
 
   HRESULT get_Name(BSTR*) override { return E_NOTIMPL; }
   HRESULT get_FullName(IName** name) override;
