@@ -1,4 +1,5 @@
 #include <test_support/recording_workspace.h>
+#include <test_support/table_operations.h>
 
 #include <ids/objects.h>
 #include <ids/strataform.h>
@@ -119,6 +120,7 @@ class Dataset final : public IDataset,
   }
   ~Dataset() { if (RecordingWorkspaces* current = RecordingWorkspaces::Current()) current->Count(-1); }
   RECORDING_UNKNOWN
+  OVIX_TEST_TABLE_OPERATIONS_REFUSED
 
   HRESULT get_Name(BSTR* name) override {
     if (!name) return E_POINTER;
@@ -275,7 +277,8 @@ class Workspace final : public IWorkspace,
     if (!directory) return E_POINTER;
     *directory = type_ == ovixFileSystemWorkspace ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
-  }
+  }  HRESULT ExecuteSQL(BSTR) override { return E_NOTIMPL; }
+
 
   HRESULT put_PathName(BSTR path) override {
     Record(L"put_PathName", TextOf(path));

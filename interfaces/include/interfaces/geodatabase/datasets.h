@@ -6,6 +6,13 @@
 
 struct IName;
 struct IWorkspace;
+struct ICursor;
+struct IQueryFilter;
+struct IRow;
+struct IRowBuffer;
+struct ISelectionSet;
+enum ovixSelectionType : int32_t;
+enum ovixSelectionOption : int32_t;
 
 // The kinds of dataset.
 enum ovixDatasetType : int32_t {
@@ -43,6 +50,20 @@ OVIX_INTERFACE_TYPE IEnumDataset : IUnknown {
 // A table of rows. The table subsystems give it its operations.
 OVIX_INTERFACE_TYPE ITable : IUnknown {
   OVIX_IID(IID_ITable);
+  virtual HRESULT CreateRow(IRow** row) = 0;
+  virtual HRESULT GetRow(LONG oid, IRow** row) = 0;
+  // The rows of the object IDs in `oids` (a VT_ARRAY | VT_I4 array); IDs without a row are skipped.
+  virtual HRESULT GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** cursor) = 0;
+  virtual HRESULT CreateRowBuffer(IRowBuffer** buffer) = 0;
+  virtual HRESULT UpdateSearchedRows(IQueryFilter* filter, IRowBuffer* buffer) = 0;
+  virtual HRESULT DeleteSearchedRows(IQueryFilter* filter) = 0;
+  // The number of rows that meet the filter (every row for none).
+  virtual HRESULT RowCount(IQueryFilter* filter, LONG* count) = 0;
+  virtual HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) = 0;
+  virtual HRESULT Update(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) = 0;
+  virtual HRESULT Insert(VARIANT_BOOL useBuffering, ICursor** cursor) = 0;
+  virtual HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option,
+                         IWorkspace* selectionContainer, ISelectionSet** selection) = 0;
 };
 
 // A table registered with the geodatabase.

@@ -18,6 +18,8 @@ OVIX_INTERFACE_TYPE IWorkspace : IUnknown {
   virtual HRESULT get_Type(ovixWorkspaceType* type) = 0;
   // VARIANT_TRUE for a folder of files.
   virtual HRESULT IsDirectory(VARIANT_BOOL* directory) = 0;
+  // Runs one SQL statement that returns no rows.
+  virtual HRESULT ExecuteSQL(BSTR statement) = 0;
 };
 
 OVIX_INTERFACE_TYPE IWorkspaceConnection : IUnknown {

@@ -10,6 +10,7 @@
 // slot's type preset from the field types, and marks it new with the next object ID.
 #pragma once
 #include <interfaces/geodatabase/datasets.h>
+#include <interfaces/geodatabase/features.h>
 #include <interfaces/geodatabase/rows.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <interfaces/objects/memory_blob_stream.h>
@@ -17,6 +18,7 @@
 #include <platform/bstring.h>
 #include <platform/com.h>
 #include <platform/com_ptr.h>
+#include <test_support/table_operations.h>
 
 #include <algorithm>
 #include <atomic>
@@ -38,9 +40,13 @@ class RecordingTable final : public ITable,
                              public ITableWrite,
                              public IDatasetEdit,
                              public ITopologyClass,
-                             public IValidationImpl {
+                             public IValidationImpl,
+                             public IGeoDataset,
+                             public IFeatureClassImpl {
  public:
   // A new table with one reference, held by the returned pointer.
+  OVIX_TEST_TABLE_OPERATIONS_REFUSED
+
   static ComPtr<RecordingTable> Create(IFields* fields, const wchar_t* name = L"parcels") {
     return ComPtr<RecordingTable>::Adopt(new RecordingTable(fields, name));
   }
@@ -55,6 +61,11 @@ class RecordingTable final : public ITable,
   ComPtr<ITopology> topology;
   ComPtr<IUnknown> workspace;
   bool answersValidation = true;
+  // A feature class answers its spatial reference and its area and length fields.
+  bool featureClass = false;
+  ComPtr<ISpatialReference> spatialReference;
+  LONG areaFieldIndex = -1;
+  LONG lengthFieldIndex = -1;
   // Field names whose values the validator finds invalid; a row is valid when none is listed.
   std::set<std::wstring> invalidFields;
   // Hooks (by the names logged) that fail with the code given.
@@ -138,6 +149,8 @@ class RecordingTable final : public ITable,
     else if (riid == IID_IDatasetEdit) *object = static_cast<IDatasetEdit*>(this);
     else if (riid == IID_ITopologyClass) *object = static_cast<ITopologyClass*>(this);
     else if (riid == IID_IValidationImpl && answersValidation) *object = static_cast<IValidationImpl*>(this);
+    else if (riid == IID_IGeoDataset && featureClass) *object = static_cast<IGeoDataset*>(this);
+    else if (riid == IID_IFeatureClassImpl && featureClass) *object = static_cast<IFeatureClassImpl*>(this);
     else return E_NOINTERFACE;
     AddRef();
     return S_OK;
@@ -315,7 +328,34 @@ class RecordingTable final : public ITable,
     return FAILED(hr) ? hr : S_FALSE;
   }
 
+  // IGeoDataset
+  HRESULT get_SpatialReference(ISpatialReference** reference) override { return spatialReference.CopyTo(reference); }
+  HRESULT get_Extent(IEnvelope** extent) override {
+    if (extent) *extent = nullptr;
+    return E_NOTIMPL;
+  }
+
+  // IFeatureClassImpl
+  HRESULT get_AreaFieldIndex(LONG* index) override { return FieldIndex("get_AreaFieldIndex", areaFieldIndex, index); }
+  HRESULT get_LengthFieldIndex(LONG* index) override {
+    return FieldIndex("get_LengthFieldIndex", lengthFieldIndex, index);
+  }
+  HRESULT GetProjectionHintInfo(ISpatialReference*, ISpatialReference*, ovixTransformDirection*,
+                                IUnknown** transformation, LONG*) override {
+    if (!transformation) return E_INVALIDARG;
+    *transformation = nullptr;
+    return E_FAIL;
+  }
+
  private:
+  HRESULT FieldIndex(const char* name, LONG value, LONG* index) {
+    if (!index) return E_POINTER;
+    *index = -1;
+    if (auto failure = failures.find(name); failure != failures.end()) return failure->second;
+    *index = value;
+    return value == -1 ? S_FALSE : S_OK;
+  }
+
   RecordingTable(IFields* fields, const wchar_t* name) : fields_(fields), name_(name) {}
   ~RecordingTable() = default;
 

@@ -1,0 +1,28 @@
+// For table doubles that stand for a table's schema or class side only: every row operation of
+// ITable refuses with E_NOTIMPL and clears its out-value, in one line of the double's class.
+#pragma once
+#include <interfaces/geodatabase/datasets.h>
+
+#define OVIX_TEST_TABLE_OPERATIONS_REFUSED                                                                  \
+  HRESULT CreateRow(IRow** row) override { return Refuse(row); }                                          \
+  HRESULT GetRow(LONG, IRow** row) override { return Refuse(row); }                                        \
+  HRESULT GetRows(VARIANT, VARIANT_BOOL, ICursor** cursor) override { return Refuse(cursor); }             \
+  HRESULT CreateRowBuffer(IRowBuffer** buffer) override { return Refuse(buffer); }                         \
+  HRESULT UpdateSearchedRows(IQueryFilter*, IRowBuffer*) override { return E_NOTIMPL; }                    \
+  HRESULT DeleteSearchedRows(IQueryFilter*) override { return E_NOTIMPL; }                                 \
+  HRESULT RowCount(IQueryFilter*, LONG* count) override {                                                  \
+    if (count) *count = 0;                                                                                 \
+    return E_NOTIMPL;                                                                                      \
+  }                                                                                                        \
+  HRESULT Search(IQueryFilter*, VARIANT_BOOL, ICursor** cursor) override { return Refuse(cursor); }        \
+  HRESULT Update(IQueryFilter*, VARIANT_BOOL, ICursor** cursor) override { return Refuse(cursor); }        \
+  HRESULT Insert(VARIANT_BOOL, ICursor** cursor) override { return Refuse(cursor); }                       \
+  HRESULT Select(IQueryFilter*, ovixSelectionType, ovixSelectionOption, IWorkspace*, ISelectionSet** set)  \
+      override {                                                                                           \
+    return Refuse(set);                                                                                    \
+  }                                                                                                        \
+  template <class T>                                                                                       \
+  static HRESULT Refuse(T** out) {                                                                         \
+    if (out) *out = nullptr;                                                                               \
+    return E_NOTIMPL;                                                                                      \
+  }
