@@ -7,7 +7,26 @@
 
 #include <interfaces/geodatabase/workspace_factory.h>
 
+#include <new>
+
+#include "fields/schema_support.h"
+
 namespace names {
+
+HRESULT CopyOut(const String& text, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return schema::CopyText(text, out);
+}
+
+HRESULT Assign(String* field, BSTR text) {
+  try {
+    *field = schema::TextOf(text);
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
 
 HRESULT CopyPropertySet(IPropertySet* source, ComPtr<IPropertySet>* copy) {
   copy->reset();

@@ -6,8 +6,14 @@
 #include <interfaces/objects/property_set.h>
 #include <platform/com_ptr.h>
 #include <platform/oleauto.h>
+#include <zyqcore/string.h>
 
 namespace names {
+
+// A new BSTR copy of the text for an out-parameter; E_POINTER for a null one.
+HRESULT CopyOut(const String& text, BSTR* out);
+// Stores a BSTR's text (null is the empty text) in a string field.
+HRESULT Assign(String* field, BSTR text);
 
 // A new, independent copy of a property set through its IClone; E_FAIL when the set cannot be
 // cloned.

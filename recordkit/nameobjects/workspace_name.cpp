@@ -73,12 +73,6 @@ HRESULT PropertyNames(IPropertySet* set, std::vector<BString>* names) {
   return S_OK;
 }
 
-HRESULT CopyOut(const String& text, BSTR* out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return schema::CopyText(text, out);
-}
-
 }  // namespace
 
 WorkspaceName::WorkspaceName(IUnknown* outer) : Unknown(outer), path_(L""), nameString_(L""), browseName_(L"") {
@@ -104,16 +98,11 @@ HRESULT WorkspaceName::InternalQueryInterface(REFIID riid, void** object) {
 
 // IName
 
-HRESULT WorkspaceName::get_NameString(BSTR* text) { return CopyOut(nameString_, text); }
+HRESULT WorkspaceName::get_NameString(BSTR* text) { return names::CopyOut(nameString_, text); }
 
 HRESULT WorkspaceName::put_NameString(BSTR text) {
   if (!text) return E_POINTER;
-  try {
-    nameString_ = schema::TextOf(text);
-    return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  return names::Assign(&nameString_, text);
 }
 
 HRESULT WorkspaceName::Open(IUnknown** object) {
@@ -318,14 +307,11 @@ HRESULT WorkspaceName::CanCompact(VARIANT_BOOL* can) {
 
 // IWorkspaceName2
 
-HRESULT WorkspaceName::get_PathName(BSTR* path) { return CopyOut(path_, path); }
+HRESULT WorkspaceName::get_PathName(BSTR* path) { return names::CopyOut(path_, path); }
 
 HRESULT WorkspaceName::put_PathName(BSTR path) {
-  try {
-    path_ = schema::TextOf(path);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  HRESULT hr = names::Assign(&path_, path);
+  if (FAILED(hr)) return hr;
   // A name reached by path reads its properties from the file again when asked.
   properties_.reset();
   return S_OK;
@@ -365,16 +351,9 @@ HRESULT WorkspaceName::put_WorkspaceFactoryProgID(BSTR progId) {
   }
 }
 
-HRESULT WorkspaceName::get_BrowseName(BSTR* name) { return CopyOut(browseName_, name); }
+HRESULT WorkspaceName::get_BrowseName(BSTR* name) { return names::CopyOut(browseName_, name); }
 
-HRESULT WorkspaceName::put_BrowseName(BSTR name) {
-  try {
-    browseName_ = schema::TextOf(name);
-    return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-}
+HRESULT WorkspaceName::put_BrowseName(BSTR name) { return names::Assign(&browseName_, name); }
 
 HRESULT WorkspaceName::get_WorkspaceFactory(IWorkspaceFactory** factory) {
   if (!factory) return E_POINTER;

@@ -6,7 +6,12 @@
 
 #include <framework/class_factory.h>
 
+#include "nameobjects/aggregate_enumerators.h"
+#include "nameobjects/dataset_type_enum.h"
+#include "nameobjects/schema_lock_info.h"
 #include "nameobjects/table_name.h"
+#include "nameobjects/unknown_dataset_name.h"
+#include "nameobjects/workspace_cache.h"
 #include "nameobjects/workspace_name.h"
 
 namespace {
@@ -29,7 +34,13 @@ void NameTest::SetUp() {
   };
   for (const Entry& entry : {Entry{&CLSID_WorkspaceName, FactoryOf<WorkspaceName>()},
                              Entry{&CLSID_TableName, FactoryOf<FdbTableName>()},
-                             Entry{&CLSID_ObjectClassName, FactoryOf<FdbTableName>()}}) {
+                             Entry{&CLSID_ObjectClassName, FactoryOf<FdbTableName>()},
+                             Entry{&CLSID_UnknownDatasetName, FactoryOf<FdbUnknownDatasetName>()},
+                             Entry{&CLSID_AggregateDatasetEnumImpl, FactoryOf<AggregateDatasetEnumImpl>()},
+                             Entry{&CLSID_AggregateDatasetNameEnumImpl, FactoryOf<AggregateDatasetNameEnumImpl>()},
+                             Entry{&CLSID_EnumDatasetType, FactoryOf<DatasetTypeEnum>()},
+                             Entry{&CLSID_SchemaLockEnumImpl, FactoryOf<SchemaLockEnumImpl>()},
+                             Entry{&CLSID_WorkspaceCache, FactoryOf<WorkspaceCache>()}}) {
     classes_.push_back(std::make_unique<test_support::ProcessClass>(*entry.clsid, entry.factory.get()));
   }
   workspaces_ = std::make_unique<test_support::RecordingWorkspaces>();

@@ -17,6 +17,22 @@
 #include <string>
 #include <vector>
 
+// The IUnknown of the tests' own counted doubles: the class gives `void* Find(REFIID)` and a
+// `ULONG count_ = 1` member.
+#define NAME_TEST_COUNTED_UNKNOWN                                \
+  HRESULT QueryInterface(REFIID riid, void** object) override { \
+    *object = Find(riid);                                        \
+    if (!*object) return E_NOINTERFACE;                          \
+    AddRef();                                                    \
+    return S_OK;                                                 \
+  }                                                              \
+  ULONG AddRef() override { return ++count_; }                   \
+  ULONG Release() override {                                     \
+    ULONG left = --count_;                                       \
+    if (!left) delete this;                                      \
+    return left;                                                 \
+  }
+
 class NameTest : public ::testing::Test {
  protected:
   void SetUp() override;

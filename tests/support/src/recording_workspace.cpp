@@ -277,8 +277,8 @@ class Workspace final : public IWorkspace,
     if (!directory) return E_POINTER;
     *directory = type_ == ovixFileSystemWorkspace ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
-  }  HRESULT ExecuteSQL(BSTR) override { return E_NOTIMPL; }
-
+  }
+  HRESULT ExecuteSQL(BSTR) override { return E_NOTIMPL; }
 
   HRESULT put_PathName(BSTR path) override {
     Record(L"put_PathName", TextOf(path));

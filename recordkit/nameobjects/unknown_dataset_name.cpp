@@ -1,0 +1,64 @@
+#include "nameobjects/unknown_dataset_name.h"
+
+#include <recordkitlib/recordkit_util.h>
+
+#include "nameobjects/name_support.h"
+
+namespace {
+
+constexpr HRESULT kUnknownDatasetKind = static_cast<HRESULT>(0x80040315u);
+
+}  // namespace
+
+HRESULT FdbUnknownDatasetName::InternalQueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == IID_IName) return AnswerInterface(static_cast<IName*>(this), object);
+  if (riid == IID_IDatasetName) return AnswerInterface(static_cast<IDatasetName*>(this), object);
+  return Unknown::InternalQueryInterface(riid, object);
+}
+
+HRESULT FdbUnknownDatasetName::GetCLSID(CLSID* clsid) {
+  if (!clsid) return E_POINTER;
+  *clsid = CLSID_UnknownDatasetName;
+  return S_OK;
+}
+
+HRESULT FdbUnknownDatasetName::get_NameString(BSTR* text) { return names::CopyOut(nameString_, text); }
+
+HRESULT FdbUnknownDatasetName::put_NameString(BSTR text) {
+  if (!text) return E_POINTER;
+  return names::Assign(&nameString_, text);
+}
+
+HRESULT FdbUnknownDatasetName::Open(IUnknown** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  return RecordkitUtil::ChainError(kUnknownDatasetKind, IID_IName);
+}
+
+HRESULT FdbUnknownDatasetName::get_Name(BSTR* name) { return names::CopyOut(name_, name); }
+
+HRESULT FdbUnknownDatasetName::put_Name(BSTR name) { return names::Assign(&name_, name); }
+
+HRESULT FdbUnknownDatasetName::get_Type(ovixDatasetType* type) {
+  if (!type) return E_POINTER;
+  *type = static_cast<ovixDatasetType>(-1);
+  return RecordkitUtil::ChainError(kUnknownDatasetKind, IID_IName);
+}
+
+HRESULT FdbUnknownDatasetName::get_Category(BSTR* category) {
+  if (!category) return E_POINTER;
+  *category = SysAllocString(L"Unknown Dataset");
+  return *category ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT FdbUnknownDatasetName::putref_WorkspaceName(IWorkspaceName* name) {
+  if (name != workspaceName_.get()) workspaceName_ = ComPtr<IWorkspaceName>(name);
+  return S_OK;
+}
+
+HRESULT FdbUnknownDatasetName::get_SubsetNames(IEnumDatasetName** names) {
+  if (!names) return E_POINTER;
+  *names = nullptr;
+  return S_OK;
+}

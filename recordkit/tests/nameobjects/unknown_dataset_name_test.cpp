@@ -1,0 +1,45 @@
+// Unknown dataset names: listed and shown, never opened or typed.
+#include <interfaces/geodatabase/metadata.h>
+
+#include "name_test_support.h"
+
+namespace {
+
+constexpr HRESULT kUnknownDatasetKind = static_cast<HRESULT>(0x80040315u);
+
+class UnknownDatasetNameTest : public NameTest {};
+
+TEST_F(UnknownDatasetNameTest, KeepsItsTextsAndWorkspaceButRefusesToOpenOrType) {
+  ComPtr<IDatasetName> name = New<IDatasetName>(CLSID_UnknownDatasetName);
+  ASSERT_EQ(name->put_Name(BString(L"thing")), S_OK);
+  ASSERT_EQ(name->put_Category(BString(L"Whatever")), S_OK);
+  BString text;
+  ASSERT_EQ(name->get_Category(&text), S_OK);
+  EXPECT_EQ(Text(text), L"Unknown Dataset");
+  ASSERT_EQ(name->get_Name(&text), S_OK);
+  EXPECT_EQ(Text(text), L"thing");
+  ComPtr<IEnumDatasetName> subsets;
+  EXPECT_EQ(name->get_SubsetNames(subsets.put()), S_OK);
+  EXPECT_FALSE(subsets);
+  EXPECT_EQ(QueryAs<IName>(name.get())->put_NameString(nullptr), E_POINTER);
+
+  for (bool withWorkspace : {false, true}) {
+    if (withWorkspace) {
+      ASSERT_EQ(name->putref_WorkspaceName(NewWorkspaceName(false, L"", nullptr).get()), S_OK);
+    }
+    ovixDatasetType type = ovixDatasetTypeTable;
+    EXPECT_EQ(name->get_Type(&type), kUnknownDatasetKind);
+    EXPECT_EQ(type, -1);
+    ComPtr<IUnknown> opened;
+    EXPECT_EQ(QueryAs<IName>(name.get())->Open(opened.put()), kUnknownDatasetKind);
+    EXPECT_FALSE(opened);
+  }
+  ComPtr<IWorkspaceName> workspace;
+  ASSERT_EQ(name->get_WorkspaceName(workspace.put()), S_OK);
+  EXPECT_TRUE(workspace);
+  EXPECT_FALSE(QueryAs<IPersistStream>(name.get()));
+  EXPECT_FALSE(QueryAs<IDatasetName2>(name.get()));
+  EXPECT_FALSE(QueryAs<IMetadata>(name.get()));
+}
+
+}  // namespace
