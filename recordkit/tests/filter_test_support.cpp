@@ -3,6 +3,7 @@
 #include <interfaces/xml/xml_reader.h>
 #include <interfaces/xml/xml_serializer.h>
 #include <interfaces/xml/xml_writer.h>
+#include <test_support/persisted_forms.h>
 #include <zyqcore/memory_stream.h>
 #include <zyqcore/stream_io.h>
 
@@ -22,17 +23,6 @@ namespace {
 template <class T>
 IUnknown* NewFactory() {
   return new ClassFactory<T>();
-}
-
-std::string Contents(IStream* stream) {
-  STATSTG stat{};
-  EXPECT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
-  std::string bytes(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
-  EXPECT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
-  if (!bytes.empty()) {
-    EXPECT_EQ(ZyqStreamRead(stream, bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -97,17 +87,11 @@ std::string FilterTest::Saved(IUnknown* object, ovixTarvolaVersion release) {
   EXPECT_EQ(stream->put_DocumentVersion(release), S_OK);
   ComPtr<IStream> bytes = QueryAs<IStream>(stream.get());
   EXPECT_EQ(QueryAs<IPersistStream>(object)->Save(bytes.get(), TRUE), S_OK);
-  return Contents(bytes.get());
+  return test_support::StreamContents(bytes.get());
 }
 
 HRESULT FilterTest::LoadInto(IUnknown* object, const std::string& bytes) {
-  ComPtr<IStream> stream;
-  EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
-  if (!bytes.empty()) {
-    EXPECT_EQ(ZyqStreamWrite(stream.get(), bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
-  }
-  EXPECT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
-  return QueryAs<IPersistStream>(object)->Load(stream.get());
+  return QueryAs<IPersistStream>(object)->Load(test_support::StreamOf(bytes).get());
 }
 
 std::string FilterTest::WriteXml(IUnknown* object, const wchar_t* ns) {
@@ -118,19 +102,11 @@ std::string FilterTest::WriteXml(IUnknown* object, const wchar_t* ns) {
   EXPECT_EQ(writer->WriteTo(stream.get()), S_OK);
   EXPECT_EQ(serializer->WriteObject(writer.get(), nullptr, nullptr, nullptr, BString(ns), object), S_OK);
   writer->Close();
-  return Contents(stream.get());
+  return test_support::StreamContents(stream.get());
 }
 
 HRESULT FilterTest::ReadXml(const std::string& text, ComPtr<IUnknown>* object) {
-  ComPtr<IStream> stream;
-  EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
-  EXPECT_EQ(ZyqStreamWrite(stream.get(), text.data(), static_cast<ULONG>(text.size())), S_OK);
-  EXPECT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
-  ComPtr<IXMLReader> reader = New<IXMLReader>(CLSID_XMLReader);
-  ComPtr<IXMLSerializer> serializer = New<IXMLSerializer>(CLSID_XMLSerializer);
-  HRESULT hr = reader->ReadFrom(stream.get());
-  if (FAILED(hr)) return hr;
-  return serializer->ReadObject(reader.get(), nullptr, nullptr, object->put());
+  return test_support::ReadXmlText(text, object);
 }
 
 bool FilterTest::Equal(IUnknown* a, IUnknown* b) {
