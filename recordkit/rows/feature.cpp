@@ -19,6 +19,8 @@ HRESULT Feature::InternalQueryInterface(REFIID riid, void** object) {
   *object = nullptr;
   const bool feature = state_ == ovixObjectStateFeature;
   if (feature && riid == IID_IFeature) return AnswerInterface(static_cast<IFeature*>(this), object);
+  if (feature && riid == IID_IFeatureEditImpl) return AnswerInterface(static_cast<IFeatureEditImpl*>(this), object);
+  if (feature && riid == IID_IFeatureBuffer) return AnswerInterface(static_cast<IFeatureBuffer*>(this), object);
   if (riid == IID_IRowBuffer) return AnswerInterface(static_cast<IRowBuffer*>(static_cast<IFeature*>(this)), object);
   if (riid == IID_IRow) return AnswerInterface(static_cast<IRow*>(this), object);
   if (riid == IID_IRowSetup) return AnswerInterface(static_cast<IRowSetup*>(this), object);
@@ -31,7 +33,13 @@ HRESULT Feature::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IRowChangesImpl) return AnswerInterface(static_cast<IRowChangesImpl*>(this), object);
   if (riid == IID_IRowEdit) return AnswerInterface(static_cast<IRowEdit*>(this), object);
   if (riid == IID_IValidate) return AnswerInterface(static_cast<IValidate*>(this), object);
-  if (feature && riid == IID_IFeatureSetup) return AnswerInterface(static_cast<IFeatureSetup*>(this), object);
+  if (feature) {
+    if (riid == IID_IFeatureBufferImpl) return AnswerInterface(static_cast<IFeatureBufferImpl*>(this), object);
+    if (riid == IID_IFeatureChanges) return AnswerInterface(static_cast<IFeatureChanges*>(this), object);
+    if (riid == IID_IFeatureChangesImpl) return AnswerInterface(static_cast<IFeatureChangesImpl*>(this), object);
+    if (riid == IID_IFeatureEvents) return AnswerInterface(static_cast<IFeatureEvents*>(this), object);
+    if (riid == IID_IFeatureSetup) return AnswerInterface(static_cast<IFeatureSetup*>(this), object);
+  }
   if (riid == IID_IRowStatusImpl) return AnswerInterface(static_cast<IRowStatusImpl*>(this), object);
   return Unknown::InternalQueryInterface(riid, object);
 }

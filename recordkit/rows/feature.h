@@ -5,6 +5,7 @@
 // slots, tracks what changed, and stores, deletes and validates itself through its table.
 #pragma once
 #include <interfaces/geodatabase/datasets.h>
+#include <interfaces/geodatabase/features.h>
 #include <interfaces/geodatabase/row_buffer.h>
 #include <interfaces/geodatabase/rows.h>
 #include <platform/bstring.h>
@@ -32,7 +33,13 @@ class Feature : public Unknown,
                 public IValidate,
                 public IRowStatusImpl,
                 public IRowChanges,
-                public IRowChangesImpl {
+                public IRowChangesImpl,
+                public IFeatureBuffer,
+                public IFeatureBufferImpl,
+                public IFeatureEvents,
+                public IFeatureChanges,
+                public IFeatureChangesImpl,
+                public IFeatureEditImpl {
  public:
   // The generic factory builds it from the outer unknown alone; the row-object factories pass the
   // state.
@@ -128,6 +135,50 @@ class Feature : public Unknown,
   HRESULT put_ValueChanged(LONG index, VARIANT_BOOL changed) override;
   HRESULT put_ValuesChanged(VARIANT_BOOL changed) override;
 
+  // IFeatureBufferImpl
+  HRESULT SetShape(IGeometry* shape) override;
+  HRESULT get_ShapeFieldIndex(LONG* index) override;
+
+  // IFeatureEvents: hooks of aggregating features.
+  HRESULT InitShape() override { return S_OK; }
+  HRESULT OnSplit(IUnknown*, IUnknown*) override { return S_OK; }
+  HRESULT OnMerge() override { return S_OK; }
+
+  // IFeatureChanges, IFeatureChangesImpl
+  HRESULT get_ShapeChanged(VARIANT_BOOL* changed) override;
+  HRESULT get_OriginalShape(IGeometry** shape) override;
+  HRESULT put_ShapeChanged(VARIANT_BOOL changed) override;
+  HRESULT QueryOriginalEnvelope(WKSEnvelope* envelope) override;
+  HRESULT SetOriginalEnvelope(WKSEnvelope* envelope) override;
+
+  // IFeatureEditImpl
+  HRESULT SetSpatialReference() override;
+  HRESULT SetSpatialReferenceGeometry(IGeometry* geometry) override;
+  HRESULT SetSpatialReferenceToSpecified(IGeometry* geometry, ISpatialReference* reference) override;
+  HRESULT SetSpatialReferenceSet(ISet* features) override;
+  HRESULT VerifySpatialReference(VARIANT_BOOL* verified) override;
+  HRESULT VerifySpatialReferenceSet(ISet* features, VARIANT_BOOL* verified) override;
+  HRESULT VerifySpatialReferenceGeometry(IGeometry* geometry, VARIANT_BOOL* verified) override;
+  HRESULT InitGeometryUpdate(ISet* features, VARIANT_BOOL* created) override;
+  HRESULT InitGeometryUpdateSetSpatialReference(ISet* features, VARIANT_BOOL* created) override;
+  HRESULT UpdateGeometryAttributes(IGeometry* geometry) override;
+  HRESULT FinishMove(ISet* rest, ILine* moveVector, VARIANT_BOOL created) override;
+  HRESULT FinishRotate(ISet* rest, IPoint* origin, double angle, VARIANT_BOOL created) override;
+  HRESULT ApportionAttributes(IGeometry* piece, IRowBuffer* target) override;
+  HRESULT ApportionAttributesEx(IGeometry* piece, double wholeMeasure, IRowBuffer* target) override;
+  HRESULT CacheAndDeleteRelationships(ISet** infos) override;
+  HRESULT ReestablishRelationships(ISet* pieces, ISet* infos) override;
+
+  // Closes the notification context a geometry update opened, when it opened one.
+  virtual HRESULT AbortGeometryUpdate(VARIANT_BOOL created);
+  // Whether the geometry may become this feature's shape: its type fits the class's shape type
+  // and its Z values fit the shape field. The codes carry no error information.
+  HRESULT IsValidGeometry(IGeometry* geometry);
+  // Gives the geometry the shape field's M awareness and snaps its measures.
+  HRESULT AdjustMAwarenessAndSnap(IGeometry* geometry);
+  // The geometry's own change marker.
+  virtual HRESULT GetShapeChanged(VARIANT_BOOL* changed);
+
   // The members of a set that belong to this row's table and are not deleted, in a new set;
   // with `takeOut` every member of this table is also taken out of the given set.
   HRESULT ExtractRowsForThisClass(ISet* rows, ISet** result, bool takeOut);
@@ -159,6 +210,16 @@ class Feature : public Unknown,
   }
   // The hooks of the controlling unknown; 0x80041016 chained when it has none.
   HRESULT OuterEvents(ComPtr<IRowEvents>* events);
+  // The shape held in the shape slot, or null.
+  ComPtr<IGeometry> CurrentShape() const;
+  // The class's spatial reference (null when it has none); failures of the table are returned.
+  HRESULT ClassSpatialReference(ComPtr<ISpatialReference>* reference);
+  // The shape field's geometry definition, or empty.
+  ComPtr<IGeometryDef> ShapeGeometryDef();
+  // Fills the empty original envelope from the geometry, always in the class's spatial reference.
+  void CaptureOriginalEnvelope(IGeometry* geometry);
+  bool OriginalEnvelopeEmpty() const { return originalEnvelope_.XMin > originalEnvelope_.XMax; }
+
   // The change-set bracket of a write: `steps` (events and notifications) run while the row is in
   // its table's change set; it leaves the set again (unless it was there before), and on success
   // the row is written and marked as written.

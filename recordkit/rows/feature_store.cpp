@@ -149,13 +149,11 @@ HRESULT Feature::Write() {
 HRESULT Feature::MarkAsWritten() {
   isNew_ = false;
   ReleaseOriginalValues();
-  if (shapeValue_ && *shapeValue_) {
-    ComPtr<IGeometry4> shape;
-    (*shapeValue_)->QueryInterface(IID_IGeometry4, shape.put_void());
-    if (shape) {
-      if (originalEnvelope_.XMin > originalEnvelope_.XMax) shape->QueryWKSEnvelope(&originalEnvelope_);
-      shape->put_GeometryChanged(VARIANT_FALSE);
-    }
+  if (ComPtr<IGeometry> shape = CurrentShape()) {
+    CaptureOriginalEnvelope(shape.get());
+    ComPtr<IGeometry4> marker;
+    shape->QueryInterface(IID_IGeometry4, marker.put_void());
+    if (marker) marker->put_GeometryChanged(VARIANT_FALSE);
   }
   return S_OK;
 }

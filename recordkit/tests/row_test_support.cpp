@@ -4,13 +4,14 @@
 
 #include "fields/field.h"
 #include "fields/field_set.h"
+#include "fields/geometry_def.h"
 #include "module/row_class_factories.h"
 
 std::vector<BString> RowTest::strings_;
 
 void RowTest::SetUp() {
   libraries_ = std::make_unique<test_support::RegisteredLibraries>(
-      std::initializer_list<const char*>{"ovix_objects", "ovix_recordkit"});
+      std::initializer_list<const char*>{"ovix_objects", "ovix_geometry", "ovix_recordkit"});
   ASSERT_EQ(libraries_->registered(), S_OK);
   struct Entry {
     const CLSID* clsid;
@@ -19,7 +20,8 @@ void RowTest::SetUp() {
   for (Entry entry : {Entry{&CLSID_Row, new RowClassFactory()}, Entry{&CLSID_Object, new ObjectClassFactory()},
                       Entry{&CLSID_Feature, new FeatureClassFactory()},
                       Entry{&CLSID_Field, new ClassFactory<Field>()},
-                      Entry{&CLSID_Fields, new ClassFactory<FieldSet>()}}) {
+                      Entry{&CLSID_Fields, new ClassFactory<FieldSet>()},
+                      Entry{&CLSID_GeometryDef, new ClassFactory<GeometryDef>()}}) {
     ComPtr<IUnknown> factory = ComPtr<IUnknown>::Adopt(entry.factory);
     classes_.push_back(std::make_unique<test_support::ProcessClass>(*entry.clsid, factory.get()));
   }
@@ -44,12 +46,18 @@ ComPtr<IFields> RowTest::NewFields(std::initializer_list<LONG> unfetched) {
       {L"COUNT", ovixFieldTypeInteger, false, true}, {L"CODE", ovixFieldTypeGUID, true, true},
       {L"STRICT", ovixFieldTypeGUID, false, true},   {L"LOCKED", ovixFieldTypeInteger, true, false},
       {L"GLOBALID", ovixFieldTypeGlobalID, false, false}, {L"SHAPE", ovixFieldTypeGeometry, true, true},
+      {L"AREA", ovixFieldTypeDouble, true, true},    {L"LENGTH", ovixFieldTypeDouble, true, true},
   };
   ComPtr<IFieldsEdit> fields = test_support::CreateObject<IFieldsEdit>(CLSID_Fields);
   for (const Spec& spec : specs) {
     ComPtr<IFieldEdit> field = test_support::CreateObject<IFieldEdit>(CLSID_Field);
     EXPECT_EQ(field->put_Name(BString(spec.name)), S_OK);
     EXPECT_EQ(field->put_Type(spec.type), S_OK);
+    if (spec.type == ovixFieldTypeGeometry) {
+      ComPtr<IGeometryDefEdit> definition = test_support::CreateObject<IGeometryDefEdit>(CLSID_GeometryDef);
+      EXPECT_EQ(definition->put_GeometryType(ovixGeometryPolygon), S_OK);
+      EXPECT_EQ(field->putref_GeometryDef(As<IGeometryDef>(definition.get()).get()), S_OK);
+    }
     if (spec.type != ovixFieldTypeOID && spec.type != ovixFieldTypeGlobalID) {
       EXPECT_EQ(field->put_IsNullable(spec.nullable ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
       EXPECT_EQ(field->put_Editable(spec.editable ? VARIANT_TRUE : VARIANT_FALSE), S_OK);

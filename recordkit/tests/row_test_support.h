@@ -26,8 +26,10 @@ enum RowField : LONG {
   kStrictCode = 4,  // GUID, not nullable
   kLocked = 5,    // integer, not editable
   kGlobalId = 6,  // global ID
-  kShape = 7,     // geometry
-  kFieldCount = 8,
+  kShape = 7,     // geometry: polygons without Z or M
+  kArea = 8,      // double
+  kLength = 9,    // double
+  kFieldCount = 10,
 };
 
 template <class I>

@@ -3,6 +3,8 @@
 #include <interfaces/framework/class_id.h>
 #include <platform/errorinfo.h>
 
+#include <interfaces/geodatabase/features.h>
+
 #include "row_test_support.h"
 #include "rows/feature.h"
 
@@ -52,6 +54,9 @@ TEST_F(RowTest, EachStateAnswersItsInterfaceTable) {
       {&IID_IRowEdit, true, true, true},        {&IID_IValidate, true, true, true},
       {&IID_IRowStatusImpl, true, true, true},  {&IID_IFeature, false, false, true},
       {&IID_IFeatureSetup, false, false, true}, {&IID_ISupportErrorInfo, true, true, true},
+      {&IID_IFeatureBuffer, false, false, true}, {&IID_IFeatureBufferImpl, false, false, true},
+      {&IID_IFeatureChanges, false, false, true}, {&IID_IFeatureChangesImpl, false, false, true},
+      {&IID_IFeatureEvents, false, false, true}, {&IID_IFeatureEditImpl, false, false, true},
       {&IID_ITable, false, false, false},
   };
   struct State {

@@ -1,0 +1,218 @@
+// Shapes in their class's spatial reference: projected when theirs differs, snapped to the class's
+// grid, given the shape field's M awareness; the checks that tell whether a geometry or a set is in
+// it already; the geometry-update protocol of set operations; and the class's geometry checks.
+#include <interfaces/geodatabase/table_impl.h>
+#include <interfaces/system/clone.h>
+#include <recordkitlib/recordkit_util.h>
+
+#include "rows/feature.h"
+
+namespace {
+
+constexpr HRESULT kSnapFailed = static_cast<HRESULT>(0x80041590);
+constexpr HRESULT kNotInClassSpatialReference = static_cast<HRESULT>(0x80041203);
+constexpr HRESULT kWrongGeometryType = static_cast<HRESULT>(0x80040901);
+constexpr HRESULT kZNotExpected = static_cast<HRESULT>(0x80040907);
+constexpr HRESULT kZMissing = static_cast<HRESULT>(0x80040904);
+constexpr HRESULT kZNotSimple = static_cast<HRESULT>(0x80040905);
+
+// The same object: both absent, the same pointer, or the same identity.
+bool SameObject(IUnknown* a, IUnknown* b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  ComPtr<IUnknown> ia, ib;
+  a->QueryInterface(IID_IUnknown, ia.put_void());
+  b->QueryInterface(IID_IUnknown, ib.put_void());
+  return ia && ia.get() == ib.get();
+}
+
+bool HasXYPrecision(ISpatialReference* reference) {
+  VARIANT_BOOL has = VARIANT_FALSE;
+  return reference && SUCCEEDED(reference->HasXYPrecision(&has)) && has;
+}
+
+// Projects the geometry into the reference unless it is there already, then snaps it when the
+// reference has an XY precision. `snapFailure` replaces the snap's own code when not S_OK.
+HRESULT MoveInto(IGeometry* geometry, ISpatialReference* reference, HRESULT snapFailure) {
+  ComPtr<ISpatialReference> own;
+  geometry->get_SpatialReference(own.put());
+  HRESULT hr = S_OK;
+  if (!SameObject(own.get(), reference) && FAILED(hr = geometry->Project(reference))) return hr;
+  if (HasXYPrecision(reference) && FAILED(hr = geometry->SnapToSpatialReference())) {
+    return snapFailure == S_OK ? hr : RecordkitUtil::ChainError(snapFailure, IID_IFeatureEditImpl);
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT Feature::SetSpatialReferenceGeometry(IGeometry* geometry) {
+  if (!geometry || !table_) return S_OK;
+  ComPtr<ISpatialReference> reference;
+  HRESULT hr = ClassSpatialReference(&reference);
+  if (FAILED(hr)) return hr;
+  // A class without a spatial reference leaves its shapes as they are.
+  if (!reference) return S_OK;
+  return MoveInto(geometry, reference.get(), S_OK);
+}
+
+HRESULT Feature::SetSpatialReferenceToSpecified(IGeometry* geometry, ISpatialReference* reference) {
+  if (!geometry) return E_INVALIDARG;
+  return MoveInto(geometry, reference, kSnapFailed);
+}
+
+HRESULT Feature::SetSpatialReference() {
+  if (!shapeValue_) return E_FAIL;
+  return SetSpatialReferenceGeometry(CurrentShape().get());
+}
+
+HRESULT Feature::SetSpatialReferenceSet(ISet* features) {
+  if (!features) return E_POINTER;
+  features->Reset();
+  for (;;) {
+    ComPtr<IUnknown> member;
+    if (features->Next(member.put()) != S_OK || !member) break;
+    ComPtr<IFeatureEditImpl> edit;
+    member->QueryInterface(IID_IFeatureEditImpl, edit.put_void());
+    HRESULT hr = edit ? edit->SetSpatialReference() : E_NOINTERFACE;
+    if (FAILED(hr)) {
+      features->Reset();
+      return hr;
+    }
+  }
+  features->Reset();
+  return S_OK;
+}
+
+HRESULT Feature::VerifySpatialReferenceGeometry(IGeometry* geometry, VARIANT_BOOL* verified) {
+  if (!verified) return E_POINTER;
+  if (!geometry) {
+    *verified = VARIANT_TRUE;
+    return S_OK;
+  }
+  *verified = VARIANT_FALSE;
+  ComPtr<ISpatialReference> reference;
+  HRESULT hr = ClassSpatialReference(&reference);
+  if (FAILED(hr)) return hr;
+  ComPtr<ISpatialReference> own;
+  geometry->get_SpatialReference(own.put());
+  if (!own) {
+    // A geometry without a spatial reference is given the class's.
+    *verified = VARIANT_TRUE;
+    return SetSpatialReferenceGeometry(geometry);
+  }
+  if (SameObject(own.get(), reference.get())) {
+    *verified = VARIANT_TRUE;
+    return S_OK;
+  }
+  ComPtr<IClone> ownClone, classClone;
+  own->QueryInterface(IID_IClone, ownClone.put_void());
+  if (reference) reference->QueryInterface(IID_IClone, classClone.put_void());
+  if (!ownClone || !classClone) return S_OK;
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  if (FAILED(hr = ownClone->IsEqual(classClone.get(), &equal))) return hr;
+  *verified = equal ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+HRESULT Feature::VerifySpatialReference(VARIANT_BOOL* verified) {
+  if (!verified) return E_POINTER;
+  if (!shapeValue_) return E_FAIL;
+  return VerifySpatialReferenceGeometry(CurrentShape().get(), verified);
+}
+
+HRESULT Feature::VerifySpatialReferenceSet(ISet* features, VARIANT_BOOL* verified) {
+  if (!verified) return E_POINTER;
+  *verified = VARIANT_TRUE;
+  if (!features) return S_OK;
+  features->Reset();
+  for (;;) {
+    ComPtr<IUnknown> member;
+    if (features->Next(member.put()) != S_OK || !member) break;
+    ComPtr<IFeatureEditImpl> edit;
+    member->QueryInterface(IID_IFeatureEditImpl, edit.put_void());
+    if (!edit) return E_NOINTERFACE;
+    HRESULT hr = edit->VerifySpatialReference(verified);
+    if (FAILED(hr)) return hr;
+    if (!*verified) break;
+  }
+  features->Reset();
+  return S_OK;
+}
+
+HRESULT Feature::InitGeometryUpdate(ISet* features, VARIANT_BOOL* created) {
+  VARIANT_BOOL verified = VARIANT_FALSE;
+  HRESULT hr = VerifySpatialReferenceSet(features, &verified);
+  if (FAILED(hr)) return hr;
+  if (!verified) return RecordkitUtil::ChainError(kNotInClassSpatialReference, IID_IFeature);
+  return CreateNotificationContext(features, created);
+}
+
+HRESULT Feature::InitGeometryUpdateSetSpatialReference(ISet* features, VARIANT_BOOL* created) {
+  return CreateNotificationContext(features, created);
+}
+
+HRESULT Feature::AbortGeometryUpdate(VARIANT_BOOL created) {
+  if (!created) return S_OK;
+  return FAILED(ClearNotificationContext()) ? E_FAIL : S_OK;
+}
+
+HRESULT Feature::AdjustMAwarenessAndSnap(IGeometry* geometry) {
+  if (!geometry) return S_OK;
+  VARIANT_BOOL hasM = VARIANT_FALSE;
+  if (ComPtr<IGeometryDef> definition = ShapeGeometryDef()) definition->get_HasM(&hasM);
+  ComPtr<IMAware> mAware;
+  geometry->QueryInterface(IID_IMAware, mAware.put_void());
+  if (mAware) mAware->put_MAware(hasM ? VARIANT_TRUE : VARIANT_FALSE);
+  if (!hasM) return S_OK;
+  ComPtr<ISpatialReference> reference;
+  geometry->get_SpatialReference(reference.put());
+  if (!reference) return S_OK;
+  ComPtr<IControlPrecision> control;
+  VARIANT_BOOL controlled = VARIANT_TRUE;
+  reference->QueryInterface(IID_IControlPrecision, control.put_void());
+  if (control) control->get_IsPrecisionControlled(&controlled);
+  VARIANT_BOOL hasMPrecision = VARIANT_FALSE;
+  ComPtr<IMSnap> snap;
+  geometry->QueryInterface(IID_IMSnap, snap.put_void());
+  if (controlled && SUCCEEDED(reference->HasMPrecision(&hasMPrecision)) && hasMPrecision && snap) {
+    return snap->SnapMsToSpatialReference();
+  }
+  return S_OK;
+}
+
+HRESULT Feature::IsValidGeometry(IGeometry* geometry) {
+  ovixGeometryType type = ovixGeometryNull;
+  HRESULT hr = geometry->get_GeometryType(&type);
+  if (FAILED(hr)) return hr;
+  ComPtr<IGeometryDef> definition = ShapeGeometryDef();
+  // The class's shape type is its shape field's geometry type.
+  ovixGeometryType classType = type;
+  if (table_ && definition) definition->get_GeometryType(&classType);
+  if (type != classType) {
+    if (type != ovixGeometryPoint) return kWrongGeometryType;
+    ComPtr<IClass> tableClass = TableAs<IClass>();
+    ComPtr<IUnknown> extension;
+    ComPtr<IFeatureClassCreation> creation;
+    VARIANT_BOOL accepts = VARIANT_FALSE;
+    if (!tableClass || FAILED(tableClass->get_Extension(extension.put())) || !extension ||
+        FAILED(extension->QueryInterface(IID_IFeatureClassCreation, creation.put_void())) || !creation ||
+        FAILED(creation->get_AcceptsPointShapes(&accepts)) || !accepts) {
+      return kWrongGeometryType;
+    }
+  }
+  VARIANT_BOOL zAware = VARIANT_FALSE;
+  VARIANT_BOOL hasZ = VARIANT_FALSE;
+  ComPtr<IZAware> z;
+  geometry->QueryInterface(IID_IZAware, z.put_void());
+  if (z) z->get_ZAware(&zAware);
+  if (definition) definition->get_HasZ(&hasZ);
+  if (zAware && !hasZ) return kZNotExpected;
+  if (!zAware && hasZ) return kZMissing;
+  if (zAware) {
+    VARIANT_BOOL simple = VARIANT_FALSE;
+    if (FAILED(hr = z->get_ZSimple(&simple))) return hr;
+    return simple ? S_OK : kZNotSimple;
+  }
+  return S_OK;
+}
