@@ -1,0 +1,380 @@
+// Table sort in memory: the order of nulls, texts with and without case, cut-off texts, descending
+// keys, the caller's comparison, a given cursor, cancel, the ID enumerator, refused field texts,
+// and more rows than the memory budget holds.
+#include <interfaces/geodatabase/table_sort.h>
+#include <test_support/sqlite_table.h>
+#include <test_support/sqlite_workspace.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+
+#include <framework/unknown.h>
+
+#include "fields/field.h"
+#include "fields/field_set.h"
+#include "filter_test_support.h"
+#include "sorting/table_sort.h"
+
+namespace {
+
+using test_support::ColumnType;
+using test_support::SqlRow;
+using test_support::SqlValue;
+
+constexpr SqlValue kNull = std::monostate{};
+
+ComPtr<IFields> NewFields(std::initializer_list<std::tuple<const wchar_t*, ovixFieldType, LONG>> specs) {
+  ComPtr<IFieldsEdit> fields;
+  EXPECT_EQ(HandOutNew(new FieldSet(nullptr), fields.put()), S_OK);
+  for (auto [name, type, length] : specs) {
+    ComPtr<IFieldEdit> field;
+    EXPECT_EQ(HandOutNew(new Field(nullptr), field.put()), S_OK);
+    EXPECT_EQ(field->put_Name(BString(name)), S_OK);
+    EXPECT_EQ(field->put_Type(type), S_OK);
+    if (length > 0) EXPECT_EQ(field->put_Length(length), S_OK);
+    EXPECT_EQ(fields->AddField(QueryAs<IField>(field.get()).get()), S_OK);
+  }
+  return QueryAs<IFields>(fields.get());
+}
+
+std::vector<LONG> SortedIds(ITableSort* sort) {
+  std::vector<LONG> ids;
+  LONG id = 0;
+  for (LONG i = 0; sort->get_IDByIndex(i, &id) == S_OK; ++i) ids.push_back(id);
+  return ids;
+}
+
+// Compares texts by their length, longer first, and leaves every other key to the sort.
+class LengthCompare final : public Unknown, public ITableSortCallBack {
+ public:
+  explicit LengthCompare(IUnknown* outer) : Unknown(outer) {}
+  OVIX_DELEGATING_UNKNOWN
+  HRESULT InternalQueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_ITableSortCallBack) return AnswerInterface(static_cast<ITableSortCallBack*>(this), object);
+    return Unknown::InternalQueryInterface(riid, object);
+  }
+  HRESULT Compare(VARIANT a, VARIANT b, LONG fieldIndex, LONG sortIndex, LONG* result) override {
+    calls.emplace_back(fieldIndex, sortIndex);
+    EXPECT_EQ(*result, 2);
+    if (a.vt != VT_BSTR) return S_OK;
+    // The texts come with their full key length, padded with zero characters.
+    EXPECT_EQ(SysStringLen(a.bstrVal), 8u);
+    *result = 5 * (static_cast<LONG>(std::wcslen(b.bstrVal)) - static_cast<LONG>(std::wcslen(a.bstrVal)));
+    return S_OK;
+  }
+  std::vector<std::pair<LONG, LONG>> calls;
+};
+
+// Lets the sort go on for a number of polls, then asks it to stop; its step progressor records
+// the range it is given.
+class StopAfter final : public Unknown, public ITrackCancel, public IStepProgressor {
+ public:
+  StopAfter(IUnknown* outer, int polls) : Unknown(outer), polls_(polls) {}
+  OVIX_DELEGATING_UNKNOWN
+  HRESULT InternalQueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_ITrackCancel) return AnswerInterface(static_cast<ITrackCancel*>(this), object);
+    if (riid == IID_IProgressor || riid == IID_IStepProgressor) {
+      return AnswerInterface(static_cast<IStepProgressor*>(this), object);
+    }
+    return Unknown::InternalQueryInterface(riid, object);
+  }
+  HRESULT Cancel() override { return S_OK; }
+  HRESULT Reset() override { return S_OK; }
+  HRESULT get_Progressor(IProgressor** progressor) override {
+    *progressor = static_cast<IStepProgressor*>(this);
+    AddRef();
+    return S_OK;
+  }
+  HRESULT putref_Progressor(IProgressor*) override { return E_NOTIMPL; }
+  HRESULT Continue(VARIANT_BOOL* goOn) override {
+    *goOn = polls_ > 0 ? VARIANT_TRUE : VARIANT_FALSE;
+    return polls_-- > 0 ? S_OK : S_FALSE;
+  }
+  HRESULT Show() override { return S_OK; }
+  HRESULT Hide() override { return S_OK; }
+  HRESULT get_MinRange(LONG* value) override {
+    *value = min;
+    return S_OK;
+  }
+  HRESULT put_MinRange(LONG value) override {
+    min = value;
+    ranges.push_back(value);
+    return S_OK;
+  }
+  HRESULT get_MaxRange(LONG* value) override {
+    *value = max;
+    return S_OK;
+  }
+  HRESULT put_MaxRange(LONG value) override {
+    max = value;
+    ranges.push_back(value);
+    return S_OK;
+  }
+  HRESULT get_Position(LONG* value) override {
+    *value = 0;
+    return S_OK;
+  }
+  HRESULT put_Position(LONG) override { return S_OK; }
+  HRESULT Step() override { return S_OK; }
+
+  LONG min = 10;
+  LONG max = 20;
+  std::vector<LONG> ranges;
+
+ private:
+  int polls_;
+};
+
+class TableSortTest : public FilterTest {
+ protected:
+  void SetUp() override {
+    FilterTest::SetUp();
+    workspace_ = test_support::SqliteWorkspace::Create();
+    table_ = workspace_->CreateTable(L"Parcels", L"OBJECTID",
+                                     {{L"N", ColumnType::Integer}, {L"R", ColumnType::Real}, {L"S", ColumnType::Text}});
+    table_->fields = NewFields({{L"OBJECTID", ovixFieldTypeOID, 0},
+                                {L"N", ovixFieldTypeInteger, 0},
+                                {L"R", ovixFieldTypeDouble, 0},
+                                {L"S", ovixFieldTypeString, 8}});
+    const SqlRow rows[] = {
+        {int64_t{5}, 1.5, std::wstring(L"abc")},    {kNull, -2.0, std::wstring(L"ABC")},
+        {int64_t{-3}, 0.5, kNull},                  {int64_t{5}, kNull, std::wstring(L"abd")},
+        {int64_t{0}, 7.0, std::wstring(L"ABCX")},   {int64_t{-3}, -1.0, std::wstring(L"ABCD")},
+    };
+    for (const SqlRow& row : rows) ASSERT_GT(table_->AddRow(row), 0);
+  }
+
+  ComPtr<ITableSort> NewSort(const wchar_t* fields) {
+    ComPtr<ITableSort> sort;
+    EXPECT_EQ(HandOutNew(new TableSort(nullptr), sort.put()), S_OK);
+    EXPECT_EQ(sort->putref_Table(Table()), S_OK);
+    EXPECT_EQ(sort->put_Fields(BString(fields)), S_OK);
+    return sort;
+  }
+  ITable* Table() { return static_cast<ITable*>(table_.get()); }
+
+  ComPtr<test_support::SqliteWorkspace> workspace_;
+  ComPtr<test_support::SqliteTable> table_;
+};
+
+TEST_F(TableSortTest, KeysOrderRowsWithTiesByObjectId) {
+  using Setting = std::function<void(ITableSort*)>;
+  struct Case {
+    const char* name;
+    const wchar_t* fields;
+    Setting setting;
+    std::vector<LONG> expected;
+  };
+  auto none = [](ITableSort*) {};
+  const Case cases[] = {
+      // A null number sorts as 0.
+      {"integer", L"N", none, {3, 6, 2, 5, 1, 4}},
+      {"integer descending", L"N", [](ITableSort* s) { s->put_Ascending(BString(L"N"), VARIANT_FALSE); }, {1, 4, 2, 5, 3, 6}},
+      // Only VARIANT_TRUE is true.
+      {"ascending 1 is descending", L"N", [](ITableSort* s) { s->put_Ascending(BString(L"N"), 1); }, {1, 4, 2, 5, 3, 6}},
+      {"double with a null", L"R", none, {2, 6, 4, 3, 1, 5}},
+      // Without a case entry abc and ABC are equal and the object ID decides; a null text is empty.
+      {"text", L"S", none, {3, 1, 2, 6, 5, 4}},
+      {"text with case", L"S", [](ITableSort* s) { s->put_CaseSensitive(BString(L"S"), VARIANT_TRUE); }, {3, 2, 6, 5, 1, 4}},
+      {"three characters", L"S", [](ITableSort* s) { s->put_SortCharacters(BString(L"S"), 3); }, {3, 1, 2, 5, 6, 4}},
+      {"zero characters", L"S", [](ITableSort* s) { s->put_SortCharacters(BString(L"S"), 0); }, {3, 1, 2, 6, 5, 4}},
+      {"negative characters", L"S", [](ITableSort* s) { s->put_SortCharacters(BString(L"S"), -4); }, {3, 1, 2, 6, 5, 4}},
+      {"the whole length", L"S", [](ITableSort* s) { s->put_SortCharacters(BString(L"S"), 8); }, {3, 1, 2, 6, 5, 4}},
+      {"two keys, second descending", L"N,S", [](ITableSort* s) { s->put_Ascending(BString(L"S"), VARIANT_FALSE); },
+       {6, 3, 5, 2, 4, 1}},
+      // Names are trimmed and found whatever their case; the ascending entry is looked up with the
+      // spelling of the fields text, so the entry stored under S does not apply to s.
+      {"blanks and case", L" N , s ", [](ITableSort* s) { s->put_Ascending(BString(L"S"), VARIANT_FALSE); },
+       {3, 6, 2, 5, 1, 4}},
+      {"object ID descending", L"OBJECTID",
+       [](ITableSort* s) { s->put_Ascending(BString(L"OBJECTID"), VARIANT_FALSE); }, {6, 5, 4, 3, 2, 1}},
+      {"object ID named between", L"N, OBJECTID, S",
+       [](ITableSort* s) { s->put_Ascending(BString(L"OBJECTID"), VARIANT_FALSE); }, {6, 3, 5, 2, 4, 1}},
+      {"a field named twice", L"N, N", none, {3, 6, 2, 5, 1, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<ITableSort> sort = NewSort(c.fields);
+    c.setting(sort.get());
+    ASSERT_EQ(sort->Sort(nullptr), S_OK);
+    EXPECT_EQ(SortedIds(sort.get()), c.expected);
+    VARIANT_BOOL serverSide = VARIANT_TRUE;
+    EXPECT_EQ(QueryAs<ITableSortImpl>(sort.get())->get_LastSortWasDoneServerSide(&serverSide), S_OK);
+    EXPECT_EQ(serverSide, VARIANT_FALSE);
+  }
+}
+
+TEST_F(TableSortTest, FieldTextsThatNameNoUsableKeysAreRefused) {
+  struct Case {
+    const wchar_t* fields;
+    HRESULT result;
+  };
+  // The table has four fields: three named keys and the object ID fit, five do not.
+  for (const Case& c : {Case{L"Nope", E_FAIL}, Case{L"", E_FAIL}, Case{L"N,", E_FAIL}, Case{L"N, N, N", S_OK},
+                        Case{L"N, N, N, N", E_FAIL}, Case{L"N, S, R, N, S, R, N", E_FAIL}}) {
+    ComPtr<ITableSort> sort = NewSort(c.fields);
+    EXPECT_EQ(sort->Sort(nullptr), c.result) << testing::PrintToString(std::wstring(c.fields));
+    if (c.result != S_OK) {
+      LONG id = 0;
+      EXPECT_EQ(sort->get_IDByIndex(0, &id), E_FAIL);
+      EXPECT_EQ(id, -1);
+    }
+  }
+  ComPtr<ITableSort> unset;
+  ASSERT_EQ(HandOutNew(new TableSort(nullptr), unset.put()), S_OK);
+  EXPECT_EQ(unset->Sort(nullptr), E_FAIL);
+  EXPECT_EQ(unset->putref_Table(nullptr), E_FAIL);
+  ComPtr<ITable> table;
+  EXPECT_EQ(unset->get_Table(table.put()), E_FAIL);
+  ComPtr<ISelectionSet> selection;
+  EXPECT_EQ(unset->get_SelectionSet(selection.put()), E_FAIL);
+}
+
+TEST_F(TableSortTest, EmptyResultAndEnumerator) {
+  ComPtr<ITableSort> sort = NewSort(L"N");
+  ComPtr<IQueryFilter> filter = NewQueryFilter();
+  ASSERT_EQ(filter->put_WhereClause(BString(L"N > 100")), S_OK);
+  ASSERT_EQ(sort->putref_QueryFilter(filter.get()), S_OK);
+  ASSERT_EQ(sort->Sort(nullptr), S_OK);
+  LONG id = 0;
+  EXPECT_EQ(sort->get_IDByIndex(0, &id), E_FAIL);
+  EXPECT_EQ(id, -1);
+
+  // The filter restricts the rows; the sort works on a copy and leaves the caller's filter alone.
+  ASSERT_EQ(filter->put_WhereClause(BString(L"N >= 0")), S_OK);
+  ASSERT_EQ(sort->Sort(nullptr), S_OK);
+  EXPECT_EQ(SortedIds(sort.get()), (std::vector<LONG>{5, 1, 4}));
+  BString subFields;
+  EXPECT_EQ(filter->get_SubFields(&subFields), S_OK);
+  EXPECT_EQ(Text(subFields), L"*");
+  EXPECT_EQ(sort->get_IDByIndex(3, &id), E_FAIL);
+
+  ComPtr<IEnumIDs> ids;
+  ASSERT_EQ(sort->get_IDs(ids.put()), S_OK);
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<LONG> seen;
+    while (ids->Next(&id) == S_OK) seen.push_back(id);
+    EXPECT_EQ(seen, (std::vector<LONG>{5, 1, 4}));
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(ids->Next(&id), S_FALSE);
+    EXPECT_EQ(ids->Reset(), S_OK);
+  }
+}
+
+// A given cursor is read to its end as it stands: the sort's query filter does not apply to it.
+TEST_F(TableSortTest, GivenCursorIsReadAsItStands) {
+  ComPtr<IQueryFilter> only = NewQueryFilter();
+  ASSERT_EQ(only->put_WhereClause(BString(L"N = 5 OR N IS NULL")), S_OK);
+  ComPtr<ICursor> cursor;
+  ASSERT_EQ(Table()->Search(only.get(), VARIANT_FALSE, cursor.put()), S_OK);
+  ComPtr<ITableSort> sort = NewSort(L"S");
+  ASSERT_EQ(sort->putref_Cursor(cursor.get()), S_OK);
+  ComPtr<IQueryFilter> ignored = NewQueryFilter();
+  ASSERT_EQ(ignored->put_WhereClause(BString(L"N < 0")), S_OK);
+  ASSERT_EQ(sort->putref_QueryFilter(ignored.get()), S_OK);
+  ASSERT_EQ(sort->Sort(nullptr), S_OK);
+  EXPECT_EQ(SortedIds(sort.get()), (std::vector<LONG>{1, 2, 4}));
+}
+
+TEST_F(TableSortTest, CallbackDecidesTheKeysItWants) {
+  for (bool descending : {false, true}) {
+    SCOPED_TRACE(descending);
+    ComPtr<ITableSort> sort = NewSort(L"N, S");
+    if (descending) ASSERT_EQ(sort->put_Ascending(BString(L"S"), VARIANT_FALSE), S_OK);
+    LengthCompare* callback = new LengthCompare(nullptr);
+    ComPtr<ITableSortCallBack> compare;
+    ASSERT_EQ(HandOutNew(callback, compare.put()), S_OK);
+    ASSERT_EQ(sort->putref_Compare(compare.get()), S_OK);
+    ASSERT_EQ(sort->Sort(nullptr), S_OK);
+    // N by the sort itself; S longer first (shorter first descending); equal lengths by ID.
+    EXPECT_EQ(SortedIds(sort.get()), descending ? (std::vector<LONG>{3, 6, 2, 5, 1, 4})
+                                                : (std::vector<LONG>{6, 3, 5, 2, 1, 4}));
+    ASSERT_FALSE(callback->calls.empty());
+    for (auto [fieldIndex, sortIndex] : callback->calls) {
+      EXPECT_EQ(fieldIndex, std::vector<LONG>({1, 3, 0})[static_cast<size_t>(sortIndex)]);
+    }
+  }
+}
+
+TEST_F(TableSortTest, CancelEndsTheSortWithoutResultAndRestoresTheProgressRange) {
+  ComPtr<ITableSort> sort = NewSort(L"N");
+  StopAfter* tracker = new StopAfter(nullptr, 2);
+  ComPtr<ITrackCancel> cancel;
+  ASSERT_EQ(HandOutNew(tracker, cancel.put()), S_OK);
+  EXPECT_EQ(sort->Sort(cancel.get()), E_ABORT);
+  LONG id = 0;
+  EXPECT_EQ(sort->get_IDByIndex(0, &id), E_FAIL);
+  // Six rows give the range 0 to 0 while the sort runs, then the caller's range again.
+  EXPECT_EQ(tracker->ranges, (std::vector<LONG>{0, 0, 10, 20}));
+
+  StopAfter* patient = new StopAfter(nullptr, 100);
+  ComPtr<ITrackCancel> never;
+  ASSERT_EQ(HandOutNew(patient, never.put()), S_OK);
+  EXPECT_EQ(sort->Sort(never.get()), S_OK);
+  EXPECT_EQ(SortedIds(sort.get()).size(), 6u);
+}
+
+// NaN has one place: after every number and equal to itself, so the order stays consistent.
+TEST_F(TableSortTest, NotANumberSortsAfterEveryNumber) {
+  TableSort* sort = new TableSort(nullptr);
+  ComPtr<ITableSort> hold;
+  ASSERT_EQ(HandOutNew(sort, hold.put()), S_OK);
+  ASSERT_EQ(hold->putref_Table(Table()), S_OK);
+  ASSERT_EQ(hold->put_Fields(BString(L"R")), S_OK);
+  ASSERT_EQ(hold->Sort(nullptr), S_OK);
+  // The records of that sort: the double, then the object ID.
+  auto record = [](double value, LONG oid) {
+    std::vector<unsigned char> bytes(12);
+    std::memcpy(bytes.data(), &value, 8);
+    std::memcpy(bytes.data() + 8, &oid, 4);
+    return bytes;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double a;
+    double b;
+    int order;
+  };
+  for (const Case& c : {Case{nan, 1.0, 1}, Case{1.0, nan, -1}, Case{nan, inf, 1}, Case{-inf, nan, -1}, Case{nan, nan, 0},
+                        Case{2.0, 1.0, 1}}) {
+    std::vector<unsigned char> a = record(c.a, 7), b = record(c.b, 7);
+    EXPECT_EQ(sort->CompareRecords(a.data(), b.data()), c.order) << c.a << " " << c.b;
+  }
+}
+
+// More rows than the external sort keeps in memory: runs are spilled and merged, and the order
+// is the one a plain sort of the same keys gives.
+TEST_F(TableSortTest, RowsBeyondTheMemoryBudgetSortThroughRuns) {
+  auto table = workspace_->CreateTable(L"Large", L"OBJECTID", {{L"S", ColumnType::Text}});
+  table->fields = NewFields({{L"OBJECTID", ovixFieldTypeOID, 0}, {L"S", ovixFieldTypeString, 255}});
+  // Each record takes 1,024 bytes, so 5,000 of them fill the smallest budget.
+  constexpr LONG kRows = 6000;
+  std::mt19937 random(7);
+  std::vector<std::pair<std::wstring, LONG>> expected;
+  ASSERT_TRUE(workspace_->Database().Begin());
+  for (LONG i = 1; i <= kRows; ++i) {
+    std::wstring text(255, L'a');
+    for (size_t k = 0; k < 3; ++k) text[k] = static_cast<wchar_t>(L'a' + random() % 26);
+    ASSERT_EQ(table->AddRow({text}), i);
+    expected.emplace_back(text, i);
+  }
+  ASSERT_TRUE(workspace_->Database().Commit());
+  std::sort(expected.begin(), expected.end());
+
+  ComPtr<ITableSort> sort;
+  ASSERT_EQ(HandOutNew(new TableSort(nullptr), sort.put()), S_OK);
+  ASSERT_EQ(sort->putref_Table(static_cast<ITable*>(table.get())), S_OK);
+  ASSERT_EQ(sort->put_Fields(BString(L"S")), S_OK);
+  ASSERT_EQ(sort->put_CaseSensitive(BString(L"S"), VARIANT_TRUE), S_OK);
+  ASSERT_EQ(sort->Sort(nullptr), S_OK);
+  std::vector<LONG> ids = SortedIds(sort.get());
+  ASSERT_EQ(ids.size(), expected.size());
+  for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], expected[i].second) << i;
+}
+
+}  // namespace
