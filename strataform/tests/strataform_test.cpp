@@ -6,9 +6,12 @@
 #include <ids/strataform.h>
 #include <platform/windows.h>
 #include <test_support/build_paths.h>
+#include <test_support/registry_values.h>
 #include <test_support/temp_registry.h>
 
-#include "registry_read.h"
+using test_support::BracedId;
+using test_support::ClassesKeyExists;
+using test_support::ClassesValue;
 
 namespace {
 
