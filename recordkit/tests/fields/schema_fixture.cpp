@@ -9,6 +9,7 @@
 #include "fields/field_set.h"
 #include "fields/geometry_def.h"
 #include "gridsize/geometry_server.h"
+#include "gridsize/grid_size_calculator.h"
 #include "indexes/index.h"
 #include "indexes/index_set.h"
 #include "names/field_checker.h"
@@ -43,7 +44,8 @@ void SchemaTest::SetUp() {
                       Entry{&CLSID_FieldChecker, NewFactory<FieldChecker>()},
                       Entry{&CLSID_ObjectClassDescription, NewFactory<ObjectClassDescription>()},
                       Entry{&CLSID_FeatureClassDescription, NewFactory<FeatureClassDescription>()},
-                      Entry{&CLSID_GeometryServer, NewFactory<GeometryServer>()}}) {
+                      Entry{&CLSID_GeometryServer, NewFactory<GeometryServer>()},
+                      Entry{&CLSID_GridSizeCalculator, NewFactory<GridSizeCalculator>()}}) {
     ComPtr<IUnknown> factory = ComPtr<IUnknown>::Adopt(entry.factory);
     classes_.push_back(std::make_unique<test_support::ProcessClass>(*entry.clsid, factory.get()));
   }
