@@ -31,7 +31,7 @@ HRESULT Feature::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IRowImpl) return AnswerInterface(static_cast<IRowImpl*>(this), object);
   if (riid == IID_IRowChanges) return AnswerInterface(static_cast<IRowChanges*>(this), object);
   if (riid == IID_IRowChangesImpl) return AnswerInterface(static_cast<IRowChangesImpl*>(this), object);
-  if (riid == IID_IRowEdit) return AnswerInterface(static_cast<IRowEdit*>(this), object);
+  if (riid == IID_IRowEdit) return AnswerInterface(static_cast<IRowEdit*>(static_cast<IFeatureEdit2*>(this)), object);
   if (riid == IID_IValidate) return AnswerInterface(static_cast<IValidate*>(this), object);
   if (feature) {
     if (riid == IID_IFeatureBufferImpl) return AnswerInterface(static_cast<IFeatureBufferImpl*>(this), object);
@@ -39,6 +39,8 @@ HRESULT Feature::InternalQueryInterface(REFIID riid, void** object) {
     if (riid == IID_IFeatureChangesImpl) return AnswerInterface(static_cast<IFeatureChangesImpl*>(this), object);
     if (riid == IID_IFeatureEvents) return AnswerInterface(static_cast<IFeatureEvents*>(this), object);
     if (riid == IID_IFeatureSetup) return AnswerInterface(static_cast<IFeatureSetup*>(this), object);
+    if (riid == IID_IFeatureEdit) return AnswerInterface(static_cast<IFeatureEdit*>(this), object);
+    if (riid == IID_IFeatureEdit2) return AnswerInterface(static_cast<IFeatureEdit2*>(this), object);
   }
   if (riid == IID_IRowStatusImpl) return AnswerInterface(static_cast<IRowStatusImpl*>(this), object);
   return Unknown::InternalQueryInterface(riid, object);

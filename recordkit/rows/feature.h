@@ -18,6 +18,8 @@
 #include <framework/unknown.h>
 
 struct ITableNotifImpl;
+struct ITableWrite;
+struct ITransform2D;
 struct ITableRowNotifImpl;
 struct IWorkspaceNotification;
 
@@ -29,7 +31,7 @@ class Feature : public Unknown,
                 public IFeatureSetup,
                 public IRowImpl,
                 public IRowEvents,
-                public IRowEdit,
+                public IFeatureEdit2,
                 public IValidate,
                 public IRowStatusImpl,
                 public IRowChanges,
@@ -115,8 +117,14 @@ class Feature : public Unknown,
   HRESULT OnNew() override { return S_OK; }
   HRESULT OnValidate() override { return S_OK; }
 
-  // IRowEdit
+  // IRowEdit, IFeatureEdit, IFeatureEdit2
   HRESULT DeleteSet(ISet* rows) override;
+  HRESULT BeginMoveSet(ISet* features, IPoint* start, IDisplayFeedback** feedback) override;
+  HRESULT MoveSet(ISet* features, ILine* moveVector) override;
+  HRESULT RotateSet(ISet* features, IPoint* origin, double angle) override;
+  HRESULT Split(IGeometry* splitter, ISet** pieces) override;
+  HRESULT SplitAttributes(IFeature* other) override;
+  HRESULT SplitWithUpdate(IGeometry* splitter, ISet** pieces) override;
 
   // IValidate
   HRESULT GetInvalidFields(IFields** fields) override;
@@ -179,6 +187,10 @@ class Feature : public Unknown,
   // The geometry's own change marker.
   virtual HRESULT GetShapeChanged(VARIANT_BOOL* changed);
 
+  // Moves or rotates a copy of each member's shape and stores it through the member's putref_Shape.
+  virtual HRESULT MoveGeometry(ISet* rows, ILine* moveVector);
+  virtual HRESULT RotateGeometry(ISet* rows, IPoint* origin, double angle);
+
   // The members of a set that belong to this row's table and are not deleted, in a new set;
   // with `takeOut` every member of this table is also taken out of the given set.
   HRESULT ExtractRowsForThisClass(ISet* rows, ISet** result, bool takeOut);
@@ -227,6 +239,16 @@ class Feature : public Unknown,
   // A moved or rotated row written alone: its change hook and the class's notification `notify`
   // while it is in the change set, then the write.
   HRESULT WriteTransformedRow(const std::function<HRESULT(ITableNotifImpl*, IObject*)>& notify);
+  // The frame of MoveSet and RotateSet: the notification context, this class's members taken out,
+  // transformed and written by the table, then the rest handed on by `finish`.
+  HRESULT TransformSet(ISet* features, const std::function<HRESULT(ISet*)>& transform,
+                       const std::function<HRESULT(ITableWrite*, ISet*)>& write,
+                       const std::function<HRESULT(VARIANT_BOOL)>& finish);
+  // Hands the rest of a set to a member of each other class in turn (`step` on its IFeatureEdit),
+  // then closes the notification context when this feature opened it. Any failure is E_FAIL.
+  HRESULT FinishSet(ISet* rest, const std::function<HRESULT(IFeatureEdit*)>& step, VARIANT_BOOL created);
+  // Each member's shape copy transformed by `transform` and stored back.
+  HRESULT TransformShapes(ISet* rows, const std::function<HRESULT(ITransform2D*)>& transform);
   // True when the table is in a topology that is validating and the class wants no events then.
   bool TopologyIsValidatingQuietly();
   // The workspace's notification interface; E_FAIL without a table or workspace, S_FALSE when the

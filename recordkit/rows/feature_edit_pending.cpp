@@ -1,10 +1,18 @@
-// The edits of a feature that moving, rotating and splitting sets of features rest on. They are not
+// The split of a feature and the apportioning of its attributes and relationships. They are not
 // built yet: each answers E_NOTIMPL so that no caller takes them for done.
 #include "rows/feature.h"
 
-HRESULT Feature::FinishMove(ISet*, ILine*, VARIANT_BOOL) { return E_NOTIMPL; }
+HRESULT Feature::Split(IGeometry*, ISet** pieces) {
+  if (pieces) *pieces = nullptr;
+  return E_NOTIMPL;
+}
 
-HRESULT Feature::FinishRotate(ISet*, IPoint*, double, VARIANT_BOOL) { return E_NOTIMPL; }
+HRESULT Feature::SplitWithUpdate(IGeometry*, ISet** pieces) {
+  if (pieces) *pieces = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT Feature::SplitAttributes(IFeature*) { return E_NOTIMPL; }
 
 HRESULT Feature::ApportionAttributes(IGeometry*, IRowBuffer*) { return E_NOTIMPL; }
 

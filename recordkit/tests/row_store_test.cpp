@@ -36,37 +36,6 @@ class Topology final : public ITopology, public ITopologyImpl {
   ULONG refs_ = 1;
 };
 
-// A workspace that keeps a notification context.
-class Workspace final : public IWorkspaceNotification {
- public:
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IUnknown || (riid == IID_IWorkspaceNotification && notifies)) {
-      *object = static_cast<IWorkspaceNotification*>(this);
-      AddRef();
-      return S_OK;
-    }
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override { return --refs_; }
-  HRESULT CreateNotificationContext(ISet*, VARIANT_BOOL* created) override {
-    *created = open ? VARIANT_FALSE : VARIANT_TRUE;
-    const bool wasOpen = std::exchange(open, true);
-    return wasOpen ? S_FALSE : S_OK;
-  }
-  HRESULT ClearNotificationContext() override {
-    open = false;
-    return S_OK;
-  }
-  bool notifies = true;
-  bool open = false;
-
- private:
-  ULONG refs_ = 1;
-};
-
 ComPtr<ISet> NewSet(std::initializer_list<IUnknown*> members) {
   ComPtr<ISet> set = test_support::CreateObject<ISet>(CLSID_Set);
   for (IUnknown* member : members) EXPECT_EQ(set->Add(member), S_OK);
@@ -277,7 +246,7 @@ TEST_F(RowTest, DeleteSetDeletesOnlyTheRowsOfItsOwnTable) {
 }
 
 TEST_F(RowTest, TheNotificationContextIsTheWorkspaces) {
-  Workspace workspace;
+  NotifyingWorkspace workspace;
   ComPtr<IRow> row = NewRow(CLSID_Feature);
   ComPtr<IRowImpl> impl = As<IRowImpl>(row.get());
   VARIANT_BOOL created = VARIANT_TRUE;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <interfaces/geodatabase/fields.h>
 #include <interfaces/geodatabase/rows.h>
+#include <interfaces/geodatabase/table_impl.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
 #include <test_support/process_class.h>
@@ -12,6 +13,7 @@
 #include <test_support/registered_libraries.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -117,4 +119,37 @@ class OuterRow final : public IRowEvents {
   bool answersEvents_;
   ULONG refs_ = 1;
   ComPtr<IUnknown> inner_;
+};
+
+// A workspace that keeps a notification context.
+class NotifyingWorkspace final : public IWorkspaceNotification {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid == IID_IUnknown || (riid == IID_IWorkspaceNotification && notifies)) {
+      *object = static_cast<IWorkspaceNotification*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override { return --refs_; }
+  HRESULT CreateNotificationContext(ISet*, VARIANT_BOOL* created) override {
+    *created = open ? VARIANT_FALSE : VARIANT_TRUE;
+    const bool wasOpen = std::exchange(open, true);
+    if (!wasOpen) ++opened;
+    return wasOpen ? S_FALSE : S_OK;
+  }
+  HRESULT ClearNotificationContext() override {
+    open = false;
+    return S_OK;
+  }
+  bool notifies = true;
+  bool open = false;
+  LONG opened = 0;  // contexts opened so far
+
+ private:
+  ULONG refs_ = 1;
 };

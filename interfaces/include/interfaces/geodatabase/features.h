@@ -65,6 +65,24 @@ OVIX_INTERFACE_TYPE IFeatureEditImpl : IUnknown {
   virtual HRESULT ReestablishRelationships(ISet* pieces, ISet* infos) = 0;
 };
 
+struct IDisplayFeedback;
+
+// Set operations on features, on any one feature of the set.
+OVIX_INTERFACE_TYPE IFeatureEdit : IRowEdit {
+  OVIX_IID(IID_IFeatureEdit);
+  // Takes this feature out of the set; the generic feature gives no display feedback.
+  virtual HRESULT BeginMoveSet(ISet* features, IPoint* start, IDisplayFeedback** feedback) = 0;
+  virtual HRESULT MoveSet(ISet* features, ILine* moveVector) = 0;
+  virtual HRESULT RotateSet(ISet* features, IPoint* origin, double angle) = 0;
+  virtual HRESULT Split(IGeometry* splitter, ISet** pieces) = 0;
+  virtual HRESULT SplitAttributes(IFeature* other) = 0;
+};
+
+OVIX_INTERFACE_TYPE IFeatureEdit2 : IFeatureEdit {
+  OVIX_IID(IID_IFeatureEdit2);
+  virtual HRESULT SplitWithUpdate(IGeometry* splitter, ISet** pieces) = 0;
+};
+
 // A dataset with a spatial reference.
 OVIX_INTERFACE_TYPE IGeoDataset : IUnknown {
   OVIX_IID(IID_IGeoDataset);

@@ -1,0 +1,152 @@
+// Moving and rotating sets of features class by class, with one write per class, and writing one
+// moved row alone.
+#include <interfaces/geodatabase/features.h>
+
+#include <cmath>
+
+#include "row_test_support.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class FeatureMoveTest : public RowTest {
+ protected:
+  void TearDown() override {
+    EXPECT_FALSE(workspace_.open);
+    RowTest::TearDown();
+  }
+  // A feature class over the fixture's fields, in the fixture's workspace.
+  ComPtr<test_support::RecordingTable> NewClass() {
+    ComPtr<test_support::RecordingTable> table = test_support::RecordingTable::Create(NewFields().get());
+    table->featureClass = true;
+    table->workspace = ComPtr<IUnknown>(static_cast<IUnknown*>(&workspace_));
+    return table;
+  }
+  NotifyingWorkspace workspace_;
+  // A stored feature of the class with a square shape (none when side is 0).
+  static ComPtr<IFeature> NewSquare(test_support::RecordingTable* table, double x, double y, double side) {
+    ComPtr<IFeature> feature = As<IFeature>(table->NewRow(CLSID_Feature, kShape).get());
+    if (side > 0) {
+      ComPtr<IPointCollection> polygon = test_support::CreateObject<IPointCollection>(CLSID_Polygon);
+      WKSPoint ring[] = {{x, y}, {x, y + side}, {x + side, y + side}, {x + side, y}, {x, y}};
+      EXPECT_EQ(polygon->AddWKSPoints(5, ring), S_OK);
+      EXPECT_EQ(feature->putref_Shape(As<IGeometry>(polygon.get()).get()), S_OK);
+    }
+    EXPECT_EQ(As<IRow>(feature.get())->Store(), S_OK);
+    table->log.clear();
+    return feature;
+  }
+  static ComPtr<ILine> Line(double dx, double dy) {
+    ComPtr<IPoint> from = test_support::CreateObject<IPoint>(CLSID_Point);
+    ComPtr<IPoint> to = test_support::CreateObject<IPoint>(CLSID_Point);
+    EXPECT_EQ(from->PutCoords(0, 0), S_OK);
+    EXPECT_EQ(to->PutCoords(dx, dy), S_OK);
+    ComPtr<ILine> line = test_support::CreateObject<ILine>(CLSID_Line);
+    EXPECT_EQ(line->PutCoords(from.get(), to.get()), S_OK);
+    return line;
+  }
+  // The shape's extent as minimum x, minimum y, maximum x, maximum y, rounded to 1e-9.
+  static std::vector<double> Extent(IFeature* feature) {
+    ComPtr<IEnvelope> envelope;
+    EXPECT_EQ(feature->get_Extent(envelope.put()), S_OK);
+    double c[4] = {};
+    envelope->QueryCoords(&c[0], &c[1], &c[2], &c[3]);
+    std::vector<double> out;
+    for (double v : c) out.push_back(std::round(v * 1e9) / 1e9 + 0.0);
+    return out;
+  }
+  static ComPtr<ISet> SetOf(std::initializer_list<IUnknown*> members) {
+    ComPtr<ISet> set = test_support::CreateObject<ISet>(CLSID_Set);
+    for (IUnknown* member : members) EXPECT_EQ(set->Add(member), S_OK);
+    return set;
+  }
+  static LONG Count(ISet* set) {
+    LONG count = -1;
+    set->get_Count(&count);
+    return count;
+  }
+};
+
+}  // namespace
+
+TEST_F(FeatureMoveTest, MoveSetMovesEachClassWithOneWrite) {
+  ComPtr<test_support::RecordingTable> parcels = NewClass();
+  ComPtr<test_support::RecordingTable> roads = NewClass();
+  ComPtr<IFeature> a = NewSquare(parcels.get(), 0, 0, 1);
+  ComPtr<IFeature> b = NewSquare(parcels.get(), 5, 5, 2);
+  ComPtr<IFeature> noShape = NewSquare(parcels.get(), 0, 0, 0);
+  ComPtr<IFeature> c = NewSquare(roads.get(), 10, 10, 1);
+  ComPtr<ISet> set = SetOf({a.get(), c.get(), b.get(), noShape.get()});
+
+  ASSERT_EQ(As<IFeatureEdit>(a.get())->MoveSet(set.get(), Line(1, 2).get()), S_OK);
+  EXPECT_EQ(Extent(a.get()), (std::vector<double>{1, 2, 2, 3}));
+  EXPECT_EQ(Extent(b.get()), (std::vector<double>{6, 7, 8, 9}));
+  EXPECT_EQ(Extent(c.get()), (std::vector<double>{11, 12, 12, 13}));
+  EXPECT_EQ(parcels->log, (Log{"WriteMovedRows 1 2 3"}));
+  EXPECT_EQ(roads->log, (Log{"WriteMovedRows 1"}));
+  EXPECT_EQ(Count(set.get()), 0);
+  // The moved shapes were written by the tables, all inside one notification context.
+  EXPECT_EQ(parcels->stored.size(), 3u);
+  EXPECT_EQ(workspace_.opened, 1);
+}
+
+TEST_F(FeatureMoveTest, RotateSetTurnsShapesAboutTheOrigin) {
+  ComPtr<test_support::RecordingTable> parcels = NewClass();
+  ComPtr<IFeature> a = NewSquare(parcels.get(), 0, 0, 2);
+  ComPtr<ISet> set = SetOf({a.get()});
+  ComPtr<IPoint> origin = test_support::CreateObject<IPoint>(CLSID_Point);
+  ASSERT_EQ(origin->PutCoords(0, 0), S_OK);
+  ASSERT_EQ(As<IFeatureEdit>(a.get())->RotateSet(set.get(), origin.get(), std::acos(-1.0)), S_OK);
+  EXPECT_EQ(Extent(a.get()), (std::vector<double>{-2, -2, 0, 0}));
+  EXPECT_EQ(parcels->log, (Log{"WriteRotatedRows 1"}));
+}
+
+TEST_F(FeatureMoveTest, AFailedNestedMoveIsReported) {
+  ComPtr<test_support::RecordingTable> parcels = NewClass();
+  ComPtr<test_support::RecordingTable> roads = NewClass();
+  ComPtr<IFeature> a = NewSquare(parcels.get(), 0, 0, 1);
+  ComPtr<IFeature> c = NewSquare(roads.get(), 10, 10, 1);
+  roads->failures["WriteMovedRows"] = E_UNEXPECTED;
+  ComPtr<ISet> set = SetOf({a.get(), c.get()});
+  EXPECT_EQ(As<IFeatureEdit>(a.get())->MoveSet(set.get(), Line(1, 0).get()), E_FAIL);
+  // The first class stays moved and written; the failing class is left in the set.
+  EXPECT_EQ(parcels->log, (Log{"WriteMovedRows 1"}));
+  EXPECT_EQ(Count(set.get()), 0);
+
+  // A failing write of the called feature's own class fails the call too.
+  parcels->failures["WriteMovedRows"] = E_UNEXPECTED;
+  ComPtr<ISet> again = SetOf({a.get()});
+  EXPECT_EQ(As<IFeatureEdit>(a.get())->MoveSet(again.get(), Line(1, 0).get()), E_FAIL);
+  // Without a table the set is not touched.
+  ComPtr<IFeatureEdit> bare = test_support::CreateObject<IFeatureEdit>(CLSID_Feature);
+  EXPECT_EQ(bare->MoveSet(again.get(), Line(1, 0).get()), E_FAIL);
+}
+
+TEST_F(FeatureMoveTest, BeginMoveSetTakesTheFeatureOutOfTheSet) {
+  ComPtr<test_support::RecordingTable> parcels = NewClass();
+  ComPtr<IFeature> a = NewSquare(parcels.get(), 0, 0, 1);
+  ComPtr<IFeature> b = NewSquare(parcels.get(), 0, 0, 1);
+  ComPtr<ISet> set = SetOf({a.get(), b.get()});
+  IDisplayFeedback* feedback = reinterpret_cast<IDisplayFeedback*>(1);
+  EXPECT_EQ(As<IFeatureEdit>(a.get())->BeginMoveSet(set.get(), nullptr, &feedback), S_OK);
+  EXPECT_EQ(feedback, nullptr);
+  EXPECT_EQ(Count(set.get()), 1);
+  EXPECT_EQ(As<IFeatureEdit>(a.get())->BeginMoveSet(set.get(), nullptr, nullptr), E_POINTER);
+}
+
+TEST_F(FeatureMoveTest, AMovedRowWrittenAloneSendsItsMoveNotification) {
+  ComPtr<test_support::RecordingTable> parcels = NewClass();
+  ComPtr<IFeature> a = NewSquare(parcels.get(), 0, 0, 1);
+  ComPtr<IRowImpl> impl = As<IRowImpl>(a.get());
+  ASSERT_EQ(impl->WriteMovedRow(Line(1, 0).get()), S_OK);
+  EXPECT_EQ(parcels->log,
+            (Log{"AddToChangeSet 1", "SendMoveNotifications 1", "RemoveFromChangeSet 1", "WriteRowEx 1"}));
+  // Already in the change set: it stays there; a failing notification writes nothing.
+  ASSERT_EQ(parcels->AddToChangeSet(As<IRow>(a.get()).get()), S_OK);
+  parcels->log.clear();
+  parcels->failures["SendRotateNotifications"] = E_UNEXPECTED;
+  EXPECT_EQ(impl->WriteRotatedRow(nullptr, 1.0), E_UNEXPECTED);
+  EXPECT_EQ(parcels->log, (Log{"AddToChangeSet 1", "SendRotateNotifications 1"}));
+  EXPECT_EQ(parcels->ChangeSetSize(), 1);
+}
