@@ -321,6 +321,8 @@ HRESULT GeometryDef::LoadContent(IStream* stream) {
   }
   LONG type = 0;
   if (FAILED(ZyqStreamRead(stream, &type, sizeof type))) return E_FAIL;
+  // A kind the XML form cannot name would not read back: the stream is damaged.
+  if (type != ovixGeometryNull && !TextOfType(static_cast<ovixGeometryType>(type))) return E_FAIL;
   geometryType_ = static_cast<ovixGeometryType>(type);
   ComPtr<ISpatialReference> reference;
   if (FAILED(LoadObject(reference.put(), IID_ISpatialReference, stream))) return E_FAIL;

@@ -126,6 +126,12 @@ TEST_F(GeometryDefTest, StreamKeepsEveryLevelAndTheSpatialReference) {
   EXPECT_EQ(hr, S_OK);
   Loaded<IGeometryDef>(CLSID_GeometryDef, version2, &hr);
   EXPECT_EQ(hr, E_FAIL);
+  // A geometry kind outside the named ones (an envelope, 5) is refused.
+  std::string envelope = bytes;
+  const LONG kind = ovixGeometryEnvelope;
+  envelope.replace(2 + 4 + 4 + 5 * sizeof(double), sizeof kind, reinterpret_cast<const char*>(&kind), sizeof kind);
+  Loaded<IGeometryDef>(CLSID_GeometryDef, envelope, &hr);
+  EXPECT_EQ(hr, E_FAIL);
 
   // A grid count larger than the stream can hold is refused before anything is allocated.
   std::string huge = bytes;
