@@ -3,6 +3,7 @@
 #include <interfaces/geodatabase/gp_value.h>
 #include <interfaces/geodatabase/indexes.h>
 #include <interfaces/objects/array.h>
+#include <interfaces/objects/gp_coded_values.h>
 #include <zyqcore/variant.h>
 
 #include "schema_fixture.h"
@@ -219,11 +220,18 @@ TEST_F(IndexTest, SetPersistsToStreamAndXml) {
     EXPECT_TRUE(FAILED(hr)) << length;
   }
 
-  std::string text = WriteXml(set.get(), &hr);
-  ASSERT_EQ(hr, S_OK);
-  ComPtr<IUnknown> read;
-  ASSERT_EQ(ReadXml(text, &read), S_OK) << text;
-  EXPECT_TRUE(Equal(set.get(), read.get())) << text;
+  // An empty slot travels as a null entry.
+  set->AddIndex(NewIndex(L"Last", {L"D"}).get());
+  ComPtr<IIndexesEdit> gapped = New<IIndexesEdit>(CLSID_Indexes);
+  gapped->put_IndexCount(2);
+  gapped->putref_Index(1, NewIndex(L"Second", {L"E"}).get());
+  for (ComPtr<IIndexesEdit> written : {set, gapped}) {
+    std::string text = WriteXml(written.get(), &hr);
+    ASSERT_EQ(hr, S_OK);
+    ComPtr<IUnknown> read;
+    ASSERT_EQ(ReadXml(text, &read), S_OK) << text;
+    EXPECT_TRUE(Equal(written.get(), read.get())) << text;
+  }
 }
 
 TEST_F(IndexTest, DataTypesNameTheirValues) {
@@ -259,6 +267,33 @@ TEST_F(IndexTest, DataTypesNameTheirValues) {
   EXPECT_EQ(New<IGPDataType>(CLSID_FieldType)->ValidateDataType(New<IGPDataType>(CLSID_IndexType).get(), nullptr),
             E_FAIL);
   EXPECT_EQ(New<IGPChoiceList>(CLSID_FieldType)->MakeChoiceList(nullptr, nullptr, nullptr), E_POINTER);
+}
+
+TEST_F(IndexTest, FieldTypeHandsChoiceListsToTheOutsideBuilder) {
+  ComPtr<IGPChoiceList> fieldType = New<IGPChoiceList>(CLSID_FieldType);
+  ComPtr<IArray> values = New<IArray>(CLSID_Array);
+  values->Add(NewField(L"Road", ovixFieldTypeString).get());
+  values->Add(NewField(L"Lane", ovixFieldTypeString).get());
+  ComPtr<IGPCodedValueDomain> choices;
+  ASSERT_EQ(fieldType->MakeChoiceList(values.get(), nullptr, choices.put()), S_OK);
+  ComPtr<IGPCodedValues> codes = QueryAs<IGPCodedValues>(choices.get());
+  ASSERT_TRUE(codes);
+  std::vector<std::wstring> names;
+  LONG count = 0;
+  codes->get_CodeCount(&count);
+  for (LONG i = 0; i < count; ++i) {
+    BString name;
+    codes->get_CodeName(i, &name);
+    names.emplace_back(name.get() ? name.get() : L"");
+  }
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"Road", L"Lane"}));
+
+  // A builder that cannot be created fails the request.
+  CLSID builderClass{};
+  ASSERT_EQ(CLSIDFromString(L"{3e103003-9a7a-4cef-9e86-2f76fc3e58fa}", &builderClass), S_OK);
+  test_support::FailingFactory failing(E_OUTOFMEMORY);
+  test_support::ProcessClass refused(builderClass, &failing);
+  EXPECT_EQ(fieldType->MakeChoiceList(values.get(), nullptr, choices.put()), E_FAIL);
 }
 
 }  // namespace
