@@ -62,6 +62,25 @@ HRESULT OpenWorkspace(IWorkspaceName* name, ComPtr<IUnknown>* workspace) {
   return opener->Open(workspace->put());
 }
 
+HRESULT NoSubsets(IEnumDatasetName** names) {
+  if (!names) return E_POINTER;
+  *names = nullptr;
+  return S_OK;
+}
+
+HRESULT HoldFeatureDatasetName(IDatasetName* name, ComPtr<IDatasetName>* dataset, ComPtr<IWorkspaceName>* workspace,
+                               bool* workspaceChanged) {
+  ComPtr<IWorkspaceName> given;
+  if (name) {
+    HRESULT hr = name->get_WorkspaceName(given.put());
+    if (FAILED(hr)) return hr;
+  }
+  *dataset = ComPtr<IDatasetName>(name);
+  *workspaceChanged = given.get() != workspace->get();
+  *workspace = std::move(given);
+  return S_OK;
+}
+
 bool TypeGatedInterface::Offered(IWorkspaceName* name) {
   if (state_ == 0) {
     state_ = 1;
@@ -69,6 +88,39 @@ bool TypeGatedInterface::Offered(IWorkspaceName* name) {
     if (name && SUCCEEDED(name->get_Type(&type)) && type == wanted_) state_ = 2;
   }
   return state_ == 2;
+}
+
+HRESULT FileStatValues::PutTime(ovixDatasetFileStatTimeMode mode, LONG time) {
+  if (mode >= 0 && mode < 3) times_[mode] = time;
+  return S_OK;
+}
+
+HRESULT FileStatValues::GetTime(ovixDatasetFileStatTimeMode mode, LONG* time) const {
+  if (!time) return E_POINTER;
+  *time = mode >= 0 && mode < 3 ? times_[mode] : 0;
+  return S_OK;
+}
+
+HRESULT FileStatValues::PutSize(LONG size) {
+  size_ = size;
+  return S_OK;
+}
+
+HRESULT FileStatValues::GetSize(LONG* size) const {
+  if (!size) return E_POINTER;
+  *size = size_;
+  return S_OK;
+}
+
+HRESULT FileStatValues::PutMode(ovixDatasetFileStatAccessMode mode) {
+  mode_ = mode;
+  return S_OK;
+}
+
+HRESULT FileStatValues::GetMode(ovixDatasetFileStatAccessMode* mode) const {
+  if (!mode) return E_POINTER;
+  *mode = mode_;
+  return S_OK;
 }
 
 }  // namespace names

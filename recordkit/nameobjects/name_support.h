@@ -30,6 +30,15 @@ HRESULT CreateWorkspaceFactory(REFCLSID clsid, ComPtr<IWorkspaceFactory>* factor
 // answer IName, else the name's Open.
 HRESULT OpenWorkspace(IWorkspaceName* name, ComPtr<IUnknown>* workspace);
 
+// The answer of a dataset name that has no subsets: S_OK and null.
+HRESULT NoSubsets(IEnumDatasetName** names);
+
+// Holds a feature dataset's name and the workspace name it gives (null drops both); a failure to
+// get the workspace name changes nothing. `workspaceChanged` tells whether another workspace name
+// is now held.
+HRESULT HoldFeatureDatasetName(IDatasetName* name, ComPtr<IDatasetName>* dataset, ComPtr<IWorkspaceName>* workspace,
+                               bool* workspaceChanged);
+
 // Whether a name offers an interface that depends on its workspace name's type. The first request
 // decides for the object's life, so that the object's answers to QueryInterface never change.
 class TypeGatedInterface {
@@ -40,6 +49,23 @@ class TypeGatedInterface {
  private:
   ovixWorkspaceType wanted_;
   int32_t state_ = 0;  // 0 not yet decided, 1 not offered, 2 offered
+};
+
+// The status values of a dataset's file that file-based stores keep in its name: three times by
+// mode (an unknown mode is ignored when set and reads 0), a size and an access mode.
+class FileStatValues {
+ public:
+  HRESULT PutTime(ovixDatasetFileStatTimeMode mode, LONG time);
+  HRESULT GetTime(ovixDatasetFileStatTimeMode mode, LONG* time) const;
+  HRESULT PutSize(LONG size);
+  HRESULT GetSize(LONG* size) const;
+  HRESULT PutMode(ovixDatasetFileStatAccessMode mode);
+  HRESULT GetMode(ovixDatasetFileStatAccessMode* mode) const;
+
+ private:
+  LONG times_[3] = {-1, -1, -1};
+  LONG size_ = -1;
+  ovixDatasetFileStatAccessMode mode_ = ovixDatasetFileStatAccessModeNone;
 };
 
 }  // namespace names

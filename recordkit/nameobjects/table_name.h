@@ -10,6 +10,8 @@
 
 #include <framework/unknown.h>
 
+#include "nameobjects/class_info_cache.h"
+#include "nameobjects/dataset_name_services.h"
 #include "nameobjects/name_support.h"
 
 class FdbTableName final : public Unknown,
@@ -19,10 +21,8 @@ class FdbTableName final : public Unknown,
                            public IObjectClassName,
                            public IObjectClassNameImpl,
                            public IModelInfo,
-                           public ISQLPrivilege,
-                           public IMetadata,
-                           public IMetadataEdit,
-                           public INativeTypeInfo {
+                           public names::PrivilegeServices<FdbTableName>,
+                           public names::MetadataServices<FdbTableName> {
  public:
   explicit FdbTableName(IUnknown* outer);
 
@@ -37,45 +37,30 @@ class FdbTableName final : public Unknown,
   HRESULT GetClassID(CLSID* clsid) override;
 
   // IDatasetNameFileStat
-  HRESULT put_StatTime(ovixDatasetFileStatTimeMode mode, LONG time) override;
-  HRESULT get_StatTime(ovixDatasetFileStatTimeMode mode, LONG* time) override;
-  HRESULT put_StatSize(LONG size) override;
-  HRESULT get_StatSize(LONG* size) override;
-  HRESULT put_StatMode(ovixDatasetFileStatAccessMode mode) override;
-  HRESULT get_StatMode(ovixDatasetFileStatAccessMode* mode) override;
+  HRESULT put_StatTime(ovixDatasetFileStatTimeMode mode, LONG time) override { return stat_.PutTime(mode, time); }
+  HRESULT get_StatTime(ovixDatasetFileStatTimeMode mode, LONG* time) override { return stat_.GetTime(mode, time); }
+  HRESULT put_StatSize(LONG size) override { return stat_.PutSize(size); }
+  HRESULT get_StatSize(LONG* size) override { return stat_.GetSize(size); }
+  HRESULT put_StatMode(ovixDatasetFileStatAccessMode mode) override { return stat_.PutMode(mode); }
+  HRESULT get_StatMode(ovixDatasetFileStatAccessMode* mode) override { return stat_.GetMode(mode); }
 
   // IObjectClassName, IObjectClassNameImpl, IModelInfo
   HRESULT get_ObjectClassID(LONG* id) override;
-  HRESULT put_ObjectClassID(LONG id) override;
+  HRESULT put_ObjectClassID(LONG id) override { return classInfo_.PutObjectClassID(id); }
   HRESULT get_ModelName(BSTR* name) override;
-  HRESULT put_ModelName(BSTR name) override;
+  HRESULT put_ModelName(BSTR name) override { return classInfo_.PutModelName(name); }
 
-  // ISQLPrivilege
-  HRESULT get_SQLPrivileges(LONG* privileges) override;
-  HRESULT Grant(BSTR user, LONG privileges, VARIANT_BOOL withGrant) override;
-  HRESULT Revoke(BSTR user, LONG privileges) override;
-
-  // IMetadata, IMetadataEdit, INativeTypeInfo
-  HRESULT get_Metadata(IPropertySet** metadata) override;
-  HRESULT put_Metadata(IPropertySet* metadata) override;
-  HRESULT Synchronize(ovixMetadataSyncAction action, LONG value) override;
-  HRESULT get_CanEditMetadata(VARIANT_BOOL* can) override;
-  HRESULT get_NativeType(INativeType** nativeType) override;
+  // What the privilege and metadata services ask of the name.
+  HRESULT OpenWorkspace(ComPtr<IUnknown>* workspace) { return names::OpenWorkspace(WorkspaceNameHeld(), workspace); }
+  HRESULT MetadataKey(IUnknown* workspace, ovixDatasetType* type, BSTR* name);
+  ComPtr<IDatasetName> ServiceName() { return ComPtr<IDatasetName>(static_cast<IDatasetName*>(this)); }
 
  protected:
   void WorkspaceNameChanged() override;
 
  private:
-  HRESULT OpenWorkspace(ComPtr<IUnknown>* workspace) { return names::OpenWorkspace(WorkspaceNameHeld(), workspace); }
-  IDatasetName* Self() { return static_cast<IDatasetName*>(this); }
-
-  LONG objectClassId_ = -1;
-  String modelName_;
-  bool objectClassIdKnown_ = false;
-  bool modelNameKnown_ = false;
+  names::ClassInfoCache classInfo_;
   names::TypeGatedInterface privileges_{ovixRemoteDatabaseWorkspace};
   names::TypeGatedInterface fileStat_{ovixFileSystemWorkspace};
-  LONG statTimes_[3] = {-1, -1, -1};
-  LONG statSize_ = -1;
-  ovixDatasetFileStatAccessMode statMode_ = ovixDatasetFileStatAccessModeNone;
+  names::FileStatValues stat_;
 };

@@ -56,9 +56,3 @@ HRESULT FdbUnknownDatasetName::putref_WorkspaceName(IWorkspaceName* name) {
   if (name != workspaceName_.get()) workspaceName_ = ComPtr<IWorkspaceName>(name);
   return S_OK;
 }
-
-HRESULT FdbUnknownDatasetName::get_SubsetNames(IEnumDatasetName** names) {
-  if (!names) return E_POINTER;
-  *names = nullptr;
-  return S_OK;
-}

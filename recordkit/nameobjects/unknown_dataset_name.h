@@ -8,6 +8,8 @@
 
 #include <framework/unknown.h>
 
+#include "nameobjects/name_support.h"
+
 class FdbUnknownDatasetName final : public Unknown, public IName, public IDatasetName {
  public:
   explicit FdbUnknownDatasetName(IUnknown* outer) : Unknown(outer), name_(L""), nameString_(L"") {}
@@ -31,7 +33,7 @@ class FdbUnknownDatasetName final : public Unknown, public IName, public IDatase
   HRESULT put_Category(BSTR) override { return S_OK; }
   HRESULT get_WorkspaceName(IWorkspaceName** name) override { return workspaceName_.CopyTo(name); }
   HRESULT putref_WorkspaceName(IWorkspaceName* name) override;
-  HRESULT get_SubsetNames(IEnumDatasetName** names) override;
+  HRESULT get_SubsetNames(IEnumDatasetName** names) override { return names::NoSubsets(names); }
 
  private:
   String name_;

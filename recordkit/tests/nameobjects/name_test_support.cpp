@@ -8,6 +8,9 @@
 
 #include "nameobjects/aggregate_enumerators.h"
 #include "nameobjects/dataset_type_enum.h"
+#include "nameobjects/feature_class_name.h"
+#include "nameobjects/feature_dataset_name.h"
+#include "nameobjects/geometric_network_name.h"
 #include "nameobjects/schema_lock_info.h"
 #include "nameobjects/table_name.h"
 #include "nameobjects/unknown_dataset_name.h"
@@ -36,6 +39,9 @@ void NameTest::SetUp() {
                              Entry{&CLSID_TableName, FactoryOf<FdbTableName>()},
                              Entry{&CLSID_ObjectClassName, FactoryOf<FdbTableName>()},
                              Entry{&CLSID_UnknownDatasetName, FactoryOf<FdbUnknownDatasetName>()},
+                             Entry{&CLSID_FeatureDatasetName, FactoryOf<FdbFeatureDatasetName>()},
+                             Entry{&CLSID_FeatureClassName, FactoryOf<FdbFeatureClassName>()},
+                             Entry{&CLSID_GeometricNetworkName, FactoryOf<FdbGeometricNetworkName>()},
                              Entry{&CLSID_AggregateDatasetEnumImpl, FactoryOf<AggregateDatasetEnumImpl>()},
                              Entry{&CLSID_AggregateDatasetNameEnumImpl, FactoryOf<AggregateDatasetNameEnumImpl>()},
                              Entry{&CLSID_EnumDatasetType, FactoryOf<DatasetTypeEnum>()},

@@ -28,6 +28,14 @@ struct WorkspaceCall {
 
 // A dataset of the catalog.
 struct CatalogDataset {
+  CatalogDataset(std::wstring name, ovixDatasetType type, std::wstring container = L"", LONG objectClassId = -1,
+                 std::wstring modelName = L"", unsigned lookups = 7)
+      : name(std::move(name)),
+        type(type),
+        container(std::move(container)),
+        objectClassId(objectClassId),
+        modelName(std::move(modelName)),
+        lookups(lookups) {}
   std::wstring name;
   ovixDatasetType type = ovixDatasetTypeTable;
   std::wstring container;  // the feature dataset that holds it; empty at the top of the workspace

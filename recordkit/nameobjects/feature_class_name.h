@@ -1,0 +1,124 @@
+// FdbFeatureClassName: the name of a feature class (dataset type 5). Besides the dataset name it
+// carries the shape and feature types, the shape field name, the object class ID and model name it
+// learns (until its workspace name changes), file status values, and the names of the datasets
+// that control the class: its feature dataset, its topology and further controllers. It opens the
+// class from its feature dataset when it has one, else from the workspace, and persists itself.
+// An outer object may aggregate it; the type and the name object passed to the workspace are then
+// the outer object's.
+#pragma once
+#include <interfaces/geodatabase/fields.h>
+#include <interfaces/geodatabase/metadata.h>
+#include <interfaces/geodatabase/names.h>
+#include <interfaces/objects/set.h>
+#include <platform/com_ptr.h>
+#include <platform/stream.h>
+#include <zyqcore/string.h>
+
+#include <framework/unknown.h>
+
+#include "nameobjects/class_info_cache.h"
+#include "nameobjects/dataset_name_services.h"
+#include "nameobjects/name_support.h"
+
+class FdbFeatureClassName final : public Unknown,
+                                  public IName,
+                                  public IDatasetName2,
+                                  public IDatasetNameFileStat,
+                                  public ITableName,
+                                  public IObjectClassName,
+                                  public IObjectClassNameImpl,
+                                  public IFeatureClassName,
+                                  public ITopologyClassName,
+                                  public IModelInfo,
+                                  public IPersistStream,
+                                  public names::PrivilegeServices<FdbFeatureClassName>,
+                                  public names::MetadataServices<FdbFeatureClassName> {
+ public:
+  explicit FdbFeatureClassName(IUnknown* outer);
+
+  OVIX_DELEGATING_UNKNOWN
+  HRESULT InternalQueryInterface(REFIID riid, void** object) override;
+  const wchar_t* GetClassNameW() override { return L"FdbFeatureClassName"; }
+  HRESULT GetCLSID(CLSID* clsid) override { return GetClassID(clsid); }
+
+  // IName
+  HRESULT get_NameString(BSTR* text) override { return names::CopyOut(nameString_, text); }
+  HRESULT put_NameString(BSTR text) override;
+  HRESULT Open(IUnknown** featureClass) override;
+
+  // IDatasetName2
+  HRESULT get_Name(BSTR* name) override { return names::CopyOut(name_, name); }
+  HRESULT put_Name(BSTR name) override { return names::Assign(&name_, name); }
+  HRESULT get_Type(ovixDatasetType* type) override;
+  HRESULT get_Category(BSTR* category) override { return names::CopyOut(category_, category); }
+  HRESULT put_Category(BSTR category) override { return names::Assign(&category_, category); }
+  HRESULT get_WorkspaceName(IWorkspaceName** name) override { return workspaceName_.CopyTo(name); }
+  // Drops the feature dataset name.
+  HRESULT putref_WorkspaceName(IWorkspaceName* name) override;
+  HRESULT get_SubsetNames(IEnumDatasetName** names) override { return names::NoSubsets(names); }
+  HRESULT get_ControllerNames(ovixDatasetType type, IEnumDatasetName** names) override;
+  HRESULT putref_ControllerName(IDatasetName* name) override;
+
+  // IDatasetNameFileStat
+  HRESULT put_StatTime(ovixDatasetFileStatTimeMode mode, LONG time) override { return stat_.PutTime(mode, time); }
+  HRESULT get_StatTime(ovixDatasetFileStatTimeMode mode, LONG* time) override { return stat_.GetTime(mode, time); }
+  HRESULT put_StatSize(LONG size) override { return stat_.PutSize(size); }
+  HRESULT get_StatSize(LONG* size) override { return stat_.GetSize(size); }
+  HRESULT put_StatMode(ovixDatasetFileStatAccessMode mode) override { return stat_.PutMode(mode); }
+  HRESULT get_StatMode(ovixDatasetFileStatAccessMode* mode) override { return stat_.GetMode(mode); }
+
+  // IObjectClassName, IObjectClassNameImpl, IModelInfo
+  HRESULT get_ObjectClassID(LONG* id) override;
+  HRESULT put_ObjectClassID(LONG id) override { return classInfo_.PutObjectClassID(id); }
+  HRESULT get_ModelName(BSTR* name) override;
+  HRESULT put_ModelName(BSTR name) override { return classInfo_.PutModelName(name); }
+
+  // IFeatureClassName
+  HRESULT get_ShapeType(ovixGeometryType* type) override;
+  HRESULT put_ShapeType(ovixGeometryType type) override;
+  HRESULT get_FeatureType(ovixFeatureType* type) override;
+  HRESULT put_FeatureType(ovixFeatureType type) override;
+  HRESULT get_FeatureDatasetName(IDatasetName** name) override { return featureDatasetName_.CopyTo(name); }
+  // Takes the feature dataset's workspace name as its own; null drops both.
+  HRESULT putref_FeatureDatasetName(IDatasetName* name) override;
+  HRESULT get_ShapeFieldName(BSTR* name) override { return names::CopyOut(shapeFieldName_, name); }
+  HRESULT put_ShapeFieldName(BSTR name) override { return names::Assign(&shapeFieldName_, name); }
+
+  // ITopologyClassName
+  HRESULT get_TopologyName(ITopologyName** name) override { return topologyName_.CopyTo(name); }
+  HRESULT putref_TopologyName(ITopologyName* name) override;
+
+  // IPersistStream. Form: version 2, the name, name string, category and shape field name, the
+  // shape and feature types, a 16-bit flag and the feature dataset name (flag 1) or the workspace
+  // name (flag 0) as an embedded object, then a 16-bit flag and the topology name when it is 1.
+  // Version 1 ends before the topology part.
+  HRESULT GetClassID(CLSID* clsid) override;
+  HRESULT IsDirty() override { return S_OK; }
+  HRESULT Load(IStream* stream) override;
+  HRESULT Save(IStream* stream, BOOL clearDirty) override;
+  HRESULT GetSizeMax(ULARGE_INTEGER*) override { return S_OK; }
+
+  // What the privilege and metadata services ask of the name: the workspace, through the feature
+  // dataset name's workspace name when one is held; the type and name under which the workspace
+  // keeps the class ("dataset:class" in a folder of files when the class lives in a feature
+  // dataset); the controlling object's name object.
+  HRESULT OpenWorkspace(ComPtr<IUnknown>* workspace);
+  HRESULT MetadataKey(IUnknown* workspace, ovixDatasetType* type, BSTR* name);
+  ComPtr<IDatasetName> ServiceName() { return QueryAs<IDatasetName>(ControllingUnknown()); }
+
+ private:
+  String name_;
+  String nameString_;
+  String category_;
+  String shapeFieldName_;
+  names::ClassInfoCache classInfo_;
+  ovixGeometryType shapeType_ = ovixGeometryNull;
+  ovixFeatureType featureType_ = ovixFeatureTypeSimple;
+  ComPtr<ITopologyName> topologyName_;
+  ComPtr<IDatasetName> featureDatasetName_;
+  ComPtr<IWorkspaceName> workspaceName_;
+  ComPtr<ISet> controllers_;
+  names::TypeGatedInterface privileges_{ovixRemoteDatabaseWorkspace};
+  names::TypeGatedInterface fileStat_{ovixFileSystemWorkspace};
+  names::FileStatValues stat_;
+};

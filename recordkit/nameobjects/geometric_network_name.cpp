@@ -1,0 +1,111 @@
+#include "nameobjects/geometric_network_name.h"
+
+#include <interfaces/geodatabase/datasets.h>
+#include <platform/bstring.h>
+#include <zyqcore/stream_io.h>
+
+#include <new>
+
+
+namespace {
+
+constexpr SHORT kVersion = 1;
+
+}  // namespace
+
+HRESULT FdbGeometricNetworkName::InternalQueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == IID_IName) return AnswerInterface(static_cast<IName*>(this), object);
+  if (riid == IID_IDatasetName) return AnswerInterface(static_cast<IDatasetName*>(this), object);
+  if (riid == IID_IGeometricNetworkName) return AnswerInterface(static_cast<IGeometricNetworkName*>(this), object);
+  if (riid == IID_IPersistStream || riid == IID_IPersist) {
+    return AnswerInterface(static_cast<IPersistStream*>(this), object);
+  }
+  if (riid == IID_IMetadata) return AnswerInterface(static_cast<IMetadata*>(this), object);
+  if (riid == IID_IMetadataEdit) return AnswerInterface(static_cast<IMetadataEdit*>(this), object);
+  if (riid == IID_INativeTypeInfo) return AnswerInterface(static_cast<INativeTypeInfo*>(this), object);
+  return Unknown::InternalQueryInterface(riid, object);
+}
+
+HRESULT FdbGeometricNetworkName::put_NameString(BSTR text) {
+  if (!text) return E_POINTER;
+  return names::Assign(&nameString_, text);
+}
+
+HRESULT FdbGeometricNetworkName::Open(IUnknown** network) {
+  if (!network) return E_POINTER;
+  *network = nullptr;
+  ComPtr<IName> container = QueryAs<IName>(featureDatasetName_.get());
+  if (!container) return E_FAIL;
+  ComPtr<IUnknown> opened;
+  HRESULT hr = container->Open(opened.put());
+  if (FAILED(hr)) return hr;
+  ComPtr<IFeatureDataset> dataset;
+  if (FAILED(hr = opened.As(&dataset))) return hr;
+  ComPtr<INetworkCollection> networks = QueryAs<INetworkCollection>(dataset.get());
+  if (!networks) return E_NOINTERFACE;
+  ComPtr<IGeometricNetwork> found;
+  if (FAILED(hr = networks->get_GeometricNetworkByName(BString(name_), found.put()))) return hr;
+  if (!found) return E_FAIL;
+  return found->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(network));
+}
+
+HRESULT FdbGeometricNetworkName::get_Type(ovixDatasetType* type) {
+  if (!type) return E_POINTER;
+  *type = ovixDatasetTypeGeometricNetwork;
+  return S_OK;
+}
+
+HRESULT FdbGeometricNetworkName::putref_WorkspaceName(IWorkspaceName* name) {
+  featureDatasetName_.reset();
+  if (name != workspaceName_.get()) workspaceName_ = ComPtr<IWorkspaceName>(name);
+  return S_OK;
+}
+
+HRESULT FdbGeometricNetworkName::putref_FeatureDatasetName(IDatasetName* name) {
+  bool changed = false;
+  return names::HoldFeatureDatasetName(name, &featureDatasetName_, &workspaceName_, &changed);
+}
+
+HRESULT FdbGeometricNetworkName::GetClassID(CLSID* clsid) {
+  if (!clsid) return E_POINTER;
+  *clsid = CLSID_GeometricNetworkName;
+  return S_OK;
+}
+
+HRESULT FdbGeometricNetworkName::Save(IStream* stream, BOOL) {
+  if (!stream) return E_POINTER;
+  SHORT version = kVersion;
+  HRESULT hr = ZyqStreamWrite(stream, &version, sizeof version);
+  for (const String* text : {&name_, &nameString_, &category_}) {
+    if (SUCCEEDED(hr)) hr = text->Write(stream);
+  }
+  if (SUCCEEDED(hr)) hr = SaveObject(featureDatasetName_.get(), stream, TRUE);
+  return hr;
+}
+
+HRESULT FdbGeometricNetworkName::Load(IStream* stream) {
+  if (!stream) return E_POINTER;
+  try {
+    SHORT version = 0;
+    HRESULT hr = ZyqStreamRead(stream, &version, sizeof version);
+    if (FAILED(hr)) return hr;
+    if (version > kVersion) return E_FAIL;
+    for (String* text : {&name_, &nameString_, &category_}) {
+      if (FAILED(hr = text->Read(stream))) return hr;
+    }
+    featureDatasetName_.reset();
+    if (FAILED(hr = LoadObject(featureDatasetName_.put(), IID_IDatasetName, stream))) return hr;
+    workspaceName_.reset();
+    // A stream that held no feature dataset name leaves the name without a workspace name.
+    return featureDatasetName_ ? featureDatasetName_->get_WorkspaceName(workspaceName_.put()) : S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT FdbGeometricNetworkName::MetadataKey(IUnknown*, ovixDatasetType* type, BSTR* name) {
+  *type = ovixDatasetTypeGeometricNetwork;
+  *name = SysAllocString(name_.c_str());
+  return *name ? S_OK : E_OUTOFMEMORY;
+}

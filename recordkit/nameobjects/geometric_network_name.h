@@ -1,0 +1,70 @@
+// FdbGeometricNetworkName: the name of a geometric network (dataset type 7). A network lives in a
+// feature dataset, so the name holds the feature dataset's name and takes its workspace name from
+// it; it opens the network through the feature dataset and persists itself.
+#pragma once
+#include <interfaces/geodatabase/metadata.h>
+#include <interfaces/geodatabase/names.h>
+#include <platform/com_ptr.h>
+#include <platform/stream.h>
+#include <zyqcore/string.h>
+
+#include <framework/unknown.h>
+
+#include "nameobjects/dataset_name_services.h"
+#include "nameobjects/name_support.h"
+
+class FdbGeometricNetworkName final : public Unknown,
+                                      public IName,
+                                      public IDatasetName,
+                                      public IGeometricNetworkName,
+                                      public IPersistStream,
+                                      public names::MetadataServices<FdbGeometricNetworkName> {
+ public:
+  explicit FdbGeometricNetworkName(IUnknown* outer)
+      : Unknown(outer), name_(L""), nameString_(L""), category_(L"") {}
+
+  OVIX_DELEGATING_UNKNOWN
+  HRESULT InternalQueryInterface(REFIID riid, void** object) override;
+  const wchar_t* GetClassNameW() override { return L"FdbGeometricNetworkName"; }
+  HRESULT GetCLSID(CLSID* clsid) override { return GetClassID(clsid); }
+
+  // IName
+  HRESULT get_NameString(BSTR* text) override { return names::CopyOut(nameString_, text); }
+  HRESULT put_NameString(BSTR text) override;
+  HRESULT Open(IUnknown** network) override;
+
+  // IDatasetName
+  HRESULT get_Name(BSTR* name) override { return names::CopyOut(name_, name); }
+  HRESULT put_Name(BSTR name) override { return names::Assign(&name_, name); }
+  HRESULT get_Type(ovixDatasetType* type) override;
+  HRESULT get_Category(BSTR* category) override { return names::CopyOut(category_, category); }
+  HRESULT put_Category(BSTR category) override { return names::Assign(&category_, category); }
+  HRESULT get_WorkspaceName(IWorkspaceName** name) override { return workspaceName_.CopyTo(name); }
+  // Drops the feature dataset name.
+  HRESULT putref_WorkspaceName(IWorkspaceName* name) override;
+  HRESULT get_SubsetNames(IEnumDatasetName** names) override { return names::NoSubsets(names); }
+
+  // IGeometricNetworkName
+  HRESULT get_FeatureDatasetName(IDatasetName** name) override { return featureDatasetName_.CopyTo(name); }
+  HRESULT putref_FeatureDatasetName(IDatasetName* name) override;
+
+  // IPersistStream. Form: version 1, the name, name string and category, and the feature dataset
+  // name as an embedded object; the workspace name is the loaded feature dataset name's.
+  HRESULT GetClassID(CLSID* clsid) override;
+  HRESULT IsDirty() override { return S_OK; }
+  HRESULT Load(IStream* stream) override;
+  HRESULT Save(IStream* stream, BOOL clearDirty) override;
+  HRESULT GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
+
+  // What the metadata services ask of the name.
+  HRESULT OpenWorkspace(ComPtr<IUnknown>* workspace) { return names::OpenWorkspace(workspaceName_.get(), workspace); }
+  HRESULT MetadataKey(IUnknown* workspace, ovixDatasetType* type, BSTR* name);
+  ComPtr<IDatasetName> ServiceName() { return ComPtr<IDatasetName>(static_cast<IDatasetName*>(this)); }
+
+ private:
+  String name_;
+  String nameString_;
+  String category_;
+  ComPtr<IDatasetName> featureDatasetName_;
+  ComPtr<IWorkspaceName> workspaceName_;
+};
