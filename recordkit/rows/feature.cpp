@@ -32,6 +32,7 @@ HRESULT Feature::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IRowChanges) return AnswerInterface(static_cast<IRowChanges*>(this), object);
   if (riid == IID_IRowChangesImpl) return AnswerInterface(static_cast<IRowChangesImpl*>(this), object);
   if (riid == IID_IRowEdit) return AnswerInterface(static_cast<IRowEdit*>(static_cast<IFeatureEdit2*>(this)), object);
+  if (riid == IID_IRowSubtypes) return AnswerInterface(static_cast<IRowSubtypes*>(this), object);
   if (riid == IID_IValidate) return AnswerInterface(static_cast<IValidate*>(this), object);
   if (feature) {
     if (riid == IID_IFeatureBufferImpl) return AnswerInterface(static_cast<IFeatureBufferImpl*>(this), object);

@@ -33,6 +33,7 @@ class Feature : public Unknown,
                 public IRowEvents,
                 public IFeatureEdit2,
                 public IValidate,
+                public IRowSubtypes,
                 public IRowStatusImpl,
                 public IRowChanges,
                 public IRowChangesImpl,
@@ -126,6 +127,11 @@ class Feature : public Unknown,
   HRESULT SplitAttributes(IFeature* other) override;
   HRESULT SplitWithUpdate(IGeometry* splitter, ISet** pieces) override;
 
+  // IRowSubtypes
+  HRESULT get_SubtypeCode(LONG* code) override;
+  HRESULT put_SubtypeCode(LONG code) override;
+  HRESULT InitDefaultValues() override;
+
   // IValidate
   HRESULT GetInvalidFields(IFields** fields) override;
   HRESULT GetInvalidRules(IEnumRule** rules) override;
@@ -190,6 +196,10 @@ class Feature : public Unknown,
   // Moves or rotates a copy of each member's shape and stores it through the member's putref_Shape.
   virtual HRESULT MoveGeometry(ISet* rows, ILine* moveVector);
   virtual HRESULT RotateGeometry(ISet* rows, IPoint* origin, double angle);
+
+  // Copies this row's plain attributes into another buffer: every field but the object ID, the
+  // shape and the class's area and length fields. S_FALSE without a feature class.
+  HRESULT CopyAttributes(IRowBuffer* target);
 
   // The members of a set that belong to this row's table and are not deleted, in a new set;
   // with `takeOut` every member of this table is also taken out of the given set.

@@ -145,6 +145,14 @@ OVIX_INTERFACE_TYPE IRowEdit : IUnknown {
   virtual HRESULT DeleteSet(ISet* rows) = 0;
 };
 
+// The subtype of a row and the filling of a new row with its subtype's default values.
+OVIX_INTERFACE_TYPE IRowSubtypes : IUnknown {
+  OVIX_IID(IID_IRowSubtypes);
+  virtual HRESULT get_SubtypeCode(LONG* code) = 0;
+  virtual HRESULT put_SubtypeCode(LONG code) = 0;
+  virtual HRESULT InitDefaultValues() = 0;
+};
+
 OVIX_INTERFACE_TYPE IValidate : IUnknown {
   OVIX_IID(IID_IValidate);
   virtual HRESULT GetInvalidFields(IFields** fields) = 0;

@@ -99,6 +99,20 @@ OVIX_INTERFACE_TYPE IValidationImpl : IUnknown {
   virtual HRESULT GetInvalidRulesForRowByField(IRow* row, BSTR fieldName, IEnumRule** rules) = 0;
 };
 
+// The subtypes of a class: its subtype field, the subtypes it has, and each field's default value
+// and domain for a subtype.
+OVIX_INTERFACE_TYPE ISubtypes : IUnknown {
+  OVIX_IID(IID_ISubtypes);
+  // -1 when the class has no subtype field.
+  virtual HRESULT get_SubtypeFieldIndex(LONG* index) = 0;
+  // S_OK for a subtype of the class, S_FALSE for an unknown code.
+  virtual HRESULT get_SubtypeName(LONG code, BSTR* name) = 0;
+  // S_FALSE with a null value when the field has no default for the subtype.
+  virtual HRESULT get_DefaultValue(LONG code, BSTR fieldName, VARIANT* value) = 0;
+  // S_FALSE with no domain when the field has none for the subtype.
+  virtual HRESULT get_Domain(LONG code, BSTR fieldName, IDomain** domain) = 0;
+};
+
 // The workspace's notification context, which set operations on features share.
 OVIX_INTERFACE_TYPE IWorkspaceNotification : IUnknown {
   OVIX_IID(IID_IWorkspaceNotification);

@@ -42,7 +42,8 @@ class RecordingTable final : public ITable,
                              public ITopologyClass,
                              public IValidationImpl,
                              public IGeoDataset,
-                             public IFeatureClassImpl {
+                             public IFeatureClassImpl,
+                             public ISubtypes {
  public:
   // A new table with one reference, held by the returned pointer.
   OVIX_TEST_TABLE_OPERATIONS_REFUSED
@@ -68,6 +69,12 @@ class RecordingTable final : public ITable,
   LONG lengthFieldIndex = -1;
   // Field names whose values the validator finds invalid; a row is valid when none is listed.
   std::set<std::wstring> invalidFields;
+  // Subtypes: the subtype field (-1 for none; the class then answers no ISubtypes unless
+  // `answersSubtypes`), the codes with their names, and default values as texts by code and field.
+  bool answersSubtypes = false;
+  LONG subtypeFieldIndex = -1;
+  std::map<LONG, std::wstring> subtypes;
+  std::map<std::pair<LONG, std::wstring>, std::wstring> defaults;
   // Hooks (by the names logged) that fail with the code given.
   std::map<std::string, HRESULT> failures;
 
@@ -151,6 +158,7 @@ class RecordingTable final : public ITable,
     else if (riid == IID_IValidationImpl && answersValidation) *object = static_cast<IValidationImpl*>(this);
     else if (riid == IID_IGeoDataset && featureClass) *object = static_cast<IGeoDataset*>(this);
     else if (riid == IID_IFeatureClassImpl && featureClass) *object = static_cast<IFeatureClassImpl*>(this);
+    else if (riid == IID_ISubtypes && answersSubtypes) *object = static_cast<ISubtypes*>(this);
     else return E_NOINTERFACE;
     AddRef();
     return S_OK;
@@ -345,6 +353,36 @@ class RecordingTable final : public ITable,
     if (!transformation) return E_INVALIDARG;
     *transformation = nullptr;
     return E_FAIL;
+  }
+
+  // ISubtypes
+  HRESULT get_SubtypeFieldIndex(LONG* index) override {
+    if (!index) return E_POINTER;
+    *index = subtypeFieldIndex;
+    return S_OK;
+  }
+  HRESULT get_SubtypeName(LONG code, BSTR* name) override {
+    if (!name) return E_POINTER;
+    *name = nullptr;
+    auto found = subtypes.find(code);
+    if (found == subtypes.end()) return S_FALSE;
+    *name = SysAllocString(found->second.c_str());
+    return S_OK;
+  }
+  HRESULT get_DefaultValue(LONG code, BSTR fieldName, VARIANT* value) override {
+    if (!value) return E_POINTER;
+    VariantInit(value);
+    value->vt = VT_NULL;
+    auto found = defaults.find({code, fieldName ? fieldName : L""});
+    if (found == defaults.end()) return S_FALSE;
+    value->vt = VT_BSTR;
+    value->bstrVal = SysAllocString(found->second.c_str());
+    return S_OK;
+  }
+  HRESULT get_Domain(LONG, BSTR, IDomain** domain) override {
+    if (!domain) return E_POINTER;
+    *domain = nullptr;
+    return S_FALSE;
   }
 
  private:
