@@ -9,6 +9,7 @@
 #include <zyqcore/memory_stream.h>
 #include <zyqcore/stream_io.h>
 
+#include "error_test_support.h"
 #include "id_set_test_support.h"
 
 namespace {
@@ -36,6 +37,11 @@ TEST_F(FIDSetTest, MembershipAnswersAndAscendingWalk) {
   EXPECT_EQ(set->Add(5), S_FALSE);
   EXPECT_EQ(set->Add(0), S_OK);
   EXPECT_EQ(set->Add(-1), static_cast<HRESULT>(0x8004022Fu));
+  // The refusal is chained as the thread's error for the ID set interface.
+  std::vector<RecordView> records = ReadRecords(TakeThreadError().get());
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].code, static_cast<HRESULT>(0x8004022Fu));
+  EXPECT_TRUE(records[0].iid == IID_IFIDSet);
   LONG count = 0;
   EXPECT_EQ(set->Count(&count), S_OK);
   EXPECT_EQ(count, 2);

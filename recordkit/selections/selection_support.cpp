@@ -1,0 +1,73 @@
+#include "selections/selection_support.h"
+
+#include <interfaces/geodatabase/id_sets.h>
+#include <interfaces/geodatabase/workspace_properties.h>
+#include <interfaces/geodatabase/workspaces.h>
+#include <platform/bstring.h>
+#include <platform/com_ptr.h>
+
+namespace selections {
+
+bool IsRestriction(IQueryFilter* filter) {
+  if (!filter) return false;
+  BString where;
+  if (FAILED(filter->get_WhereClause(&where))) return true;
+  if (SysStringLen(where.get()) > 0) return true;
+  ComPtr<IQueryFilterFIDSet> withIds;
+  if (FAILED(filter->QueryInterface(IID_IQueryFilterFIDSet, withIds.put_void())) || !withIds) return false;
+  ComPtr<IFIDSet> ids;
+  return SUCCEEDED(withIds->get_FIDSet(ids.put())) && ids;
+}
+
+std::wstring WhereOf(IQueryFilter* filter) {
+  BString where;
+  if (!filter || FAILED(filter->get_WhereClause(&where)) || !where.get()) return {};
+  return std::wstring(where.get(), SysStringLen(where.get()));
+}
+
+int32_t WSWhereLength(ITable* table) {
+  ComPtr<IDataset> dataset;
+  ComPtr<IWorkspace> workspace;
+  if (!table || FAILED(table->QueryInterface(IID_IDataset, dataset.put_void())) || !dataset ||
+      FAILED(dataset->get_Workspace(workspace.put())) || !workspace) {
+    return kNoWhereLimit;
+  }
+  ComPtr<IWorkspaceProperties> properties;
+  ComPtr<IWorkspaceProperty> property;
+  if (FAILED(workspace->QueryInterface(IID_IWorkspaceProperties, properties.put_void())) || !properties ||
+      FAILED(properties->get_Property(ovixWorkspacePropertyGroup, 8, property.put())) || !property) {
+    return kNoWhereLimit;
+  }
+  VARIANT_BOOL supported = VARIANT_FALSE;
+  if (FAILED(property->get_IsSupported(&supported)) || supported != VARIANT_TRUE) return kNoWhereLimit;
+  VARIANT value;
+  VariantInit(&value);
+  int32_t limit = kNoWhereLimit;
+  if (SUCCEEDED(property->get_PropertyValue(&value))) {
+    VARIANT asLong;
+    VariantInit(&asLong);
+    if (SUCCEEDED(VariantChangeType(&asLong, &value, 0, VT_I4))) limit = asLong.lVal;
+    VariantClear(&asLong);
+  }
+  VariantClear(&value);
+  return limit;
+}
+
+HRESULT IdArrayVariant(const std::vector<LONG>& ids, VARIANT* out) {
+  if (!out) return E_POINTER;
+  VariantInit(out);
+  SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(ids.size()));
+  if (!array) return E_OUTOFMEMORY;
+  for (LONG i = 0; i < static_cast<LONG>(ids.size()); ++i) {
+    HRESULT hr = SafeArrayPutElement(array, &i, &ids[static_cast<size_t>(i)]);
+    if (FAILED(hr)) {
+      SafeArrayDestroy(array);
+      return hr;
+    }
+  }
+  out->vt = VT_ARRAY | VT_I4;
+  out->parray = array;
+  return S_OK;
+}
+
+}  // namespace selections

@@ -1,0 +1,36 @@
+// What the selections and their cursors share: the memory limit of in-memory selections, the
+// codes they answer, whether a filter restricts rows, the longest where clause a table's
+// workspace accepts, and ID arrays in a VARIANT.
+#pragma once
+#include <interfaces/geodatabase/datasets.h>
+#include <interfaces/geodatabase/query_filters.h>
+#include <interfaces/geodatabase/rows.h>
+#include <platform/oleauto.h>
+
+#include <string>
+#include <vector>
+
+namespace selections {
+
+// The most rows a query puts into an in-memory selection.
+inline constexpr LONG kMemoryLimit = 100;
+// The most IDs one query of an ID-set selection's cursor names.
+inline constexpr size_t kIdsPerQuery = 1000;
+// An operation this kind of cursor does not allow.
+inline constexpr HRESULT kCursorOperationNotAllowed = static_cast<HRESULT>(0x80041051u);
+// A class without an object-ID field cannot be selected by IDs.
+inline constexpr HRESULT kNoObjectIdField = static_cast<HRESULT>(0x80040354u);
+// No limit on where clauses.
+inline constexpr int32_t kNoWhereLimit = 0x7FFFFFFF;
+
+// Whether a filter restricts rows by its where clause or an ID set; a spatial part does not count.
+bool IsRestriction(IQueryFilter* filter);
+// The filter's where clause ("" for none or no filter).
+std::wstring WhereOf(IQueryFilter* filter);
+// The longest where clause the table's workspace accepts (workspace property 8 of group 1), or
+// kNoWhereLimit when it states none.
+int32_t WSWhereLength(ITable* table);
+// A VT_ARRAY | VT_I4 VARIANT of the IDs, lower bound 0; the caller clears it.
+HRESULT IdArrayVariant(const std::vector<LONG>& ids, VARIANT* out);
+
+}  // namespace selections

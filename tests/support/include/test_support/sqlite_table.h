@@ -1,0 +1,90 @@
+// A table double over rows kept in SQLite (RowTable): searches evaluate the filter's where clause
+// in SQLite and honour its ID set, rows are live objects that read and write the database, row
+// deletions and changes fire the class events through a real connection point, and every query is
+// logged with its where clause so that tests can see how a caller batched its queries.
+#pragma once
+#include <interfaces/geodatabase/cursors.h>
+#include <interfaces/geodatabase/datasets.h>
+#include <interfaces/geodatabase/events.h>
+#include <interfaces/geodatabase/rows.h>
+#include <interfaces/geodatabase/table_impl.h>
+#include <platform/com_ptr.h>
+#include <test_support/event_point.h>
+#include <test_support/row_table.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+class SqliteWorkspace;
+
+class SqliteTable final : public ITable,
+                          public IClass,
+                          public IDataset,
+                          public IObjectClass,
+                          public IConnectionPointContainer {
+ public:
+  SqliteTable(SqliteWorkspace* workspace, RowTable* rows);
+
+  RowTable& Rows() { return *rows_; }
+  // A new row with the column values; its object ID (-1 when SQLite refuses). No event is fired.
+  LONG AddRow(const SqlRow& values) { return rows_->Insert(values); }
+  // Deletes a row as an edit would: the row goes and OnDelete reaches every advised sink.
+  HRESULT DeleteRowAndNotify(LONG oid);
+  // The where clauses of every Search, Update and RowCount, and "GetRows " with the IDs of every
+  // GetRows.
+  std::vector<std::wstring> queries;
+  // The fields handed out by get_Fields (null: E_NOTIMPL).
+  ComPtr<IFields> fields;
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override;
+
+  HRESULT CreateRow(IRow** row) override;
+  HRESULT GetRow(LONG oid, IRow** row) override;
+  HRESULT GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** cursor) override;
+  HRESULT CreateRowBuffer(IRowBuffer** buffer) override;
+  HRESULT UpdateSearchedRows(IQueryFilter* filter, IRowBuffer* buffer) override;
+  HRESULT DeleteSearchedRows(IQueryFilter* filter) override;
+  HRESULT RowCount(IQueryFilter* filter, LONG* count) override;
+  HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
+  HRESULT Update(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
+  HRESULT Insert(VARIANT_BOOL useBuffering, ICursor** cursor) override;
+  HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option, IWorkspace* container,
+                 ISelectionSet** selection) override;
+
+  HRESULT get_Fields(IFields** fields) override;
+  HRESULT get_HasOID(VARIANT_BOOL* hasOID) override;
+  HRESULT get_OIDFieldName(BSTR* name) override;
+  HRESULT get_Extension(IUnknown** extension) override;
+
+  HRESULT get_Name(BSTR* name) override;
+  HRESULT get_FullName(IName** name) override;
+  HRESULT get_Type(ovixDatasetType* type) override;
+  HRESULT get_Workspace(IWorkspace** workspace) override;
+
+  HRESULT get_ObjectClassID(LONG* id) override;
+
+  HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override;
+  HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) override;
+
+  // What the rows call.
+  HRESULT StoreRow(LONG oid, const SqlRow& values, IObject* row);
+  HRESULT DeleteRow(LONG oid, IObject* row);
+  // The object IDs that meet a filter (where clause and ID set), ascending.
+  HRESULT Matching(IQueryFilter* filter, std::vector<LONG>* oids);
+
+ private:
+  ~SqliteTable();
+
+  std::atomic<ULONG> refs_{1};
+  ComPtr<IWorkspace> workspace_;
+  SqliteWorkspace* owner_;
+  RowTable* rows_;
+  EventPoint classEvents_{IID_IObjectClassEvents, this};
+};
+
+}  // namespace test_support

@@ -1,0 +1,83 @@
+// A database workspace double whose tables keep their rows in one SQLite database: ExecuteSQL runs
+// the statement in SQLite, ITransactions maps to SQLite's transactions, OpenTable opens the tables
+// the test created, and the workspace fires its edit events through a real connection point.
+#pragma once
+#include <interfaces/geodatabase/events.h>
+#include <interfaces/geodatabase/transactions.h>
+#include <interfaces/geodatabase/workspaces.h>
+#include <platform/com_ptr.h>
+#include <test_support/event_point.h>
+#include <test_support/row_table.h>
+#include <test_support/sqlite_database.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace test_support {
+
+class SqliteTable;
+
+class SqliteWorkspace final : public IWorkspace,
+                              public IFeatureWorkspace,
+                              public ITransactions,
+                              public IDataset,
+                              public IConnectionPointContainer {
+ public:
+  static ComPtr<SqliteWorkspace> Create();
+
+  // A new table of rows in the database, and the table object over it.
+  ComPtr<SqliteTable> CreateTable(const std::wstring& name, const std::wstring& oidColumn,
+                                  std::vector<ColumnSpec> columns);
+  SqliteDatabase& Database() { return db_; }
+  RowTable* Rows(const std::wstring& name);
+  // Fires an edit event at every advised sink; the sinks' first failure.
+  template <class F>
+  HRESULT FireEditEvent(F call) {
+    return editEvents_.Fire<IWorkspaceEditEvents>(call);
+  }
+  // Statements ExecuteSQL refuses from now on, by a text they contain.
+  std::vector<std::wstring> refusedStatements;
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override;
+
+  HRESULT get_ConnectionProperties(IPropertySet** properties) override;
+  HRESULT get_WorkspaceFactory(IWorkspaceFactory** factory) override;
+  HRESULT get_PathName(BSTR* path) override;
+  HRESULT get_Type(ovixWorkspaceType* type) override;
+  HRESULT IsDirectory(VARIANT_BOOL* directory) override;
+  HRESULT ExecuteSQL(BSTR statement) override;
+
+  HRESULT OpenTable(BSTR name, ITable** table) override;
+  HRESULT OpenFeatureClass(BSTR name, IFeatureClass** featureClass) override;
+  HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset** dataset) override;
+
+  HRESULT StartTransaction() override;
+  HRESULT CommitTransaction() override;
+  HRESULT AbortTransaction() override;
+  HRESULT InTransaction(VARIANT_BOOL* inTransaction) override;
+
+  HRESULT get_Name(BSTR* name) override;
+  HRESULT get_FullName(IName** name) override;
+  HRESULT get_Type(ovixDatasetType* type) override;
+  HRESULT get_Workspace(IWorkspace** workspace) override;
+
+  HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override;
+  HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) override;
+
+ private:
+  friend class SqliteTable;
+  SqliteWorkspace() = default;
+  ~SqliteWorkspace() = default;
+
+  std::atomic<ULONG> refs_{1};
+  SqliteDatabase db_;
+  std::map<std::wstring, std::unique_ptr<RowTable>> rows_;
+  std::map<std::wstring, SqliteTable*> open_;  // live table objects, not held
+  EventPoint editEvents_{IID_IWorkspaceEditEvents, this};
+};
+
+}  // namespace test_support

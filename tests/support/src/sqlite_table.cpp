@@ -1,0 +1,417 @@
+#include <test_support/sqlite_table.h>
+
+#include <interfaces/geodatabase/id_sets.h>
+#include <interfaces/geodatabase/query_filters.h>
+#include <platform/bstring.h>
+#include <test_support/sqlite_workspace.h>
+
+#include <algorithm>
+
+namespace test_support {
+
+namespace {
+
+// A value of a column as a VARIANT: integers as VT_I4 (VT_R8 beyond 32 bits), reals as VT_R8,
+// texts as VT_BSTR, null as VT_NULL.
+void ToVariant(const SqlValue& value, VARIANT* out) {
+  VariantInit(out);
+  if (const auto* n = std::get_if<int64_t>(&value)) {
+    if (*n >= INT32_MIN && *n <= INT32_MAX) {
+      out->vt = VT_I4;
+      out->lVal = static_cast<LONG>(*n);
+    } else {
+      out->vt = VT_R8;
+      out->dblVal = static_cast<double>(*n);
+    }
+  } else if (const auto* d = std::get_if<double>(&value)) {
+    out->vt = VT_R8;
+    out->dblVal = *d;
+  } else if (const auto* t = std::get_if<std::wstring>(&value)) {
+    out->vt = VT_BSTR;
+    out->bstrVal = SysAllocStringLen(t->data(), static_cast<UINT>(t->size()));
+  } else {
+    out->vt = VT_NULL;
+  }
+}
+
+bool FromVariant(const VARIANT& value, SqlValue* out) {
+  switch (value.vt) {
+    case VT_EMPTY:
+    case VT_NULL: *out = std::monostate{}; return true;
+    case VT_I4: *out = int64_t{value.lVal}; return true;
+    case VT_R8: *out = value.dblVal; return true;
+    case VT_BSTR: *out = value.bstrVal ? std::wstring(value.bstrVal, SysStringLen(value.bstrVal)) : std::wstring(); return true;
+    default: return false;
+  }
+}
+
+// A row object over one row of the table: its values as read, changed by put_Value and written by
+// Store; index 0 is the object ID, the columns follow.
+class SqliteRow final : public IObject {
+ public:
+  SqliteRow(SqliteTable* table, LONG oid, SqlRow values) : table_(table), oid_(oid), values_(std::move(values)) {}
+
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IUnknown && riid != IID_IRowBuffer && riid != IID_IRow && riid != IID_IObject) return E_NOINTERFACE;
+    *object = static_cast<IObject*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT get_Value(LONG index, VARIANT* value) override {
+    if (!value) return E_POINTER;
+    VariantInit(value);
+    if (index == 0) {
+      value->vt = VT_I4;
+      value->lVal = oid_;
+      return S_OK;
+    }
+    if (index < 0 || static_cast<size_t>(index) > values_.size()) return E_INVALIDARG;
+    ToVariant(values_[static_cast<size_t>(index) - 1], value);
+    return S_OK;
+  }
+  HRESULT put_Value(LONG index, VARIANT value) override {
+    if (index <= 0 || static_cast<size_t>(index) > values_.size()) return E_INVALIDARG;
+    return FromVariant(value, &values_[static_cast<size_t>(index) - 1]) ? S_OK : DISP_E_TYPEMISMATCH;
+  }
+  HRESULT get_Fields(IFields** fields) override { return table_->get_Fields(fields); }
+  HRESULT get_HasOID(VARIANT_BOOL* hasOID) override {
+    if (!hasOID) return E_POINTER;
+    *hasOID = VARIANT_TRUE;
+    return S_OK;
+  }
+  HRESULT get_OID(LONG* oid) override {
+    if (!oid) return E_POINTER;
+    *oid = oid_;
+    return S_OK;
+  }
+  HRESULT get_Table(ITable** table) override {
+    if (!table) return E_POINTER;
+    return table_->QueryInterface(IID_ITable, reinterpret_cast<void**>(table));
+  }
+  HRESULT Store() override { return table_->StoreRow(oid_, values_, this); }
+  HRESULT Delete() override { return table_->DeleteRow(oid_, this); }
+  HRESULT get_Class(IObjectClass** objectClass) override {
+    return table_->QueryInterface(IID_IObjectClass, reinterpret_cast<void**>(objectClass));
+  }
+
+ private:
+  ~SqliteRow() = default;
+  std::atomic<ULONG> refs_{1};
+  ComPtr<SqliteTable> table_;
+  LONG oid_;
+  SqlRow values_;
+};
+
+// A cursor over object IDs found when it was opened; each NextRow reads the row afresh and skips
+// rows deleted meanwhile. An update cursor writes and deletes the row it handed out last.
+class SqliteCursor final : public ICursor {
+ public:
+  SqliteCursor(SqliteTable* table, std::vector<LONG> oids, bool update)
+      : table_(table), oids_(std::move(oids)), update_(update) {}
+
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IUnknown && riid != IID_ICursor) return E_NOINTERFACE;
+    *object = static_cast<ICursor*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT FindField(BSTR name, LONG* index) override {
+    if (!index) return E_POINTER;
+    *index = -1;
+    if (!name) return E_POINTER;
+    std::wstring wanted(name, SysStringLen(name));
+    auto same = [&](const std::wstring& other) {
+      return std::equal(wanted.begin(), wanted.end(), other.begin(), other.end(),
+                        [](wchar_t a, wchar_t b) { return towupper(a) == towupper(b); });
+    };
+    if (same(table_->Rows().OidColumn())) *index = 0;
+    const auto& columns = table_->Rows().Columns();
+    for (size_t i = 0; *index < 0 && i < columns.size(); ++i) {
+      if (same(columns[i].name)) *index = static_cast<LONG>(i) + 1;
+    }
+    return S_OK;
+  }
+  HRESULT get_Fields(IFields** fields) override { return table_->get_Fields(fields); }
+  HRESULT NextRow(IRow** row) override {
+    if (!row) return E_POINTER;
+    *row = nullptr;
+    current_.reset();
+    while (position_ < oids_.size()) {
+      LONG oid = oids_[position_++];
+      ComPtr<IRow> next;
+      if (table_->GetRow(oid, next.put()) == S_OK) {
+        current_ = next;
+        *row = next.detach();
+        return S_OK;
+      }
+    }
+    return S_FALSE;
+  }
+  HRESULT UpdateRow(IRow* row) override {
+    if (!update_) return E_FAIL;
+    return row ? row->Store() : E_POINTER;
+  }
+  HRESULT DeleteRow() override {
+    if (!update_ || !current_) return E_FAIL;
+    return current_->Delete();
+  }
+  HRESULT InsertRow(IRowBuffer*, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT Flush() override { return S_OK; }
+
+ private:
+  ~SqliteCursor() = default;
+  std::atomic<ULONG> refs_{1};
+  ComPtr<SqliteTable> table_;
+  std::vector<LONG> oids_;
+  size_t position_ = 0;
+  bool update_;
+  ComPtr<IRow> current_;
+};
+
+}  // namespace
+
+SqliteTable::SqliteTable(SqliteWorkspace* workspace, RowTable* rows)
+    : workspace_(static_cast<IWorkspace*>(workspace)), owner_(workspace), rows_(rows) {}
+
+SqliteTable::~SqliteTable() {
+  auto it = owner_->open_.find(rows_->Name());
+  if (it != owner_->open_.end() && it->second == this) owner_->open_.erase(it);
+}
+
+HRESULT SqliteTable::QueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (riid == IID_IUnknown || riid == IID_ITable) {
+    *object = static_cast<ITable*>(this);
+  } else if (riid == IID_IClass) {
+    *object = static_cast<IClass*>(this);
+  } else if (riid == IID_IDataset) {
+    *object = static_cast<IDataset*>(this);
+  } else if (riid == IID_IObjectClass) {
+    *object = static_cast<IObjectClass*>(this);
+  } else if (riid == IID_IConnectionPointContainer) {
+    *object = static_cast<IConnectionPointContainer*>(this);
+  } else {
+    return E_NOINTERFACE;
+  }
+  AddRef();
+  return S_OK;
+}
+
+ULONG SqliteTable::Release() {
+  ULONG left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT SqliteTable::Matching(IQueryFilter* filter, std::vector<LONG>* oids) {
+  std::wstring where;
+  ComPtr<IFIDSet> ids;
+  if (filter) {
+    BString clause;
+    HRESULT hr = filter->get_WhereClause(&clause);
+    if (FAILED(hr)) return hr;
+    if (clause.get()) where.assign(clause.get(), SysStringLen(clause.get()));
+    ComPtr<IQueryFilterFIDSet> withIds;
+    if (SUCCEEDED(filter->QueryInterface(IID_IQueryFilterFIDSet, withIds.put_void())) && withIds) {
+      withIds->get_FIDSet(ids.put());
+    }
+  }
+  queries.push_back(where);
+  std::string error;
+  if (!rows_->Select(where, oids, &error)) return E_FAIL;
+  if (ids) {
+    oids->erase(std::remove_if(oids->begin(), oids->end(),
+                               [&](LONG oid) {
+                                 VARIANT_BOOL found = VARIANT_FALSE;
+                                 return FAILED(ids->Find(oid, &found)) || found != VARIANT_TRUE;
+                               }),
+                oids->end());
+  }
+  return S_OK;
+}
+
+HRESULT SqliteTable::CreateRow(IRow** row) {
+  if (row) *row = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT SqliteTable::GetRow(LONG oid, IRow** row) {
+  if (!row) return E_POINTER;
+  *row = nullptr;
+  SqlRow values;
+  if (!rows_->Values(oid, &values)) return E_FAIL;
+  *row = new SqliteRow(this, oid, std::move(values));
+  return S_OK;
+}
+
+HRESULT SqliteTable::GetRows(VARIANT oids, VARIANT_BOOL, ICursor** cursor) {
+  if (!cursor) return E_POINTER;
+  *cursor = nullptr;
+  if (oids.vt != (VT_ARRAY | VT_I4) || !oids.parray) return E_INVALIDARG;
+  LONG lower = 0, upper = -1;
+  SafeArrayGetLBound(oids.parray, 1, &lower);
+  SafeArrayGetUBound(oids.parray, 1, &upper);
+  std::vector<LONG> list;
+  std::wstring logged;
+  for (LONG i = lower; i <= upper; ++i) {
+    LONG oid = 0;
+    if (FAILED(SafeArrayGetElement(oids.parray, &i, &oid))) return E_FAIL;
+    list.push_back(oid);
+    logged += (logged.empty() ? L"" : L",") + std::to_wstring(oid);
+  }
+  queries.push_back(L"GetRows " + logged);
+  *cursor = new SqliteCursor(this, std::move(list), false);
+  return S_OK;
+}
+
+HRESULT SqliteTable::CreateRowBuffer(IRowBuffer** buffer) {
+  if (buffer) *buffer = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT SqliteTable::UpdateSearchedRows(IQueryFilter*, IRowBuffer*) { return E_NOTIMPL; }
+HRESULT SqliteTable::DeleteSearchedRows(IQueryFilter*) { return E_NOTIMPL; }
+
+HRESULT SqliteTable::RowCount(IQueryFilter* filter, LONG* count) {
+  if (!count) return E_POINTER;
+  *count = 0;
+  std::vector<LONG> oids;
+  HRESULT hr = Matching(filter, &oids);
+  if (SUCCEEDED(hr)) *count = static_cast<LONG>(oids.size());
+  return hr;
+}
+
+HRESULT SqliteTable::Search(IQueryFilter* filter, VARIANT_BOOL, ICursor** cursor) {
+  if (!cursor) return E_POINTER;
+  *cursor = nullptr;
+  std::vector<LONG> oids;
+  HRESULT hr = Matching(filter, &oids);
+  if (FAILED(hr)) return hr;
+  *cursor = new SqliteCursor(this, std::move(oids), false);
+  return S_OK;
+}
+
+HRESULT SqliteTable::Update(IQueryFilter* filter, VARIANT_BOOL, ICursor** cursor) {
+  if (!cursor) return E_POINTER;
+  *cursor = nullptr;
+  std::vector<LONG> oids;
+  HRESULT hr = Matching(filter, &oids);
+  if (FAILED(hr)) return hr;
+  *cursor = new SqliteCursor(this, std::move(oids), true);
+  return S_OK;
+}
+
+HRESULT SqliteTable::Insert(VARIANT_BOOL, ICursor** cursor) {
+  if (cursor) *cursor = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT SqliteTable::Select(IQueryFilter*, ovixSelectionType, ovixSelectionOption, IWorkspace*, ISelectionSet** selection) {
+  if (selection) *selection = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT SqliteTable::get_Fields(IFields** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!fields) return E_NOTIMPL;
+  return fields.CopyTo(out);
+}
+
+HRESULT SqliteTable::get_HasOID(VARIANT_BOOL* hasOID) {
+  if (!hasOID) return E_POINTER;
+  *hasOID = VARIANT_TRUE;
+  return S_OK;
+}
+
+HRESULT SqliteTable::get_OIDFieldName(BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = SysAllocString(rows_->OidColumn().c_str());
+  return S_OK;
+}
+
+HRESULT SqliteTable::get_Extension(IUnknown** extension) {
+  if (!extension) return E_POINTER;
+  *extension = nullptr;
+  return S_OK;
+}
+
+HRESULT SqliteTable::get_Name(BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = SysAllocString(rows_->Name().c_str());
+  return S_OK;
+}
+
+HRESULT SqliteTable::get_FullName(IName** name) {
+  if (name) *name = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT SqliteTable::get_Type(ovixDatasetType* type) {
+  if (!type) return E_POINTER;
+  *type = ovixDatasetTypeTable;
+  return S_OK;
+}
+
+HRESULT SqliteTable::get_Workspace(IWorkspace** workspace) {
+  if (!workspace) return E_POINTER;
+  return workspace_.CopyTo(workspace);
+}
+
+HRESULT SqliteTable::get_ObjectClassID(LONG* id) {
+  if (!id) return E_POINTER;
+  *id = -1;
+  return S_OK;
+}
+
+HRESULT SqliteTable::EnumConnectionPoints(IEnumConnectionPoints** points) {
+  if (points) *points = nullptr;
+  return E_NOTIMPL;
+}
+
+HRESULT SqliteTable::FindConnectionPoint(REFIID riid, IConnectionPoint** point) {
+  if (!point) return E_POINTER;
+  *point = nullptr;
+  if (riid != IID_IObjectClassEvents) return CONNECT_E_NOCONNECTION;
+  *point = &classEvents_;
+  AddRef();
+  return S_OK;
+}
+
+HRESULT SqliteTable::StoreRow(LONG oid, const SqlRow& values, IObject* row) {
+  if (!rows_->Update(oid, values)) return E_FAIL;
+  return classEvents_.Fire<IObjectClassEvents>([row](IObjectClassEvents* sink) { return sink->OnChange(row); });
+}
+
+HRESULT SqliteTable::DeleteRow(LONG oid, IObject* row) {
+  if (!rows_->Delete(oid)) return E_FAIL;
+  return classEvents_.Fire<IObjectClassEvents>([row](IObjectClassEvents* sink) { return sink->OnDelete(row); });
+}
+
+HRESULT SqliteTable::DeleteRowAndNotify(LONG oid) {
+  ComPtr<IRow> row;
+  HRESULT hr = GetRow(oid, row.put());
+  if (FAILED(hr)) return hr;
+  return row->Delete();
+}
+
+}  // namespace test_support
