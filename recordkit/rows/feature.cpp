@@ -42,6 +42,9 @@ HRESULT Feature::InternalQueryInterface(REFIID riid, void** object) {
     if (riid == IID_IFeatureSetup) return AnswerInterface(static_cast<IFeatureSetup*>(this), object);
     if (riid == IID_IFeatureEdit) return AnswerInterface(static_cast<IFeatureEdit*>(this), object);
     if (riid == IID_IFeatureEdit2) return AnswerInterface(static_cast<IFeatureEdit2*>(this), object);
+    if (riid == IID_IFeatureSimplify) return AnswerInterface(static_cast<IFeatureSimplify*>(this), object);
+    if (riid == IID_IFeatureSimplify2) return AnswerInterface(static_cast<IFeatureSimplify2*>(this), object);
+    if (riid == IID_IFeatureProject) return AnswerInterface(static_cast<IFeatureProject*>(this), object);
   }
   if (riid == IID_IRowStatusImpl) return AnswerInterface(static_cast<IRowStatusImpl*>(this), object);
   return Unknown::InternalQueryInterface(riid, object);

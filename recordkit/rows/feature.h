@@ -42,7 +42,9 @@ class Feature : public Unknown,
                 public IFeatureEvents,
                 public IFeatureChanges,
                 public IFeatureChangesImpl,
-                public IFeatureEditImpl {
+                public IFeatureEditImpl,
+                public IFeatureSimplify2,
+                public IFeatureProject {
  public:
   // The generic factory builds it from the outer unknown alone; the row-object factories pass the
   // state.
@@ -182,6 +184,11 @@ class Feature : public Unknown,
   HRESULT ApportionAttributesEx(IGeometry* piece, double wholeMeasure, IRowBuffer* target) override;
   HRESULT CacheAndDeleteRelationships(ISet** infos) override;
   HRESULT ReestablishRelationships(ISet* pieces, ISet* infos) override;
+
+  // IFeatureSimplify, IFeatureSimplify2, IFeatureProject
+  HRESULT SimplifyGeometry(IGeometry* geometry) override;
+  HRESULT get_IsSimpleGeometry(IGeometry* geometry, ovixNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) override;
+  HRESULT Project(ISpatialReference* reference) override;
 
   // Closes the notification context a geometry update opened, when it opened one.
   virtual HRESULT AbortGeometryUpdate(VARIANT_BOOL created);

@@ -243,3 +243,54 @@ TEST_F(FeatureShapeTest, ExtentAndFeatureTypeWithoutAShapeOrFeatureClass) {
   EXPECT_EQ(As<IFeatureBufferImpl>(unfetched.get())->get_ShapeFieldIndex(&index), S_OK);
   EXPECT_EQ(index, -1);
 }
+
+TEST_F(FeatureShapeTest, GeometriesAreJudgedAndMadeSimpleByTheirKind) {
+  ComPtr<IFeature> feature = NewFeature();
+  ComPtr<IFeatureSimplify2> simplify = As<IFeatureSimplify2>(feature.get());
+  ovixNonSimpleReasonEnum reason = ovixNonSimpleOK;
+  VARIANT_BOOL simple = VARIANT_FALSE;
+  EXPECT_EQ(simplify->get_IsSimpleGeometry(nullptr, &reason, &simple), S_OK);
+  EXPECT_EQ(simple, VARIANT_TRUE);
+  EXPECT_EQ(simplify->get_IsSimpleGeometry(nullptr, nullptr, &simple), E_POINTER);
+
+  // A bow tie is no simple polygon until it is simplified.
+  ComPtr<IGeometry> bowTie = Polygon({{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}});
+  ASSERT_EQ(simplify->get_IsSimpleGeometry(bowTie.get(), &reason, &simple), S_OK);
+  EXPECT_EQ(simple, VARIANT_FALSE);
+  EXPECT_NE(reason, ovixNonSimpleOK);
+  ASSERT_EQ(simplify->SimplifyGeometry(bowTie.get()), S_OK);
+  ASSERT_EQ(simplify->get_IsSimpleGeometry(bowTie.get(), &reason, &simple), S_OK);
+  EXPECT_EQ(simple, VARIANT_TRUE);
+
+  // A multipoint with a repeated point is not simple for that reason.
+  ComPtr<IPointCollection> points = test_support::CreateObject<IPointCollection>(CLSID_Multipoint);
+  WKSPoint twice[] = {{1, 1}, {1, 1}};
+  ASSERT_EQ(points->AddWKSPoints(2, twice), S_OK);
+  ASSERT_EQ(simplify->get_IsSimpleGeometry(As<IGeometry>(points.get()).get(), &reason, &simple), S_OK);
+  EXPECT_EQ(simple, VARIANT_FALSE);
+  EXPECT_EQ(reason, ovixNonSimpleMultipoint);
+
+  // Z values that are not numbers (a shape made Z aware without any) make any kind not simple.
+  ComPtr<IGeometry> withZ = Square(0, 0, 1);
+  ASSERT_EQ(As<IZAware>(withZ.get())->put_ZAware(VARIANT_TRUE), S_OK);
+  VARIANT_BOOL zSimple = VARIANT_TRUE;
+  ASSERT_EQ(As<IZAware>(withZ.get())->get_ZSimple(&zSimple), S_OK);
+  ASSERT_EQ(zSimple, VARIANT_FALSE);
+  EXPECT_EQ(simplify->get_IsSimpleGeometry(withZ.get(), &reason, &simple), S_OK);
+  EXPECT_EQ(simple, VARIANT_FALSE);
+  EXPECT_EQ(reason, ovixNonSimpleZs);
+}
+
+TEST_F(FeatureShapeTest, ProjectMovesTheOwnShapeIntoAnotherReference) {
+  ComPtr<ISpatialReference> grid = Grid(1.0);
+  ComPtr<IFeature> feature = NewFeature(grid.get());
+  ComPtr<IFeatureProject> project = As<IFeatureProject>(feature.get());
+  ComPtr<ISpatialReference> other = Grid(0.5);
+  EXPECT_EQ(project->Project(other.get()), S_OK);  // no shape: nothing to do
+  ComPtr<IGeometry> square = Square(0, 0, 2);
+  ASSERT_EQ(feature->putref_Shape(square.get()), S_OK);
+  ASSERT_EQ(project->Project(other.get()), S_OK);
+  ComPtr<ISpatialReference> taken;
+  ASSERT_EQ(square->get_SpatialReference(taken.put()), S_OK);
+  EXPECT_EQ(taken.get(), other.get());
+}

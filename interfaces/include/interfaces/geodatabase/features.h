@@ -83,6 +83,24 @@ OVIX_INTERFACE_TYPE IFeatureEdit2 : IFeatureEdit {
   virtual HRESULT SplitWithUpdate(IGeometry* splitter, ISet** pieces) = 0;
 };
 
+// Geometries judged and repaired by the rules of a feature's class.
+OVIX_INTERFACE_TYPE IFeatureSimplify : IUnknown {
+  OVIX_IID(IID_IFeatureSimplify);
+  // Brings the geometry into the class's spatial reference and makes it simple, in place.
+  virtual HRESULT SimplifyGeometry(IGeometry* geometry) = 0;
+};
+
+OVIX_INTERFACE_TYPE IFeatureSimplify2 : IFeatureSimplify {
+  OVIX_IID(IID_IFeatureSimplify2);
+  virtual HRESULT get_IsSimpleGeometry(IGeometry* geometry, ovixNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) = 0;
+};
+
+OVIX_INTERFACE_TYPE IFeatureProject : IUnknown {
+  OVIX_IID(IID_IFeatureProject);
+  // Projects the feature's own shape, through the transformation its class keeps for the pair.
+  virtual HRESULT Project(ISpatialReference* reference) = 0;
+};
+
 // A dataset with a spatial reference.
 OVIX_INTERFACE_TYPE IGeoDataset : IUnknown {
   OVIX_IID(IID_IGeoDataset);
