@@ -16,6 +16,7 @@
 
 #include "fields/schema_support.h"
 #include "filters/filter_support.h"
+#include "sorting/sorted_cursor.h"
 #include "sorting/sorted_ids_from_memory.h"
 
 using filters::Query;
@@ -319,8 +320,13 @@ HRESULT TableSort::get_IDs(IEnumIDs** ids) {
 HRESULT TableSort::get_Rows(ICursor** cursor) {
   if (!cursor) return E_POINTER;
   *cursor = nullptr;
-  // The cursor over the sorted rows is not offered yet; callers read the IDs instead.
-  return E_NOTIMPL;
+  SortedCursor* rows = nullptr;
+  try {
+    rows = new SortedCursor(this, static_cast<LONG>(ids_.size()));
+  } catch (const std::bad_alloc&) {
+    return E_FAIL;
+  }
+  return SUCCEEDED(HandOutNew(rows, cursor)) ? S_OK : E_FAIL;
 }
 
 // ---- sorting ----

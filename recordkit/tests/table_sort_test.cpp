@@ -377,4 +377,77 @@ TEST_F(TableSortTest, RowsBeyondTheMemoryBudgetSortThroughRuns) {
   for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], expected[i].second) << i;
 }
 
+// The sorted rows come in the order of the IDs, fetched by IN lists of the sorted IDs; rows
+// deleted since the sort are skipped.
+TEST_F(TableSortTest, SortedCursorHandsOutRowsInSortedOrder) {
+  ComPtr<ITableSort> sort = NewSort(L"N");
+  ASSERT_EQ(sort->Sort(nullptr), S_OK);
+  ASSERT_TRUE(table_->Rows().Delete(5));
+  table_->queries.clear();
+  ComPtr<ICursor> cursor;
+  ASSERT_EQ(sort->get_Rows(cursor.put()), S_OK);
+  EXPECT_FALSE(QueryAs<IFeatureCursor>(cursor.get()));
+  std::vector<LONG> seen;
+  ComPtr<IRow> row;
+  while (cursor->NextRow(row.put()) == S_OK) {
+    LONG oid = 0;
+    ASSERT_EQ(row->get_OID(&oid), S_OK);
+    seen.push_back(oid);
+  }
+  EXPECT_EQ(seen, (std::vector<LONG>{3, 6, 2, 1, 4}));
+  EXPECT_FALSE(row);
+  EXPECT_EQ(cursor->NextRow(row.put()), S_FALSE);
+  EXPECT_EQ(table_->queries, (std::vector<std::wstring>{L"OBJECTID in (3,6,2,5,1,4)"}));
+  LONG index = -1;
+  EXPECT_EQ(cursor->FindField(BString(L"S"), &index), S_OK);
+  EXPECT_EQ(index, 3);
+  EXPECT_EQ(cursor->UpdateRow(nullptr), E_FAIL);
+  EXPECT_EQ(cursor->DeleteRow(), E_FAIL);
+  EXPECT_EQ(cursor->InsertRow(nullptr, nullptr), E_FAIL);
+  EXPECT_EQ(cursor->Flush(), S_FALSE);
+}
+
+TEST_F(TableSortTest, SortedCursorOverNoRowsStillHasFields) {
+  ComPtr<ITableSort> sort = NewSort(L"N");
+  ComPtr<IQueryFilter> none = NewQueryFilter();
+  ASSERT_EQ(none->put_WhereClause(BString(L"N > 100")), S_OK);
+  ASSERT_EQ(sort->putref_QueryFilter(none.get()), S_OK);
+  ASSERT_EQ(sort->Sort(nullptr), S_OK);
+  table_->queries.clear();
+  ComPtr<ICursor> cursor;
+  ASSERT_EQ(sort->get_Rows(cursor.put()), S_OK);
+  ComPtr<IRow> row;
+  EXPECT_EQ(cursor->NextRow(row.put()), S_FALSE);
+  ComPtr<IFields> fields;
+  EXPECT_EQ(cursor->get_Fields(fields.put()), S_OK);
+  EXPECT_TRUE(fields);
+  EXPECT_EQ(table_->queries, (std::vector<std::wstring>{L"OBJECTID = -1"}));
+}
+
+// A whole batch of rows deleted since the sort: the same load goes on with the next batch.
+TEST_F(TableSortTest, SortedCursorSkipsBatchesWhoseRowsAreGone) {
+  for (LONG i = 0; i < 244; ++i) ASSERT_GT(table_->AddRow({int64_t{100 + i}, 0.0, std::wstring(L"x")}), 0);
+  ComPtr<ITableSort> sort = NewSort(L"N");
+  ASSERT_EQ(sort->put_Ascending(BString(L"N"), VARIANT_FALSE), S_OK);
+  ASSERT_EQ(sort->Sort(nullptr), S_OK);
+  // Descending N: the 244 added rows first (IDs 250 down to 7), then the six of the fixture.
+  for (LONG oid = 250; oid > 150; --oid) ASSERT_TRUE(table_->Rows().Delete(oid));
+  table_->queries.clear();
+  ComPtr<ICursor> cursor;
+  ASSERT_EQ(sort->get_Rows(cursor.put()), S_OK);
+  ComPtr<IRow> row;
+  ASSERT_EQ(cursor->NextRow(row.put()), S_OK);
+  LONG oid = 0;
+  ASSERT_EQ(row->get_OID(&oid), S_OK);
+  EXPECT_EQ(oid, 150);
+  ASSERT_EQ(table_->queries.size(), 2u);
+  LONG count = 1;
+  while (cursor->NextRow(row.put()) == S_OK) ++count;
+  EXPECT_EQ(count, 150);
+  // Every batch names at most 100 IDs.
+  for (const std::wstring& query : table_->queries) {
+    EXPECT_LE(std::count(query.begin(), query.end(), L','), 99) << test_support::ToUtf8(query);
+  }
+}
+
 }  // namespace
