@@ -12,7 +12,19 @@
 #include "errors/geodatabase_els.h"
 #include "errors/geodatabase_error.h"
 #include "events/event_helpers.h"
+#include "fields/class_descriptions.h"
+#include "fields/data_types.h"
+#include "fields/field.h"
+#include "fields/field_set.h"
+#include "fields/geometry_def.h"
+#include "gridsize/geometry_server.h"
+#include "gridsize/grid_size_calculator.h"
+#include "indexes/index.h"
+#include "indexes/index_set.h"
 #include "module/recordkit_module.h"
+#include "names/field_checker.h"
+#include "names/sql_check.h"
+#include "names/sql_dictionary.h"
 #include "module/row_class_factories.h"
 #include "placeholders/element_placeholder.h"
 #include "placeholders/placeholder.h"
@@ -32,15 +44,15 @@ ComponentRecord g_components[] = {
     /* 5 */ {&CLSID_DataStatistics, L"DataStatistics", NewClassFactory<Placeholder<&CLSID_DataStatistics>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 6 */ {&CLSID_MetadataCopyHelper, L"MetadataCopyHelper", NewClassFactory<Placeholder<&CLSID_MetadataCopyHelper>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 7 */ {&CLSID_XmlPropertySetEdit, L"XmlPropertySetEdit", NewClassFactory<Placeholder<&CLSID_XmlPropertySetEdit>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 8 */ {&CLSID_Field, L"Field", NewClassFactory<Placeholder<&CLSID_Field>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 9 */ {&CLSID_FieldType, L"FieldType", NewClassFactory<Placeholder<&CLSID_FieldType>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 10 */ {&CLSID_Fields, L"Fields", NewClassFactory<Placeholder<&CLSID_Fields>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 11 */ {&CLSID_Index, L"Index", NewClassFactory<Placeholder<&CLSID_Index>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 12 */ {&CLSID_IndexType, L"IndexType", NewClassFactory<Placeholder<&CLSID_IndexType>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 13 */ {&CLSID_Indexes, L"Indexes", NewClassFactory<Placeholder<&CLSID_Indexes>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 14 */ {&CLSID_GeometryDef, L"GeometryDef", NewClassFactory<Placeholder<&CLSID_GeometryDef>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 8 */ {&CLSID_Field, L"Field", NewClassFactory<Field>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 9 */ {&CLSID_FieldType, L"FieldType", NewClassFactory<FieldType>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 10 */ {&CLSID_Fields, L"Fields", NewClassFactory<FieldSet>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 11 */ {&CLSID_Index, L"Index", NewClassFactory<Index>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 12 */ {&CLSID_IndexType, L"IndexType", NewClassFactory<IndexType>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 13 */ {&CLSID_Indexes, L"Indexes", NewClassFactory<IndexSet>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 14 */ {&CLSID_GeometryDef, L"GeometryDef", NewClassFactory<GeometryDef>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 15 */ {&CLSID_QueryFilter, L"QueryFilter", NewClassFactory<Placeholder<&CLSID_QueryFilter>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 16 */ {&CLSID_SQLCheck, L"SQLCheck", NewClassFactory<Placeholder<&CLSID_SQLCheck>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 16 */ {&CLSID_SQLCheck, L"SQLCheck", NewClassFactory<SQLCheck>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 17 */ {&CLSID_SpatialFilter, L"SpatialFilter", NewClassFactory<Placeholder<&CLSID_SpatialFilter>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 18 */ {&CLSID_FilterDefs, L"FilterDefs", NewClassFactory<FilterDefs>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 19 */ {&CLSID_IndexedObjectSet, L"IndexedObjectSet", NewClassFactory<Placeholder<&CLSID_IndexedObjectSet>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
@@ -72,8 +84,8 @@ ComponentRecord g_components[] = {
     /* 45 */ {&CLSID_Record, L"Record", NewClassFactory<PersistentElementPlaceholder<RecordTraits>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 46 */ {&CLSID_ValueArray, L"ValueArray", NewClassFactory<Placeholder<&CLSID_ValueArray>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 47 */ {&CLSID_RasterData, L"RasterData", NewClassFactory<Placeholder<&CLSID_RasterData>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 48 */ {&CLSID_FieldChecker, L"FieldChecker", NewClassFactory<Placeholder<&CLSID_FieldChecker>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 49 */ {&CLSID_SQLDictionary, L"SQLDictionary", NewClassFactory<Placeholder<&CLSID_SQLDictionary>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 48 */ {&CLSID_FieldChecker, L"FieldChecker", NewClassFactory<FieldChecker>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 49 */ {&CLSID_SQLDictionary, L"SQLDictionary", NewClassFactory<SQLDictionary>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 50 */ {&CLSID_GeoDatabaseError, L"GeoDatabaseError", NewClassFactory<GeoDatabaseError>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 51 */ {&CLSID_FdoErrorManager, L"FdoErrorManager", NewSingletonClassFactory<FdoErrorManager>(), {}, 0, TRUE, nullptr, ThreadingApartment, FALSE},
     /* 52 */ {&CLSID_GeoDatabaseELS, L"GeoDatabase Error Lookup Service", NewClassFactory<GeoDatabaseELS>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
@@ -82,8 +94,8 @@ ComponentRecord g_components[] = {
     /* 55 */ {&CLSID_MetadataSynchronizer, L"MetadataSynchronizer", NewSingletonClassFactory<Placeholder<&CLSID_MetadataSynchronizer>>(), {}, 0, TRUE, nullptr, ThreadingApartment, FALSE},
     /* 56 */ {&CLSID_FGDCSynchronizer, L"FGDCSynchronizer", NewClassFactory<Placeholder<&CLSID_FGDCSynchronizer>>(), {&CATID_MetadataSynchronizers}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 57 */ {&CLSID_GeometricNetworkName, L"GeometricNetworkName", NewClassFactory<Placeholder<&CLSID_GeometricNetworkName>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 58 */ {&CLSID_ObjectClassDescription, L"ObjectClassDescription", NewClassFactory<Placeholder<&CLSID_ObjectClassDescription>>(), {&CATID_GeoObjectClassDescriptions}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 59 */ {&CLSID_FeatureClassDescription, L"FeatureClassDescription", NewClassFactory<Placeholder<&CLSID_FeatureClassDescription>>(), {&CATID_GeoObjectClassDescriptions}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 58 */ {&CLSID_ObjectClassDescription, L"ObjectClassDescription", NewClassFactory<ObjectClassDescription>(), {&CATID_GeoObjectClassDescriptions}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 59 */ {&CLSID_FeatureClassDescription, L"FeatureClassDescription", NewClassFactory<FeatureClassDescription>(), {&CATID_GeoObjectClassDescriptions}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 60 */ {&CLSID_ObjectClassContainerEnumImpl, L"ObjectClassContainerEnumImpl", NewClassFactory<Placeholder<&CLSID_ObjectClassContainerEnumImpl>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 61 */ {&CLSID_FeatureClassContainerEnumImpl, L"FeatureClassContainerEnumImpl", NewClassFactory<Placeholder<&CLSID_FeatureClassContainerEnumImpl>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 62 */ {&CLSID_AggregateDatasetEnumImpl, L"AggregateDatasetEnumImpl", NewClassFactory<Placeholder<&CLSID_AggregateDatasetEnumImpl>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
@@ -94,9 +106,9 @@ ComponentRecord g_components[] = {
     /* 67 */ {&CLSID_FieldArray, L"FieldArray", NewClassFactory<FieldArray>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 68 */ {&CLSID_RecordArray, L"RecordArray", NewClassFactory<RecordArray>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 69 */ {&CLSID_WorkspaceItemToNameMap, L"WorkspaceItemToNameMap", NewClassFactory<Placeholder<&CLSID_WorkspaceItemToNameMap>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 70 */ {&CLSID_GridSizeCalculator, L"GridSizeCalculator", NewClassFactory<Placeholder<&CLSID_GridSizeCalculator>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 70 */ {&CLSID_GridSizeCalculator, L"GridSizeCalculator", NewClassFactory<GridSizeCalculator>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 71 */ {&CLSID_GeometryResultOptions, L"GeometryResultOptions", NewClassFactory<Placeholder<&CLSID_GeometryResultOptions>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 72 */ {&CLSID_GeometryServer, L"GeometryServer", NewClassFactory<Placeholder<&CLSID_GeometryServer>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 72 */ {&CLSID_GeometryServer, L"GeometryServer", NewClassFactory<GeometryServer>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 73 */ {&CLSID_WorkspaceItemInfo, L"WorkspaceItemInfo", NewClassFactory<Placeholder<&CLSID_WorkspaceItemInfo>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 74 */ {&CLSID_WorkspaceFieldInfo, L"WorkspaceFieldInfo", NewClassFactory<WorkspaceFieldInfoPlaceholder>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 75 */ {&CLSID_WorkspaceFieldInfos, L"WorkspaceFieldInfos", NewClassFactory<WorkspaceFieldInfos>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},

@@ -118,7 +118,7 @@ TEST(RecordkitModuleTest, EveryClassOfTheTableIsMadeByItsFactory) {
     // the two table names the one class they share.
     bool untold = false;
     for (const GUID* keeps : {&CLSID_FieldArray, &CLSID_RecordArray, &CLSID_AttachmentInfoArray,
-                              &CLSID_AttachmentDataArray, &CLSID_GeoDatabaseError}) {
+                              &CLSID_AttachmentDataArray, &CLSID_GeoDatabaseError, &CLSID_SQLDictionary}) {
       untold = untold || keeps == entry.clsid;
     }
     CLSID reported = GUID_NULL;
