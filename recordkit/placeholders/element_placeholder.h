@@ -17,6 +17,8 @@
 
 #include <framework/unknown.h>
 
+#include "nameobjects/workspace_field_info.h"
+
 template <class Traits>
 class PersistentElementPlaceholder final : public Unknown,
                                            public Traits::Element,
@@ -91,19 +93,5 @@ struct AttachmentDataTraits {
   static constexpr bool kDocumentNamespace = true;
 };
 
-// The workspace field info persists in neither form: it answers only its element interface.
-class WorkspaceFieldInfoPlaceholder final : public Unknown, public IWorkspaceFieldInfo {
- public:
-  explicit WorkspaceFieldInfoPlaceholder(IUnknown* outer) : Unknown(outer) {}
-  OVIX_DELEGATING_UNKNOWN
-  HRESULT InternalQueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IWorkspaceFieldInfo) return AnswerInterface(static_cast<IWorkspaceFieldInfo*>(this), object);
-    return Unknown::InternalQueryInterface(riid, object);
-  }
-  HRESULT GetCLSID(CLSID* clsid) override {
-    if (!clsid) return E_POINTER;
-    *clsid = CLSID_WorkspaceFieldInfo;
-    return S_OK;
-  }
-};
+// The workspace field info persists in neither form; its record serves the class itself.
+using WorkspaceFieldInfoPlaceholder = WorkspaceFieldInfo;

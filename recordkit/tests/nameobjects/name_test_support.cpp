@@ -6,7 +6,9 @@
 
 #include <framework/class_factory.h>
 
+#include "collections/recordkit_collections.h"
 #include "nameobjects/aggregate_enumerators.h"
+#include "nameobjects/container_enumerators.h"
 #include "nameobjects/dataset_type_enum.h"
 #include "nameobjects/feature_class_name.h"
 #include "nameobjects/feature_dataset_name.h"
@@ -15,6 +17,11 @@
 #include "nameobjects/table_name.h"
 #include "nameobjects/unknown_dataset_name.h"
 #include "nameobjects/workspace_cache.h"
+#include "nameobjects/workspace_field_info.h"
+#include "nameobjects/workspace_helper.h"
+#include "nameobjects/workspace_item_info.h"
+#include "nameobjects/workspace_item_to_name_map.h"
+#include "nameobjects/workspace_property.h"
 #include "nameobjects/workspace_name.h"
 
 namespace {
@@ -46,7 +53,15 @@ void NameTest::SetUp() {
                              Entry{&CLSID_AggregateDatasetNameEnumImpl, FactoryOf<AggregateDatasetNameEnumImpl>()},
                              Entry{&CLSID_EnumDatasetType, FactoryOf<DatasetTypeEnum>()},
                              Entry{&CLSID_SchemaLockEnumImpl, FactoryOf<SchemaLockEnumImpl>()},
-                             Entry{&CLSID_WorkspaceCache, FactoryOf<WorkspaceCache>()}}) {
+                             Entry{&CLSID_WorkspaceCache, FactoryOf<WorkspaceCache>()},
+                             Entry{&CLSID_WorkspaceHelper, FactoryOf<WorkspaceHelper>()},
+                             Entry{&CLSID_WorkspaceProperty, FactoryOf<WorkspaceProperty>()},
+                             Entry{&CLSID_WorkspaceFieldInfo, FactoryOf<WorkspaceFieldInfo>()},
+                             Entry{&CLSID_WorkspaceFieldInfos, FactoryOf<WorkspaceFieldInfos>()},
+                             Entry{&CLSID_WorkspaceItemInfo, FactoryOf<WorkspaceItemInfo>()},
+                             Entry{&CLSID_WorkspaceItemToNameMap, FactoryOf<WorkspaceItemToNameMap>()},
+                             Entry{&CLSID_FeatureClassContainerEnumImpl, FactoryOf<FeatureClassContainerEnumImpl>()},
+                             Entry{&CLSID_ObjectClassContainerEnumImpl, FactoryOf<ObjectClassContainerEnumImpl>()}}) {
     classes_.push_back(std::make_unique<test_support::ProcessClass>(*entry.clsid, entry.factory.get()));
   }
   workspaces_ = std::make_unique<test_support::RecordingWorkspaces>();

@@ -1,0 +1,25 @@
+#include "nameobjects/workspace_item_info.h"
+
+HRESULT WorkspaceItemInfo::InternalQueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == IID_IWorkspaceItemInfo) return AnswerInterface(static_cast<IWorkspaceItemInfo*>(this), object);
+  return Unknown::InternalQueryInterface(riid, object);
+}
+
+HRESULT WorkspaceItemInfo::GetCLSID(CLSID* clsid) {
+  if (!clsid) return E_POINTER;
+  *clsid = CLSID_WorkspaceItemInfo;
+  return S_OK;
+}
+
+HRESULT WorkspaceItemInfo::putref_FieldInfos(IWorkspaceFieldInfos* infos) {
+  if (!infos) return E_POINTER;
+  fieldInfos_ = ComPtr<IWorkspaceFieldInfos>(infos);
+  return S_OK;
+}
+
+HRESULT WorkspaceItemInfo::putref_IName(IName* name) {
+  if (!name) return E_POINTER;
+  nameObject_ = ComPtr<IName>(name);
+  return S_OK;
+}
