@@ -25,6 +25,7 @@ class DatasetNamesTest : public NameTest {
           CatalogDataset{L"signs", ovixDatasetTypeTable, L"roads"},
           CatalogDataset{L"crosses", ovixDatasetTypeRelationshipClass, L"roads"},
           CatalogDataset{L"rules", ovixDatasetTypeTopology, L"roads"},
+          CatalogDataset{L"surveys", static_cast<ovixDatasetType>(12), L"roads"},
           CatalogDataset{L"wells", ovixDatasetTypeFeatureClass, L"", 9}}) {
       workspaces().AddDataset(dataset);
     }
@@ -127,8 +128,8 @@ TEST_F(DatasetNamesTest, FeatureDatasetListsItsMembersKindByKind) {
   ComPtr<IDatasetName> roads = FeatureDataset();
   ComPtr<IEnumDatasetName> names;
   ASSERT_EQ(roads->get_SubsetNames(names.put()), S_OK);
-  // Tables are not subsets.
-  EXPECT_EQ(Walk(names.get()), L"arc node crosses net rules");
+  // Tables are not subsets; the extension's datasets come last.
+  EXPECT_EQ(Walk(names.get()), L"arc node crosses net rules surveys");
   ComPtr<IDatasetContainerName> container = QueryAs<IDatasetContainerName>(roads.get());
   ComPtr<IFeatureDatasetName2> members = QueryAs<IFeatureDatasetName2>(roads.get());
   struct Case {
@@ -137,7 +138,8 @@ TEST_F(DatasetNamesTest, FeatureDatasetListsItsMembersKindByKind) {
   };
   for (Case c : {Case{ovixDatasetTypeTable, L"signs"}, Case{ovixDatasetTypeFeatureClass, L"arc node"},
                  Case{ovixDatasetTypeGeometricNetwork, L"net"}, Case{ovixDatasetTypeTopology, L"rules"},
-                 Case{ovixDatasetTypeRelationshipClass, L"crosses"}, Case{ovixDatasetTypeText, L"<null>"}}) {
+                 Case{ovixDatasetTypeRelationshipClass, L"crosses"}, Case{ovixDatasetTypeText, L"<null>"},
+                 Case{static_cast<ovixDatasetType>(12), L"surveys"}}) {
     ASSERT_EQ(container->get_DatasetNames(c.type, names.put()), S_OK) << c.type;
     EXPECT_EQ(Walk(names.get()), c.names) << c.type;
   }
@@ -146,12 +148,27 @@ TEST_F(DatasetNamesTest, FeatureDatasetListsItsMembersKindByKind) {
   ASSERT_FALSE(asked.empty());
   EXPECT_TRUE(QueryAs<IUnknown>(asked.back().object.get()) == QueryAs<IUnknown>(roads.get()));
 
-  // A workspace without topologies lists the other kinds.
-  workspaces().SetServices(test_support::kAllWorkspaceServices & ~test_support::kTopologyListingService);
+  // A workspace without topologies or extensions lists the other kinds.
+  workspaces().SetServices(test_support::kAllWorkspaceServices & ~test_support::kTopologyListingService &
+                           ~test_support::kExtensionService);
   ASSERT_EQ(members->get_TopologyNames(names.put()), S_OK);
   EXPECT_FALSE(names);
   ASSERT_EQ(roads->get_SubsetNames(names.put()), S_OK);
   EXPECT_EQ(Walk(names.get()), L"arc node crosses net");
+  ASSERT_EQ(QueryAs<IFeatureDatasetNameImpl>(roads.get())->get_ExtensionDatasetNames(names.put()), S_OK);
+  EXPECT_EQ(Walk(names.get()), L"");
+  ASSERT_EQ(container->get_DatasetNames(static_cast<ovixDatasetType>(12), names.put()), S_OK);
+  EXPECT_FALSE(names);
+
+  // A workspace that keeps its datasets in the item catalog lists what the catalog records.
+  workspaces().SetServices(test_support::kAllWorkspaceServices | test_support::kItemCatalogService);
+  workspaces().ClearCalls();
+  ASSERT_EQ(roads->get_SubsetNames(names.put()), S_OK);
+  EXPECT_EQ(Walk(names.get()), L"arc node net signs crosses rules surveys");
+  auto init = workspaces().CallsOf(L"CatalogDatasetEnum::Init");
+  ASSERT_EQ(init.size(), 1u);
+  EXPECT_EQ(init[0].type, -1);
+  EXPECT_TRUE(QueryAs<IUnknown>(init[0].object.get()) == QueryAs<IUnknown>(roads.get()));
 
   ComPtr<IFeatureDatasetName2> unbound = New<IFeatureDatasetName2>(CLSID_FeatureDatasetName);
   EXPECT_EQ(unbound->get_FeatureClassNames(names.put()), E_FAIL);

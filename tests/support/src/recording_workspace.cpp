@@ -243,6 +243,64 @@ class Dataset final : public IDataset,
   ULONG count_ = 1;
 };
 
+// The names of the catalog's datasets inside a container: of one type, of every kind the listing
+// services do not know (`type` 1), or of every type (`type` -1, the item catalog's walk). Null when
+// there are none.
+bool ExtensionKind(ovixDatasetType type) { return type >= 12; }
+
+HRESULT NamesOf(const std::wstring& container, ovixDatasetType type, IEnumDatasetName** names);
+
+// The one workspace extension of the recording workspaces.
+class Extension final : public IWorkspaceExtension, public IWorkspaceDatasetExtension {
+ public:
+  RECORDING_UNKNOWN
+  HRESULT get_DatasetNames(ovixDatasetType type, IDatasetName* container, IEnumDatasetName** names) override {
+    if (!names) return E_POINTER;
+    *names = nullptr;
+    BString containerName;
+    if (container) container->get_Name(&containerName);
+    Record(L"ExtensionDatasetNames", TextOf(containerName), type, container);
+    return NamesOf(TextOf(containerName), type, names);
+  }
+
+ private:
+  void* Find(REFIID riid) {
+    if (riid == IID_IUnknown || riid == IID_IWorkspaceExtension) return static_cast<IWorkspaceExtension*>(this);
+    if (riid == IID_IWorkspaceDatasetExtension) return static_cast<IWorkspaceDatasetExtension*>(this);
+    return nullptr;
+  }
+  ULONG count_ = 1;
+};
+
+// The item catalog's enumerator of the names recorded under a parent.
+class CatalogDatasetEnum final : public ICatalogDatasetEnumImpl, public IEnumDatasetName {
+ public:
+  RECORDING_UNKNOWN
+  HRESULT Init(IWorkspace* workspace, ovixDatasetType type, IDatasetName* parent) override {
+    BString parentName;
+    if (parent) parent->get_Name(&parentName);
+    Record(L"CatalogDatasetEnum::Init", TextOf(parentName), type, parent);
+    if (!workspace) return E_POINTER;
+    names_.reset();
+    return NamesOf(TextOf(parentName), type, names_.put());
+  }
+  HRESULT Next(IDatasetName** name) override {
+    if (!name) return E_POINTER;
+    *name = nullptr;
+    return names_ ? names_->Next(name) : S_FALSE;
+  }
+  HRESULT Reset() override { return names_ ? names_->Reset() : S_OK; }
+
+ private:
+  void* Find(REFIID riid) {
+    if (riid == IID_IUnknown || riid == IID_ICatalogDatasetEnumImpl) return static_cast<ICatalogDatasetEnumImpl*>(this);
+    if (riid == IID_IEnumDatasetName) return static_cast<IEnumDatasetName*>(this);
+    return nullptr;
+  }
+  ComPtr<IEnumDatasetName> names_;
+  ULONG count_ = 1;
+};
+
 class Workspace final : public IWorkspace,
                         public IWorkspaceConnection,
                         public IFeatureWorkspace,
@@ -252,7 +310,9 @@ class Workspace final : public IWorkspace,
                         public IWorkspaceMetadataEditImpl,
                         public IWorkspaceMetadataEditImpl2,
                         public IWorkspaceSQLPrivilegeImpl,
-                        public IWorkspaceNativeTypeInfoImpl {
+                        public IWorkspaceNativeTypeInfoImpl,
+                        public IWorkspaceExtensionManagerImpl,
+                        public IGeodatabaseReleaseImpl {
  public:
   Workspace(IWorkspaceFactory* factory, ovixWorkspaceType type, IPropertySet* properties, std::wstring path)
       : factory_(factory), type_(type), properties_(properties), path_(std::move(path)) {
@@ -371,6 +431,36 @@ class Workspace final : public IWorkspace,
     return S_OK;
   }
 
+  HRESULT get_ExtensionCountEx(VARIANT_BOOL, VARIANT_BOOL, LONG* count) override {
+    if (!count) return E_POINTER;
+    *count = 1;
+    return S_OK;
+  }
+  HRESULT get_ExtensionEx(LONG index, VARIANT_BOOL, VARIANT_BOOL, IWorkspaceExtension** extension) override {
+    if (!extension) return E_POINTER;
+    *extension = nullptr;
+    if (index != 0) return E_INVALIDARG;
+    *extension = new Extension();
+    return S_OK;
+  }
+  // The extension when the catalog holds a dataset of that type it keeps, else null.
+  HRESULT get_ExtensionDatasetByType(ovixDatasetType type, VARIANT_BOOL, IWorkspaceExtension** extension) override {
+    if (!extension) return E_POINTER;
+    *extension = nullptr;
+    for (const CatalogDataset& entry : Current().datasets()) {
+      if (entry.type == type && ExtensionKind(type)) {
+        *extension = new Extension();
+        break;
+      }
+    }
+    return S_OK;
+  }
+  HRESULT get_CatalogSchemaSupported(VARIANT_BOOL* supported) override {
+    if (!supported) return E_POINTER;
+    *supported = Offers(kItemCatalogService) ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+
   HRESULT get_NativeType(ovixDatasetType type, BSTR name, INativeType** nativeType) override {
     if (!nativeType) return E_POINTER;
     Record(L"get_NativeType", TextOf(name), type);
@@ -412,28 +502,12 @@ class Workspace final : public IWorkspace,
     return Fail(kNotFound, L"No dataset " + TextOf(name));
   }
 
-  // The names of the catalog's datasets of a type inside the container (by its name); a null
-  // enumeration when there are none.
   HRESULT Names(const wchar_t* operation, IDatasetName* container, ovixDatasetType type, IEnumDatasetName** names) {
     if (!names) return E_POINTER;
     *names = nullptr;
     std::wstring containerName = container ? NameOf(container) : L"";
     Record(operation, containerName, type, container);
-    std::vector<ComPtr<IDatasetName>> found;
-    for (const CatalogDataset& entry : Current().datasets()) {
-      if (entry.type != type || entry.container != containerName) continue;
-      const CLSID& clsid = type == ovixDatasetTypeTable          ? CLSID_TableName
-                           : type == ovixDatasetTypeFeatureClass ? CLSID_FeatureClassName
-                           : type == ovixDatasetTypeGeometricNetwork ? CLSID_GeometricNetworkName
-                                                                     : CLSID_UnknownDatasetName;
-      ComPtr<IDatasetName> name;
-      HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDatasetName, name.put_void());
-      if (FAILED(hr)) return hr;
-      name->put_Name(BString(entry.name.c_str()));
-      found.push_back(name);
-    }
-    if (!found.empty()) *names = new NameEnum(std::move(found));
-    return S_OK;
+    return NamesOf(containerName, type, names);
   }
 
   void* Find(REFIID riid) {
@@ -459,6 +533,12 @@ class Workspace final : public IWorkspace,
     if (Offers(kNativeTypeService) && riid == IID_IWorkspaceNativeTypeInfoImpl) {
       return static_cast<IWorkspaceNativeTypeInfoImpl*>(this);
     }
+    if (Offers(kExtensionService) && riid == IID_IWorkspaceExtensionManagerImpl) {
+      return static_cast<IWorkspaceExtensionManagerImpl*>(this);
+    }
+    if (Offers(kItemCatalogService) && riid == IID_IGeodatabaseReleaseImpl) {
+      return static_cast<IGeodatabaseReleaseImpl*>(this);
+    }
     return nullptr;
   }
 
@@ -468,6 +548,26 @@ class Workspace final : public IWorkspace,
   std::wstring path_;
   ULONG count_ = 1;
 };
+
+HRESULT NamesOf(const std::wstring& container, ovixDatasetType type, IEnumDatasetName** names) {
+  std::vector<ComPtr<IDatasetName>> found;
+  for (const CatalogDataset& entry : RecordingWorkspaces::Current()->datasets()) {
+    bool wanted = type == static_cast<ovixDatasetType>(-1) || entry.type == type ||
+                  (type == ovixDatasetTypeAny && ExtensionKind(entry.type));
+    if (!wanted || entry.container != container) continue;
+    const CLSID& clsid = entry.type == ovixDatasetTypeTable              ? CLSID_TableName
+                         : entry.type == ovixDatasetTypeFeatureClass     ? CLSID_FeatureClassName
+                         : entry.type == ovixDatasetTypeGeometricNetwork ? CLSID_GeometricNetworkName
+                                                                         : CLSID_UnknownDatasetName;
+    ComPtr<IDatasetName> name;
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDatasetName, name.put_void());
+    if (FAILED(hr)) return hr;
+    name->put_Name(BString(entry.name.c_str()));
+    found.push_back(name);
+  }
+  if (!found.empty()) *names = new NameEnum(std::move(found));
+  return S_OK;
+}
 
 // Connection texts are KEY=VALUE pairs separated by semicolons; connection files hold one pair a
 // line.
@@ -617,6 +717,29 @@ class FactoryClass final : public IClassFactory {
   ULONG count_ = 1;
 };
 
+// The class object of a recording class made without arguments.
+template <class T>
+class ObjectClass final : public IClassFactory {
+ public:
+  RECORDING_UNKNOWN
+  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    auto* made = new T();
+    HRESULT hr = made->QueryInterface(riid, object);
+    made->Release();
+    return hr;
+  }
+  HRESULT LockServer(BOOL) override { return S_OK; }
+
+ private:
+  void* Find(REFIID riid) {
+    return riid == IID_IUnknown || riid == IID_IClassFactory ? static_cast<IClassFactory*>(this) : nullptr;
+  }
+  ULONG count_ = 1;
+};
+
 void SetClassesValue(const std::wstring& path, const std::wstring& value) {
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
@@ -632,6 +755,12 @@ void SetClassesValue(const std::wstring& path, const std::wstring& value) {
 
 RecordingWorkspaces::RecordingWorkspaces() {
   s_current = this;
+  {
+    ComPtr<IUnknown> catalog = ComPtr<IUnknown>::Adopt(new ObjectClass<CatalogDatasetEnum>());
+    DWORD cookie = 0;
+    CoRegisterClassObject(CLSID_CatalogDatasetEnum, catalog.get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+    cookies_.push_back(cookie);
+  }
   ComPtr<ICatRegister> categories;
   CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER, IID_ICatRegister,
                    categories.put_void());

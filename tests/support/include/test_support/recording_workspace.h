@@ -55,7 +55,13 @@ enum WorkspaceService : unsigned {
   kMetadataEdit2Service = 1u << 4,      // IWorkspaceMetadataEditImpl2
   kPrivilegeService = 1u << 5,          // IWorkspaceSQLPrivilegeImpl
   kNativeTypeService = 1u << 6,         // IWorkspaceNativeTypeInfoImpl
-  kAllWorkspaceServices = (1u << 7) - 1,
+  // IWorkspaceExtensionManagerImpl: one extension that keeps the catalog's datasets of the kinds
+  // the listing services do not know (types 12 and above).
+  kExtensionService = 1u << 7,
+  kAllWorkspaceServices = (1u << 8) - 1,
+  // IGeodatabaseReleaseImpl answering that the item catalog is used; the catalog's dataset
+  // enumerator then lists every dataset under a parent. Not among the defaults.
+  kItemCatalogService = 1u << 8,
 };
 
 class RecordingWorkspaces {
