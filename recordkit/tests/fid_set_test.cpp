@@ -36,6 +36,7 @@ TEST_F(FIDSetTest, MembershipAnswersAndAscendingWalk) {
   EXPECT_EQ(set->Add(5), S_OK);
   EXPECT_EQ(set->Add(5), S_FALSE);
   EXPECT_EQ(set->Add(0), S_OK);
+  TakeThreadError();  // what earlier work left on the thread
   EXPECT_EQ(set->Add(-1), static_cast<HRESULT>(0x8004022Fu));
   // The refusal is chained as the thread's error for the ID set interface.
   std::vector<RecordView> records = ReadRecords(TakeThreadError().get());

@@ -1,0 +1,183 @@
+// The cursors that code with nothing to search, or a long list of key values, hands out: the empty
+// cursor's fields and field map, and the batched IN-query cursor over an SQLite-backed table with
+// its batches, duplicates, refused values and failing batches.
+#include <framework/class_factory.h>
+#include <interfaces/objects/array.h>
+#include <test_support/process_class.h>
+#include <test_support/sqlite_table.h>
+#include <test_support/sqlite_workspace.h>
+
+#include <memory>
+
+#include "error_test_support.h"
+#include "fields/field.h"
+#include "fields/field_set.h"
+#include "filter_test_support.h"
+#include "selections/batched_in_query_cursor.h"
+#include "selections/empty_cursor.h"
+
+namespace {
+
+using test_support::ColumnType;
+using test_support::SqliteTable;
+using test_support::SqliteWorkspace;
+
+template <class T>
+IUnknown* NewFactory() {
+  return new ClassFactory<T>();
+}
+
+class QueryCursorsTest : public FilterTest {
+ protected:
+  void SetUp() override {
+    FilterTest::SetUp();
+    for (auto [clsid, factory] :
+         {std::pair{&CLSID_Fields, NewFactory<FieldSet>()}, std::pair{&CLSID_Field, NewFactory<Field>()}}) {
+      ComPtr<IUnknown> held = ComPtr<IUnknown>::Adopt(factory);
+      classes_.push_back(std::make_unique<test_support::ProcessClass>(*clsid, held.get()));
+    }
+    workspace_ = SqliteWorkspace::Create();
+    table_ = workspace_->CreateTable(L"Owners", L"OBJECTID", {{L"PARCEL", ColumnType::Integer}, {L"NAME", ColumnType::Text}});
+    ComPtr<IFieldsEdit> fields = New<IFieldsEdit>(CLSID_Fields);
+    for (auto [name, type] : {std::pair{L"OBJECTID", ovixFieldTypeOID}, std::pair{L"PARCEL", ovixFieldTypeInteger},
+                              std::pair{L"NAME", ovixFieldTypeString}}) {
+      ComPtr<IFieldEdit> field = New<IFieldEdit>(CLSID_Field);
+      EXPECT_EQ(field->put_Name(BString(name)), S_OK);
+      EXPECT_EQ(field->put_Type(type), S_OK);
+      EXPECT_EQ(fields->AddField(QueryAs<IField>(field.get()).get()), S_OK);
+    }
+    table_->fields = QueryAs<IFields>(fields.get());
+  }
+  void TearDown() override {
+    table_.reset();
+    workspace_.reset();
+    classes_.clear();
+    FilterTest::TearDown();
+  }
+  ITable* Table() { return static_cast<ITable*>(table_.get()); }
+  ComPtr<IStringArray> Values(const std::vector<std::wstring>& texts) {
+    ComPtr<IStringArray> values = New<IStringArray>(CLSID_StringArray);
+    for (const std::wstring& text : texts) EXPECT_EQ(values->Add(BString(text.c_str())), S_OK);
+    return values;
+  }
+  ComPtr<ICursor> Batched(const std::vector<std::wstring>& texts, HRESULT expected = S_OK) {
+    ComPtr<IBatchedInQueryCursorImpl> cursor;
+    EXPECT_EQ(HandOutNew(new BatchedInQueryCursorImpl(nullptr), cursor.put()), S_OK);
+    EXPECT_EQ(cursor->Initialize(Table(), Values(texts).get(), BString(L"PARCEL"), VARIANT_FALSE, BString(L"*")), expected);
+    return QueryAs<ICursor>(cursor.get());
+  }
+  static std::vector<LONG> Walk(ICursor* cursor, HRESULT* end = nullptr) {
+    std::vector<LONG> oids;
+    ComPtr<IRow> row;
+    HRESULT hr;
+    while ((hr = cursor->NextRow(row.put())) == S_OK) {
+      LONG oid = -1;
+      row->get_OID(&oid);
+      oids.push_back(oid);
+    }
+    if (end) *end = hr;
+    return oids;
+  }
+
+  ComPtr<SqliteWorkspace> workspace_;
+  ComPtr<SqliteTable> table_;
+
+ private:
+  std::vector<std::unique_ptr<test_support::ProcessClass>> classes_;
+};
+
+TEST_F(QueryCursorsTest, EmptyCursorCarriesTheFieldsOfItsSubFields) {
+  struct Case {
+    const wchar_t* subFields;
+    std::vector<LONG> map;
+  };
+  const Case cases[] = {{L"*", {0, 1, 2}}, {L"", {0, 1, 2}}, {nullptr, {0, 1, 2}}, {L"NAME, OBJECTID", {1, -1, 0}}};
+  for (const Case& c : cases) {
+    ComPtr<IEmptyCursorImpl> cursor;
+    ASSERT_EQ(HandOutNew(new EmptyCursorImpl(nullptr), cursor.put()), S_OK);
+    ASSERT_EQ(cursor->Initialize(Table(), c.subFields ? BString(c.subFields).get() : nullptr), S_OK);
+    ComPtr<IFields> fields;
+    ASSERT_EQ(QueryAs<ICursor>(cursor.get())->get_Fields(fields.put()), S_OK);
+    LONG* map = nullptr;
+    ASSERT_EQ(QueryAs<IFieldsInfo>(fields.get())->get_FieldMap(&map), S_OK);
+    EXPECT_EQ(std::vector<LONG>(map, map + 3), c.map);
+    ComPtr<IRow> row;
+    EXPECT_EQ(QueryAs<ICursor>(cursor.get())->NextRow(row.put()), S_FALSE);
+    EXPECT_EQ(QueryAs<ICursor>(cursor.get())->UpdateRow(nullptr), E_FAIL);
+    EXPECT_EQ(QueryAs<ICursor>(cursor.get())->Flush(), S_FALSE);
+    EXPECT_FALSE(QueryAs<IFeatureCursor>(cursor.get()));  // a plain table
+  }
+  ComPtr<IEmptyCursorImpl> cursor;
+  ASSERT_EQ(HandOutNew(new EmptyCursorImpl(nullptr), cursor.put()), S_OK);
+  TakeThreadError();  // what earlier work left on the thread
+  EXPECT_EQ(cursor->Initialize(Table(), BString(L"NOSUCH")), static_cast<HRESULT>(0x80040358u));
+  std::vector<RecordView> records = ReadRecords(TakeThreadError().get());
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(records[0].iid == IID_ITable);
+  EXPECT_EQ(cursor->Initialize(nullptr, nullptr), E_POINTER);
+}
+
+TEST_F(QueryCursorsTest, ValuesGoInBatchesOfOneHundredAndRowsComeOnce) {
+  for (int i = 1; i <= 260; ++i) table_->AddRow({int64_t{i}, std::wstring(L"owner")});
+  std::vector<std::wstring> texts;
+  for (int i = 1; i <= 250; ++i) texts.push_back(std::to_wstring(i));
+  texts.push_back(L"7");  // a value already met adds nothing
+  table_->queries.clear();
+  ComPtr<ICursor> cursor = Batched(texts);
+  std::vector<LONG> rows = Walk(cursor.get());
+  EXPECT_EQ(rows.size(), 250u);
+  ASSERT_EQ(table_->queries.size(), 3u);
+  EXPECT_EQ(table_->queries[0].rfind(L"PARCEL IN ( 1, 2, ", 0), 0u);
+  EXPECT_EQ(table_->queries[2], [] {
+    std::wstring clause = L"PARCEL IN ( ";
+    for (int i = 201; i <= 250; ++i) clause += (i > 201 ? L", " : L"") + std::to_wstring(i);
+    return clause + L" )";
+  }());
+
+  // Two distinct texts that match one row in different batches: the row comes out once.
+  std::vector<std::wstring> loose = {L"5"};
+  for (int i = 100; i < 199; ++i) loose.push_back(std::to_wstring(i));
+  loose.push_back(L"5.0");
+  std::vector<LONG> once = Walk(Batched(loose).get());
+  EXPECT_EQ(std::count(once.begin(), once.end(), 5), 1);
+  EXPECT_EQ(once.size(), 100u);
+}
+
+TEST_F(QueryCursorsTest, OnlyLiteralsAreQueriedAndFailedBatchesAreFailures) {
+  table_->AddRow({int64_t{1}, std::wstring(L"it's")});
+  // Values are literals: a quoted text with a doubled quote matches; anything else is refused.
+  ComPtr<IBatchedInQueryCursorImpl> byName;
+  ASSERT_EQ(HandOutNew(new BatchedInQueryCursorImpl(nullptr), byName.put()), S_OK);
+  ASSERT_EQ(byName->Initialize(Table(), Values({L"'it''s'"}).get(), BString(L"NAME"), VARIANT_FALSE, nullptr), S_OK);
+  EXPECT_EQ(Walk(QueryAs<ICursor>(byName.get()).get()), std::vector<LONG>{1});
+  table_->queries.clear();
+  Batched({L"1) OR (1 = 1"}, E_INVALIDARG);
+  Batched({L"1; DELETE FROM Owners"}, E_INVALIDARG);
+  ComPtr<IBatchedInQueryCursorImpl> badKey;
+  ASSERT_EQ(HandOutNew(new BatchedInQueryCursorImpl(nullptr), badKey.put()), S_OK);
+  EXPECT_EQ(badKey->Initialize(Table(), Values({L"1"}).get(), BString(L"1=1 OR PARCEL"), VARIANT_FALSE, nullptr),
+            E_INVALIDARG);
+  EXPECT_TRUE(table_->queries.empty());
+
+  // No values: an empty walk over the fields of an empty cursor.
+  ComPtr<ICursor> none = Batched({L"", L""});
+  EXPECT_TRUE(Walk(none.get()).empty());
+  LONG index = -1;
+  EXPECT_EQ(none->FindField(BString(L"NAME"), &index), S_OK);
+  EXPECT_EQ(index, 2);
+
+  // A later batch whose query fails ends the walk with a failure.
+  std::vector<std::wstring> texts;
+  for (int i = 1; i <= 150; ++i) texts.push_back(std::to_wstring(i));
+  ComPtr<ICursor> cursor = Batched(texts);
+  ASSERT_TRUE(workspace_->Database().Execute(L"ALTER TABLE Owners RENAME TO Gone"));
+  HRESULT end = S_OK;
+  Walk(cursor.get(), &end);
+  EXPECT_TRUE(FAILED(end));
+  ComPtr<IBatchedInQueryCursorImpl> unused;
+  ASSERT_EQ(HandOutNew(new BatchedInQueryCursorImpl(nullptr), unused.put()), S_OK);
+  ComPtr<IRow> row;
+  EXPECT_EQ(QueryAs<ICursor>(unused.get())->NextRow(row.put()), E_FAIL);
+}
+
+}  // namespace
