@@ -28,6 +28,7 @@ HRESULT Feature::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IRowBufferImpl) return AnswerInterface(static_cast<IRowBufferImpl*>(this), object);
   if (riid == IID_IRowCompare) return AnswerInterface(static_cast<IRowCompare*>(this), object);
   if (state_ != ovixObjectStateRow && riid == IID_IObject) return AnswerInterface(static_cast<IObject*>(this), object);
+  if (riid == IID_IRelatedObjectEvents) return AnswerInterface(static_cast<IRelatedObjectEvents*>(this), object);
   if (riid == IID_IRowImpl) return AnswerInterface(static_cast<IRowImpl*>(this), object);
   if (riid == IID_IRowChanges) return AnswerInterface(static_cast<IRowChanges*>(this), object);
   if (riid == IID_IRowChangesImpl) return AnswerInterface(static_cast<IRowChangesImpl*>(this), object);

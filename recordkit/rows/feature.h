@@ -6,6 +6,7 @@
 #pragma once
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/features.h>
+#include <interfaces/geodatabase/relationships.h>
 #include <interfaces/geodatabase/row_buffer.h>
 #include <interfaces/geodatabase/rows.h>
 #include <platform/bstring.h>
@@ -44,7 +45,8 @@ class Feature : public Unknown,
                 public IFeatureChangesImpl,
                 public IFeatureEditImpl,
                 public IFeatureSimplify2,
-                public IFeatureProject {
+                public IFeatureProject,
+                public IRelatedObjectEvents {
  public:
   // The generic factory builds it from the outer unknown alone; the row-object factories pass the
   // state.
@@ -190,6 +192,16 @@ class Feature : public Unknown,
   HRESULT get_IsSimpleGeometry(IGeometry* geometry, ovixNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) override;
   HRESULT Project(ISpatialReference* reference) override;
 
+  // IRelatedObjectEvents: a feature that is a composite part follows its origin.
+  HRESULT RelatedObjectChanged(IRelationshipClass* relationshipClass, IObject* changed) override;
+  HRESULT RelatedObjectMoved(IRelationshipClass* relationshipClass, IObject* moved, ILine* moveVector) override;
+  HRESULT RelatedObjectSetMoved(IRelationshipClass* relationshipClass, ISet* moved, ISet* others,
+                                ILine* moveVector) override;
+  HRESULT RelatedObjectRotated(IRelationshipClass* relationshipClass, IObject* rotated, IPoint* origin,
+                               double angle) override;
+  HRESULT RelatedObjectSetRotated(IRelationshipClass* relationshipClass, ISet* rotated, ISet* others,
+                                  IPoint* origin, double angle) override;
+
   // Closes the notification context a geometry update opened, when it opened one.
   virtual HRESULT AbortGeometryUpdate(VARIANT_BOOL created);
   // Whether the geometry may become this feature's shape: its type fits the class's shape type
@@ -266,6 +278,14 @@ class Feature : public Unknown,
   HRESULT FinishSet(ISet* rest, const std::function<HRESULT(IFeatureEdit*)>& step, VARIANT_BOOL created);
   // Each member's shape copy transformed by `transform` and stored back.
   HRESULT TransformShapes(ISet* rows, const std::function<HRESULT(ITransform2D*)>& transform);
+  // True when this feature is a part of the relationship class's composite: the class is composite
+  // and this feature's class is its destination class.
+  bool IsCompositePart(IRelationshipClass* relationshipClass);
+  // Moves or rotates this feature alone (`step` on a set of it), unless the set operation under way
+  // on this thread has moved it already, which bounds the messages of cyclic composites.
+  HRESULT FollowOrigin(const std::function<HRESULT(IFeatureEdit*, ISet*)>& step);
+  // True when this feature is a composite part following under a set operation already under way.
+  bool AlreadyTransformed();
   // True when the table is in a topology that is validating and the class wants no events then.
   bool TopologyIsValidatingQuietly();
   // The workspace's notification interface; E_FAIL without a table or workspace, S_FALSE when the

@@ -7,6 +7,61 @@
 
 #include "rows/feature.h"
 
+namespace {
+
+// The set operations under way on this thread and the features they have taken in hand. A class's
+// move and rotate messages reach related features, which may move in turn; a feature that an
+// operation of the chain moved already ignores further messages, so cyclic composites end.
+struct TransformChain {
+  int depth = 0;
+  std::vector<IUnknown*> transformed;
+};
+thread_local TransformChain chain;
+
+// Enters one set operation of the chain and leaves it on every way out.
+struct ChainLink {
+  ChainLink() { ++chain.depth; }
+  ~ChainLink() {
+    if (--chain.depth == 0) chain.transformed.clear();
+  }
+  ChainLink(const ChainLink&) = delete;
+  ChainLink& operator=(const ChainLink&) = delete;
+  // Records the rows taken in hand; rows that an operation of the chain moved already are taken
+  // out of `rows` instead. Answers whether any row was taken out.
+  bool Admit(ISet* rows) {
+    std::vector<ComPtr<IUnknown>> repeated;
+    rows->Reset();
+    for (;;) {
+      ComPtr<IUnknown> member, identity;
+      if (rows->Next(member.put()) != S_OK || !member) break;
+      member->QueryInterface(IID_IUnknown, identity.put_void());
+      bool seen = false;
+      for (IUnknown* done : chain.transformed) seen = seen || done == identity.get();
+      // Identities only: the features stay alive in the set operation that recorded them.
+      if (seen) {
+        repeated.push_back(member);
+      } else {
+        chain.transformed.push_back(identity.get());
+      }
+    }
+    for (const ComPtr<IUnknown>& member : repeated) rows->Remove(member.get());
+    rows->Reset();
+    return !repeated.empty();
+  }
+};
+
+}  // namespace
+
+bool Feature::AlreadyTransformed() {
+  if (chain.depth == 0) return false;
+  ComPtr<IUnknown> identity;
+  ControllingUnknown()->QueryInterface(IID_IUnknown, identity.put_void());
+  for (IUnknown* seen : chain.transformed) {
+    if (seen == identity.get()) return true;
+  }
+  return false;
+}
+
 HRESULT Feature::BeginMoveSet(ISet* features, IPoint*, IDisplayFeedback** feedback) {
   if (!feedback) return E_POINTER;
   *feedback = nullptr;
@@ -36,6 +91,7 @@ HRESULT Feature::TransformSet(ISet* features, const std::function<HRESULT(ISet*)
                               const std::function<HRESULT(ITableWrite*, ISet*)>& write,
                               const std::function<HRESULT(VARIANT_BOOL)>& finish) {
   if (!table_ || !features) return E_FAIL;
+  ChainLink link;
   VARIANT_BOOL created = VARIANT_FALSE;
   if (FAILED(InitGeometryUpdateSetSpatialReference(features, &created))) {
     AbortGeometryUpdate(created);
@@ -43,8 +99,12 @@ HRESULT Feature::TransformSet(ISet* features, const std::function<HRESULT(ISet*)
   }
   ComPtr<ISet> rows;
   ComPtr<ITableWrite> tableWrite = TableAs<ITableWrite>();
-  if (!tableWrite || FAILED(ExtractRowsForThisClass(features, rows.put(), true)) || FAILED(transform(rows.get())) ||
-      FAILED(write(tableWrite.get(), rows.get()))) {
+  bool extracted = tableWrite && SUCCEEDED(ExtractRowsForThisClass(features, rows.put(), true));
+  LONG left = 0;
+  // A set whose rows were all moved already by this chain of messages is not written again.
+  const bool repeatOnly = extracted && link.Admit(rows.get()) && SUCCEEDED(rows->get_Count(&left)) && left == 0;
+  if (!extracted ||
+      (!repeatOnly && (FAILED(transform(rows.get())) || FAILED(write(tableWrite.get(), rows.get()))))) {
     AbortGeometryUpdate(created);
     return E_FAIL;
   }

@@ -34,7 +34,7 @@ void RowTest::TearDown() {
   libraries_.reset();
 }
 
-ComPtr<IFields> RowTest::NewFields(std::initializer_list<LONG> unfetched) {
+ComPtr<IFields> RowTest::NewFields(std::initializer_list<LONG> unfetched, ovixGeometryType shapeType) {
   struct Spec {
     const wchar_t* name;
     ovixFieldType type;
@@ -55,7 +55,7 @@ ComPtr<IFields> RowTest::NewFields(std::initializer_list<LONG> unfetched) {
     EXPECT_EQ(field->put_Type(spec.type), S_OK);
     if (spec.type == ovixFieldTypeGeometry) {
       ComPtr<IGeometryDefEdit> definition = test_support::CreateObject<IGeometryDefEdit>(CLSID_GeometryDef);
-      EXPECT_EQ(definition->put_GeometryType(ovixGeometryPolygon), S_OK);
+      EXPECT_EQ(definition->put_GeometryType(shapeType), S_OK);
       EXPECT_EQ(field->putref_GeometryDef(As<IGeometryDef>(definition.get()).get()), S_OK);
     }
     if (spec.type != ovixFieldTypeOID && spec.type != ovixFieldTypeGlobalID) {

@@ -47,7 +47,8 @@ class RowTest : public ::testing::Test {
   void TearDown() override;
 
   // The fixture's field set; `unfetched` fields get no value slot.
-  static ComPtr<IFields> NewFields(std::initializer_list<LONG> unfetched = {});
+  static ComPtr<IFields> NewFields(std::initializer_list<LONG> unfetched = {},
+                                   ovixGeometryType shapeType = ovixGeometryPolygon);
   // A table over NewFields(unfetched) and a row of it of the class given.
   ComPtr<IRow> NewRow(REFCLSID clsid = CLSID_Object, std::initializer_list<LONG> unfetched = {});
 

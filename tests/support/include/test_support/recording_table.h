@@ -11,6 +11,7 @@
 #pragma once
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/features.h>
+#include <interfaces/geodatabase/relationships.h>
 #include <interfaces/geodatabase/rows.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <interfaces/objects/memory_blob_stream.h>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -75,6 +77,10 @@ class RecordingTable final : public ITable,
   LONG subtypeFieldIndex = -1;
   std::map<LONG, std::wstring> subtypes;
   std::map<std::pair<LONG, std::wstring>, std::wstring> defaults;
+  // The objects related to the rows of this class through `relationshipClass`, told when a set of
+  // rows was moved or rotated, as the class tells them. Not counted: the test keeps them alive.
+  IRelationshipClass* relationshipClass = nullptr;
+  std::vector<IUnknown*> relatedObjects;
   // Hooks (by the names logged) that fail with the code given.
   std::map<std::string, HRESULT> failures;
 
@@ -284,8 +290,16 @@ class RecordingTable final : public ITable,
     }
     return S_OK;
   }
-  HRESULT WriteMovedRows(ISet* rows, ILine*) override { return WriteSet("WriteMovedRows", rows); }
-  HRESULT WriteRotatedRows(ISet* rows, IPoint*, double) override { return WriteSet("WriteRotatedRows", rows); }
+  HRESULT WriteMovedRows(ISet* rows, ILine* moveVector) override {
+    return WriteSet("WriteMovedRows", rows, [&](IRelatedObjectEvents* events, ISet* related) {
+      return events->RelatedObjectSetMoved(relationshipClass, related, rows, moveVector);
+    });
+  }
+  HRESULT WriteRotatedRows(ISet* rows, IPoint* origin, double angle) override {
+    return WriteSet("WriteRotatedRows", rows, [&](IRelatedObjectEvents* events, ISet* related) {
+      return events->RelatedObjectSetRotated(relationshipClass, related, rows, origin, angle);
+    });
+  }
 
   // IDatasetEdit
   HRESULT IsBeingEdited(VARIANT_BOOL* edited) override {
@@ -436,10 +450,26 @@ class RecordingTable final : public ITable,
     return failure == failures.end() ? S_OK : failure->second;
   }
 
-  HRESULT WriteSet(const std::string& name, ISet* rows) {
+  // Writes a moved or rotated set, then tells each related object with `notify`.
+  HRESULT WriteSet(const std::string& name, ISet* rows,
+                   const std::function<HRESULT(IRelatedObjectEvents*, ISet*)>& notify) {
     if (!rows) return E_POINTER;
     std::vector<IUnknown*> members = Members(rows);
     if (HRESULT hr = Hook(name, members); FAILED(hr)) return hr;
+    if (!relatedObjects.empty()) {
+      ComPtr<ISet> related;
+      if (FAILED(CoCreateInstance(CLSID_Set, nullptr, CLSCTX_INPROC_SERVER, IID_ISet, related.put_void()))) {
+        return E_FAIL;
+      }
+      for (IUnknown* object : relatedObjects) related->Add(object);
+      for (IUnknown* object : relatedObjects) {
+        ComPtr<IRelatedObjectEvents> events;
+        object->QueryInterface(IID_IRelatedObjectEvents, events.put_void());
+        if (events) {
+          if (HRESULT hr = notify(events.get(), related.get()); FAILED(hr)) return hr;
+        }
+      }
+    }
     for (IUnknown* member : members) {
       ComPtr<IRow> row;
       LONG oid = -1;
