@@ -12,39 +12,9 @@ using Log = std::vector<std::string>;
 
 class FeatureMoveTest : public RowTest {
  protected:
-  void TearDown() override {
-    EXPECT_FALSE(workspace_.open);
-    RowTest::TearDown();
-  }
-  // A feature class over the fixture's fields, in the fixture's workspace.
-  ComPtr<test_support::RecordingTable> NewClass() {
-    ComPtr<test_support::RecordingTable> table = test_support::RecordingTable::Create(NewFields().get());
-    table->featureClass = true;
-    table->workspace = ComPtr<IUnknown>(static_cast<IUnknown*>(&workspace_));
-    return table;
-  }
-  NotifyingWorkspace workspace_;
   // A stored feature of the class with a square shape (none when side is 0).
   static ComPtr<IFeature> NewSquare(test_support::RecordingTable* table, double x, double y, double side) {
-    ComPtr<IFeature> feature = As<IFeature>(table->NewRow(CLSID_Feature, kShape).get());
-    if (side > 0) {
-      ComPtr<IPointCollection> polygon = test_support::CreateObject<IPointCollection>(CLSID_Polygon);
-      WKSPoint ring[] = {{x, y}, {x, y + side}, {x + side, y + side}, {x + side, y}, {x, y}};
-      EXPECT_EQ(polygon->AddWKSPoints(5, ring), S_OK);
-      EXPECT_EQ(feature->putref_Shape(As<IGeometry>(polygon.get()).get()), S_OK);
-    }
-    EXPECT_EQ(As<IRow>(feature.get())->Store(), S_OK);
-    table->log.clear();
-    return feature;
-  }
-  static ComPtr<ILine> Line(double dx, double dy) {
-    ComPtr<IPoint> from = test_support::CreateObject<IPoint>(CLSID_Point);
-    ComPtr<IPoint> to = test_support::CreateObject<IPoint>(CLSID_Point);
-    EXPECT_EQ(from->PutCoords(0, 0), S_OK);
-    EXPECT_EQ(to->PutCoords(dx, dy), S_OK);
-    ComPtr<ILine> line = test_support::CreateObject<ILine>(CLSID_Line);
-    EXPECT_EQ(line->PutCoords(from.get(), to.get()), S_OK);
-    return line;
+    return NewStoredFeature(table, side > 0 ? SquareRing(x, y, side) : std::vector<WKSPoint>{});
   }
   // The shape's extent as minimum x, minimum y, maximum x, maximum y, rounded to 1e-9.
   static std::vector<double> Extent(IFeature* feature) {
@@ -55,11 +25,6 @@ class FeatureMoveTest : public RowTest {
     std::vector<double> out;
     for (double v : c) out.push_back(std::round(v * 1e9) / 1e9 + 0.0);
     return out;
-  }
-  static ComPtr<ISet> SetOf(std::initializer_list<IUnknown*> members) {
-    ComPtr<ISet> set = test_support::CreateObject<ISet>(CLSID_Set);
-    for (IUnknown* member : members) EXPECT_EQ(set->Add(member), S_OK);
-    return set;
   }
   static LONG Count(ISet* set) {
     LONG count = -1;

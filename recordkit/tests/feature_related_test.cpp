@@ -68,37 +68,8 @@ class RelationshipClass final : public IRelationshipClass {
 
 class FeatureRelatedTest : public RowTest {
  protected:
-  void TearDown() override {
-    EXPECT_FALSE(workspace_.open);
-    RowTest::TearDown();
-  }
-  ComPtr<test_support::RecordingTable> NewClass(ovixGeometryType shapeType = ovixGeometryPolygon) {
-    ComPtr<test_support::RecordingTable> table = test_support::RecordingTable::Create(NewFields({}, shapeType).get());
-    table->featureClass = true;
-    table->workspace = ComPtr<IUnknown>(static_cast<IUnknown*>(&workspace_));
-    return table;
-  }
-  static ComPtr<IFeature> NewShape(test_support::RecordingTable* table, std::vector<WKSPoint> points,
-                                   const CLSID& clsid = CLSID_Polygon) {
-    ComPtr<IFeature> feature = As<IFeature>(table->NewRow(CLSID_Feature, kShape).get());
-    ComPtr<IPointCollection> shape = test_support::CreateObject<IPointCollection>(clsid);
-    EXPECT_EQ(shape->AddWKSPoints(static_cast<LONG>(points.size()), points.data()), S_OK);
-    EXPECT_EQ(feature->putref_Shape(As<IGeometry>(shape.get()).get()), S_OK);
-    EXPECT_EQ(As<IRow>(feature.get())->Store(), S_OK);
-    table->log.clear();
-    return feature;
-  }
   static ComPtr<IFeature> NewSquare(test_support::RecordingTable* table, double x, double y) {
-    return NewShape(table, {{x, y}, {x, y + 1}, {x + 1, y + 1}, {x + 1, y}, {x, y}});
-  }
-  static ComPtr<ILine> Line(double dx, double dy) {
-    ComPtr<IPoint> from = test_support::CreateObject<IPoint>(CLSID_Point);
-    ComPtr<IPoint> to = test_support::CreateObject<IPoint>(CLSID_Point);
-    EXPECT_EQ(from->PutCoords(0, 0), S_OK);
-    EXPECT_EQ(to->PutCoords(dx, dy), S_OK);
-    ComPtr<ILine> line = test_support::CreateObject<ILine>(CLSID_Line);
-    EXPECT_EQ(line->PutCoords(from.get(), to.get()), S_OK);
-    return line;
+    return NewStoredFeature(table, SquareRing(x, y, 1));
   }
   static std::vector<double> Corner(IFeature* feature) {
     ComPtr<IEnvelope> envelope;
@@ -108,15 +79,9 @@ class FeatureRelatedTest : public RowTest {
     envelope->get_YMin(&y);
     return {std::round(x * 1e9) / 1e9, std::round(y * 1e9) / 1e9};
   }
-  static ComPtr<ISet> SetOf(std::initializer_list<IUnknown*> members) {
-    ComPtr<ISet> set = test_support::CreateObject<ISet>(CLSID_Set);
-    for (IUnknown* member : members) EXPECT_EQ(set->Add(member), S_OK);
-    return set;
-  }
   static ComPtr<IObjectClass> ClassOf(test_support::RecordingTable* table) {
     return As<IObjectClass>(static_cast<ITable*>(table));
   }
-  NotifyingWorkspace workspace_;
 };
 
 }  // namespace

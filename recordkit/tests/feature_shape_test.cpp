@@ -27,9 +27,7 @@ class FeatureShapeTest : public RowTest {
     EXPECT_EQ(polygon->AddWKSPoints(static_cast<LONG>(ring.size()), ring.data()), S_OK);
     return As<IGeometry>(polygon.get());
   }
-  static ComPtr<IGeometry> Square(double x, double y, double side) {
-    return Polygon({{x, y}, {x, y + side}, {x + side, y + side}, {x + side, y}, {x, y}});
-  }
+  static ComPtr<IGeometry> Square(double x, double y, double side) { return Polygon(SquareRing(x, y, side)); }
   static ComPtr<ISpatialReference> Grid(double xyUnits) {
     ComPtr<ISpatialReference> reference = test_support::CreateObject<ISpatialReference>(CLSID_UnknownCoordinateSystem);
     EXPECT_EQ(reference->SetFalseOriginAndUnits(0, 0, xyUnits), S_OK);

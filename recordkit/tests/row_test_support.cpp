@@ -28,6 +28,7 @@ void RowTest::SetUp() {
 }
 
 void RowTest::TearDown() {
+  EXPECT_FALSE(workspace_.open);
   table_ = nullptr;
   strings_.clear();
   classes_.clear();
@@ -126,4 +127,40 @@ std::wstring RowTest::ValueText(IRowBuffer* row, LONG index) {
   }
   VariantClear(&v);
   return out;
+}
+
+ComPtr<test_support::RecordingTable> RowTest::NewClass(ovixGeometryType shapeType) {
+  ComPtr<test_support::RecordingTable> table = test_support::RecordingTable::Create(NewFields({}, shapeType).get());
+  table->featureClass = true;
+  table->workspace = ComPtr<IUnknown>(static_cast<IUnknown*>(&workspace_));
+  return table;
+}
+
+ComPtr<ILine> RowTest::Line(double dx, double dy) {
+  ComPtr<IPoint> from = test_support::CreateObject<IPoint>(CLSID_Point);
+  ComPtr<IPoint> to = test_support::CreateObject<IPoint>(CLSID_Point);
+  EXPECT_EQ(from->PutCoords(0, 0), S_OK);
+  EXPECT_EQ(to->PutCoords(dx, dy), S_OK);
+  ComPtr<ILine> line = test_support::CreateObject<ILine>(CLSID_Line);
+  EXPECT_EQ(line->PutCoords(from.get(), to.get()), S_OK);
+  return line;
+}
+
+ComPtr<ISet> RowTest::SetOf(std::initializer_list<IUnknown*> members) {
+  ComPtr<ISet> set = test_support::CreateObject<ISet>(CLSID_Set);
+  for (IUnknown* member : members) EXPECT_EQ(set->Add(member), S_OK);
+  return set;
+}
+
+ComPtr<IFeature> RowTest::NewStoredFeature(test_support::RecordingTable* table, std::vector<WKSPoint> points,
+                                           const CLSID& clsid) {
+  ComPtr<IFeature> feature = As<IFeature>(table->NewRow(CLSID_Feature, kShape).get());
+  if (!points.empty()) {
+    ComPtr<IPointCollection> shape = test_support::CreateObject<IPointCollection>(clsid);
+    EXPECT_EQ(shape->AddWKSPoints(static_cast<LONG>(points.size()), points.data()), S_OK);
+    EXPECT_EQ(feature->putref_Shape(As<IGeometry>(shape.get()).get()), S_OK);
+  }
+  EXPECT_EQ(As<IRow>(feature.get())->Store(), S_OK);
+  table->log.clear();
+  return feature;
 }

@@ -41,6 +41,39 @@ ComPtr<I> As(IUnknown* object) {
   return out;
 }
 
+// A workspace that keeps a notification context.
+class NotifyingWorkspace final : public IWorkspaceNotification {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid == IID_IUnknown || (riid == IID_IWorkspaceNotification && notifies)) {
+      *object = static_cast<IWorkspaceNotification*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override { return --refs_; }
+  HRESULT CreateNotificationContext(ISet*, VARIANT_BOOL* created) override {
+    *created = open ? VARIANT_FALSE : VARIANT_TRUE;
+    const bool wasOpen = std::exchange(open, true);
+    if (!wasOpen) ++opened;
+    return wasOpen ? S_FALSE : S_OK;
+  }
+  HRESULT ClearNotificationContext() override {
+    open = false;
+    return S_OK;
+  }
+  bool notifies = true;
+  bool open = false;
+  LONG opened = 0;  // contexts opened so far
+
+ private:
+  ULONG refs_ = 1;
+};
+
 class RowTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -60,7 +93,23 @@ class RowTest : public ::testing::Test {
   // The records of the thread's error information, taken.
   static std::vector<RecordView> TakeRecords() { return ReadRecords(TakeThreadError().get()); }
 
+  // A feature class over NewFields({}, shapeType) in the fixture's workspace.
+  ComPtr<test_support::RecordingTable> NewClass(ovixGeometryType shapeType = ovixGeometryPolygon);
+  // A stored feature of the table with a shape of that class through those points (none when no
+  // points are given); the table's log is cleared afterwards.
+  static ComPtr<IFeature> NewStoredFeature(test_support::RecordingTable* table, std::vector<WKSPoint> points,
+                                           const CLSID& clsid = CLSID_Polygon);
+  // The ring of a square with its lower left corner at (x, y).
+  static std::vector<WKSPoint> SquareRing(double x, double y, double side) {
+    return {{x, y}, {x, y + side}, {x + side, y + side}, {x + side, y}, {x, y}};
+  }
+  // A line from (0, 0) to (dx, dy).
+  static ComPtr<ILine> Line(double dx, double dy);
+  static ComPtr<ISet> SetOf(std::initializer_list<IUnknown*> members);
+
   ComPtr<test_support::RecordingTable> table_;
+  // The workspace of NewClass's tables; every notification context must be closed at the end.
+  NotifyingWorkspace workspace_;
 
  private:
   std::unique_ptr<test_support::RegisteredLibraries> libraries_;
@@ -120,37 +169,4 @@ class OuterRow final : public IRowEvents {
   bool answersEvents_;
   ULONG refs_ = 1;
   ComPtr<IUnknown> inner_;
-};
-
-// A workspace that keeps a notification context.
-class NotifyingWorkspace final : public IWorkspaceNotification {
- public:
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IUnknown || (riid == IID_IWorkspaceNotification && notifies)) {
-      *object = static_cast<IWorkspaceNotification*>(this);
-      AddRef();
-      return S_OK;
-    }
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override { return --refs_; }
-  HRESULT CreateNotificationContext(ISet*, VARIANT_BOOL* created) override {
-    *created = open ? VARIANT_FALSE : VARIANT_TRUE;
-    const bool wasOpen = std::exchange(open, true);
-    if (!wasOpen) ++opened;
-    return wasOpen ? S_FALSE : S_OK;
-  }
-  HRESULT ClearNotificationContext() override {
-    open = false;
-    return S_OK;
-  }
-  bool notifies = true;
-  bool open = false;
-  LONG opened = 0;  // contexts opened so far
-
- private:
-  ULONG refs_ = 1;
 };
