@@ -463,4 +463,74 @@ TEST_F(DatasetNamesTest, FeatureClassLearnsItsObjectClassIdAgainForAnotherWorksp
   EXPECT_EQ(QueryAs<IObjectClassNameImpl>(name.get())->put_ObjectClassID(-2), E_INVALIDARG);
 }
 
+// An object that aggregates a feature class name and answers IDatasetName itself, with a type of
+// its own.
+class OuterName final : public IDatasetName {
+ public:
+  OuterName() {
+    CoCreateInstance(CLSID_FeatureClassName, this, CLSCTX_INPROC_SERVER, IID_IUnknown, inner_.put_void());
+  }
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_IUnknown || riid == IID_IDatasetName) {
+      *object = static_cast<IDatasetName*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return inner_ ? inner_->QueryInterface(riid, object) : E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++count_; }
+  ULONG Release() override {
+    ULONG left = --count_;
+    if (!left) {
+      count_ = 1;  // guards against re-entry while the inner object goes
+      inner_.reset();
+      delete this;
+    }
+    return left;
+  }
+  HRESULT get_Name(BSTR* name) override {
+    *name = SysAllocString(L"outer");
+    return S_OK;
+  }
+  HRESULT put_Name(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_Type(ovixDatasetType* type) override {
+    *type = static_cast<ovixDatasetType>(13);
+    return S_OK;
+  }
+  HRESULT get_Category(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_Category(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_WorkspaceName(IWorkspaceName**) override { return E_NOTIMPL; }
+  HRESULT putref_WorkspaceName(IWorkspaceName*) override { return E_NOTIMPL; }
+  HRESULT get_SubsetNames(IEnumDatasetName**) override { return E_NOTIMPL; }
+  IUnknown* inner() const { return inner_.get(); }
+
+ private:
+  ComPtr<IUnknown> inner_;
+  ULONG count_ = 1;
+};
+
+TEST_F(DatasetNamesTest, AnAggregatedFeatureClassNamePassesItsOuterObjectToTheWorkspace) {
+  auto outer = ComPtr<OuterName>::Adopt(new OuterName());
+  ASSERT_TRUE(outer->inner());
+  ComPtr<IDatasetName> own = QueryAs<IDatasetName>(outer->inner());
+  ASSERT_EQ(own->put_Name(BString(L"arc")), S_OK);
+  ASSERT_EQ(QueryAs<IFeatureClassName>(outer.get())->putref_FeatureDatasetName(FeatureDataset().get()), S_OK);
+  workspaces().ClearCalls();
+  ComPtr<IPropertySet> metadata;
+  ASSERT_EQ(QueryAs<IMetadata>(outer.get())->get_Metadata(metadata.put()), S_OK);
+  auto gets = workspaces().CallsOf(L"get_Metadata");
+  ASSERT_EQ(gets.size(), 1u);
+  EXPECT_EQ(gets[0].type, 13);
+  EXPECT_EQ(gets[0].text, L"arc");
+  ASSERT_EQ(QueryAs<IMetadata>(outer.get())->put_Metadata(NewPropertySet({}).get()), S_OK);
+  auto puts = workspaces().CallsOf(L"put_Metadata(name)");
+  ASSERT_EQ(puts.size(), 1u);
+  EXPECT_EQ(puts[0].text, L"outer");
+  // The name's own answers are its own.
+  ovixDatasetType type = ovixDatasetTypeAny;
+  ASSERT_EQ(own->get_Type(&type), S_OK);
+  EXPECT_EQ(type, ovixDatasetTypeFeatureClass);
+  EXPECT_TRUE(QueryAs<IUnknown>(own.get()) == QueryAs<IUnknown>(outer.get()));
+}
+
 }  // namespace

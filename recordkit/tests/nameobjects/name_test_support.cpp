@@ -7,6 +7,8 @@
 #include <framework/class_factory.h>
 
 #include "collections/recordkit_collections.h"
+#include "errors/fdo_error_manager.h"
+#include "errors/geodatabase_error.h"
 #include "nameobjects/aggregate_enumerators.h"
 #include "nameobjects/container_enumerators.h"
 #include "nameobjects/dataset_type_enum.h"
@@ -61,7 +63,9 @@ void NameTest::SetUp() {
                              Entry{&CLSID_WorkspaceItemInfo, FactoryOf<WorkspaceItemInfo>()},
                              Entry{&CLSID_WorkspaceItemToNameMap, FactoryOf<WorkspaceItemToNameMap>()},
                              Entry{&CLSID_FeatureClassContainerEnumImpl, FactoryOf<FeatureClassContainerEnumImpl>()},
-                             Entry{&CLSID_ObjectClassContainerEnumImpl, FactoryOf<ObjectClassContainerEnumImpl>()}}) {
+                             Entry{&CLSID_ObjectClassContainerEnumImpl, FactoryOf<ObjectClassContainerEnumImpl>()},
+                             Entry{&CLSID_FdoErrorManager, FactoryOf<FdoErrorManager>()},
+                             Entry{&CLSID_GeoDatabaseError, FactoryOf<GeoDatabaseError>()}}) {
     classes_.push_back(std::make_unique<test_support::ProcessClass>(*entry.clsid, entry.factory.get()));
   }
   workspaces_ = std::make_unique<test_support::RecordingWorkspaces>();

@@ -1,5 +1,7 @@
 // Unknown dataset names: listed and shown, never opened or typed.
+#include <interfaces/geodatabase/errors.h>
 #include <interfaces/geodatabase/metadata.h>
+#include <platform/errorinfo.h>
 
 #include "name_test_support.h"
 
@@ -28,11 +30,20 @@ TEST_F(UnknownDatasetNameTest, KeepsItsTextsAndWorkspaceButRefusesToOpenOrType) 
       ASSERT_EQ(name->putref_WorkspaceName(NewWorkspaceName(false, L"", nullptr).get()), S_OK);
     }
     ovixDatasetType type = ovixDatasetTypeTable;
+    SetErrorInfo(0, nullptr);
     EXPECT_EQ(name->get_Type(&type), kUnknownDatasetKind);
     EXPECT_EQ(type, -1);
     ComPtr<IUnknown> opened;
     EXPECT_EQ(QueryAs<IName>(name.get())->Open(opened.put()), kUnknownDatasetKind);
     EXPECT_FALSE(opened);
+    // Both refusals are chained as error information on the thread.
+    ComPtr<IErrorInfo> info;
+    ASSERT_EQ(GetErrorInfo(0, info.put()), S_OK);
+    ComPtr<IErrorCollection> records = QueryAs<IErrorCollection>(info.get());
+    ASSERT_TRUE(records);
+    LONG count = 0;
+    ASSERT_EQ(records->get_ErrorCount(&count), S_OK);
+    EXPECT_EQ(count, 2);
   }
   ComPtr<IWorkspaceName> workspace;
   ASSERT_EQ(name->get_WorkspaceName(workspace.put()), S_OK);
