@@ -46,6 +46,8 @@ class ActiveSort {
 // The external sort keeps at least this many bytes of records in memory.
 constexpr size_t kMinimumMemoryBudget = 5120000;
 constexpr int kMaxMergeRuns = 1024;
+// The ordered path grows its ID list by this many IDs at a time.
+constexpr size_t kIdBlock = 4096;
 
 bool IsTrue(VARIANT_BOOL value) { return value == VARIANT_TRUE; }
 
@@ -344,10 +346,15 @@ HRESULT TableSort::Sort(ITrackCancel* trackCancel) {
     if (FAILED(tableClass->get_OIDFieldName(&oidName)) || !oidName.get()) return E_FAIL;
     std::wstring oidFieldName = NameOf(oidName);
 
+    OrderByPlan plan;
+    if (IsOrderByPossible(&plan) != S_OK) plan.possible = false;
+
     bool oidNamed = false;
-    DelimitedList names(fields_.c_str(), L',', true);
-    for (int i = 0; i < names.GetCount(); ++i) {
-      if (names[i].str() == oidFieldName) oidNamed = true;
+    DelimitedList list(fields_.c_str(), L',', true);
+    std::vector<std::wstring> names;
+    for (int i = 0; i < list.GetCount(); ++i) {
+      names.push_back(list[i].str());
+      if (names.back() == oidFieldName) oidNamed = true;
     }
     String subFields = fields_;
     if (!oidNamed) {
@@ -366,22 +373,50 @@ HRESULT TableSort::Sort(ITrackCancel* trackCancel) {
     if (!filter) return E_FAIL;
     filter->put_SubFields(BString(subFields));
 
-    // The rows: the selection's, those of a given cursor as it stands (no filter applies to it),
-    // or the table's.
     ComPtr<ICursor> rows;
     HRESULT hr = S_OK;
-    if (selectionSet_) {
-      hr = selectionSet_->Search(filter.get(), VARIANT_TRUE, rows.put());
-    } else if (cursor_) {
-      rows = cursor_;
-    } else {
-      hr = table_->Search(filter.get(), VARIANT_TRUE, rows.put());
+    bool ordered = false;
+    if (plan.possible) {
+      // The store orders the rows; a search it refuses leaves the sort to memory, with the filter
+      // as it was before the ORDER BY clause went in.
+      ComPtr<IQueryFilterDefinition> definition = Query<IQueryFilterDefinition>(filter.get());
+      BString postfix;
+      if (definition) definition->get_PostfixClause(&postfix);
+      if (definition &&
+          SUCCEEDED(definition->put_PostfixClause(BString(OrderByClause(plan, names).c_str())))) {
+        if (selectionSet_) {
+          hr = selectionSet_->Search(filter.get(), VARIANT_TRUE, rows.put());
+        } else {
+          hr = table_->Search(filter.get(), VARIANT_TRUE, rows.put());
+        }
+        ordered = SUCCEEDED(hr) && rows;
+        if (!ordered) {
+          rows.reset();
+          definition->put_PostfixClause(postfix);
+        }
+      }
     }
-    if (hr != S_OK) return hr;
-    if (!rows) return E_FAIL;
+    lastSortWasDoneServerSide_ = ordered;
+
+    // In memory, the rows are the selection's, those of a given cursor as it stands (no filter
+    // applies to it), or the table's.
+    if (!ordered) {
+      hr = S_OK;
+      if (selectionSet_) {
+        hr = selectionSet_->Search(filter.get(), VARIANT_TRUE, rows.put());
+      } else if (cursor_) {
+        rows = cursor_;
+      } else {
+        hr = table_->Search(filter.get(), VARIANT_TRUE, rows.put());
+      }
+      if (hr != S_OK) return hr;
+      if (!rows) return E_FAIL;
+    }
 
     ComPtr<IFields> fields;
-    if (cursor_ && !selectionSet_) {
+    if (ordered) {
+      rows->get_Fields(fields.put());
+    } else if (cursor_ && !selectionSet_) {
       cursor_->get_Fields(fields.put());
     } else {
       tableClass->get_Fields(fields.put());
@@ -392,7 +427,8 @@ HRESULT TableSort::Sort(ITrackCancel* trackCancel) {
 
     ProgressRange progress(trackCancel, table_.get(), filter.get());
     bool cancelled = false;
-    hr = SortInMemory(rows.get(), recordLength, idOffset, trackCancel, &cancelled);
+    hr = ordered ? CollectOrderedIds(rows.get(), trackCancel, &cancelled)
+                 : SortInMemory(rows.get(), recordLength, idOffset, trackCancel, &cancelled);
     if (FAILED(hr)) return hr;
     return cancelled ? E_ABORT : S_OK;
   } catch (const std::bad_alloc&) {
@@ -544,6 +580,29 @@ HRESULT TableSort::SortInMemory(ICursor* rows, size_t recordLength, size_t idOff
   ids_ = std::move(ids);
   hasResult_ = true;
   return S_OK;
+}
+
+HRESULT TableSort::CollectOrderedIds(ICursor* rows, ITrackCancel* trackCancel, bool* cancelled) {
+  // The IDs gathered so far stay when the walk fails or is cancelled.
+  hasResult_ = true;
+  try {
+    ComPtr<IRow> row;
+    for (;;) {
+      HRESULT hr = rows->NextRow(row.put());
+      if (FAILED(hr)) return hr;
+      if (hr != S_OK || !row) return S_OK;
+      if (CancelRequested(trackCancel)) {
+        *cancelled = true;
+        return S_OK;
+      }
+      if (ids_.size() == ids_.capacity()) ids_.reserve(ids_.size() + kIdBlock);
+      LONG oid = -1;
+      if (FAILED(hr = row->get_OID(&oid))) return hr;
+      ids_.push_back(oid);
+    }
+  } catch (const std::bad_alloc&) {
+    return E_FAIL;
+  }
 }
 
 // ---- comparison ----

@@ -64,6 +64,22 @@ class TableSort final : public Unknown, public ITableSort, public ITableSortImpl
     VARTYPE varType = VT_EMPTY;
   };
 
+  // Whether the store can order the rows itself, and how its ORDER BY clause is to be written.
+  struct OrderByPlan {
+    bool possible = false;
+    // File geodatabase: COLLATE terms and delimited names.
+    bool collate = false;
+    // Access database: delimited names.
+    bool delimit = false;
+    // Field name to the column expression written in place of the plain name.
+    std::map<std::wstring, std::wstring> expressions;
+  };
+  HRESULT IsOrderByPossible(OrderByPlan* plan);
+  // "ORDER BY " and a term per name of the fields text.
+  std::wstring OrderByClause(const OrderByPlan& plan, const std::vector<std::wstring>& names);
+  // Collects the object IDs of an ordered cursor in the order the store returns them.
+  HRESULT CollectOrderedIds(ICursor* rows, ITrackCancel* trackCancel, bool* cancelled);
+
   HRESULT SetUpFieldArray();
   HRESULT GetFieldLocations(IFields* fields, const std::wstring& oidFieldName, size_t* recordLength, size_t* idOffset);
   HRESULT SortInMemory(ICursor* rows, size_t recordLength, size_t idOffset, ITrackCancel* trackCancel,

@@ -2,6 +2,7 @@
 // keys, the caller's comparison, a given cursor, cancel, the ID enumerator, refused field texts,
 // and more rows than the memory budget holds.
 #include <interfaces/geodatabase/table_sort.h>
+#include <platform/guid.h>
 #include <test_support/sqlite_table.h>
 #include <test_support/sqlite_workspace.h>
 
@@ -448,6 +449,121 @@ TEST_F(TableSortTest, SortedCursorSkipsBatchesWhoseRowsAreGone) {
   for (const std::wstring& query : table_->queries) {
     EXPECT_LE(std::count(query.begin(), query.end(), L','), 99) << test_support::ToUtf8(query);
   }
+}
+
+// Which stores get the ordering, and the ORDER BY clause each kind of store is sent.
+TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
+  using Setting = std::function<void(test_support::SqliteWorkspace*, ITableSort*)>;
+  auto none = [](test_support::SqliteWorkspace*, ITableSort*) {};
+  struct Case {
+    const char* name;
+    GUID factory;
+    const wchar_t* fields;
+    Setting setting;
+    const wchar_t* clause;  // null: sorted in memory without asking the store
+  };
+  const Case cases[] = {
+      {"enterprise", CLSID_KvzWorkspaceFactory, L"N, S", none, L"ORDER BY N, S"},
+      {"enterprise, orders", CLSID_KvzWorkspaceFactory, L"N, S",
+       [](auto*, ITableSort* s) {
+         s->put_Ascending(BString(L"N"), VARIANT_FALSE);
+         s->put_Ascending(BString(L"S"), VARIANT_TRUE);
+       },
+       L"ORDER BY N DESC, S ASC"},
+      {"unknown store", CLSID_RecordingWorkspaceFactory, L"N", none, nullptr},
+      {"no factory", GUID_NULL, L"N", none, nullptr},
+      {"push cleared", CLSID_KvzWorkspaceFactory, L"N",
+       [](auto*, ITableSort* s) { QueryAs<ITableSortImpl>(s)->put_PushOrderByIfPossible(VARIANT_FALSE); }, nullptr},
+      {"access", CLSID_AccessWorkspaceFactory, L"N, S", none, L"ORDER BY [N], [S]"},
+      {"access in an edit session", CLSID_AccessWorkspaceFactory, L"N",
+       [](test_support::SqliteWorkspace* w, ITableSort*) { w->beingEdited = true; }, nullptr},
+      {"file geodatabase, case entries", CLSID_FolderstoreWorkspaceFactory, L"N, S",
+       [](test_support::SqliteWorkspace* w, ITableSort* s) {
+         w->comparesWithCase = true;
+         s->put_CaseSensitive(BString(L"S"), VARIANT_FALSE);
+         s->put_Ascending(BString(L"N"), VARIANT_FALSE);
+       },
+       L"ORDER BY [N] DESC, [S] COLLATE NOCASE"},
+      {"case on a store without case", CLSID_KvzWorkspaceFactory, L"N",
+       [](auto*, ITableSort* s) { s->put_CaseSensitive(BString(L"Other"), VARIANT_TRUE); }, nullptr},
+      {"no case on a store with case", CLSID_KvzWorkspaceFactory, L"N, S",
+       [](test_support::SqliteWorkspace* w, ITableSort* s) {
+         w->comparesWithCase = true;
+         s->put_CaseSensitive(BString(L"S"), VARIANT_FALSE);
+       },
+       L"ORDER BY N, UPPER(S)"},
+      {"no case without an upper-case function", CLSID_KvzWorkspaceFactory, L"N",
+       [](test_support::SqliteWorkspace* w, ITableSort* s) {
+         w->comparesWithCase = true;
+         w->functionNames.erase(14);
+         s->put_CaseSensitive(BString(L"S"), VARIANT_FALSE);
+       },
+       nullptr},
+      {"cut-off texts", CLSID_KvzWorkspaceFactory, L"S, N",
+       [](test_support::SqliteWorkspace* w, ITableSort* s) {
+         w->comparesWithCase = true;
+         s->put_SortCharacters(BString(L"S"), 3);
+         s->put_SortCharacters(BString(L"N"), 0);
+         s->put_CaseSensitive(BString(L"S"), VARIANT_FALSE);
+       },
+       L"ORDER BY UPPER(SUBSTR(S, 1, 3) ), SUBSTR(N, 1, 0) "},
+      {"cut-off texts without a substring function", CLSID_KvzWorkspaceFactory, L"S",
+       [](test_support::SqliteWorkspace* w, ITableSort* s) {
+         w->functionNames.erase(12);
+         s->put_SortCharacters(BString(L"S"), 3);
+       },
+       nullptr},
+      {"compare callback", CLSID_KvzWorkspaceFactory, L"N",
+       [](auto*, ITableSort* s) {
+         ComPtr<ITableSortCallBack> compare;
+         HandOutNew(new LengthCompare(nullptr), compare.put());
+         s->putref_Compare(compare.get());
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    workspace_->factoryClass = c.factory;
+    workspace_->functionNames = {{12, L"SUBSTR"}, {14, L"UPPER"}};
+    workspace_->delimiterPrefix = L"[";
+    workspace_->delimiterSuffix = L"]";
+    workspace_->comparesWithCase = false;
+    workspace_->beingEdited = false;
+    table_->postfixClauses.clear();
+    ComPtr<ITableSort> sort = NewSort(c.fields);
+    c.setting(workspace_.get(), sort.get());
+    ASSERT_EQ(sort->Sort(nullptr), S_OK);
+    VARIANT_BOOL serverSide = VARIANT_FALSE;
+    EXPECT_EQ(QueryAs<ITableSortImpl>(sort.get())->get_LastSortWasDoneServerSide(&serverSide), S_OK);
+    EXPECT_EQ(serverSide, c.clause ? VARIANT_TRUE : VARIANT_FALSE);
+    EXPECT_EQ(table_->postfixClauses, c.clause ? std::vector<std::wstring>{c.clause} : std::vector<std::wstring>{});
+    EXPECT_EQ(SortedIds(sort.get()).size(), 6u);
+  }
+}
+
+TEST_F(TableSortTest, OrderedSearchGivesTheStoresOrderAndAFailedOneFallsBackToMemory) {
+  workspace_->factoryClass = CLSID_KvzWorkspaceFactory;
+  ComPtr<ITableSort> sort = NewSort(L"R");
+  ASSERT_EQ(sort->put_Ascending(BString(L"R"), VARIANT_FALSE), S_OK);
+  ASSERT_EQ(sort->Sort(nullptr), S_OK);
+  // SQLite puts the null last when descending.
+  EXPECT_EQ(SortedIds(sort.get()), (std::vector<LONG>{5, 1, 3, 6, 2, 4}));
+
+  // A file geodatabase's COLLATE CASE is a collation SQLite does not know: the search fails and
+  // the rows are sorted in memory instead.
+  workspace_->factoryClass = CLSID_FolderstoreWorkspaceFactory;
+  workspace_->delimiterPrefix = L"\"";
+  workspace_->delimiterSuffix = L"\"";
+  workspace_->comparesWithCase = true;
+  table_->postfixClauses.clear();
+  sort = NewSort(L"S");
+  ASSERT_EQ(sort->put_CaseSensitive(BString(L"S"), VARIANT_TRUE), S_OK);
+  ASSERT_EQ(sort->Sort(nullptr), S_OK);
+  EXPECT_EQ(table_->postfixClauses, std::vector<std::wstring>{L"ORDER BY \"S\" COLLATE CASE"});
+  VARIANT_BOOL serverSide = VARIANT_TRUE;
+  EXPECT_EQ(QueryAs<ITableSortImpl>(sort.get())->get_LastSortWasDoneServerSide(&serverSide), S_OK);
+  EXPECT_EQ(serverSide, VARIANT_FALSE);
+  EXPECT_EQ(SortedIds(sort.get()), (std::vector<LONG>{3, 2, 6, 5, 1, 4}));
 }
 
 }  // namespace

@@ -38,6 +38,15 @@ class DotSyntax final : public ISQLSyntax {
   HRESULT GetKeywords(IEnumBSTR**) override { return E_NOTIMPL; }
   HRESULT GetInvalidCharacters(BSTR*) override { return E_NOTIMPL; }
   HRESULT GetInvalidStartingCharacters(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetFunctionName(LONG, BSTR* name) override {
+    if (name) *name = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetSpecialCharacter(LONG, BSTR* text) override {
+    if (text) *text = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetStringComparisonCase(VARIANT_BOOL*) override { return E_NOTIMPL; }
 };
 
 class FieldSetTest : public SchemaTest {

@@ -52,6 +52,15 @@ class TestWorkspace final : public IWorkspace,
   HRESULT GetKeywords(IEnumBSTR** keywords) override;
   HRESULT GetInvalidCharacters(BSTR* characters) override;
   HRESULT GetInvalidStartingCharacters(BSTR* characters) override;
+  HRESULT GetFunctionName(LONG, BSTR* name) override {
+    if (name) *name = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetSpecialCharacter(LONG, BSTR* text) override {
+    if (text) *text = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetStringComparisonCase(VARIANT_BOOL*) override { return E_NOTIMPL; }
 
   // Query names are the names in upper case.
   HRESULT GetQueryFieldName(BSTR name, BSTR* queryName) override;

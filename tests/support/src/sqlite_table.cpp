@@ -237,7 +237,30 @@ HRESULT SqliteTable::Matching(IQueryFilter* filter, std::vector<LONG>* oids) {
   }
   queries.push_back(where);
   std::string error;
-  if (!rows_->Select(where, oids, &error)) return E_FAIL;
+  std::wstring postfix;
+  ComPtr<IQueryFilterDefinition> definition;
+  if (filter && SUCCEEDED(filter->QueryInterface(IID_IQueryFilterDefinition, definition.put_void())) && definition) {
+    BString clause;
+    if (SUCCEEDED(definition->get_PostfixClause(&clause)) && clause.get()) {
+      postfix.assign(clause.get(), SysStringLen(clause.get()));
+    }
+  }
+  if (!postfix.empty()) {
+    postfixClauses.push_back(postfix);
+    std::wstring sql = L"SELECT \"" + rows_->OidColumn() + L"\" FROM \"" + rows_->Name() + L"\"";
+    if (!where.empty()) sql += L" WHERE (" + where + L")";
+    sql += L" " + postfix;
+    std::vector<SqlRow> found;
+    if (!owner_->Database().Query(sql, {}, &found, &error)) return E_FAIL;
+    oids->clear();
+    for (const SqlRow& row : found) {
+      if (!row.empty() && std::holds_alternative<int64_t>(row[0])) {
+        oids->push_back(static_cast<LONG>(std::get<int64_t>(row[0])));
+      }
+    }
+  } else if (!rows_->Select(where, oids, &error)) {
+    return E_FAIL;
+  }
   if (ids) {
     oids->erase(std::remove_if(oids->begin(), oids->end(),
                                [&](LONG oid) {

@@ -1,6 +1,9 @@
 #include <test_support/sqlite_workspace.h>
 
+#include <interfaces/geodatabase/workspace_factory.h>
+#include <interfaces/objects/uid.h>
 #include <platform/bstring.h>
+#include <platform/com.h>
 #include <test_support/sqlite_table.h>
 
 namespace test_support {
@@ -33,6 +36,10 @@ HRESULT SqliteWorkspace::QueryInterface(REFIID riid, void** object) {
     *object = static_cast<IDataset*>(this);
   } else if (riid == IID_IConnectionPointContainer) {
     *object = static_cast<IConnectionPointContainer*>(this);
+  } else if (riid == IID_ISQLSyntax) {
+    *object = static_cast<ISQLSyntax*>(this);
+  } else if (riid == IID_IWorkspaceEdit) {
+    *object = static_cast<IWorkspaceEdit*>(this);
   } else {
     return E_NOINTERFACE;
   }
@@ -51,9 +58,103 @@ HRESULT SqliteWorkspace::get_ConnectionProperties(IPropertySet** properties) {
   return E_NOTIMPL;
 }
 
+namespace {
+
+// A factory that tells only its class identifier.
+class IdentifiedFactory final : public IWorkspaceFactory {
+ public:
+  explicit IdentifiedFactory(const GUID& clsid) : clsid_(clsid) {}
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IUnknown && riid != IID_IWorkspaceFactory) return E_NOINTERFACE;
+    *object = static_cast<IWorkspaceFactory*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT Open(IPropertySet*, HANDLE, IWorkspace**) override { return E_NOTIMPL; }
+  HRESULT OpenFromFile(BSTR, HANDLE, IWorkspace**) override { return E_NOTIMPL; }
+  HRESULT ReadConnectionPropertiesFromFile(BSTR, IPropertySet**) override { return E_NOTIMPL; }
+  HRESULT GetClassID(IUID** clsid) override {
+    if (!clsid) return E_POINTER;
+    *clsid = nullptr;
+    ComPtr<IUID> uid;
+    HRESULT hr = CoCreateInstance(CLSID_UID, nullptr, CLSCTX_INPROC_SERVER, IID_IUID, uid.put_void());
+    if (FAILED(hr)) return hr;
+    wchar_t text[40] = {};
+    StringFromGUID2(clsid_, text, 40);
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = SysAllocString(text);
+    hr = uid->put_Value(value);
+    VariantClear(&value);
+    if (FAILED(hr)) return hr;
+    *clsid = uid.get();
+    (*clsid)->AddRef();
+    return S_OK;
+  }
+  HRESULT get_WorkspaceType(ovixWorkspaceType*) override { return E_NOTIMPL; }
+  HRESULT get_WorkspaceDescription(VARIANT_BOOL, BSTR*) override { return E_NOTIMPL; }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+  GUID clsid_;
+};
+
+HRESULT TextOut(const std::wstring& text, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+}  // namespace
+
 HRESULT SqliteWorkspace::get_WorkspaceFactory(IWorkspaceFactory** factory) {
-  if (factory) *factory = nullptr;
-  return E_NOTIMPL;
+  if (!factory) return E_POINTER;
+  *factory = nullptr;
+  if (factoryClass == GUID_NULL) return E_NOTIMPL;
+  *factory = new IdentifiedFactory(factoryClass);
+  return S_OK;
+}
+
+HRESULT SqliteWorkspace::ParseColumnName(BSTR, BSTR*, BSTR*, BSTR*, BSTR*) { return E_NOTIMPL; }
+HRESULT SqliteWorkspace::GetKeywords(IEnumBSTR**) { return E_NOTIMPL; }
+HRESULT SqliteWorkspace::GetInvalidCharacters(BSTR*) { return E_NOTIMPL; }
+HRESULT SqliteWorkspace::GetInvalidStartingCharacters(BSTR*) { return E_NOTIMPL; }
+
+HRESULT SqliteWorkspace::GetFunctionName(LONG function, BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  auto found = functionNames.find(function);
+  if (found == functionNames.end()) return S_FALSE;
+  return TextOut(found->second, name);
+}
+
+HRESULT SqliteWorkspace::GetSpecialCharacter(LONG character, BSTR* text) {
+  if (!text) return E_POINTER;
+  *text = nullptr;
+  if (character == 3) return TextOut(delimiterPrefix, text);
+  if (character == 4) return TextOut(delimiterSuffix, text);
+  return E_INVALIDARG;
+}
+
+HRESULT SqliteWorkspace::GetStringComparisonCase(VARIANT_BOOL* caseSensitive) {
+  if (!caseSensitive) return E_POINTER;
+  *caseSensitive = comparesWithCase ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+HRESULT SqliteWorkspace::IsBeingEdited(VARIANT_BOOL* editing) {
+  if (!editing) return E_POINTER;
+  *editing = beingEdited ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
 }
 
 HRESULT SqliteWorkspace::get_PathName(BSTR* path) {

@@ -14,6 +14,14 @@ OVIX_INTERFACE_TYPE ISQLSyntax : IUnknown {
   // Characters a name may not hold after its first, and characters it may not start with.
   virtual HRESULT GetInvalidCharacters(BSTR* characters) = 0;
   virtual HRESULT GetInvalidStartingCharacters(BSTR* characters) = 0;
+  // The database's name of a function (ovixSQLFunctionName: 12 substring, 14 upper case); S_FALSE
+  // with null when it has none.
+  virtual HRESULT GetFunctionName(LONG function, BSTR* name) = 0;
+  // A special character of its SQL (ovixSQLSpecialCharacters: 3 and 4 open and close a delimited
+  // identifier).
+  virtual HRESULT GetSpecialCharacter(LONG character, BSTR* text) = 0;
+  // VARIANT_TRUE when the database compares texts with case.
+  virtual HRESULT GetStringComparisonCase(VARIANT_BOOL* caseSensitive) = 0;
 };
 
 // What the system's own code asks of a workspace's syntax.

@@ -36,6 +36,9 @@ class SqliteTable final : public ITable,
   // The where clauses of every Search, Update and RowCount, and "GetRows " with the IDs of every
   // GetRows.
   std::vector<std::wstring> queries;
+  // The postfix clause of every search that had one; such a search returns the rows in the order
+  // SQLite gives them under that clause (an ORDER BY).
+  std::vector<std::wstring> postfixClauses;
   // The fields handed out by get_Fields (null: E_NOTIMPL).
   ComPtr<IFields> fields;
 

@@ -3,6 +3,8 @@
 // the test created, and the workspace fires its edit events through a real connection point.
 #pragma once
 #include <interfaces/geodatabase/events.h>
+#include <interfaces/geodatabase/order_by_sources.h>
+#include <interfaces/geodatabase/sql_syntax.h>
 #include <interfaces/geodatabase/transactions.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/com_ptr.h>
@@ -23,7 +25,9 @@ class SqliteWorkspace final : public IWorkspace,
                               public IFeatureWorkspace,
                               public ITransactions,
                               public IDataset,
-                              public IConnectionPointContainer {
+                              public IConnectionPointContainer,
+                              public ISQLSyntax,
+                              public IWorkspaceEdit {
  public:
   static ComPtr<SqliteWorkspace> Create();
 
@@ -39,6 +43,15 @@ class SqliteWorkspace final : public IWorkspace,
   }
   // Statements ExecuteSQL refuses from now on, by a text they contain.
   std::vector<std::wstring> refusedStatements;
+  // The class identifier of the factory that opened the workspace; GUID_NULL: no factory.
+  GUID factoryClass = GUID_NULL;
+  // What its SQL syntax answers: function names by number, the delimited-identifier characters,
+  // whether texts compare with case; and whether an edit session is open.
+  std::map<LONG, std::wstring> functionNames;
+  std::wstring delimiterPrefix;
+  std::wstring delimiterSuffix;
+  bool comparesWithCase = false;
+  bool beingEdited = false;
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
   ULONG AddRef() override { return ++refs_; }
@@ -67,6 +80,16 @@ class SqliteWorkspace final : public IWorkspace,
 
   HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override;
   HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) override;
+
+  HRESULT ParseColumnName(BSTR fullName, BSTR* database, BSTR* owner, BSTR* table, BSTR* column) override;
+  HRESULT GetKeywords(IEnumBSTR** keywords) override;
+  HRESULT GetInvalidCharacters(BSTR* characters) override;
+  HRESULT GetInvalidStartingCharacters(BSTR* characters) override;
+  HRESULT GetFunctionName(LONG function, BSTR* name) override;
+  HRESULT GetSpecialCharacter(LONG character, BSTR* text) override;
+  HRESULT GetStringComparisonCase(VARIANT_BOOL* caseSensitive) override;
+
+  HRESULT IsBeingEdited(VARIANT_BOOL* beingEdited) override;
 
  private:
   friend class SqliteTable;
