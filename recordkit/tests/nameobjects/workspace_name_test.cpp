@@ -355,7 +355,9 @@ TEST_F(WorkspaceNameTest, FactoryByProgIdCategoryAndConnectionStrings) {
   EXPECT_EQ(name->get_Category(&text), E_FAIL);
   EXPECT_EQ(name->put_WorkspaceFactoryProgID(BString(L"ovixTest.NoSuchFactory")), CO_E_CLASSSTRING);
   // A registered ProgID of a class that is no workspace factory creates nothing.
-  EXPECT_TRUE(FAILED(name->put_WorkspaceFactoryProgID(BString(L"ovixObjects.PropertySet"))));
+  CLSID propertySet = GUID_NULL;
+  ASSERT_EQ(CLSIDFromProgID(L"ovixObjects.PropertySet", &propertySet), S_OK);
+  EXPECT_EQ(name->put_WorkspaceFactoryProgID(BString(L"ovixObjects.PropertySet")), REGDB_E_CLASSNOTREG);
   ComPtr<IWorkspaceFactory> factory;
   EXPECT_EQ(name->get_WorkspaceFactory(factory.put()), E_FAIL);
 
