@@ -19,11 +19,18 @@ inline constexpr HRESULT kInvalidData = HRESULT_FROM_WIN32(13);  // ERROR_INVALI
 
 HRESULT ToHResult(Errc code);
 
+// A failure code that another object answered, thrown by helper code to end a method with it.
+struct ComFailure {
+  HRESULT code;
+};
+
 // Runs f and turns every exception into a result code, so that none crosses an interface.
 template <class F>
 HRESULT Guard(F&& f) noexcept {
   try {
     return f();
+  } catch (const ComFailure& e) {
+    return e.code;
   } catch (const GeometryError& e) {
     return ToHResult(e.code());
   } catch (const std::bad_alloc&) {

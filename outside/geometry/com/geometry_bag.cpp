@@ -18,6 +18,7 @@ HRESULT GeometryBag::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IGeometry || riid == IID_IGeometryBag) return AnswerInterface(static_cast<IGeometryBag*>(this), object);
   if (riid == IID_IGeometryCollection) return AnswerInterface(static_cast<IGeometryCollection*>(this), object);
+  if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
   return Unknown::InternalQueryInterface(riid, object);
 }
 

@@ -2,6 +2,7 @@
 // spatial reference. Cutting a polygon hands its pieces out in one.
 #pragma once
 #include <framework/unknown.h>
+#include <interfaces/xml/xml_serialize.h>
 
 #include <vector>
 
@@ -9,7 +10,7 @@
 
 namespace ovix::geometry {
 
-class GeometryBag : public Unknown, public IGeometryBag, public IGeometryCollection {
+class GeometryBag : public Unknown, public IGeometryBag, public IGeometryCollection, public IXMLSerialize {
  public:
   explicit GeometryBag(IUnknown* outer) : Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
@@ -32,6 +33,10 @@ class GeometryBag : public Unknown, public IGeometryBag, public IGeometryCollect
   HRESULT get_Geometry(LONG index, IGeometry** geometry) override;
   HRESULT AddGeometry(IGeometry* geometry) override;
   HRESULT RemoveGeometries(LONG index, LONG count) override;
+
+  // IXMLSerialize
+  HRESULT Serialize(IXMLSerializeData* data) override;
+  HRESULT Deserialize(IXMLSerializeData* data) override;
 
  private:
   Geometry Extent();

@@ -110,6 +110,7 @@ HRESULT GeometryObject::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
   if (riid == IID_IPersist || riid == IID_IPersistStream)
     return AnswerInterface(static_cast<IPersistStream*>(this), object);
+  if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
   if (riid == IID_IZAware) return AnswerInterface(static_cast<IZAware*>(this), object);
   if (riid == IID_IZ && !envelope) return AnswerInterface(static_cast<IZ*>(this), object);
   if (riid == IID_IMAware) return AnswerInterface(static_cast<IMAware*>(this), object);
@@ -1312,8 +1313,7 @@ HRESULT GeometryObject::Load(IStream* stream) {
     HRESULT hr = ReadBlock(stream, &block);
     if (FAILED(hr)) return hr;
     Geometry g = DeserializeGeometry(block.data(), block.size());
-    bool fits = g.kind() == value_.kind() || (value_.kind() == Kind::Envelope && g.kind() == Kind::Null);
-    if (!fits) return kInvalidData;
+    if (!Fits(g)) return kInvalidData;
     hr = ReadBlock(stream, &block);
     if (FAILED(hr)) return hr;
     ComPtr<ISpatialReference> reference;

@@ -4,6 +4,7 @@
 #pragma once
 #include <framework/unknown.h>
 #include <interfaces/system/clone.h>
+#include <interfaces/xml/xml_serialize.h>
 
 #include "com_support.h"
 
@@ -36,6 +37,7 @@ class GeometryObject : public Unknown,
                        public ITransform2D,
                        public IClone,
                        public IPersistStream,
+                       public IXMLSerialize,
                        public IGeometryEngineAccess {
  public:
   GeometryObject(IUnknown* outer, Kind kind, bool line);
@@ -227,7 +229,15 @@ class GeometryObject : public Unknown,
   HRESULT Save(IStream* stream, BOOL clearDirty) override;
   HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
 
+  // IXMLSerialize
+  HRESULT Serialize(IXMLSerializeData* data) override;
+  HRESULT Deserialize(IXMLSerializeData* data) override;
+
  private:
+  // Whether a persisted value can be this object's: one of its kind, or an empty one for an envelope.
+  bool Fits(const Geometry& g) const {
+    return g.kind() == value_.kind() || (value_.kind() == Kind::Envelope && g.kind() == Kind::Null);
+  }
   IGeometry* AsGeometry() { return static_cast<IGeometry5*>(this); }
   bool IsPath() const { return value_.kind() == Kind::Polyline || value_.kind() == Kind::Polygon; }
   HRESULT SetPointField(double Vertex::*field, double value);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "xml_elements.h"
+
 namespace ovix::geometry {
 namespace {
 
@@ -12,11 +14,9 @@ HRESULT Out(T* out, T value) {
   return S_OK;
 }
 
+// The texts are ASCII, apart from names, which are read as Latin-1 rather than dropped.
 BSTR WideOf(const std::string& text) {
-  std::wstring wide;
-  wide.reserve(text.size());
-  // The texts are ASCII, apart from names, which are read as Latin-1 rather than dropped.
-  for (unsigned char c : text) wide.push_back(static_cast<wchar_t>(c));
+  std::wstring wide = WidenLatin1(text);
   return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
 
@@ -54,6 +54,7 @@ HRESULT SpatialReferenceObject::InternalQueryInterface(REFIID riid, void** objec
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
   if (riid == IID_IPersist || riid == IID_IPersistStream)
     return AnswerInterface(static_cast<IPersistStream*>(this), object);
+  if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
   if (riid == IID_ISpatialReferenceEngineAccess)
     return AnswerInterface(static_cast<ISpatialReferenceEngineAccess*>(this), object);
   return Unknown::InternalQueryInterface(riid, object);

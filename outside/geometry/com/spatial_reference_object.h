@@ -4,6 +4,7 @@
 #pragma once
 #include <framework/unknown.h>
 #include <interfaces/system/clone.h>
+#include <interfaces/xml/xml_serialize.h>
 
 #include "com_support.h"
 
@@ -19,6 +20,7 @@ class SpatialReferenceObject : public Unknown,
                                public ICompareCoordinateSystems,
                                public IClone,
                                public IPersistStream,
+                               public IXMLSerialize,
                                public ISpatialReferenceEngineAccess {
  public:
   explicit SpatialReferenceObject(IUnknown* outer);
@@ -97,6 +99,10 @@ class SpatialReferenceObject : public Unknown,
   HRESULT Load(IStream* stream) override;
   HRESULT Save(IStream* stream, BOOL clearDirty) override;
   HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
+
+  // IXMLSerialize
+  HRESULT Serialize(IXMLSerializeData* data) override;
+  HRESULT Deserialize(IXMLSerializeData* data) override;
 
  private:
   ISpatialReference* AsReference() { return static_cast<IGeographicCoordinateSystem*>(this); }

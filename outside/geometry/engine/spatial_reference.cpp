@@ -162,6 +162,11 @@ SpatialReference SpatialReference::FromText(const std::string& text) {
   return sr;
 }
 
+void SpatialReference::setCoordinateSystem(const std::string& text, int32_t code) {
+  adopt(text);
+  if (kind_ != CoordSysKind::Unknown && code != 0) code_ = code;
+}
+
 SpatialReference SpatialReference::FromCode(int32_t code, CoordSysKind expected) {
   std::string id = std::to_string(code);
   PjPtr pj(proj_create_from_database(Ctx(), "EPSG", id.c_str(), PJ_CATEGORY_CRS, 0, nullptr));
@@ -380,10 +385,7 @@ SpatialReference SpatialReference::Load(const uint8_t* data, size_t size, size_t
   text.reserve(length);
   for (uint32_t i = 0; i < length; ++i) text.push_back(static_cast<char>(r.u8()));
   SpatialReference sr;
-  if (static_cast<CoordSysKind>(kind) != CoordSysKind::Unknown) {
-    sr.adopt(text);
-    if (sr.kind_ != CoordSysKind::Unknown && code != 0) sr.code_ = code;
-  }
+  if (static_cast<CoordSysKind>(kind) != CoordSysKind::Unknown) sr.setCoordinateSystem(text, code);
   sr.highPrecision_ = r.u8() != 0;
   sr.xy_ = ReadAxis(r);
   sr.falseY_ = r.f64();

@@ -31,6 +31,10 @@ class SpatialReference {
   // code or one of the wrong kind.
   static SpatialReference FromCode(int32_t code, CoordSysKind expected);
 
+  // Replaces the coordinate system by the one the text reads as, keeping the precision and
+  // tolerances; a non-zero code names a geographic or projected system's registry number.
+  void setCoordinateSystem(const std::string& text, int32_t code);
+
   CoordSysKind kind() const { return kind_; }
   const std::string& name() const { return name_; }
   int32_t factoryCode() const { return code_; }
