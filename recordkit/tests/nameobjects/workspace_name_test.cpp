@@ -360,6 +360,7 @@ TEST_F(WorkspaceNameTest, FactoryByProgIdCategoryAndConnectionStrings) {
   EXPECT_EQ(name->put_WorkspaceFactoryProgID(BString(L"ovixObjects.PropertySet")), REGDB_E_CLASSNOTREG);
   ComPtr<IWorkspaceFactory> factory;
   EXPECT_EQ(name->get_WorkspaceFactory(factory.put()), E_FAIL);
+  EXPECT_EQ(QueryAs<IWorkspaceNameImpl>(name.get())->Init(BString(L"/data"), nullptr, nullptr), E_FAIL);
 
   ASSERT_EQ(name->put_WorkspaceFactoryProgID(BString(RecordingWorkspaces::kDatabaseProgId)), S_OK);
   ASSERT_EQ(name->get_WorkspaceFactoryProgID(&text), S_OK);
