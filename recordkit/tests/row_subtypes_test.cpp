@@ -17,17 +17,6 @@ class RowSubtypesTest : public RowTest {
     return row;
   }
   static ComPtr<IRowSubtypes> Subtypes(IUnknown* row) { return As<IRowSubtypes>(row); }
-  // Writes a value straight into the field's slot, as a table filling the row does.
-  static void Fill(IUnknown* row, LONG field, VARIANT value) {
-    ComPtr<IMemoryBlobStream> stream = test_support::CreateObject<IMemoryBlobStream>(CLSID_MemoryBlobStream);
-    ASSERT_EQ(As<IRowSetup>(row)->QueryValueBuffer(stream.get()), S_OK);
-    BYTE* memory = nullptr;
-    ULONG size = 0;
-    ASSERT_EQ(stream->get_Memory(&memory, &size), S_OK);
-    VARIANT& slot = reinterpret_cast<tagFieldValue*>(memory)[field].value;
-    VariantClear(&slot);
-    ASSERT_EQ(VariantCopy(&slot, &value), S_OK);
-  }
 };
 
 }  // namespace

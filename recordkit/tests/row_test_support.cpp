@@ -164,3 +164,15 @@ ComPtr<IFeature> RowTest::NewStoredFeature(test_support::RecordingTable* table, 
   table->log.clear();
   return feature;
 }
+
+void RowTest::Fill(IUnknown* row, LONG field, VARIANT value) {
+  ComPtr<IMemoryBlobStream> stream = test_support::CreateObject<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+  ASSERT_EQ(As<IRowSetup>(row)->QueryValueBuffer(stream.get()), S_OK);
+  BYTE* memory = nullptr;
+  ULONG size = 0;
+  ASSERT_EQ(stream->get_Memory(&memory, &size), S_OK);
+  ASSERT_LT(static_cast<ULONG>(field), size / sizeof(tagFieldValue));
+  VARIANT& slot = reinterpret_cast<tagFieldValue*>(memory)[field].value;
+  VariantClear(&slot);
+  ASSERT_EQ(VariantCopy(&slot, &value), S_OK);
+}

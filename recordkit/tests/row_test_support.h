@@ -103,6 +103,8 @@ class RowTest : public ::testing::Test {
   static std::vector<WKSPoint> SquareRing(double x, double y, double side) {
     return {{x, y}, {x, y + side}, {x + side, y + side}, {x + side, y}, {x, y}};
   }
+  // Writes a value straight into the field's slot, as a store filling the row does.
+  static void Fill(IUnknown* row, LONG field, VARIANT value);
   // A line from (0, 0) to (dx, dy).
   static ComPtr<ILine> Line(double dx, double dy);
   static ComPtr<ISet> SetOf(std::initializer_list<IUnknown*> members);

@@ -10,6 +10,7 @@
 // slot's type preset from the field types, and marks it new with the next object ID.
 #pragma once
 #include <interfaces/geodatabase/datasets.h>
+#include <interfaces/geodatabase/domains.h>
 #include <interfaces/geodatabase/features.h>
 #include <interfaces/geodatabase/relationships.h>
 #include <interfaces/geodatabase/rows.h>
@@ -27,6 +28,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -77,6 +79,8 @@ class RecordingTable final : public ITable,
   LONG subtypeFieldIndex = -1;
   std::map<LONG, std::wstring> subtypes;
   std::map<std::pair<LONG, std::wstring>, std::wstring> defaults;
+  // The split policy of the domain of each field that has one (the same for every subtype).
+  std::map<std::wstring, ovixSplitPolicyType> splitPolicies;
   // The objects related to the rows of this class through `relationshipClass`, told when a set of
   // rows was moved or rotated, as the class tells them. Not counted: the test keeps them alive.
   IRelationshipClass* relationshipClass = nullptr;
@@ -393,13 +397,52 @@ class RecordingTable final : public ITable,
     value->bstrVal = SysAllocString(found->second.c_str());
     return S_OK;
   }
-  HRESULT get_Domain(LONG, BSTR, IDomain** domain) override {
+  HRESULT get_Domain(LONG, BSTR fieldName, IDomain** domain) override {
     if (!domain) return E_POINTER;
     *domain = nullptr;
-    return S_FALSE;
+    auto found = splitPolicies.find(fieldName ? fieldName : L"");
+    if (found == splitPolicies.end()) return S_FALSE;
+    *domain = new PolicyDomain(found->first, found->second);
+    return S_OK;
   }
 
  private:
+  // A domain that answers its name and split policy.
+  class PolicyDomain final : public IDomain {
+   public:
+    PolicyDomain(std::wstring name, ovixSplitPolicyType policy) : name_(std::move(name)), policy_(policy) {}
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+      if (!object) return E_POINTER;
+      *object = nullptr;
+      if (riid != IID_IUnknown && riid != IID_IDomain) return E_NOINTERFACE;
+      *object = static_cast<IDomain*>(this);
+      AddRef();
+      return S_OK;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+      const ULONG left = --refs_;
+      if (left == 0) delete this;
+      return left;
+    }
+    HRESULT get_Name(BSTR* name) override {
+      if (!name) return E_POINTER;
+      *name = SysAllocString(name_.c_str());
+      return S_OK;
+    }
+    HRESULT get_SplitPolicy(ovixSplitPolicyType* policy) override {
+      if (!policy) return E_POINTER;
+      *policy = policy_;
+      return S_OK;
+    }
+
+   private:
+    ~PolicyDomain() = default;
+    std::wstring name_;
+    ovixSplitPolicyType policy_;
+    std::atomic<ULONG> refs_{1};
+  };
+
   HRESULT FieldIndex(const char* name, LONG value, LONG* index) {
     if (!index) return E_POINTER;
     *index = -1;
