@@ -376,14 +376,15 @@ HRESULT TableSort::Sort(ITrackCancel* trackCancel) {
     ComPtr<ICursor> rows;
     HRESULT hr = S_OK;
     bool ordered = false;
+    std::wstring orderBy;
+    if (plan.possible && !OrderByClause(plan, names, &orderBy)) plan.possible = false;
     if (plan.possible) {
       // The store orders the rows; a search it refuses leaves the sort to memory, with the filter
       // as it was before the ORDER BY clause went in.
       ComPtr<IQueryFilterDefinition> definition = Query<IQueryFilterDefinition>(filter.get());
       BString postfix;
       if (definition) definition->get_PostfixClause(&postfix);
-      if (definition &&
-          SUCCEEDED(definition->put_PostfixClause(BString(OrderByClause(plan, names).c_str())))) {
+      if (definition && SUCCEEDED(definition->put_PostfixClause(BString(orderBy.c_str())))) {
         if (selectionSet_) {
           hr = selectionSet_->Search(filter.get(), VARIANT_TRUE, rows.put());
         } else {

@@ -71,12 +71,17 @@ class TableSort final : public Unknown, public ITableSort, public ITableSortImpl
     bool collate = false;
     // Access database: delimited names.
     bool delimit = false;
-    // Field name to the column expression written in place of the plain name.
-    std::map<std::wstring, std::wstring> expressions;
+    // The store's substring and upper-case functions, and by field name the ones that wrap the
+    // field's column in the clause (a substring of that many characters, upper case or both).
+    std::wstring substringFunction;
+    std::wstring upperFunction;
+    std::map<std::wstring, LONG> substrings;
+    std::map<std::wstring, bool> upperCased;
   };
   HRESULT IsOrderByPossible(OrderByPlan* plan);
-  // "ORDER BY " and a term per name of the fields text.
-  std::wstring OrderByClause(const OrderByPlan& plan, const std::vector<std::wstring>& names);
+  // "ORDER BY " and a term per name of the fields text; false, and no clause, when a name is not a
+  // field of the table or its name cannot be written safely into the store's SQL.
+  bool OrderByClause(const OrderByPlan& plan, const std::vector<std::wstring>& names, std::wstring* clause);
   // Collects the object IDs of an ordered cursor in the order the store returns them.
   HRESULT CollectOrderedIds(ICursor* rows, ITrackCancel* trackCancel, bool* cancelled);
 

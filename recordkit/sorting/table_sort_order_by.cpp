@@ -1,12 +1,15 @@
 // The table sort's decision to hand the ordering to the database, and the ORDER BY clause.
 #include <interfaces/geodatabase/order_by_sources.h>
 #include <interfaces/geodatabase/sql_syntax.h>
+#include <interfaces/geodatabase/table_impl.h>
 #include <interfaces/geodatabase/workspace_factory.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <interfaces/objects/uid.h>
 #include <platform/bstring.h>
 #include <platform/guid.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <new>
 
 #include "filters/filter_support.h"
@@ -97,9 +100,8 @@ HRESULT TableSort::IsOrderByPossible(OrderByPlan* plan) {
     if (!syntax || syntax->GetFunctionName(kSubstringFunction, &substring) != S_OK || SysStringLen(substring) == 0) {
       return S_FALSE;
     }
-    for (const auto& [name, count] : sortCharacters_) {
-      plan->expressions[name] = Text(substring) + L"(" + name + L", 1, " + std::to_wstring(count) + L") ";
-    }
+    plan->substringFunction = Text(substring);
+    for (const auto& [name, count] : sortCharacters_) plan->substrings[name] = count;
   }
   VARIANT_BOOL storeCase = VARIANT_FALSE;
   BString upper;
@@ -111,9 +113,8 @@ HRESULT TableSort::IsOrderByPossible(OrderByPlan* plan) {
     if (storeCase != VARIANT_TRUE && caseSensitive) return S_FALSE;
     if (storeCase == VARIANT_TRUE && !caseSensitive && !plan->collate) {
       if (SysStringLen(upper) == 0) return S_FALSE;
-      auto expression = plan->expressions.find(name);
-      std::wstring inner = expression != plan->expressions.end() ? expression->second : name;
-      plan->expressions[name] = Text(upper) + L"(" + inner + L")";
+      plan->upperFunction = Text(upper);
+      plan->upperCased[name] = true;
     }
   }
   if (selectionSet_ && Query<IRelQueryTableSelectionSet>(selectionSet_.get())) return S_FALSE;
@@ -121,32 +122,73 @@ HRESULT TableSort::IsOrderByPossible(OrderByPlan* plan) {
   return S_OK;
 }
 
-std::wstring TableSort::OrderByClause(const OrderByPlan& plan, const std::vector<std::wstring>& names) {
+namespace {
+
+// A name that can stand in SQL without delimiters: a letter or '_' and then letters, digits, '_'.
+bool IsPlainIdentifier(const std::wstring& name) {
+  if (name.empty() || !(std::iswalpha(name[0]) || name[0] == L'_')) return false;
+  return std::all_of(name.begin(), name.end(), [](wchar_t ch) { return std::iswalnum(ch) || ch == L'_'; });
+}
+
+// A function name as the store gave it: letters, digits and '_' only.
+bool IsFunctionName(const std::wstring& name) { return IsPlainIdentifier(name); }
+
+}  // namespace
+
+// Only names of the table's own fields go into the clause, written as the schema spells them and
+// delimited when the store's syntax has delimiters; a name that cannot be written safely sends the
+// sort to memory.
+bool TableSort::OrderByClause(const OrderByPlan& plan, const std::vector<std::wstring>& names, std::wstring* clause) {
   std::wstring prefix, suffix;
-  if (plan.collate || plan.delimit) {
-    ComPtr<IWorkspace> workspace = WorkspaceOf(table_.get());
-    if (ComPtr<ISQLSyntax> syntax = Query<ISQLSyntax>(workspace.get())) {
-      BString text;
-      if (SUCCEEDED(syntax->GetSpecialCharacter(kDelimitedIdentifierPrefix, &text))) prefix = Text(text);
-      if (SUCCEEDED(syntax->GetSpecialCharacter(kDelimitedIdentifierSuffix, &text))) suffix = Text(text);
-    }
+  ComPtr<IWorkspace> workspace = WorkspaceOf(table_.get());
+  if (ComPtr<ISQLSyntax> syntax = Query<ISQLSyntax>(workspace.get())) {
+    BString text;
+    if (syntax->GetSpecialCharacter(kDelimitedIdentifierPrefix, &text) == S_OK) prefix = Text(text);
+    if (syntax->GetSpecialCharacter(kDelimitedIdentifierSuffix, &text) == S_OK) suffix = Text(text);
   }
-  std::wstring clause = L"ORDER BY ";
+  bool delimited = !prefix.empty() && !suffix.empty();
+  ComPtr<IClass> tableClass = Query<IClass>(table_.get());
+  ComPtr<IFields> fields;
+  if (!tableClass || FAILED(tableClass->get_Fields(fields.put())) || !fields) return false;
+  if ((!plan.substrings.empty() && !IsFunctionName(plan.substringFunction)) ||
+      (!plan.upperCased.empty() && !IsFunctionName(plan.upperFunction))) {
+    return false;
+  }
+
+  std::wstring out = L"ORDER BY ";
   for (size_t i = 0; i < names.size(); ++i) {
     const std::wstring& name = names[i];
-    if (i > 0) clause += L", ";
-    auto expression = plan.expressions.find(name);
-    if (expression != plan.expressions.end()) {
-      clause += expression->second;
-    } else {
-      clause += prefix + name + suffix;
+    LONG index = -1;
+    ComPtr<IField> field;
+    BString own;
+    if (FAILED(fields->FindField(BString(name.c_str()), &index)) || index < 0 ||
+        FAILED(fields->get_Field(index, field.put())) || !field || FAILED(field->get_Name(&own))) {
+      return false;
     }
+    std::wstring column = Text(own);
+    if (delimited) {
+      if (column.empty() || column.find(prefix) != std::wstring::npos || column.find(suffix) != std::wstring::npos ||
+          column.find(L'\0') != std::wstring::npos) {
+        return false;
+      }
+      column = prefix + column + suffix;
+    } else if (!IsPlainIdentifier(column)) {
+      return false;
+    }
+    auto substring = plan.substrings.find(name);
+    if (substring != plan.substrings.end()) {
+      column = plan.substringFunction + L"(" + column + L", 1, " + std::to_wstring(substring->second) + L") ";
+    }
+    if (plan.upperCased.count(name)) column = plan.upperFunction + L"(" + column + L")";
+    if (i > 0) out += L", ";
+    out += column;
     if (plan.collate) {
       auto caseSensitive = caseSensitive_.find(name);
-      if (caseSensitive != caseSensitive_.end()) clause += caseSensitive->second ? L" COLLATE CASE" : L" COLLATE NOCASE";
+      if (caseSensitive != caseSensitive_.end()) out += caseSensitive->second ? L" COLLATE CASE" : L" COLLATE NOCASE";
     }
     auto ascending = ascending_.find(name);
-    if (ascending != ascending_.end()) clause += ascending->second ? L" ASC" : L" DESC";
+    if (ascending != ascending_.end()) out += ascending->second ? L" ASC" : L" DESC";
   }
-  return clause;
+  *clause = std::move(out);
+  return true;
 }

@@ -463,13 +463,18 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
     const wchar_t* clause;  // null: sorted in memory without asking the store
   };
   const Case cases[] = {
-      {"enterprise", CLSID_KvzWorkspaceFactory, L"N, S", none, L"ORDER BY N, S"},
+      {"enterprise", CLSID_KvzWorkspaceFactory, L"N, S", none, L"ORDER BY [N], [S]"},
+      {"enterprise without delimiters", CLSID_KvzWorkspaceFactory, L"N, S",
+       [](test_support::SqliteWorkspace* w, ITableSort*) { w->delimiterPrefix = w->delimiterSuffix = L""; },
+       L"ORDER BY N, S"},
+      // Names go in as the schema spells them.
+      {"other spelling", CLSID_KvzWorkspaceFactory, L"n", none, L"ORDER BY [N]"},
       {"enterprise, orders", CLSID_KvzWorkspaceFactory, L"N, S",
        [](auto*, ITableSort* s) {
          s->put_Ascending(BString(L"N"), VARIANT_FALSE);
          s->put_Ascending(BString(L"S"), VARIANT_TRUE);
        },
-       L"ORDER BY N DESC, S ASC"},
+       L"ORDER BY [N] DESC, [S] ASC"},
       {"unknown store", CLSID_RecordingWorkspaceFactory, L"N", none, nullptr},
       {"no factory", GUID_NULL, L"N", none, nullptr},
       {"push cleared", CLSID_KvzWorkspaceFactory, L"N",
@@ -491,7 +496,7 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
          w->comparesWithCase = true;
          s->put_CaseSensitive(BString(L"S"), VARIANT_FALSE);
        },
-       L"ORDER BY N, UPPER(S)"},
+       L"ORDER BY [N], UPPER([S])"},
       {"no case without an upper-case function", CLSID_KvzWorkspaceFactory, L"N",
        [](test_support::SqliteWorkspace* w, ITableSort* s) {
          w->comparesWithCase = true;
@@ -506,11 +511,19 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
          s->put_SortCharacters(BString(L"N"), 0);
          s->put_CaseSensitive(BString(L"S"), VARIANT_FALSE);
        },
-       L"ORDER BY UPPER(SUBSTR(S, 1, 3) ), SUBSTR(N, 1, 0) "},
+       L"ORDER BY UPPER(SUBSTR([S], 1, 3) ), SUBSTR([N], 1, 0) "},
       {"cut-off texts without a substring function", CLSID_KvzWorkspaceFactory, L"S",
        [](test_support::SqliteWorkspace* w, ITableSort* s) {
          w->functionNames.erase(12);
          s->put_SortCharacters(BString(L"S"), 3);
+       },
+       nullptr},
+      // A function name the store gives that is no plain name is not written into SQL.
+      {"odd function name", CLSID_KvzWorkspaceFactory, L"S",
+       [](test_support::SqliteWorkspace* w, ITableSort* s) {
+         w->comparesWithCase = true;
+         w->functionNames[14] = L"UPPER(S)) --";
+         s->put_CaseSensitive(BString(L"S"), VARIANT_FALSE);
        },
        nullptr},
       {"compare callback", CLSID_KvzWorkspaceFactory, L"N",
@@ -524,6 +537,7 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     workspace_->factoryClass = c.factory;
+    workspace_->answersSyntaxAndEditState = true;
     workspace_->functionNames = {{12, L"SUBSTR"}, {14, L"UPPER"}};
     workspace_->delimiterPrefix = L"[";
     workspace_->delimiterSuffix = L"]";
@@ -541,8 +555,21 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
   }
 }
 
+// A fields text that names no field never reaches the store as SQL.
+TEST_F(TableSortTest, NamesThatAreNoFieldsNeverReachTheStore) {
+  workspace_->factoryClass = CLSID_KvzWorkspaceFactory;
+  for (const wchar_t* fields : {L"N; DROP TABLE Parcels", L"N, S) UNION SELECT 1 --", L"\"N\""}) {
+    table_->postfixClauses.clear();
+    ComPtr<ITableSort> sort = NewSort(fields);
+    EXPECT_EQ(sort->Sort(nullptr), E_FAIL);
+    EXPECT_TRUE(table_->postfixClauses.empty());
+  }
+  EXPECT_TRUE(workspace_->Database().HasTable(L"Parcels"));
+}
+
 TEST_F(TableSortTest, OrderedSearchGivesTheStoresOrderAndAFailedOneFallsBackToMemory) {
   workspace_->factoryClass = CLSID_KvzWorkspaceFactory;
+  workspace_->answersSyntaxAndEditState = true;
   ComPtr<ITableSort> sort = NewSort(L"R");
   ASSERT_EQ(sort->put_Ascending(BString(L"R"), VARIANT_FALSE), S_OK);
   ASSERT_EQ(sort->Sort(nullptr), S_OK);

@@ -36,9 +36,9 @@ HRESULT SqliteWorkspace::QueryInterface(REFIID riid, void** object) {
     *object = static_cast<IDataset*>(this);
   } else if (riid == IID_IConnectionPointContainer) {
     *object = static_cast<IConnectionPointContainer*>(this);
-  } else if (riid == IID_ISQLSyntax) {
+  } else if (riid == IID_ISQLSyntax && answersSyntaxAndEditState) {
     *object = static_cast<ISQLSyntax*>(this);
-  } else if (riid == IID_IWorkspaceEdit) {
+  } else if (riid == IID_IWorkspaceEdit && answersSyntaxAndEditState) {
     *object = static_cast<IWorkspaceEdit*>(this);
   } else {
     return E_NOINTERFACE;
@@ -124,7 +124,28 @@ HRESULT SqliteWorkspace::get_WorkspaceFactory(IWorkspaceFactory** factory) {
   return S_OK;
 }
 
-HRESULT SqliteWorkspace::ParseColumnName(BSTR, BSTR*, BSTR*, BSTR*, BSTR*) { return E_NOTIMPL; }
+// A qualified column name reads, from the right, column, table, owner and database, separated by
+// dots; parts the name lacks come back null.
+HRESULT SqliteWorkspace::ParseColumnName(BSTR fullName, BSTR* database, BSTR* owner, BSTR* table, BSTR* column) {
+  BSTR* parts[] = {column, table, owner, database};
+  for (BSTR* part : parts) {
+    if (part) *part = nullptr;
+  }
+  if (!fullName) return E_POINTER;
+  std::wstring text(fullName, SysStringLen(fullName));
+  size_t end = text.size();
+  for (BSTR* part : parts) {
+    if (end == std::wstring::npos) break;
+    size_t dot = end == 0 ? std::wstring::npos : text.rfind(L'.', end - 1);
+    size_t begin = dot == std::wstring::npos ? 0 : dot + 1;
+    if (part) {
+      HRESULT hr = TextOut(text.substr(begin, end - begin), part);
+      if (FAILED(hr)) return hr;
+    }
+    end = dot;
+  }
+  return S_OK;
+}
 HRESULT SqliteWorkspace::GetKeywords(IEnumBSTR**) { return E_NOTIMPL; }
 HRESULT SqliteWorkspace::GetInvalidCharacters(BSTR*) { return E_NOTIMPL; }
 HRESULT SqliteWorkspace::GetInvalidStartingCharacters(BSTR*) { return E_NOTIMPL; }

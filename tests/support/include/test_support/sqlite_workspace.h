@@ -45,8 +45,10 @@ class SqliteWorkspace final : public IWorkspace,
   std::vector<std::wstring> refusedStatements;
   // The class identifier of the factory that opened the workspace; GUID_NULL: no factory.
   GUID factoryClass = GUID_NULL;
-  // What its SQL syntax answers: function names by number, the delimited-identifier characters,
-  // whether texts compare with case; and whether an edit session is open.
+  // Whether the workspace answers ISQLSyntax and IWorkspaceEdit at all, and what they tell:
+  // function names by number, the delimited-identifier characters, whether texts compare with case,
+  // and whether an edit session is open.
+  bool answersSyntaxAndEditState = false;
   std::map<LONG, std::wstring> functionNames;
   std::wstring delimiterPrefix;
   std::wstring delimiterSuffix;
