@@ -7,6 +7,8 @@
 #include <interfaces/geodatabase/rows.h>
 #include <platform/oleauto.h>
 
+#include <framework/unknown.h>
+
 #include <string>
 #include <vector>
 
@@ -30,6 +32,18 @@ std::wstring WhereOf(IQueryFilter* filter);
 // The longest where clause the table's workspace accepts (workspace property 8 of group 1), or
 // kNoWhereLimit when it states none.
 int32_t WSWhereLength(ITable* table);
+// Initialises a cursor or enumerator made with new and hands it out through I; on failure it is
+// destroyed and the failure answered.
+template <class I, class T, class Init>
+HRESULT HandOutInitialized(T* made, Init init, I** out) {
+  HRESULT hr = init(made);
+  if (FAILED(hr)) {
+    made->InternalRelease();
+    return hr;
+  }
+  return HandOutNew(made, out);
+}
+
 // A VT_ARRAY | VT_I4 VARIANT of the IDs, lower bound 0; the caller clears it.
 HRESULT IdArrayVariant(const std::vector<LONG>& ids, VARIANT* out);
 

@@ -37,6 +37,8 @@ class QueryCursorsTest : public FilterTest {
       classes_.push_back(std::make_unique<test_support::ProcessClass>(*clsid, held.get()));
     }
     workspace_ = SqliteWorkspace::Create();
+    // Qualified sub-field names are split by the workspace's SQL syntax.
+    workspace_->answersSyntaxAndEditState = true;
     table_ = workspace_->CreateTable(L"Owners", L"OBJECTID", {{L"PARCEL", ColumnType::Integer}, {L"NAME", ColumnType::Text}});
     ComPtr<IFieldsEdit> fields = New<IFieldsEdit>(CLSID_Fields);
     for (auto [name, type] : {std::pair{L"OBJECTID", ovixFieldTypeOID}, std::pair{L"PARCEL", ovixFieldTypeInteger},
@@ -91,7 +93,8 @@ TEST_F(QueryCursorsTest, EmptyCursorCarriesTheFieldsOfItsSubFields) {
     const wchar_t* subFields;
     std::vector<LONG> map;
   };
-  const Case cases[] = {{L"*", {0, 1, 2}}, {L"", {0, 1, 2}}, {nullptr, {0, 1, 2}}, {L"NAME, OBJECTID", {1, -1, 0}}};
+  const Case cases[] = {{L"*", {0, 1, 2}}, {L"", {0, 1, 2}}, {nullptr, {0, 1, 2}}, {L"NAME, OBJECTID", {1, -1, 0}},
+                          {L"main.Owners.PARCEL", {-1, 0, -1}}};
   for (const Case& c : cases) {
     ComPtr<IEmptyCursorImpl> cursor;
     ASSERT_EQ(HandOutNew(new EmptyCursorImpl(nullptr), cursor.put()), S_OK);

@@ -90,3 +90,10 @@ OVIX_INTERFACE_TYPE IFIDSetSelectionImpl : IUnknown {
   virtual HRESULT get_InMemory(VARIANT_BOOL* inMemory) = 0;
   virtual HRESULT get_FIDSet(IFIDSet** set) = 0;
 };
+
+// What a file selection tells a partner it is combined with.
+OVIX_INTERFACE_TYPE IFileSelectionSetImpl : IUnknown {
+  OVIX_IID(IID_IFileSelectionSetImpl);
+  virtual HRESULT get_RecordNumberSet(IRecordNumberSet** set) = 0;
+  virtual HRESULT get_InMemory(VARIANT_BOOL* inMemory) = 0;
+};
