@@ -22,6 +22,22 @@
 #include "indexes/index.h"
 #include "indexes/index_set.h"
 #include "module/recordkit_module.h"
+#include "nameobjects/aggregate_enumerators.h"
+#include "nameobjects/container_enumerators.h"
+#include "nameobjects/dataset_type_enum.h"
+#include "nameobjects/feature_class_name.h"
+#include "nameobjects/feature_dataset_name.h"
+#include "nameobjects/geometric_network_name.h"
+#include "nameobjects/schema_lock_info.h"
+#include "nameobjects/table_name.h"
+#include "nameobjects/unknown_dataset_name.h"
+#include "nameobjects/workspace_cache.h"
+#include "nameobjects/workspace_field_info.h"
+#include "nameobjects/workspace_helper.h"
+#include "nameobjects/workspace_item_info.h"
+#include "nameobjects/workspace_item_to_name_map.h"
+#include "nameobjects/workspace_name.h"
+#include "nameobjects/workspace_property.h"
 #include "names/field_checker.h"
 #include "names/sql_check.h"
 #include "names/sql_dictionary.h"
@@ -57,23 +73,23 @@ ComponentRecord g_components[] = {
     /* 18 */ {&CLSID_FilterDefs, L"FilterDefs", NewClassFactory<FilterDefs>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 19 */ {&CLSID_IndexedObjectSet, L"IndexedObjectSet", NewClassFactory<Placeholder<&CLSID_IndexedObjectSet>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 20 */ {&CLSID_Selection, L"Selection", NewClassFactory<Placeholder<&CLSID_Selection>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 21 */ {&CLSID_FeatureDatasetName, L"FeatureDatasetName", NewClassFactory<Placeholder<&CLSID_FeatureDatasetName>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 22 */ {&CLSID_FeatureClassName, L"FeatureClassName", NewClassFactory<Placeholder<&CLSID_FeatureClassName>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 23 */ {&CLSID_TableName, L"TableName", NewClassFactory<Placeholder<&CLSID_TableName>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 24 */ {&CLSID_ObjectClassName, L"ObjectClassName", NewClassFactory<Placeholder<&CLSID_TableName>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 25 */ {&CLSID_UnknownDatasetName, L"UnknownDatasetName", NewClassFactory<Placeholder<&CLSID_UnknownDatasetName>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 26 */ {&CLSID_WorkspaceCache, L"WorkspaceCache", NewClassFactory<Placeholder<&CLSID_WorkspaceCache>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 27 */ {&CLSID_WorkspaceName, L"WorkspaceName", NewClassFactory<Placeholder<&CLSID_WorkspaceName>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 21 */ {&CLSID_FeatureDatasetName, L"FeatureDatasetName", NewClassFactory<FdbFeatureDatasetName>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 22 */ {&CLSID_FeatureClassName, L"FeatureClassName", NewClassFactory<FdbFeatureClassName>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 23 */ {&CLSID_TableName, L"TableName", NewClassFactory<FdbTableName>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 24 */ {&CLSID_ObjectClassName, L"ObjectClassName", NewClassFactory<FdbTableName>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 25 */ {&CLSID_UnknownDatasetName, L"UnknownDatasetName", NewClassFactory<FdbUnknownDatasetName>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 26 */ {&CLSID_WorkspaceCache, L"WorkspaceCache", NewClassFactory<WorkspaceCache>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 27 */ {&CLSID_WorkspaceName, L"WorkspaceName", NewClassFactory<WorkspaceName>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 28 */ {&CLSID_ObjectClassEventsHelper, L"ObjectClassEventsHelper", NewClassFactory<ObjectClassEventsHelper>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 29 */ {&CLSID_ObjectClassSchemaEventsHelper, L"ObjectClassSchemaEventsHelper", NewClassFactory<ObjectClassSchemaEventsHelper>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 30 */ {&CLSID_WorkspaceEditEventsHelper, L"WorkspaceEditEventsHelper", NewClassFactory<WorkspaceEditEventsHelper>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 31 */ {&CLSID_WorkspaceEventsHelper, L"WorkspaceEventsHelper", NewClassFactory<WorkspaceEventsHelper>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 32 */ {&CLSID_WorkspaceEvents2Helper, L"WorkspaceEvents2Helper", NewClassFactory<WorkspaceEvents2Helper>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 33 */ {&CLSID_WorkspaceProperty, L"WorkspaceProperty", NewClassFactory<Placeholder<&CLSID_WorkspaceProperty>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 33 */ {&CLSID_WorkspaceProperty, L"WorkspaceProperty", NewClassFactory<WorkspaceProperty>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 34 */ {&CLSID_EnumFeatureGeometry, L"EnumFeatureGeometry", NewClassFactory<Placeholder<&CLSID_EnumFeatureGeometry>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 35 */ {&CLSID_TableSort, L"TableSort", NewClassFactory<Placeholder<&CLSID_TableSort>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 36 */ {&CLSID_FIDSet, L"FIDSet", NewClassFactory<Placeholder<&CLSID_FIDSet>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 37 */ {&CLSID_WorkspaceHelper, L"WorkspaceHelper", NewClassFactory<Placeholder<&CLSID_WorkspaceHelper>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 37 */ {&CLSID_WorkspaceHelper, L"WorkspaceHelper", NewClassFactory<WorkspaceHelper>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 38 */ {&CLSID_FeatureRelationshipInfo, L"FeatureRelationshipInfo", NewClassFactory<Placeholder<&CLSID_FeatureRelationshipInfo>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 39 */ {&CLSID_FileSelection, L"FileSelection", NewClassFactory<Placeholder<&CLSID_FileSelection>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 40 */ {&CLSID_RecordNumberSet, L"RecordNumberSet", NewClassFactory<Placeholder<&CLSID_RecordNumberSet>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
@@ -93,24 +109,24 @@ ComponentRecord g_components[] = {
     /* 54 */ {&CLSID_XmlPropertySet, L"XmlPropertySet", NewClassFactory<Placeholder<&CLSID_XmlPropertySet>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 55 */ {&CLSID_MetadataSynchronizer, L"MetadataSynchronizer", NewSingletonClassFactory<Placeholder<&CLSID_MetadataSynchronizer>>(), {}, 0, TRUE, nullptr, ThreadingApartment, FALSE},
     /* 56 */ {&CLSID_FGDCSynchronizer, L"FGDCSynchronizer", NewClassFactory<Placeholder<&CLSID_FGDCSynchronizer>>(), {&CATID_MetadataSynchronizers}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 57 */ {&CLSID_GeometricNetworkName, L"GeometricNetworkName", NewClassFactory<Placeholder<&CLSID_GeometricNetworkName>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 57 */ {&CLSID_GeometricNetworkName, L"GeometricNetworkName", NewClassFactory<FdbGeometricNetworkName>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 58 */ {&CLSID_ObjectClassDescription, L"ObjectClassDescription", NewClassFactory<ObjectClassDescription>(), {&CATID_GeoObjectClassDescriptions}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 59 */ {&CLSID_FeatureClassDescription, L"FeatureClassDescription", NewClassFactory<FeatureClassDescription>(), {&CATID_GeoObjectClassDescriptions}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 60 */ {&CLSID_ObjectClassContainerEnumImpl, L"ObjectClassContainerEnumImpl", NewClassFactory<Placeholder<&CLSID_ObjectClassContainerEnumImpl>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 61 */ {&CLSID_FeatureClassContainerEnumImpl, L"FeatureClassContainerEnumImpl", NewClassFactory<Placeholder<&CLSID_FeatureClassContainerEnumImpl>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 62 */ {&CLSID_AggregateDatasetEnumImpl, L"AggregateDatasetEnumImpl", NewClassFactory<Placeholder<&CLSID_AggregateDatasetEnumImpl>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 63 */ {&CLSID_AggregateDatasetNameEnumImpl, L"AggregateDatasetNameEnumImpl", NewClassFactory<Placeholder<&CLSID_AggregateDatasetNameEnumImpl>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 64 */ {&CLSID_SchemaLockEnumImpl, L"SchemaLockEnumImpl", NewClassFactory<Placeholder<&CLSID_SchemaLockEnumImpl>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 60 */ {&CLSID_ObjectClassContainerEnumImpl, L"ObjectClassContainerEnumImpl", NewClassFactory<ObjectClassContainerEnumImpl>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 61 */ {&CLSID_FeatureClassContainerEnumImpl, L"FeatureClassContainerEnumImpl", NewClassFactory<FeatureClassContainerEnumImpl>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 62 */ {&CLSID_AggregateDatasetEnumImpl, L"AggregateDatasetEnumImpl", NewClassFactory<AggregateDatasetEnumImpl>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 63 */ {&CLSID_AggregateDatasetNameEnumImpl, L"AggregateDatasetNameEnumImpl", NewClassFactory<AggregateDatasetNameEnumImpl>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 64 */ {&CLSID_SchemaLockEnumImpl, L"SchemaLockEnumImpl", NewClassFactory<SchemaLockEnumImpl>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 65 */ {&CLSID_EmptyCursorImpl, L"EmptyCursorImpl", NewClassFactory<Placeholder<&CLSID_EmptyCursorImpl>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 66 */ {&CLSID_BatchedInQueryCursorImpl, L"BatchedInQueryCursorImpl", NewClassFactory<Placeholder<&CLSID_BatchedInQueryCursorImpl>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 67 */ {&CLSID_FieldArray, L"FieldArray", NewClassFactory<FieldArray>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 68 */ {&CLSID_RecordArray, L"RecordArray", NewClassFactory<RecordArray>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 69 */ {&CLSID_WorkspaceItemToNameMap, L"WorkspaceItemToNameMap", NewClassFactory<Placeholder<&CLSID_WorkspaceItemToNameMap>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 69 */ {&CLSID_WorkspaceItemToNameMap, L"WorkspaceItemToNameMap", NewClassFactory<WorkspaceItemToNameMap>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 70 */ {&CLSID_GridSizeCalculator, L"GridSizeCalculator", NewClassFactory<GridSizeCalculator>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 71 */ {&CLSID_GeometryResultOptions, L"GeometryResultOptions", NewClassFactory<Placeholder<&CLSID_GeometryResultOptions>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 72 */ {&CLSID_GeometryServer, L"GeometryServer", NewClassFactory<GeometryServer>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 73 */ {&CLSID_WorkspaceItemInfo, L"WorkspaceItemInfo", NewClassFactory<Placeholder<&CLSID_WorkspaceItemInfo>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 74 */ {&CLSID_WorkspaceFieldInfo, L"WorkspaceFieldInfo", NewClassFactory<WorkspaceFieldInfoPlaceholder>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 73 */ {&CLSID_WorkspaceItemInfo, L"WorkspaceItemInfo", NewClassFactory<WorkspaceItemInfo>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 74 */ {&CLSID_WorkspaceFieldInfo, L"WorkspaceFieldInfo", NewClassFactory<WorkspaceFieldInfo>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 75 */ {&CLSID_WorkspaceFieldInfos, L"WorkspaceFieldInfos", NewClassFactory<WorkspaceFieldInfos>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 76 */ {&CLSID_Attachment, L"Attachment", NewClassFactory<Placeholder<&CLSID_Attachment>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 77 */ {&CLSID_AttachmentManager, L"AttachmentManager", NewClassFactory<Placeholder<&CLSID_AttachmentManager>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
@@ -118,7 +134,7 @@ ComponentRecord g_components[] = {
     /* 79 */ {&CLSID_AttachmentData, L"AttachmentData", NewClassFactory<PersistentElementPlaceholder<AttachmentDataTraits>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 80 */ {&CLSID_AttachmentInfoArray, L"AttachmentInfoArray", NewClassFactory<AttachmentInfoArray>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 81 */ {&CLSID_AttachmentDataArray, L"AttachmentDataArray", NewClassFactory<AttachmentDataArray>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 82 */ {&CLSID_EnumDatasetType, L"EnumDatasetType", NewClassFactory<Placeholder<&CLSID_EnumDatasetType>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 82 */ {&CLSID_EnumDatasetType, L"EnumDatasetType", NewClassFactory<DatasetTypeEnum>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 83 */ {&CLSID_JSONSerializerGdb, L"JSONSerializerGdb", NewClassFactory<Placeholder<&CLSID_JSONSerializerGdb>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 84 */ {&CLSID_AMFSerializerGdb, L"AMFSerializerGdb", NewClassFactory<Placeholder<&CLSID_AMFSerializerGdb>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 85 */ {&CLSID_JSONDeserializerGdb, L"JSONDeserializerGdb", NewClassFactory<Placeholder<&CLSID_JSONDeserializerGdb>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},

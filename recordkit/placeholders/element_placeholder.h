@@ -17,7 +17,6 @@
 
 #include <framework/unknown.h>
 
-#include "nameobjects/workspace_field_info.h"
 
 template <class Traits>
 class PersistentElementPlaceholder final : public Unknown,
@@ -93,5 +92,3 @@ struct AttachmentDataTraits {
   static constexpr bool kDocumentNamespace = true;
 };
 
-// The workspace field info persists in neither form; its record serves the class itself.
-using WorkspaceFieldInfoPlaceholder = WorkspaceFieldInfo;

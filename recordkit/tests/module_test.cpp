@@ -114,16 +114,17 @@ TEST(RecordkitModuleTest, EveryClassOfTheTableIsMadeByItsFactory) {
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, object.put_void()), S_OK);
     ComPtr<IClassID> classId = QueryAs<IClassID>(object.get());
     ASSERT_TRUE(classId);
-    // The classes that keep the framework's identifier hook tell none; every other class its own,
-    // the two table names the one class they share.
+    // The classes that keep the framework's identifier hook tell none (the two table names among
+    // them, which name themselves only when persisted); every other class tells its own.
     bool untold = false;
     for (const GUID* keeps : {&CLSID_FieldArray, &CLSID_RecordArray, &CLSID_AttachmentInfoArray,
-                              &CLSID_AttachmentDataArray, &CLSID_GeoDatabaseError, &CLSID_SQLDictionary}) {
+                              &CLSID_AttachmentDataArray, &CLSID_GeoDatabaseError, &CLSID_SQLDictionary,
+                              &CLSID_TableName, &CLSID_ObjectClassName}) {
       untold = untold || keeps == entry.clsid;
     }
     CLSID reported = GUID_NULL;
     EXPECT_EQ(classId->GetCLSID(&reported), untold ? E_NOTIMPL : S_OK);
-    EXPECT_EQ(reported, untold ? GUID_NULL : entry.clsid == &CLSID_ObjectClassName ? CLSID_TableName : *entry.clsid);
+    EXPECT_EQ(reported, untold ? GUID_NULL : *entry.clsid);
   }
   auto get = recordkit.Entry<DllGetClassObjectFn>("DllGetClassObject");
   ASSERT_TRUE(get);
