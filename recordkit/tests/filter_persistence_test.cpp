@@ -60,8 +60,8 @@ constexpr const char* kSpatialElements[] = {"SearchOrder", "SpatialRel", "Spatia
 
 class FilterPersistenceTest : public FilterTest {
  protected:
-  // A filter with every part set; `tag` tells filters apart. Spatial references have no XML form,
-  // so `withReference` false leaves the output reference out.
+  // A filter with every part set; `tag` tells filters apart; `withReference` false leaves the
+  // output reference out.
   ComPtr<IQueryFilter> FullFilter(const wchar_t* tag, REFCLSID clsid = CLSID_QueryFilter, bool withReference = true) {
     ComPtr<IQueryFilter> filter = New<IQueryFilter>(clsid);
     std::wstring t(tag);
@@ -226,14 +226,12 @@ TEST_F(FilterPersistenceTest, XmlElementsFollowTheDocumentNamespace) {
   for (const Case& c : {Case{c_xml_ns_ovix_90, 6}, Case{c_xml_ns_ovix_92, 8}, Case{c_xml_ns_ovix_93, 8},
                         Case{c_xml_ns_ovix, 9}}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.ns)));
-    std::string query = WriteXml(FullFilter(L"X", CLSID_QueryFilter, false).get(), c.ns);
+    std::string query = WriteXml(FullFilter(L"X").get(), c.ns);
     for (size_t i = 0; i < std::size(kQueryElements); ++i) {
       EXPECT_EQ(Contains(query, kQueryElements[i]), i < c.queryElements) << kQueryElements[i];
     }
     // The spatial filter writes all of its elements whatever the document's namespace.
-    // Shapes have no XML form either.
-    ComPtr<ISpatialFilter> spatial = FullSpatialFilter(false);
-    ASSERT_EQ(spatial->putref_Geometry(nullptr), S_OK);
+    ComPtr<ISpatialFilter> spatial = FullSpatialFilter();
     std::string text = WriteXml(spatial.get(), c.ns);
     for (const char* element : kQueryElements) EXPECT_TRUE(Contains(text, element)) << element;
     for (const char* element : kSpatialElements) EXPECT_TRUE(Contains(text, element)) << element;
@@ -242,8 +240,9 @@ TEST_F(FilterPersistenceTest, XmlElementsFollowTheDocumentNamespace) {
 
 TEST_F(FilterPersistenceTest, XmlReadsBackWhatWasWritten) {
   for (REFCLSID clsid : {CLSID_QueryFilter, CLSID_SpatialFilter}) {
-    ComPtr<IQueryFilter> source = FullFilter(L"X", clsid, false);
+    ComPtr<IQueryFilter> source = FullFilter(L"X", clsid);
     if (ComPtr<ISpatialFilter> spatial = QueryAs<ISpatialFilter>(source.get())) {
+      ASSERT_EQ(spatial->putref_Geometry(NewPoint(7, 8).get()), S_OK);
       ASSERT_EQ(spatial->put_SpatialRel(ovixSpatialRelTouches), S_OK);
       ASSERT_EQ(spatial->put_SearchOrder(ovixSearchOrderAttribute), S_OK);
       ASSERT_EQ(spatial->put_GeometryField(BString(L"Shape")), S_OK);
@@ -258,6 +257,20 @@ TEST_F(FilterPersistenceTest, XmlReadsBackWhatWasWritten) {
       EXPECT_EQ(order, ovixSearchOrderAttribute);
     }
   }
+}
+
+// The shape read from XML is kept as it is, without the relational check of putref_Geometry.
+TEST_F(FilterPersistenceTest, XmlShapeWithoutRelationalOperatorIsKept) {
+  ComPtr<ISpatialFilter> source = NewSpatialFilter();
+  ASSERT_EQ(source->putref_Geometry(NewMultiPatch().get()), static_cast<HRESULT>(0x80041252u));
+  ComPtr<IUnknown> read;
+  ASSERT_EQ(ReadXml(WriteXml(source.get()), &read), S_OK);
+  ComPtr<IGeometry> shape;
+  ASSERT_EQ(QueryAs<ISpatialFilter>(read.get())->get_Geometry(shape.put()), S_OK);
+  ASSERT_TRUE(shape);
+  ovixGeometryType type = ovixGeometryNull;
+  EXPECT_EQ(shape->get_GeometryType(&type), S_OK);
+  EXPECT_EQ(type, ovixGeometryMultiPatch);
 }
 
 // A document names only some elements: the others keep the new filter's own parts.
