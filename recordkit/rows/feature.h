@@ -159,7 +159,7 @@ class Feature : public Unknown,
 
   // IFeatureEvents: hooks of aggregating features.
   HRESULT InitShape() override { return S_OK; }
-  HRESULT OnSplit(IUnknown*, IUnknown*) override { return S_OK; }
+  HRESULT OnSplit() override { return S_OK; }
   HRESULT OnMerge() override { return S_OK; }
 
   // IFeatureChanges, IFeatureChangesImpl
@@ -215,6 +215,12 @@ class Feature : public Unknown,
   // Moves or rotates a copy of each member's shape and stores it through the member's putref_Shape.
   virtual HRESULT MoveGeometry(ISet* rows, ILine* moveVector);
   virtual HRESULT RotateGeometry(ISet* rows, IPoint* origin, double angle);
+
+  // The cutting of the feature's own shape: a polyline at a point, a polygon along a polyline.
+  // Each piece becomes a new feature of the class, apportioned and stored, or, for the last piece
+  // when the source is kept, the feature's own shape. S_FALSE when nothing was cut.
+  virtual HRESULT SplitPolyline(IGeometry* point, bool deleteSource, ISet** pieces);
+  virtual HRESULT SplitPolygon(IGeometry* polyline, bool deleteSource, ISet** pieces);
 
   // Copies this row's plain attributes into another buffer: every field but the object ID, the
   // shape and the class's area and length fields. S_FALSE without a feature class.
@@ -278,6 +284,14 @@ class Feature : public Unknown,
   HRESULT FinishSet(ISet* rest, const std::function<HRESULT(IFeatureEdit*)>& step, VARIANT_BOOL created);
   // Each member's shape copy transformed by `transform` and stored back.
   HRESULT TransformShapes(ISet* rows, const std::function<HRESULT(ITransform2D*)>& transform);
+  // Split and SplitWithUpdate: checks that the split can be made before the relationships are
+  // cached and deleted, cuts, brings the shape into the class's reference and re-creates them.
+  HRESULT SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pieces);
+  // A new feature of this feature's class, not yet stored.
+  HRESULT CreateSibling(ComPtr<IFeature>* feature);
+  // The piece as a new feature: shaped (Z values made simple when they are refused as not
+  // simple), apportioned, stored and added to the set.
+  HRESULT StorePiece(IGeometry* piece, ISet* pieces);
   // True when this feature is a part of the relationship class's composite: the class is composite
   // and this feature's class is its destination class.
   bool IsCompositePart(IRelationshipClass* relationshipClass);

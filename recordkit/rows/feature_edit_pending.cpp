@@ -1,16 +1,7 @@
-// The split of a feature and its relationships across the split. They are not built yet: each
-// answers E_NOTIMPL so that no caller takes them for done.
+// The relationships of a feature across its split: cached and deleted before, re-created on the
+// pieces after. They are not built yet: each answers E_NOTIMPL so that no caller takes them for
+// done, and a split therefore stops before it changes anything.
 #include "rows/feature.h"
-
-HRESULT Feature::Split(IGeometry*, ISet** pieces) {
-  if (pieces) *pieces = nullptr;
-  return E_NOTIMPL;
-}
-
-HRESULT Feature::SplitWithUpdate(IGeometry*, ISet** pieces) {
-  if (pieces) *pieces = nullptr;
-  return E_NOTIMPL;
-}
 
 HRESULT Feature::CacheAndDeleteRelationships(ISet** infos) {
   if (infos) *infos = nullptr;

@@ -3,9 +3,21 @@
 #include <interfaces/geodatabase/domains.h>
 #include <interfaces/geodatabase/features.h>
 
+#include <algorithm>
+
 #include "row_test_support.h"
+#include "rows/feature.h"
 
 namespace {
+
+// Every field that the apportioning writes is editable in a class: the fixture's locked field too.
+void UnlockFields(test_support::RecordingTable* table) {
+  ComPtr<IFields> fields;
+  ComPtr<IField> locked;
+  EXPECT_EQ(table->get_Fields(fields.put()), S_OK);
+  EXPECT_EQ(fields->get_Field(kLocked, locked.put()), S_OK);
+  EXPECT_EQ(As<IFieldImpl>(locked.get())->SetEditable(VARIANT_TRUE), S_OK);
+}
 
 class FeatureSplitTest : public RowTest {
  protected:
@@ -17,12 +29,7 @@ class FeatureSplitTest : public RowTest {
     table_->areaFieldIndex = kArea;
     table_->lengthFieldIndex = kLength;
     table_->splitPolicies = {{L"COUNT", ovixSPTGeometryRatio}};
-    // Every field that the apportioning writes is editable in a class.
-    ComPtr<IFields> fields;
-    ComPtr<IField> locked;
-    EXPECT_EQ(table_->get_Fields(fields.put()), S_OK);
-    EXPECT_EQ(fields->get_Field(kLocked, locked.put()), S_OK);
-    EXPECT_EQ(As<IFieldImpl>(locked.get())->SetEditable(VARIANT_TRUE), S_OK);
+    UnlockFields(table_.get());
     ComPtr<IFeature> source = NewStoredFeature(table_.get(), SquareRing(0, 0, side));
     // A GUID field that may not be null holds an identifier, as stores give one.
     EXPECT_EQ(As<IRowBufferImpl>(source.get())->SetValue(kStrictCode, Text(L"{00000000-0000-0000-0000-000000000000}")),
@@ -128,4 +135,150 @@ TEST_F(FeatureSplitTest, SharesThatCannotBeComputedOrStoredAreRefused) {
   // A table without feature-class answers writes nothing.
   table_->featureClass = false;
   EXPECT_EQ(As<IFeatureEditImpl>(tiny.get())->ApportionAttributes(shape.get(), target.get()), S_FALSE);
+}
+
+namespace {
+
+class FeatureSplitGeometryTest : public RowTest {
+ protected:
+  // A stored feature of a polyline or polygon class with a length (or area) field and COUNT split
+  // by the geometry ratio; COUNT holds 7.
+  ComPtr<IFeature> NewSource(ovixGeometryType type, std::vector<WKSPoint> points, const CLSID& clsid) {
+    table_ = NewClass(type);
+    table_->answersSubtypes = true;
+    table_->shapeFieldIndex = kShape;
+    table_->areaFieldIndex = kArea;
+    table_->lengthFieldIndex = kLength;
+    table_->splitPolicies = {{L"COUNT", ovixSPTGeometryRatio}};
+    UnlockFields(table_.get());
+    ComPtr<IFeature> source = NewStoredFeature(table_.get(), points, clsid);
+    EXPECT_EQ(As<IRowBufferImpl>(source.get())->SetValue(kStrictCode, Text(L"{00000000-0000-0000-0000-000000000000}")),
+              S_OK);
+    EXPECT_EQ(source->put_Value(kCount, Int(7)), S_OK);
+    return source;
+  }
+  static Feature* Own(IUnknown* feature) { return static_cast<Feature*>(As<IRowSetup>(feature).get()); }
+  static ComPtr<IPoint> Point(double x, double y) {
+    ComPtr<IPoint> point = test_support::CreateObject<IPoint>(CLSID_Point);
+    EXPECT_EQ(point->PutCoords(x, y), S_OK);
+    return point;
+  }
+  static ComPtr<IGeometry> Polyline(std::vector<WKSPoint> points) {
+    ComPtr<IPointCollection> line = test_support::CreateObject<IPointCollection>(CLSID_Polyline);
+    EXPECT_EQ(line->AddWKSPoints(static_cast<LONG>(points.size()), points.data()), S_OK);
+    return As<IGeometry>(line.get());
+  }
+  // The members of a set of features as "x-range count" texts, in the set's order.
+  static std::vector<std::wstring> Pieces(ISet* set) {
+    std::vector<std::wstring> out;
+    set->Reset();
+    for (;;) {
+      ComPtr<IUnknown> member;
+      if (set->Next(member.put()) != S_OK || !member) break;
+      ComPtr<IFeature> feature = As<IFeature>(member.get());
+      ComPtr<IEnvelope> extent;
+      EXPECT_EQ(feature->get_Extent(extent.put()), S_OK);
+      double xmin = 0, xmax = 0;
+      extent->get_XMin(&xmin);
+      extent->get_XMax(&xmax);
+      out.push_back(std::to_wstring(static_cast<int>(xmin)) + L"-" + std::to_wstring(static_cast<int>(xmax)) + L" " +
+                    ValueText(feature.get(), kCount));
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(FeatureSplitGeometryTest, APolylineSplitHalfwayGivesTwoHalves) {
+  // Deleting the source: the first new feature takes the part after the point.
+  ComPtr<IFeature> source = NewSource(ovixGeometryPolyline, {{0, 0}, {10, 0}}, CLSID_Polyline);
+  ComPtr<ISet> pieces;
+  ASSERT_EQ(Own(source.get())->SplitPolyline(As<IGeometry>(Point(5, 0).get()).get(), true, pieces.put()), S_OK);
+  EXPECT_EQ(Pieces(pieces.get()), (std::vector<std::wstring>{L"5-10 4", L"0-5 4"}));
+  VARIANT_BOOL deleted = VARIANT_FALSE;
+  EXPECT_EQ(As<IRowSetup>(source.get())->get_IsDeleted(&deleted), S_OK);
+  EXPECT_EQ(deleted, VARIANT_TRUE);
+  EXPECT_EQ(table_->stored.size(), 2u);  // the two pieces; the source was removed
+
+  // Keeping the source: it keeps the part before the point and its share.
+  ComPtr<IFeature> kept = NewSource(ovixGeometryPolyline, {{0, 0}, {10, 0}}, CLSID_Polyline);
+  ASSERT_EQ(Own(kept.get())->SplitPolyline(As<IGeometry>(Point(5, 0).get()).get(), false, pieces.put()), S_OK);
+  EXPECT_EQ(Pieces(pieces.get()), (std::vector<std::wstring>{L"5-10 4"}));
+  ComPtr<IFeature> keptFeature = kept;
+  ComPtr<ISet> self = SetOf({keptFeature.get()});
+  EXPECT_EQ(Pieces(self.get()), (std::vector<std::wstring>{L"0-5 4"}));
+}
+
+TEST_F(FeatureSplitGeometryTest, AMultiPartPolylineSplitsInsideItsPart) {
+  ComPtr<IFeature> source = NewSource(ovixGeometryPolyline, {{0, 0}, {2, 0}}, CLSID_Polyline);
+  // A second part from (4, 0) to (10, 0).
+  ComPtr<IGeometry> shape;
+  ASSERT_EQ(source->get_ShapeCopy(shape.put()), S_OK);
+  ComPtr<IGeometryCollection> parts = As<IGeometryCollection>(shape.get());
+  ComPtr<IGeometryCollection> second = As<IGeometryCollection>(Polyline({{4, 0}, {10, 0}}).get());
+  ComPtr<IGeometry> path;
+  ASSERT_EQ(second->get_Geometry(0, path.put()), S_OK);
+  ASSERT_EQ(parts->AddGeometry(path.get()), S_OK);
+  ASSERT_EQ(source->putref_Shape(shape.get()), S_OK);
+  ComPtr<ISet> pieces;
+  ASSERT_EQ(Own(source.get())->SplitPolyline(As<IGeometry>(Point(6, 0).get()).get(), true, pieces.put()), S_OK);
+  // A: the first part and 4..6 (length 4); B: 6..10 (length 4): equal, so B comes first.
+  EXPECT_EQ(Pieces(pieces.get()), (std::vector<std::wstring>{L"6-10 4", L"0-6 4"}));
+}
+
+TEST_F(FeatureSplitGeometryTest, APolygonCutKeepsTheLastPieceOnTheSource) {
+  ComPtr<IFeature> source = NewSource(ovixGeometryPolygon, SquareRing(0, 0, 10), CLSID_Polygon);
+  ComPtr<ISet> pieces;
+  ComPtr<IGeometry> cutter = Polyline({{4, -1}, {4, 11}});
+  ASSERT_EQ(Own(source.get())->SplitPolygon(cutter.get(), false, pieces.put()), S_OK);
+  std::vector<std::wstring> found = Pieces(pieces.get());
+  ASSERT_EQ(found.size(), 2u);
+  // Shares of 40 % and 60 % of 7: 3 (2.8 + 0.5) and 4 (4.2 + 0.5); the source is the last member.
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::wstring>{L"0-4 3", L"4-10 4"}));
+  VARIANT_BOOL member = VARIANT_FALSE;
+  ASSERT_EQ(pieces->Find(static_cast<IUnknown*>(source.get()), &member), S_OK);
+  EXPECT_EQ(member, VARIANT_TRUE);
+  EXPECT_EQ(table_->log.front(), "CreateRow");
+}
+
+TEST_F(FeatureSplitGeometryTest, SplitsThatCannotBeMadeChangeNothing) {
+  ComPtr<IFeature> line = NewSource(ovixGeometryPolyline, {{0, 0}, {10, 0}}, CLSID_Polyline);
+  ComPtr<IFeatureEdit> edit = As<IFeatureEdit>(line.get());
+  ComPtr<ISet> pieces;
+  struct Case {
+    const char* what;
+    IFeatureEdit* feature;
+    ComPtr<IGeometry> splitter;
+    HRESULT expected;
+  };
+  ComPtr<IFeature> area = NewSource(ovixGeometryPolygon, SquareRing(0, 0, 10), CLSID_Polygon);
+  ComPtr<test_support::RecordingTable> areaTable = table_;
+  ComPtr<IFeature> point = NewSource(ovixGeometryPoint, {}, CLSID_Point);
+  const Case cases[] = {
+      {"a polyline split by a polyline", edit.get(), Polyline({{0, 1}, {1, 1}}), static_cast<HRESULT>(0x80041012)},
+      {"a polyline split at its end", edit.get(), As<IGeometry>(Point(10, 0).get()), static_cast<HRESULT>(0x80041013)},
+      {"a polygon split by a point", As<IFeatureEdit>(area.get()).get(), As<IGeometry>(Point(1, 1).get()),
+       static_cast<HRESULT>(0x80041011)},
+      {"a polygon missed by the line", As<IFeatureEdit>(area.get()).get(), Polyline({{20, 0}, {30, 0}}),
+       static_cast<HRESULT>(0x80041014)},
+      {"a point feature", As<IFeatureEdit>(point.get()).get(), As<IGeometry>(Point(1, 1).get()),
+       static_cast<HRESULT>(0x80041010)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.feature->Split(c.splitter.get(), pieces.put()), c.expected);
+    EXPECT_FALSE(pieces);
+    std::vector<RecordView> records = TakeRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].iid, IID_IFeatureEdit);
+  }
+  EXPECT_EQ(edit->Split(nullptr, nullptr), E_POINTER);
+  ComPtr<IGeometry> shape;
+  ASSERT_EQ(line->get_Shape(shape.put()), S_OK);
+  LONG parts = 0;
+  ASSERT_EQ(As<IGeometryCollection>(shape.get())->get_GeometryCount(&parts), S_OK);
+  EXPECT_EQ(parts, 1);
+  EXPECT_TRUE(areaTable->log.empty());
 }

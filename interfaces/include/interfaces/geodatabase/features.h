@@ -26,7 +26,7 @@ OVIX_INTERFACE_TYPE IFeatureBufferImpl : IUnknown {
 OVIX_INTERFACE_TYPE IFeatureEvents : IUnknown {
   OVIX_IID(IID_IFeatureEvents);
   virtual HRESULT InitShape() = 0;
-  virtual HRESULT OnSplit(IUnknown* piece1, IUnknown* piece2) = 0;
+  virtual HRESULT OnSplit() = 0;
   virtual HRESULT OnMerge() = 0;
 };
 

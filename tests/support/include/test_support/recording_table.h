@@ -20,7 +20,6 @@
 #include <platform/bstring.h>
 #include <platform/com.h>
 #include <platform/com_ptr.h>
-#include <test_support/table_operations.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,7 +49,31 @@ class RecordingTable final : public ITable,
                              public ISubtypes {
  public:
   // A new table with one reference, held by the returned pointer.
-  OVIX_TEST_TABLE_OPERATIONS_REFUSED
+  // ITable: new rows as the class makes them; the searches belong to the SQLite table double.
+  HRESULT CreateRow(IRow** row) override {
+    if (!row) return E_POINTER;
+    *row = nullptr;
+    if (HRESULT hr = Hook("CreateRow", {}); FAILED(hr)) return hr;
+    ComPtr<IRow> made = NewRow(shapeFieldIndex >= 0 ? CLSID_Feature : CLSID_Object, shapeFieldIndex);
+    if (!made) return E_FAIL;
+    *row = made.detach();
+    return S_OK;
+  }
+  HRESULT GetRow(LONG, IRow** row) override { return Refuse(row); }
+  HRESULT GetRows(VARIANT, VARIANT_BOOL, ICursor** cursor) override { return Refuse(cursor); }
+  HRESULT CreateRowBuffer(IRowBuffer** buffer) override { return Refuse(buffer); }
+  HRESULT UpdateSearchedRows(IQueryFilter*, IRowBuffer*) override { return E_NOTIMPL; }
+  HRESULT DeleteSearchedRows(IQueryFilter*) override { return E_NOTIMPL; }
+  HRESULT RowCount(IQueryFilter*, LONG* count) override {
+    if (count) *count = 0;
+    return E_NOTIMPL;
+  }
+  HRESULT Search(IQueryFilter*, VARIANT_BOOL, ICursor** cursor) override { return Refuse(cursor); }
+  HRESULT Update(IQueryFilter*, VARIANT_BOOL, ICursor** cursor) override { return Refuse(cursor); }
+  HRESULT Insert(VARIANT_BOOL, ICursor** cursor) override { return Refuse(cursor); }
+  HRESULT Select(IQueryFilter*, ovixSelectionType, ovixSelectionOption, IWorkspace*, ISelectionSet** set) override {
+    return Refuse(set);
+  }
 
   static ComPtr<RecordingTable> Create(IFields* fields, const wchar_t* name = L"parcels") {
     return ComPtr<RecordingTable>::Adopt(new RecordingTable(fields, name));
@@ -68,6 +91,8 @@ class RecordingTable final : public ITable,
   bool answersValidation = true;
   // A feature class answers its spatial reference and its area and length fields.
   bool featureClass = false;
+  // The shape field of the rows CreateRow makes (features), -1 for objects.
+  LONG shapeFieldIndex = -1;
   ComPtr<ISpatialReference> spatialReference;
   LONG areaFieldIndex = -1;
   LONG lengthFieldIndex = -1;
@@ -407,6 +432,12 @@ class RecordingTable final : public ITable,
   }
 
  private:
+  template <class T>
+  static HRESULT Refuse(T** out) {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+  }
+
   // A domain that answers its name and split policy.
   class PolicyDomain final : public IDomain {
    public:

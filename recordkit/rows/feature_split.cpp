@@ -1,0 +1,276 @@
+// The split of a feature: a polyline at a point, a polygon along a polyline. Every piece becomes
+// a new feature of the class with its share of the attribute values; the source is deleted, or
+// keeps one piece. The split is checked on a copy of the shape before the feature's relationships
+// are cached and deleted, so that a split that cannot be made leaves them in place.
+#include <interfaces/geometry/operators.h>
+#include <interfaces/system/clone.h>
+#include <recordkitlib/recordkit_util.h>
+#include <zyqcore/create_instance.h>
+
+#include "rows/feature.h"
+
+namespace {
+
+constexpr HRESULT kClassCannotSplit = static_cast<HRESULT>(0x80041010);
+constexpr HRESULT kPolygonNeedsPolyline = static_cast<HRESULT>(0x80041011);
+constexpr HRESULT kPolylineNeedsPoint = static_cast<HRESULT>(0x80041012);
+constexpr HRESULT kPointDoesNotSplit = static_cast<HRESULT>(0x80041013);
+constexpr HRESULT kCutGivesNoPieces = static_cast<HRESULT>(0x80041014);
+constexpr HRESULT kZNotSimple = static_cast<HRESULT>(0x80040905);
+
+template <class I>
+ComPtr<I> Query(IUnknown* object) {
+  ComPtr<I> out;
+  if (object) object->QueryInterface(IidOf<I>(), out.put_void());
+  return out;
+}
+
+// An independent copy of a geometry.
+HRESULT CopyOf(IGeometry* geometry, ComPtr<IGeometry>* copy) {
+  ComPtr<IClone> source, cloned;
+  HRESULT hr = geometry->QueryInterface(IID_IClone, source.put_void());
+  if (SUCCEEDED(hr)) hr = source->Clone(cloned.put());
+  if (SUCCEEDED(hr)) hr = cloned->QueryInterface(IID_IGeometry, copy->put_void());
+  return hr;
+}
+
+// The other geometry in the spatial reference of the shape: itself when both references are equal
+// or both absent, else a projected copy; the other geometry is never changed.
+HRESULT TransferSR(IGeometry* shape, IGeometry* other, ComPtr<IGeometry>* result) {
+  *result = nullptr;
+  if (!other) return S_OK;
+  ComPtr<ISpatialReference> mine, theirs;
+  if (shape) shape->get_SpatialReference(mine.put());
+  other->get_SpatialReference(theirs.put());
+  bool same = !mine && !theirs;
+  if (mine && theirs) {
+    ComPtr<IClone> a = Query<IClone>(mine.get()), b = Query<IClone>(theirs.get());
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    same = mine.get() == theirs.get() || (a && b && SUCCEEDED(a->IsEqual(b.get(), &equal)) && equal);
+  }
+  if (same) {
+    *result = ComPtr<IGeometry>(other);
+    return S_OK;
+  }
+  HRESULT hr = CopyOf(other, result);
+  if (FAILED(hr)) return hr;
+  if (mine) (*result)->Project(mine.get());
+  return S_OK;
+}
+
+// A new, empty polyline with the shape's spatial reference and vertex-attribute awareness.
+HRESULT NewPolyline(IGeometry* shape, ComPtr<IGeometry>* line) {
+  HRESULT hr = ZyqCreateInstance(CLSID_Polyline, nullptr, CLSCTX_ALL, IID_IGeometry, line->put_void());
+  if (FAILED(hr)) return hr;
+  ComPtr<ISpatialReference> reference;
+  shape->get_SpatialReference(reference.put());
+  if (reference) (*line)->putref_SpatialReference(reference.get());
+  ComPtr<IAttributeAwareness> from = Query<IAttributeAwareness>(shape), to = Query<IAttributeAwareness>(line->get());
+  LONG mask = 0;
+  if (from && to && SUCCEEDED(from->get_AttributeAwareness(&mask))) to->put_AttributeAwareness(mask);
+  return S_OK;
+}
+
+double Length(IGeometry* geometry) {
+  double length = 0.0;
+  if (ComPtr<ICurve> curve = Query<ICurve>(geometry)) curve->get_Length(&length);
+  return length;
+}
+
+}  // namespace
+
+HRESULT Feature::Split(IGeometry* splitter, ISet** pieces) { return SplitFeature(splitter, true, pieces); }
+
+HRESULT Feature::SplitWithUpdate(IGeometry* splitter, ISet** pieces) { return SplitFeature(splitter, false, pieces); }
+
+HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pieces) {
+  if (!pieces) return E_POINTER;
+  *pieces = nullptr;
+  ComPtr<IGeometry> shape = CurrentShape();
+  ComPtr<IGeometry> geometry;
+  HRESULT hr = TransferSR(shape.get(), splitter, &geometry);
+  if (FAILED(hr)) return hr;
+
+  // The class's shape type is its shape field's geometry type.
+  ovixGeometryType type = ovixGeometryNull;
+  if (ComPtr<IGeometryDef> definition = ShapeGeometryDef()) definition->get_GeometryType(&type);
+  if (type != ovixGeometryPolyline && type != ovixGeometryPolygon) {
+    return RecordkitUtil::ChainError(kClassCannotSplit, IID_IFeatureEdit);
+  }
+  const bool polyline = type == ovixGeometryPolyline;
+  ComPtr<IPoint> point = Query<IPoint>(geometry.get());
+  ComPtr<IPolyline> cutter = Query<IPolyline>(geometry.get());
+  if (polyline && !point) return RecordkitUtil::ChainError(kPolylineNeedsPoint, IID_IFeatureEdit);
+  if (!polyline && !cutter) return RecordkitUtil::ChainError(kPolygonNeedsPolyline, IID_IFeatureEdit);
+  if (!shape) return E_FAIL;
+  // The cut is tried on a copy first: a split that gives no pieces touches nothing.
+  ComPtr<IGeometry> trial;
+  if (FAILED(hr = CopyOf(shape.get(), &trial))) return hr;
+  if (polyline) {
+    ComPtr<IPolyline> line = Query<IPolyline>(trial.get());
+    VARIANT_BOOL split = VARIANT_FALSE;
+    if (!line) return E_FAIL;
+    line->SimplifyNetwork();
+    if (FAILED(hr = line->SplitAtPoint(point.get(), VARIANT_TRUE, VARIANT_TRUE, &split, nullptr, nullptr))) return hr;
+    if (!split) return RecordkitUtil::ChainError(kPointDoesNotSplit, IID_IFeatureEdit);
+  } else {
+    ComPtr<ITopologicalOperator4> area = Query<ITopologicalOperator4>(trial.get());
+    ComPtr<IGeometryCollection> cut;
+    LONG count = 0;
+    if (!area) return E_FAIL;
+    area->Simplify();
+    if (FAILED(hr = area->Cut2(geometry.get(), cut.put()))) return hr;
+    if (!cut || FAILED(cut->get_GeometryCount(&count)) || count == 0) {
+      return RecordkitUtil::ChainError(kCutGivesNoPieces, IID_IFeatureEdit);
+    }
+  }
+
+  ComPtr<ISet> infos;
+  if (FAILED(hr = CacheAndDeleteRelationships(infos.put()))) return hr;
+  ComPtr<ISet> made;
+  hr = polyline ? SplitPolyline(geometry.get(), deleteSource, made.put())
+                : SplitPolygon(geometry.get(), deleteSource, made.put());
+  if (hr == S_FALSE) hr = RecordkitUtil::ChainError(polyline ? kPointDoesNotSplit : kCutGivesNoPieces, IID_IFeatureEdit);
+  if (FAILED(hr)) return hr;
+  if (FAILED(hr = SetSpatialReference())) return hr;
+  if (deleteSource) {
+    if (FAILED(hr = ReestablishRelationships(made.get(), infos.get()))) return hr;
+  } else {
+    ComPtr<IFeature> self;
+    ControllingUnknown()->QueryInterface(IID_IFeature, self.put_void());
+    made->Add(self.get());
+    if (FAILED(hr = ReestablishRelationships(made.get(), infos.get()))) return hr;
+    made->Remove(self.get());
+    made->Reset();
+  }
+  *pieces = made.detach();
+  return S_OK;
+}
+
+HRESULT Feature::CreateSibling(ComPtr<IFeature>* feature) {
+  ComPtr<ITable> table = TableAs<ITable>();
+  if (!table) return E_FAIL;
+  ComPtr<IRow> row;
+  HRESULT hr = table->CreateRow(row.put());
+  if (FAILED(hr)) return hr;
+  return row->QueryInterface(IID_IFeature, feature->put_void());
+}
+
+HRESULT Feature::StorePiece(IGeometry* piece, ISet* pieces) {
+  ComPtr<IFeature> feature;
+  HRESULT hr = CreateSibling(&feature);
+  if (FAILED(hr)) return hr;
+  hr = feature->putref_Shape(piece);
+  if (hr == kZNotSimple) {
+    if (ComPtr<IZ> z = Query<IZ>(piece)) z->CalculateNonSimpleZs();
+    hr = feature->putref_Shape(piece);
+  }
+  if (FAILED(hr)) return hr;
+  if (FAILED(hr = ApportionAttributes(piece, feature.get()))) return hr;
+  if (FAILED(hr = feature->Store())) return hr;
+  return pieces->Add(feature.get());
+}
+
+HRESULT Feature::SplitPolyline(IGeometry* geometry, bool deleteSource, ISet** pieces) {
+  if (!pieces) return E_POINTER;
+  *pieces = nullptr;
+  ComPtr<IPoint> point = Query<IPoint>(geometry);
+  if (!point) return RecordkitUtil::ChainError(kPolylineNeedsPoint, IID_IFeatureEdit);
+  ComPtr<IGeometry> shape;
+  HRESULT hr = get_Shape(shape.put());
+  if (FAILED(hr)) return hr;
+  ComPtr<IPolyline> line = Query<IPolyline>(shape.get());
+  if (!line) return E_FAIL;
+  if (FAILED(hr = line->SimplifyNetwork())) return hr;
+  VARIANT_BOOL split = VARIANT_FALSE;
+  LONG firstAfter = 0;
+  if (FAILED(hr = line->SplitAtPoint(point.get(), VARIANT_TRUE, VARIANT_TRUE, &split, &firstAfter, nullptr))) {
+    return hr;
+  }
+  if (!split) return S_FALSE;
+  ComPtr<IFeatureEvents> events;
+  ControllingUnknown()->QueryInterface(IID_IFeatureEvents, events.put_void());
+  if (events && FAILED(hr = events->OnSplit())) return hr;
+
+  ComPtr<IGeometry> a, b;
+  if (FAILED(hr = NewPolyline(shape.get(), &a)) || FAILED(hr = NewPolyline(shape.get(), &b))) return hr;
+  ComPtr<IGeometryCollection> parts = Query<IGeometryCollection>(shape.get());
+  ComPtr<IGeometryCollection> partsA = Query<IGeometryCollection>(a.get());
+  ComPtr<IGeometryCollection> partsB = Query<IGeometryCollection>(b.get());
+  LONG count = 0;
+  if (!parts || !partsA || !partsB || FAILED(hr = parts->get_GeometryCount(&count))) return FAILED(hr) ? hr : E_FAIL;
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IGeometry> part;
+    if (FAILED(hr = parts->get_Geometry(i, part.put()))) return hr;
+    if (FAILED(hr = (i < firstAfter ? partsA : partsB)->AddGeometry(part.get()))) return hr;
+  }
+  const double lengthA = Length(a.get());
+  const double lengthB = Length(b.get());
+  // The shorter piece (B on equal lengths) becomes a new feature first.
+  IGeometry* shorter = lengthB > lengthA ? a.get() : b.get();
+  IGeometry* longer = lengthB > lengthA ? b.get() : a.get();
+
+  ComPtr<ISet> made;
+  if (FAILED(hr = ZyqCreateInstance(CLSID_Set, nullptr, CLSCTX_ALL, IID_ISet, made.put_void()))) return hr;
+  if (FAILED(hr = StorePiece(shorter, made.get()))) return hr;
+  if (deleteSource) {
+    if (FAILED(hr = StorePiece(longer, made.get())) || FAILED(hr = Delete())) return hr;
+  } else {
+    if (FAILED(hr = putref_Shape(longer)) || FAILED(hr = ApportionAttributesEx(longer, lengthA + lengthB, nullptr)) ||
+        FAILED(hr = Store())) {
+      return hr;
+    }
+  }
+  made->Reset();
+  *pieces = made.detach();
+  return S_OK;
+}
+
+HRESULT Feature::SplitPolygon(IGeometry* geometry, bool deleteSource, ISet** pieces) {
+  if (!pieces) return E_POINTER;
+  *pieces = nullptr;
+  if (!Query<IPolyline>(geometry)) return RecordkitUtil::ChainError(kPolygonNeedsPolyline, IID_IFeatureEdit);
+  ComPtr<IGeometry> shape;
+  HRESULT hr = get_Shape(shape.put());
+  if (FAILED(hr)) return hr;
+  double whole = 0.0;
+  ComPtr<IArea> area = Query<IArea>(shape.get());
+  ComPtr<ITopologicalOperator4> topology = Query<ITopologicalOperator4>(shape.get());
+  if (!area || !topology) return E_FAIL;
+  area->get_Area(&whole);
+  topology->Simplify();
+  ComPtr<IGeometryCollection> cut;
+  if (FAILED(hr = topology->Cut2(geometry, cut.put()))) return hr;
+  LONG count = 0;
+  if (!cut || FAILED(cut->get_GeometryCount(&count)) || count == 0) return S_FALSE;
+  ComPtr<IFeatureEvents> events;
+  ControllingUnknown()->QueryInterface(IID_IFeatureEvents, events.put_void());
+  if (events && FAILED(hr = events->OnSplit())) return hr;
+
+  ComPtr<ISet> made;
+  if (FAILED(hr = ZyqCreateInstance(CLSID_Set, nullptr, CLSCTX_ALL, IID_ISet, made.put_void()))) return hr;
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IGeometry> piece;
+    if (FAILED(hr = cut->get_Geometry(i, piece.put()))) return hr;
+    if (!Query<IPolygon>(piece.get())) return E_FAIL;
+    const bool last = i == count - 1;
+    if (!last || deleteSource) {
+      if (FAILED(hr = StorePiece(piece.get(), made.get()))) return hr;
+      continue;
+    }
+    // The source keeps the last piece.
+    hr = putref_Shape(piece.get());
+    if (hr == kZNotSimple) {
+      if (ComPtr<IZ> z = Query<IZ>(piece.get())) z->CalculateNonSimpleZs();
+      hr = putref_Shape(piece.get());
+    }
+    if (FAILED(hr) || FAILED(hr = ApportionAttributesEx(piece.get(), whole, nullptr)) || FAILED(hr = Store())) {
+      return hr;
+    }
+    if (FAILED(hr = made->Add(static_cast<IFeature*>(this)))) return hr;
+  }
+  if (deleteSource && FAILED(hr = Delete())) return hr;
+  made->Reset();
+  *pieces = made.detach();
+  return S_OK;
+}
