@@ -251,6 +251,35 @@ TEST_P(IdSetSelectionTest, SearchesBatchTheirQueries) {
   EXPECT_EQ(IdsOf(sub.get()), (Ids{1, 2, 3}));
 }
 
+TEST_P(IdSetSelectionTest, ShortWhereClausesStillApplyTheFilter) {
+  Fill(300);
+  workspace_->maxWhereClauseLength = 399;
+  ComPtr<ISelectionSet> set = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA <= 200").get());
+  table_->queries.clear();
+  Ids rows = RowsOf(set.get(), Where(L"AREA > 150").get());
+  EXPECT_EQ(rows.size(), 50u);
+  EXPECT_EQ(rows.front(), 151);
+  for (const std::wstring& query : table_->queries) EXPECT_LE(query.size(), 399u);
+  // An update cursor can be had as well, and keeps to the filter.
+  ComPtr<ICursor> update;
+  ASSERT_EQ(QueryAs<ISelectionSet2>(set.get())->Update(Where(L"AREA > 195").get(), VARIANT_FALSE, update.put()), S_OK);
+  LONG updated = 0;
+  ComPtr<IRow> row;
+  while (update->NextRow(row.put()) == S_OK) ++updated;
+  EXPECT_EQ(updated, 5);
+  if (GetParam() == Kind::kIdSet) {
+    EXPECT_GT(table_->queries.size(), 3u);  // cut into clauses that fit
+    // A limit that leaves no room beside the filter's own clause refuses rather than dropping it;
+    // without a clause of its own the rows are fetched by ID.
+    workspace_->maxWhereClauseLength = 12;
+    ComPtr<ICursor> cursor;
+    EXPECT_EQ(set->Search(Where(L"AREA > 150").get(), VARIANT_FALSE, cursor.put()), E_FAIL);
+    table_->queries.clear();
+    EXPECT_EQ(RowsOf(set.get(), nullptr).size(), 200u);
+    EXPECT_EQ(table_->queries.front().rfind(L"GetRows 1,2,3", 0), 0u);
+  }
+}
+
 TEST_P(IdSetSelectionTest, DeletionsAndUndoFollowTheEvents) {
   Fill(6);
   ComPtr<ISelectionSet> memory = Make(ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, Where(L"AREA <= 4").get());

@@ -36,6 +36,8 @@ HRESULT SqliteWorkspace::QueryInterface(REFIID riid, void** object) {
     *object = static_cast<IDataset*>(this);
   } else if (riid == IID_IConnectionPointContainer) {
     *object = static_cast<IConnectionPointContainer*>(this);
+  } else if (riid == IID_IWorkspaceProperties) {
+    *object = static_cast<IWorkspaceProperties*>(this);
   } else if (riid == IID_ISQLSyntax && answersSyntaxAndEditState) {
     *object = static_cast<ISQLSyntax*>(this);
   } else if (riid == IID_IWorkspaceEdit && answersSyntaxAndEditState) {
@@ -108,6 +110,50 @@ class IdentifiedFactory final : public IWorkspaceFactory {
   GUID clsid_;
 };
 
+// One workspace property: a supported, read-only 32-bit value.
+class PropertyValue final : public IWorkspaceProperty {
+ public:
+  explicit PropertyValue(LONG value) : value_(value) {}
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IUnknown && riid != IID_IWorkspaceProperty) return E_NOINTERFACE;
+    *object = static_cast<IWorkspaceProperty*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT get_PropertyValue(VARIANT* value) override {
+    if (!value) return E_POINTER;
+    VariantInit(value);
+    value->vt = VT_I4;
+    value->lVal = value_;
+    return S_OK;
+  }
+  HRESULT put_PropertyValue(VARIANT) override { return E_FAIL; }
+  HRESULT get_IsReadOnly(VARIANT_BOOL* readOnly) override {
+    if (!readOnly) return E_POINTER;
+    *readOnly = VARIANT_TRUE;
+    return S_OK;
+  }
+  HRESULT put_IsReadOnly(VARIANT_BOOL) override { return E_FAIL; }
+  HRESULT get_IsSupported(VARIANT_BOOL* supported) override {
+    if (!supported) return E_POINTER;
+    *supported = VARIANT_TRUE;
+    return S_OK;
+  }
+  HRESULT put_IsSupported(VARIANT_BOOL) override { return E_FAIL; }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+  LONG value_;
+};
+
 HRESULT TextOut(const std::wstring& text, BSTR* out) {
   if (!out) return E_POINTER;
   *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
@@ -175,6 +221,15 @@ HRESULT SqliteWorkspace::GetStringComparisonCase(VARIANT_BOOL* caseSensitive) {
 HRESULT SqliteWorkspace::IsBeingEdited(VARIANT_BOOL* editing) {
   if (!editing) return E_POINTER;
   *editing = beingEdited ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+HRESULT SqliteWorkspace::get_Property(ovixWorkspacePropertyGroupType group, LONG property, IWorkspaceProperty** value) {
+  if (!value) return E_POINTER;
+  *value = nullptr;
+  if (group == ovixWorkspacePropertyGroup && property == 8 && maxWhereClauseLength > 0) {
+    *value = new PropertyValue(maxWhereClauseLength);
+  }
   return S_OK;
 }
 

@@ -6,6 +6,7 @@
 #include <interfaces/geodatabase/order_by_sources.h>
 #include <interfaces/geodatabase/sql_syntax.h>
 #include <interfaces/geodatabase/transactions.h>
+#include <interfaces/geodatabase/workspace_properties.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/com_ptr.h>
 #include <test_support/event_point.h>
@@ -27,7 +28,8 @@ class SqliteWorkspace final : public IWorkspace,
                               public IDataset,
                               public IConnectionPointContainer,
                               public ISQLSyntax,
-                              public IWorkspaceEdit {
+                              public IWorkspaceEdit,
+                              public IWorkspaceProperties {
  public:
   static ComPtr<SqliteWorkspace> Create();
 
@@ -41,6 +43,8 @@ class SqliteWorkspace final : public IWorkspace,
   HRESULT FireEditEvent(F call) {
     return editEvents_.Fire<IWorkspaceEditEvents>(call);
   }
+  // The longest where clause the workspace states (workspace property 8 of group 1); 0 states none.
+  LONG maxWhereClauseLength = 0;
   // Statements ExecuteSQL refuses from now on, by a text they contain.
   std::vector<std::wstring> refusedStatements;
   // The class identifier of the factory that opened the workspace; GUID_NULL: no factory.
@@ -79,6 +83,8 @@ class SqliteWorkspace final : public IWorkspace,
   HRESULT get_FullName(IName** name) override;
   HRESULT get_Type(ovixDatasetType* type) override;
   HRESULT get_Workspace(IWorkspace** workspace) override;
+
+  HRESULT get_Property(ovixWorkspacePropertyGroupType group, LONG property, IWorkspaceProperty** value) override;
 
   HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override;
   HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) override;
