@@ -49,6 +49,8 @@ void IdSetSelection::ReleaseInMemorySelection() {
 
 HRESULT IdSetSelection::ConnectToEvents() {
   DisconnectEvents();
+  undoRedoInfo_.reset();
+  if (table_) table_->QueryInterface(IID_ILastUndoRedoInfo, undoRedoInfo_.put_void());
   ComPtr<IDataset> dataset;
   workspace_.reset();
   if (table_ && SUCCEEDED(table_->QueryInterface(IID_IDataset, dataset.put_void())) && dataset) {
@@ -581,5 +583,22 @@ HRESULT IdSetSelection::OnStopEditing(VARIANT_BOOL) { return inMemory_ ? Refresh
 HRESULT IdSetSelection::OnStartEditOperation() { return S_OK; }
 HRESULT IdSetSelection::OnAbortEditOperation() { return S_OK; }
 HRESULT IdSetSelection::OnStopEditOperation() { return S_OK; }
-HRESULT IdSetSelection::OnUndoEditOperation() { return inMemory_ ? Refresh() : S_OK; }
+HRESULT IdSetSelection::OnUndoEditOperation() {
+  if (inMemory_) return Refresh();
+  // Rows that the undone operation had made are gone again: their IDs leave the stored form.
+  // Rows that it brings back are not added.
+  VARIANT_BOOL active = VARIANT_FALSE;
+  LONG count = 0;
+  if (!undoRedoInfo_ || FAILED(undoRedoInfo_->GetUndoRedoInfoActive(&active)) || active != VARIANT_TRUE ||
+      FAILED(undoRedoInfo_->GetDeleteCount(&count)) || count <= 0) {
+    return S_OK;
+  }
+  try {
+    std::vector<LONG> deleted(static_cast<size_t>(count));
+    if (FAILED(undoRedoInfo_->GetDeleteOIDS(count, deleted.data()))) return S_OK;
+    return RemoveList(count, deleted.data());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
 HRESULT IdSetSelection::OnRedoEditOperation() { return S_OK; }

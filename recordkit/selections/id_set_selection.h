@@ -116,6 +116,7 @@ class IdSetSelection : public Unknown,
   HRESULT CombineInMemory(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result);
 
   ComPtr<IWorkspace> workspace_;
+  ComPtr<ILastUndoRedoInfo> undoRedoInfo_;
   ComPtr<IConnectionHelper> editEventsHelper_;
   std::vector<ComPtr<IRow>> rows_;
   std::vector<LONG> pendingDeletions_;

@@ -297,6 +297,10 @@ TEST_P(IdSetSelectionTest, DeletionsAndUndoFollowTheEvents) {
   ASSERT_EQ(workspace_->FireEditEvent([](IWorkspaceEditEvents* sink) { return sink->OnUndoEditOperation(); }), S_OK);
   EXPECT_EQ(Count(memory.get()), 2);
   EXPECT_EQ(IdsOf(memory.get()), (Ids{1, 4}));
+  // The stored form lets go of what the table records the undo deleted, and adds nothing back.
+  table_->lastUndoRedoDeletes = {4, 3};
+  ASSERT_EQ(workspace_->FireEditEvent([](IWorkspaceEditEvents* sink) { return sink->OnUndoEditOperation(); }), S_OK);
+  EXPECT_EQ(IdsOf(stored.get()), (Ids{1}));
 
   // A re-read that fails leaves the selection as it was.
   ASSERT_TRUE(workspace_->Database().Execute(L"ALTER TABLE Parcels RENAME TO Gone"));

@@ -209,6 +209,8 @@ HRESULT SqliteTable::QueryInterface(REFIID riid, void** object) {
     *object = static_cast<IObjectClass*>(this);
   } else if (riid == IID_IConnectionPointContainer) {
     *object = static_cast<IConnectionPointContainer*>(this);
+  } else if (riid == IID_ILastUndoRedoInfo) {
+    *object = static_cast<ILastUndoRedoInfo*>(this);
   } else {
     return E_NOINTERFACE;
   }
@@ -417,6 +419,24 @@ HRESULT SqliteTable::FindConnectionPoint(REFIID riid, IConnectionPoint** point) 
   if (riid != IID_IObjectClassEvents) return CONNECT_E_NOCONNECTION;
   *point = &classEvents_;
   AddRef();
+  return S_OK;
+}
+
+HRESULT SqliteTable::GetUndoRedoInfoActive(VARIANT_BOOL* active) {
+  if (!active) return E_POINTER;
+  *active = lastUndoRedoDeletes.empty() ? VARIANT_FALSE : VARIANT_TRUE;
+  return S_OK;
+}
+
+HRESULT SqliteTable::GetDeleteCount(LONG* count) {
+  if (!count) return E_POINTER;
+  *count = static_cast<LONG>(lastUndoRedoDeletes.size());
+  return S_OK;
+}
+
+HRESULT SqliteTable::GetDeleteOIDS(LONG count, LONG* oids) {
+  if (!oids) return E_POINTER;
+  for (LONG i = 0; i < count && static_cast<size_t>(i) < lastUndoRedoDeletes.size(); ++i) oids[i] = lastUndoRedoDeletes[static_cast<size_t>(i)];
   return S_OK;
 }
 

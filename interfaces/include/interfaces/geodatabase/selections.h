@@ -97,3 +97,13 @@ OVIX_INTERFACE_TYPE IFileSelectionSetImpl : IUnknown {
   virtual HRESULT get_RecordNumberSet(IRecordNumberSet** set) = 0;
   virtual HRESULT get_InMemory(VARIANT_BOOL* inMemory) = 0;
 };
+
+// What a table records of the rows that its last undone or redone edit operation deleted, so that
+// stored selections can let them go.
+OVIX_INTERFACE_TYPE ILastUndoRedoInfo : IUnknown {
+  OVIX_IID(IID_ILastUndoRedoInfo);
+  virtual HRESULT GetUndoRedoInfoActive(VARIANT_BOOL* active) = 0;
+  virtual HRESULT GetDeleteCount(LONG* count) = 0;
+  // Fills `oids` with up to `count` deleted object IDs.
+  virtual HRESULT GetDeleteOIDS(LONG count, LONG* oids) = 0;
+};

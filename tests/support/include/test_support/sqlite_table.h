@@ -7,6 +7,7 @@
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/events.h>
 #include <interfaces/geodatabase/rows.h>
+#include <interfaces/geodatabase/selections.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <platform/com_ptr.h>
 #include <test_support/event_point.h>
@@ -24,7 +25,8 @@ class SqliteTable final : public ITable,
                           public IClass,
                           public IDataset,
                           public IObjectClass,
-                          public IConnectionPointContainer {
+                          public IConnectionPointContainer,
+                          public ILastUndoRedoInfo {
  public:
   SqliteTable(SqliteWorkspace* workspace, RowTable* rows);
 
@@ -39,6 +41,8 @@ class SqliteTable final : public ITable,
   // The postfix clause of every search that had one; such a search returns the rows in the order
   // SQLite gives them under that clause (an ORDER BY).
   std::vector<std::wstring> postfixClauses;
+  // What the last undo or redo deleted, as the test sets it; inactive while empty.
+  std::vector<LONG> lastUndoRedoDeletes;
   // The fields handed out by get_Fields (null: E_NOTIMPL).
   ComPtr<IFields> fields;
 
@@ -73,6 +77,10 @@ class SqliteTable final : public ITable,
 
   HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override;
   HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) override;
+
+  HRESULT GetUndoRedoInfoActive(VARIANT_BOOL* active) override;
+  HRESULT GetDeleteCount(LONG* count) override;
+  HRESULT GetDeleteOIDS(LONG count, LONG* oids) override;
 
   // What the rows call.
   HRESULT StoreRow(LONG oid, const SqlRow& values, IObject* row);
