@@ -17,6 +17,10 @@
 #include "fields/field.h"
 #include "fields/field_set.h"
 #include "fields/geometry_def.h"
+#include "filters/geometry_result_options.h"
+#include "filters/query_filter.h"
+#include "filters/spatial_filter.h"
+#include "filters/xml_filter_def.h"
 #include "gridsize/geometry_server.h"
 #include "gridsize/grid_size_calculator.h"
 #include "indexes/index.h"
@@ -44,6 +48,8 @@
 #include "module/row_class_factories.h"
 #include "placeholders/element_placeholder.h"
 #include "placeholders/placeholder.h"
+#include "sorting/table_sort.h"
+#include "statistics/data_statistics.h"
 
 HINSTANCE g_hInstance = nullptr;
 
@@ -55,9 +61,9 @@ ComponentRecord g_components[] = {
     /* 0 */ {&CLSID_Feature, L"Feature", new FeatureClassFactory(), {&CATID_GeoObjects}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 1 */ {&CLSID_Object, L"Object", new ObjectClassFactory(), {&CATID_GeoObjects}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 2 */ {&CLSID_Row, L"Row", new RowClassFactory(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 3 */ {&CLSID_XMLFilterDef, L"XMLFilterDef", NewClassFactory<PersistentElementPlaceholder<XMLFilterDefTraits>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 3 */ {&CLSID_XMLFilterDef, L"XMLFilterDef", NewClassFactory<XMLFilterDef>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 4 */ {&CLSID_CoverageAnnotationFeature, L"CoverageAnnotationFeature", NewClassFactory<Placeholder<&CLSID_CoverageAnnotationFeature>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 5 */ {&CLSID_DataStatistics, L"DataStatistics", NewClassFactory<Placeholder<&CLSID_DataStatistics>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 5 */ {&CLSID_DataStatistics, L"DataStatistics", NewClassFactory<DataStatistics>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 6 */ {&CLSID_MetadataCopyHelper, L"MetadataCopyHelper", NewClassFactory<Placeholder<&CLSID_MetadataCopyHelper>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 7 */ {&CLSID_XmlPropertySetEdit, L"XmlPropertySetEdit", NewClassFactory<Placeholder<&CLSID_XmlPropertySetEdit>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 8 */ {&CLSID_Field, L"Field", NewClassFactory<Field>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
@@ -67,9 +73,9 @@ ComponentRecord g_components[] = {
     /* 12 */ {&CLSID_IndexType, L"IndexType", NewClassFactory<IndexType>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 13 */ {&CLSID_Indexes, L"Indexes", NewClassFactory<IndexSet>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 14 */ {&CLSID_GeometryDef, L"GeometryDef", NewClassFactory<GeometryDef>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 15 */ {&CLSID_QueryFilter, L"QueryFilter", NewClassFactory<Placeholder<&CLSID_QueryFilter>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 15 */ {&CLSID_QueryFilter, L"QueryFilter", NewClassFactory<QueryFilter>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 16 */ {&CLSID_SQLCheck, L"SQLCheck", NewClassFactory<SQLCheck>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 17 */ {&CLSID_SpatialFilter, L"SpatialFilter", NewClassFactory<Placeholder<&CLSID_SpatialFilter>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 17 */ {&CLSID_SpatialFilter, L"SpatialFilter", NewClassFactory<SpatialFilter>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 18 */ {&CLSID_FilterDefs, L"FilterDefs", NewClassFactory<FilterDefs>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 19 */ {&CLSID_IndexedObjectSet, L"IndexedObjectSet", NewClassFactory<Placeholder<&CLSID_IndexedObjectSet>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 20 */ {&CLSID_Selection, L"Selection", NewClassFactory<Placeholder<&CLSID_Selection>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
@@ -87,7 +93,7 @@ ComponentRecord g_components[] = {
     /* 32 */ {&CLSID_WorkspaceEvents2Helper, L"WorkspaceEvents2Helper", NewClassFactory<WorkspaceEvents2Helper>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 33 */ {&CLSID_WorkspaceProperty, L"WorkspaceProperty", NewClassFactory<WorkspaceProperty>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 34 */ {&CLSID_EnumFeatureGeometry, L"EnumFeatureGeometry", NewClassFactory<Placeholder<&CLSID_EnumFeatureGeometry>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 35 */ {&CLSID_TableSort, L"TableSort", NewClassFactory<Placeholder<&CLSID_TableSort>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 35 */ {&CLSID_TableSort, L"TableSort", NewClassFactory<TableSort>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 36 */ {&CLSID_FIDSet, L"FIDSet", NewClassFactory<Placeholder<&CLSID_FIDSet>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 37 */ {&CLSID_WorkspaceHelper, L"WorkspaceHelper", NewClassFactory<WorkspaceHelper>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 38 */ {&CLSID_FeatureRelationshipInfo, L"FeatureRelationshipInfo", NewClassFactory<Placeholder<&CLSID_FeatureRelationshipInfo>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
@@ -123,7 +129,7 @@ ComponentRecord g_components[] = {
     /* 68 */ {&CLSID_RecordArray, L"RecordArray", NewClassFactory<RecordArray>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 69 */ {&CLSID_WorkspaceItemToNameMap, L"WorkspaceItemToNameMap", NewClassFactory<WorkspaceItemToNameMap>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 70 */ {&CLSID_GridSizeCalculator, L"GridSizeCalculator", NewClassFactory<GridSizeCalculator>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 71 */ {&CLSID_GeometryResultOptions, L"GeometryResultOptions", NewClassFactory<Placeholder<&CLSID_GeometryResultOptions>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 71 */ {&CLSID_GeometryResultOptions, L"GeometryResultOptions", NewClassFactory<GeometryResultOptions>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 72 */ {&CLSID_GeometryServer, L"GeometryServer", NewClassFactory<GeometryServer>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 73 */ {&CLSID_WorkspaceItemInfo, L"WorkspaceItemInfo", NewClassFactory<WorkspaceItemInfo>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 74 */ {&CLSID_WorkspaceFieldInfo, L"WorkspaceFieldInfo", NewClassFactory<WorkspaceFieldInfo>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
