@@ -3,11 +3,13 @@
 // literals before they enter a where clause.
 #include <gtest/gtest.h>
 #include <test_support/sqlite_database.h>
+#include <test_support/sqlite_workspace.h>
 
 #include <algorithm>
 #include <numeric>
 
 #include "selections/selection_statements.h"
+#include "selections/statement_runner.h"
 #include <recordkitlib/sql_in_list.h>
 
 namespace {
@@ -95,6 +97,34 @@ TEST_F(SelectionStatementsTest, RemovalIsSplitAtOneThousandIds) {
   EXPECT_EQ(statements::Remove(7, few, 3),
             std::vector<std::wstring>{L"DELETE FROM SelectedObjects WHERE SelectionID = 7 AND ObjectID IN (12,9,4)"});
   EXPECT_TRUE(statements::Remove(7, few, 0).empty());
+}
+
+TEST(SelectionStatementRunnerTest, AnOperationRunsAsOneTransaction) {
+  ComPtr<test_support::SqliteWorkspace> workspace = test_support::SqliteWorkspace::Create();
+  test_support::SqliteDatabase& db = workspace->Database();
+  ASSERT_TRUE(db.Execute(L"CREATE TABLE SelectedObjects (SelectionID INTEGER NOT NULL, ObjectID INTEGER NOT NULL)"));
+  ASSERT_TRUE(db.Execute(L"INSERT INTO SelectedObjects VALUES (1, 1), (1, 2), (2, 2), (2, 3)"));
+  IWorkspace* ws = static_cast<IWorkspace*>(workspace.get());
+  auto stored = [&](LONG selection) {
+    std::vector<SqlRow> rows;
+    EXPECT_TRUE(db.Query(L"SELECT COUNT(*) FROM SelectedObjects WHERE SelectionID = ?", {int64_t{selection}}, &rows));
+    return rows.empty() ? int64_t{-1} : std::get<int64_t>(rows[0][0]);
+  };
+  // The union's second statement fails: its first one is undone with it.
+  workspace->refusedStatements = {L"SelectionID = 1 "};
+  EXPECT_EQ(statements::RunStatements(ws, statements::Union(1, 2, 7)), E_FAIL);
+  EXPECT_EQ(stored(7), 0);
+  EXPECT_FALSE(db.InTransaction());
+  workspace->refusedStatements.clear();
+  ASSERT_EQ(statements::RunStatements(ws, statements::Union(1, 2, 7)), S_OK);
+  EXPECT_EQ(stored(7), 3);
+  EXPECT_FALSE(db.InTransaction());
+  // Inside the caller's transaction the statements neither commit nor abort it.
+  ASSERT_TRUE(db.Begin());
+  ASSERT_EQ(statements::RunStatements(ws, statements::Intersect(1, 2, 8)), S_OK);
+  EXPECT_TRUE(db.InTransaction());
+  ASSERT_TRUE(db.Rollback());
+  EXPECT_EQ(stored(8), 0);
 }
 
 TEST(SqlInListTest, OnlyLiteralsEnterAClause) {
