@@ -337,7 +337,11 @@ HRESULT IdSetSelection::Refresh() {
     // The rows are read again in queries of a bounded ID list; the held rows are given up only once
     // every query has succeeded, so a failed re-query leaves the selection as it was.
     std::vector<ComPtr<IRow>> fresh;
-    for (const std::wstring& clause : sql_in_list::IdClauses(oidField.get(), ids, selections::kIdsPerQuery)) {
+    // Each query's ID list stays within the longest where clause the table's workspace accepts.
+    std::vector<std::wstring> clauses = sql_in_list::IdClauses(
+        oidField.get(), ids, selections::kIdsPerQuery, static_cast<size_t>(selections::WSWhereLength(table.get())));
+    if (clauses.empty()) return E_FAIL;
+    for (const std::wstring& clause : clauses) {
       ComPtr<IQueryFilter> filter;
       ComPtr<ICursor> cursor;
       if (FAILED(ZyqCreateInstance(CLSID_QueryFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IQueryFilter, filter.put_void())) ||

@@ -143,6 +143,10 @@ TEST(SqlInListTest, OnlyLiteralsEnterAClause) {
   EXPECT_EQ(sql_in_list::ValueClause(L"KEY", values, 1, 5), L"KEY IN ( 'b', 3 )");
   EXPECT_EQ(sql_in_list::IdClauses(L"OBJECTID", {3, 7, 12, 20}, 3),
             (std::vector<std::wstring>{L"OBJECTID IN ( 3, 7, 12 ) ", L"OBJECTID IN ( 20 ) "}));
+  // A length limit cuts the list sooner; a limit that holds no ID gives no clause at all.
+  EXPECT_EQ(sql_in_list::IdClauses(L"OBJECTID", {3, 7, 12, 20}, 100, 24),
+            (std::vector<std::wstring>{L"OBJECTID IN ( 3, 7 ) ", L"OBJECTID IN ( 12, 20 ) "}));
+  EXPECT_TRUE(sql_in_list::IdClauses(L"OBJECTID", {3}, 100, 10).empty());
 }
 
 }  // namespace

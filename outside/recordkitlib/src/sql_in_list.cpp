@@ -51,17 +51,30 @@ std::wstring ValueClause(const std::wstring& key, const std::vector<std::wstring
   return clause + L" )";
 }
 
-std::vector<std::wstring> IdClauses(const std::wstring& field, const std::vector<LONG>& ids, size_t perClause) {
+std::vector<std::wstring> IdClauses(const std::wstring& field, const std::vector<LONG>& ids, size_t perClause,
+                                    size_t maxChars) {
   std::vector<std::wstring> clauses;
   if (perClause == 0) return clauses;
-  for (size_t first = 0; first < ids.size(); first += perClause) {
-    std::wstring clause = field + L" IN ( ";
-    for (size_t i = first; i < first + perClause && i < ids.size(); ++i) {
-      if (i > first) clause += L", ";
-      clause += std::to_wstring(ids[i]);
+  const std::wstring head = field + L" IN ( ";
+  const std::wstring tail = L" ) ";
+  std::wstring clause;
+  size_t inClause = 0;
+  for (LONG id : ids) {
+    std::wstring item = std::to_wstring(id);
+    bool fits = inClause < perClause && clause.size() + 2 + item.size() + tail.size() <= maxChars;
+    if (inClause > 0 && !fits) {
+      clauses.push_back(clause + tail);
+      inClause = 0;
     }
-    clauses.push_back(clause + L" ) ");
+    if (inClause == 0) {
+      clause = head + item;
+      if (clause.size() + tail.size() > maxChars) return {};
+    } else {
+      clause += L", " + item;
+    }
+    ++inClause;
   }
+  if (inClause > 0) clauses.push_back(clause + tail);
   return clauses;
 }
 

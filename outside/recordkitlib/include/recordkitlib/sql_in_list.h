@@ -5,6 +5,7 @@
 #include <platform/api.h>
 #include <platform/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ OVIX_EXPORT bool IsLiteral(const std::wstring& text);
 // "key IN ( v1, v2 )" for values[first] up to `count` values.
 OVIX_EXPORT std::wstring ValueClause(const std::wstring& key, const std::vector<std::wstring>& values, size_t first, size_t count);
 
-// "field IN ( 3, 7, 12 ) " clauses of at most `perClause` IDs each, in list order.
-OVIX_EXPORT std::vector<std::wstring> IdClauses(const std::wstring& field, const std::vector<LONG>& ids, size_t perClause);
+// "field IN ( 3, 7, 12 ) " clauses of at most `perClause` IDs each and at most `maxChars`
+// characters each, in list order; none at all when one ID alone does not fit.
+OVIX_EXPORT std::vector<std::wstring> IdClauses(const std::wstring& field, const std::vector<LONG>& ids, size_t perClause,
+                                                size_t maxChars = SIZE_MAX);
 
 }  // namespace sql_in_list
