@@ -23,9 +23,15 @@
 #include "filters/xml_filter_def.h"
 #include "gridsize/geometry_server.h"
 #include "gridsize/grid_size_calculator.h"
+#include "idsets/fid_set.h"
+#include "idsets/indexed_fid_sets.h"
+#include "idsets/indexed_id_mapping.h"
+#include "idsets/indexed_object_set.h"
+#include "idsets/record_number_set.h"
 #include "indexes/index.h"
 #include "indexes/index_set.h"
 #include "module/recordkit_module.h"
+#include "module/row_class_factories.h"
 #include "nameobjects/aggregate_enumerators.h"
 #include "nameobjects/container_enumerators.h"
 #include "nameobjects/dataset_type_enum.h"
@@ -45,9 +51,12 @@
 #include "names/field_checker.h"
 #include "names/sql_check.h"
 #include "names/sql_dictionary.h"
-#include "module/row_class_factories.h"
 #include "placeholders/element_placeholder.h"
 #include "placeholders/placeholder.h"
+#include "selections/batched_in_query_cursor.h"
+#include "selections/empty_cursor.h"
+#include "selections/fid_set_selection.h"
+#include "selections/file_selection.h"
 #include "sorting/table_sort.h"
 #include "statistics/data_statistics.h"
 
@@ -77,7 +86,7 @@ ComponentRecord g_components[] = {
     /* 16 */ {&CLSID_SQLCheck, L"SQLCheck", NewClassFactory<SQLCheck>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 17 */ {&CLSID_SpatialFilter, L"SpatialFilter", NewClassFactory<SpatialFilter>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 18 */ {&CLSID_FilterDefs, L"FilterDefs", NewClassFactory<FilterDefs>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 19 */ {&CLSID_IndexedObjectSet, L"IndexedObjectSet", NewClassFactory<Placeholder<&CLSID_IndexedObjectSet>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 19 */ {&CLSID_IndexedObjectSet, L"IndexedObjectSet", NewClassFactory<IndexedObjectSet>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 20 */ {&CLSID_Selection, L"Selection", NewClassFactory<Placeholder<&CLSID_Selection>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 21 */ {&CLSID_FeatureDatasetName, L"FeatureDatasetName", NewClassFactory<FdbFeatureDatasetName>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 22 */ {&CLSID_FeatureClassName, L"FeatureClassName", NewClassFactory<FdbFeatureClassName>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
@@ -94,14 +103,14 @@ ComponentRecord g_components[] = {
     /* 33 */ {&CLSID_WorkspaceProperty, L"WorkspaceProperty", NewClassFactory<WorkspaceProperty>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 34 */ {&CLSID_EnumFeatureGeometry, L"EnumFeatureGeometry", NewClassFactory<Placeholder<&CLSID_EnumFeatureGeometry>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 35 */ {&CLSID_TableSort, L"TableSort", NewClassFactory<TableSort>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 36 */ {&CLSID_FIDSet, L"FIDSet", NewClassFactory<Placeholder<&CLSID_FIDSet>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 36 */ {&CLSID_FIDSet, L"FIDSet", NewClassFactory<FIDSet>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 37 */ {&CLSID_WorkspaceHelper, L"WorkspaceHelper", NewClassFactory<WorkspaceHelper>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 38 */ {&CLSID_FeatureRelationshipInfo, L"FeatureRelationshipInfo", NewClassFactory<Placeholder<&CLSID_FeatureRelationshipInfo>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 39 */ {&CLSID_FileSelection, L"FileSelection", NewClassFactory<Placeholder<&CLSID_FileSelection>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 40 */ {&CLSID_RecordNumberSet, L"RecordNumberSet", NewClassFactory<Placeholder<&CLSID_RecordNumberSet>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 41 */ {&CLSID_FIDSetSelection, L"FIDSetSelection", NewClassFactory<Placeholder<&CLSID_FIDSetSelection>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 42 */ {&CLSID_IndexedFIDSets, L"IndexedFIDSets", NewClassFactory<Placeholder<&CLSID_IndexedFIDSets>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 43 */ {&CLSID_IndexedIDMapping, L"IndexedIDMapping", NewClassFactory<Placeholder<&CLSID_IndexedIDMapping>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 39 */ {&CLSID_FileSelection, L"FileSelection", NewClassFactory<FileSelection>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 40 */ {&CLSID_RecordNumberSet, L"RecordNumberSet", NewClassFactory<RecordNumberSet>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 41 */ {&CLSID_FIDSetSelection, L"FIDSetSelection", NewClassFactory<FIDSetSelection>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 42 */ {&CLSID_IndexedFIDSets, L"IndexedFIDSets", NewClassFactory<IndexedFIDSets>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 43 */ {&CLSID_IndexedIDMapping, L"IndexedIDMapping", NewClassFactory<IndexedIDMapping>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 44 */ {&CLSID_RecordSet, L"RecordSet", NewClassFactory<Placeholder<&CLSID_RecordSet>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 45 */ {&CLSID_Record, L"Record", NewClassFactory<PersistentElementPlaceholder<RecordTraits>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 46 */ {&CLSID_ValueArray, L"ValueArray", NewClassFactory<Placeholder<&CLSID_ValueArray>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
@@ -123,8 +132,8 @@ ComponentRecord g_components[] = {
     /* 62 */ {&CLSID_AggregateDatasetEnumImpl, L"AggregateDatasetEnumImpl", NewClassFactory<AggregateDatasetEnumImpl>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 63 */ {&CLSID_AggregateDatasetNameEnumImpl, L"AggregateDatasetNameEnumImpl", NewClassFactory<AggregateDatasetNameEnumImpl>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 64 */ {&CLSID_SchemaLockEnumImpl, L"SchemaLockEnumImpl", NewClassFactory<SchemaLockEnumImpl>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 65 */ {&CLSID_EmptyCursorImpl, L"EmptyCursorImpl", NewClassFactory<Placeholder<&CLSID_EmptyCursorImpl>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 66 */ {&CLSID_BatchedInQueryCursorImpl, L"BatchedInQueryCursorImpl", NewClassFactory<Placeholder<&CLSID_BatchedInQueryCursorImpl>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 65 */ {&CLSID_EmptyCursorImpl, L"EmptyCursorImpl", NewClassFactory<EmptyCursorImpl>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 66 */ {&CLSID_BatchedInQueryCursorImpl, L"BatchedInQueryCursorImpl", NewClassFactory<BatchedInQueryCursorImpl>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 67 */ {&CLSID_FieldArray, L"FieldArray", NewClassFactory<FieldArray>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 68 */ {&CLSID_RecordArray, L"RecordArray", NewClassFactory<RecordArray>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 69 */ {&CLSID_WorkspaceItemToNameMap, L"WorkspaceItemToNameMap", NewClassFactory<WorkspaceItemToNameMap>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
