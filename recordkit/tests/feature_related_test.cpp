@@ -11,61 +11,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// A relationship class that says whether it is composite and which class is its destination.
-class RelationshipClass final : public IRelationshipClass {
- public:
-  RelationshipClass(bool composite, IObjectClass* destination) : composite_(composite), destination_(destination) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IRelationshipClass) return E_NOINTERFACE;
-    *object = static_cast<IRelationshipClass*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override { return --refs_; }
-  HRESULT get_IsComposite(VARIANT_BOOL* composite) override {
-    *composite = composite_ ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-  }
-  HRESULT get_Cardinality(ovixRelCardinality* cardinality) override {
-    *cardinality = ovixRelCardinalityOneToMany;
-    return S_OK;
-  }
-  HRESULT get_OriginClass(IObjectClass** objectClass) override {
-    *objectClass = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT get_DestinationClass(IObjectClass** objectClass) override { return destination_.CopyTo(objectClass); }
-  HRESULT get_OriginForeignKey(BSTR* name) override {
-    *name = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT get_DestinationForeignKey(BSTR* name) override {
-    *name = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT GetObjectsRelatedToObject(IObject*, ISet** related) override {
-    *related = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT GetRelationshipsForObject(IObject*, IEnumRelationship** relationships) override {
-    *relationships = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT DeleteRelationshipsForObject(IObject*) override { return E_NOTIMPL; }
-  HRESULT CreateRelationship(IObject*, IObject*, IRelationship** relationship) override {
-    *relationship = nullptr;
-    return E_NOTIMPL;
-  }
-
- private:
-  bool composite_;
-  ComPtr<IObjectClass> destination_;
-  ULONG refs_ = 1;
-};
-
 class FeatureRelatedTest : public RowTest {
  protected:
   static ComPtr<IFeature> NewSquare(test_support::RecordingTable* table, double x, double y) {
@@ -91,7 +36,7 @@ TEST_F(FeatureRelatedTest, CompositePartsFollowTheirOriginsMove) {
   ComPtr<test_support::RecordingTable> parts = NewClass();
   ComPtr<IFeature> origin = NewSquare(origins.get(), 0, 0);
   ComPtr<IFeature> part = NewSquare(parts.get(), 10, 10);
-  RelationshipClass composite(true, ClassOf(parts.get()).get());
+  RecordingRelationshipClass composite(true, ClassOf(parts.get()).get());
   origins->relationshipClass = &composite;
   origins->relatedObjects = {part.get()};
 
@@ -113,8 +58,8 @@ TEST_F(FeatureRelatedTest, MessagesThatDoNotApplyChangeNothing) {
   ComPtr<test_support::RecordingTable> parts = NewClass();
   ComPtr<test_support::RecordingTable> others = NewClass();
   ComPtr<IFeature> part = NewSquare(parts.get(), 10, 10);
-  RelationshipClass simple(false, ClassOf(parts.get()).get());
-  RelationshipClass elsewhere(true, ClassOf(others.get()).get());
+  RecordingRelationshipClass simple(false, ClassOf(parts.get()).get());
+  RecordingRelationshipClass elsewhere(true, ClassOf(others.get()).get());
   ComPtr<IRelatedObjectEvents> events = As<IRelatedObjectEvents>(part.get());
   ComPtr<ILine> line = Line(1, 1);
   EXPECT_EQ(events->RelatedObjectMoved(&simple, nullptr, line.get()), S_OK);
@@ -124,7 +69,7 @@ TEST_F(FeatureRelatedTest, MessagesThatDoNotApplyChangeNothing) {
   EXPECT_TRUE(parts->log.empty());
 
   // Rows and objects that are no features answer every message without acting.
-  RelationshipClass composite(true, ClassOf(parts.get()).get());
+  RecordingRelationshipClass composite(true, ClassOf(parts.get()).get());
   for (const CLSID* clsid : {&CLSID_Row, &CLSID_Object}) {
     ComPtr<IRow> row = parts->NewRow(*clsid);
     ComPtr<IRelatedObjectEvents> rowEvents = As<IRelatedObjectEvents>(row.get());
@@ -139,7 +84,7 @@ TEST_F(FeatureRelatedTest, APartFollowsAPointOriginThatMoved) {
   ComPtr<test_support::RecordingTable> points = NewClass(ovixGeometryPoint);
   ComPtr<test_support::RecordingTable> parts = NewClass();
   ComPtr<IFeature> part = NewSquare(parts.get(), 10, 10);
-  RelationshipClass composite(true, ClassOf(parts.get()).get());
+  RecordingRelationshipClass composite(true, ClassOf(parts.get()).get());
   ComPtr<IFeature> origin = As<IFeature>(points->NewRow(CLSID_Feature, kShape).get());
   ComPtr<IPoint> at = test_support::CreateObject<IPoint>(CLSID_Point);
   ASSERT_EQ(at->PutCoords(1, 1), S_OK);
@@ -164,7 +109,7 @@ TEST_F(FeatureRelatedTest, CyclicCompositesMoveEachFeatureOnce) {
   ComPtr<test_support::RecordingTable> parcels = NewClass();
   ComPtr<IFeature> a = NewSquare(parcels.get(), 0, 0);
   ComPtr<IFeature> b = NewSquare(parcels.get(), 5, 5);
-  RelationshipClass cycle(true, ClassOf(parcels.get()).get());
+  RecordingRelationshipClass cycle(true, ClassOf(parcels.get()).get());
   parcels->relationshipClass = &cycle;
   parcels->relatedObjects = {a.get(), b.get()};
   ASSERT_EQ(As<IFeatureEdit>(a.get())->MoveSet(SetOf({a.get()}).get(), Line(1, 0).get()), S_OK);

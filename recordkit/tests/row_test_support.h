@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <interfaces/geodatabase/fields.h>
+#include <interfaces/geodatabase/relationships.h>
 #include <interfaces/geodatabase/rows.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <platform/bstring.h>
@@ -71,6 +72,64 @@ class NotifyingWorkspace final : public IWorkspaceNotification {
   LONG opened = 0;  // contexts opened so far
 
  private:
+  ULONG refs_ = 1;
+};
+
+// A relationship class that says whether it is composite and which class is its destination, and
+// records the relationships it is asked to create as "<origin oid>-><destination oid>".
+class RecordingRelationshipClass final : public IRelationshipClass {
+ public:
+  RecordingRelationshipClass(bool composite, IObjectClass* destination,
+                             ovixRelCardinality cardinality = ovixRelCardinalityOneToMany)
+      : composite_(composite), destination_(destination), cardinality_(cardinality) {}
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IUnknown && riid != IID_IRelationshipClass) return E_NOINTERFACE;
+    *object = static_cast<IRelationshipClass*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override { return --refs_; }
+  HRESULT get_IsComposite(VARIANT_BOOL* composite) override {
+    *composite = composite_ ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT get_Cardinality(ovixRelCardinality* cardinality) override {
+    *cardinality = cardinality_;
+    return S_OK;
+  }
+  HRESULT get_OriginClass(IObjectClass** objectClass) override { return None(objectClass); }
+  HRESULT get_DestinationClass(IObjectClass** objectClass) override { return destination_.CopyTo(objectClass); }
+  HRESULT get_OriginForeignKey(BSTR* name) override { return None(name); }
+  HRESULT get_DestinationForeignKey(BSTR* name) override { return None(name); }
+  HRESULT GetObjectsRelatedToObject(IObject*, ISet** related) override { return None(related); }
+  HRESULT GetRelationshipsForObject(IObject*, IEnumRelationship** relationships) override {
+    return None(relationships);
+  }
+  HRESULT DeleteRelationshipsForObject(IObject*) override { return E_NOTIMPL; }
+  HRESULT CreateRelationship(IObject* origin, IObject* destination, IRelationship** relationship) override {
+    *relationship = nullptr;
+    if (!origin || !destination) return E_INVALIDARG;
+    LONG from = -1, to = -1;
+    origin->get_OID(&from);
+    destination->get_OID(&to);
+    created.push_back(std::to_string(from) + "->" + std::to_string(to));
+    return failing;
+  }
+  std::vector<std::string> created;
+  HRESULT failing = S_OK;
+
+ private:
+  template <class T>
+  static HRESULT None(T** out) {
+    *out = nullptr;
+    return E_NOTIMPL;
+  }
+  bool composite_;
+  ComPtr<IObjectClass> destination_;
+  ovixRelCardinality cardinality_;
   ULONG refs_ = 1;
 };
 

@@ -33,6 +33,32 @@ OVIX_INTERFACE_TYPE IRelationshipClass : IUnknown {
   virtual HRESULT CreateRelationship(IObject* origin, IObject* destination, IRelationship** relationship) = 0;
 };
 
+// What becomes of a split feature's relationships of one relationship class.
+enum ovixRelationshipSplitPolicy : int32_t {
+  ovixRSPDefault = 1,          // as ovixRSPLargest
+  ovixRSPLargest = 2,          // re-created on the largest piece
+  ovixRSPSmallest = 3,         // re-created on the smallest piece
+  ovixRSPAll = 4,              // on the largest piece, and on every piece when the cardinality allows
+  ovixRSPDelete = 5,           // deleted and not re-created
+  ovixRSPPreserve = 6,         // left on the split feature
+};
+
+// One relationship of a feature kept across its split: the relationship class, the object on the
+// other side, the feature's side, the policy and the attribute values of an attributed one.
+OVIX_INTERFACE_TYPE IFeatureRelationshipInfo : IUnknown {
+  OVIX_IID(IID_IFeatureRelationshipInfo);
+  virtual HRESULT get_RelationshipClass(IRelationshipClass** relationshipClass) = 0;
+  virtual HRESULT putref_RelationshipClass(IRelationshipClass* relationshipClass) = 0;
+  virtual HRESULT get_RelatedObject(IObject** object) = 0;
+  virtual HRESULT putref_RelatedObject(IObject* object) = 0;
+  virtual HRESULT get_Origin(VARIANT_BOOL* origin) = 0;
+  virtual HRESULT put_Origin(VARIANT_BOOL origin) = 0;
+  virtual HRESULT get_SplitPolicy(ovixRelationshipSplitPolicy* policy) = 0;
+  virtual HRESULT put_SplitPolicy(ovixRelationshipSplitPolicy policy) = 0;
+  virtual HRESULT get_Attributes(IRowBuffer** attributes) = 0;
+  virtual HRESULT put_Attributes(IRowBuffer* attributes) = 0;
+};
+
 // Messages to an object from the objects related to it.
 OVIX_INTERFACE_TYPE IRelatedObjectEvents : IUnknown {
   OVIX_IID(IID_IRelatedObjectEvents);
