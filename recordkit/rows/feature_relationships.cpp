@@ -21,7 +21,7 @@ bool SameName(const BString& a, const BString& b) {
 }
 
 // Copies the kept attribute values into a new attributed relationship, all but its object ID and
-// its two keys, which the relationship class wrote. The results are not looked at.
+// its two keys, which the relationship class wrote. A value the row refuses is left out.
 void PopulateAttributedRelationship(IUnknown* relationship, IFeatureRelationshipInfo* info) {
   ComPtr<IRow> row;
   ComPtr<ITable> table;
@@ -128,6 +128,10 @@ HRESULT Feature::ReestablishRelationships(ISet* pieces, ISet* infos) {
       ComPtr<IRowBuffer> attributed;
       if (relationship && SUCCEEDED(relationship->QueryInterface(IID_IRowBuffer, attributed.put_void())) && attributed) {
         PopulateAttributedRelationship(relationship.get(), info.get());
+        // The relationship class stored the row before its attributes were written: the row is
+        // stored again so that they reach storage.
+        ComPtr<IRow> row;
+        if (SUCCEEDED(relationship->QueryInterface(IID_IRow, row.put_void())) && row) return row->Store();
       }
       return S_OK;
     };

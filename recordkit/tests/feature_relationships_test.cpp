@@ -115,3 +115,23 @@ TEST_F(FeatureRelationshipsTest, RefusalsAndFailures) {
   EXPECT_EQ(pointFeature->ReestablishRelationships(Pieces().get(), infos.get()), static_cast<HRESULT>(0x80041010));
   EXPECT_EQ(TakeRecords().size(), 1u);
 }
+
+TEST_F(FeatureRelationshipsTest, AttributedRelationshipsKeepTheirValuesInStorage) {
+  ComPtr<test_support::RecordingTable> relationships = test_support::RecordingTable::Create(NewFields().get(),
+                                                                                             L"parcel_owners");
+  RecordingRelationshipClass relationshipClass(false, nullptr, ovixRelCardinalityManyToMany);
+  relationshipClass.relationshipTable = relationships.get();
+  // The kept values: a name and a count; the object ID is the new row's own.
+  ComPtr<IRow> kept = relationships->NewRow(CLSID_Row);
+  ASSERT_EQ(kept->put_Value(kName, Text(L"shared title")), S_OK);
+  ASSERT_EQ(kept->put_Value(kCount, Int(3)), S_OK);
+  ComPtr<IFeatureRelationshipInfo> info = Info(&relationshipClass, ovixRSPLargest, true);
+  ASSERT_EQ(info->put_Attributes(kept.get()), S_OK);
+  ASSERT_EQ(Source()->ReestablishRelationships(Pieces().get(), SetOf({info.get()}).get()), S_OK);
+  EXPECT_EQ(relationshipClass.created, (Log{"2->4"}));
+  // The relationship row (object ID 2 of its table) reached storage with the kept values.
+  ASSERT_EQ(relationships->stored.count(2), 1u);
+  EXPECT_EQ(relationships->stored[2][kName], L"shared title");
+  EXPECT_EQ(relationships->stored[2][kCount], L"3");
+  EXPECT_EQ(relationships->stored[2][kOid], L"2");
+}

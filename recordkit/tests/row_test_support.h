@@ -116,8 +116,15 @@ class RecordingRelationshipClass final : public IRelationshipClass {
     origin->get_OID(&from);
     destination->get_OID(&to);
     created.push_back(std::to_string(from) + "->" + std::to_string(to));
-    return failing;
+    if (FAILED(failing) || !relationshipTable) return failing;
+    // An attributed class: a stored row of its relationship table.
+    ComPtr<IRow> row = relationshipTable->NewRow(CLSID_Row);
+    if (!row || FAILED(row->Store())) return E_FAIL;
+    *relationship = reinterpret_cast<IRelationship*>(row.detach());
+    return S_OK;
   }
+  // The relationship table of an attributed class; null for a class kept by foreign keys.
+  test_support::RecordingTable* relationshipTable = nullptr;
   std::vector<std::string> created;
   HRESULT failing = S_OK;
 
