@@ -36,7 +36,9 @@ ComPtr<IFields> NewFields(std::initializer_list<std::tuple<const wchar_t*, ovixF
     EXPECT_EQ(HandOutNew(new Field(nullptr), field.put()), S_OK);
     EXPECT_EQ(field->put_Name(BString(name)), S_OK);
     EXPECT_EQ(field->put_Type(type), S_OK);
-    if (length > 0) EXPECT_EQ(field->put_Length(length), S_OK);
+    if (length > 0) {
+      EXPECT_EQ(field->put_Length(length), S_OK);
+    }
     EXPECT_EQ(fields->AddField(QueryAs<IField>(field.get()).get()), S_OK);
   }
   return QueryAs<IFields>(fields.get());
@@ -285,7 +287,9 @@ TEST_F(TableSortTest, CallbackDecidesTheKeysItWants) {
   for (bool descending : {false, true}) {
     SCOPED_TRACE(descending);
     ComPtr<ITableSort> sort = NewSort(L"N, S");
-    if (descending) ASSERT_EQ(sort->put_Ascending(BString(L"S"), VARIANT_FALSE), S_OK);
+    if (descending) {
+      ASSERT_EQ(sort->put_Ascending(BString(L"S"), VARIANT_FALSE), S_OK);
+    }
     LengthCompare* callback = new LengthCompare(nullptr);
     ComPtr<ITableSortCallBack> compare;
     ASSERT_EQ(HandOutNew(callback, compare.put()), S_OK);
