@@ -53,6 +53,7 @@
 #include "names/sql_dictionary.h"
 #include "placeholders/element_placeholder.h"
 #include "placeholders/placeholder.h"
+#include "rows/feature_relationship_info.h"
 #include "selections/batched_in_query_cursor.h"
 #include "selections/empty_cursor.h"
 #include "selections/fid_set_selection.h"
@@ -105,7 +106,7 @@ ComponentRecord g_components[] = {
     /* 35 */ {&CLSID_TableSort, L"TableSort", NewClassFactory<TableSort>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 36 */ {&CLSID_FIDSet, L"FIDSet", NewClassFactory<FIDSet>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 37 */ {&CLSID_WorkspaceHelper, L"WorkspaceHelper", NewClassFactory<WorkspaceHelper>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 38 */ {&CLSID_FeatureRelationshipInfo, L"FeatureRelationshipInfo", NewClassFactory<Placeholder<&CLSID_FeatureRelationshipInfo>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 38 */ {&CLSID_FeatureRelationshipInfo, L"FeatureRelationshipInfo", NewClassFactory<FeatureRelationshipInfo>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 39 */ {&CLSID_FileSelection, L"FileSelection", NewClassFactory<FileSelection>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 40 */ {&CLSID_RecordNumberSet, L"RecordNumberSet", NewClassFactory<RecordNumberSet>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 41 */ {&CLSID_FIDSetSelection, L"FIDSetSelection", NewClassFactory<FIDSetSelection>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
