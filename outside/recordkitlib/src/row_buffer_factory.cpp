@@ -4,6 +4,7 @@
 #include <zyqcore/create_instance.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -27,9 +28,9 @@ HRESULT NewValueBuffer(IFields* fields, tagFieldValue** buffer, ULONG* bytes) {
   ULONG* types = nullptr;
   if (FAILED(hr = info->get_FieldMap(&map)) || FAILED(hr = info->get_FieldTypes(&types))) return hr;
   if (count > 0 && (!map || !types)) return E_UNEXPECTED;
-  LONG slots = 0;
-  for (LONG i = 0; i < count; ++i) slots = std::max(slots, map[i] + 1);
-  if (static_cast<size_t>(slots) > std::numeric_limits<ULONG>::max() / sizeof(tagFieldValue)) return E_OUTOFMEMORY;
+  int64_t slots = 0;
+  for (LONG i = 0; i < count; ++i) slots = std::max<int64_t>(slots, int64_t{map[i]} + 1);
+  if (static_cast<uint64_t>(slots) > std::numeric_limits<ULONG>::max() / sizeof(tagFieldValue)) return E_OUTOFMEMORY;
   if (slots == 0) return S_OK;
   const size_t size = static_cast<size_t>(slots) * sizeof(tagFieldValue);
   auto* values = static_cast<tagFieldValue*>(CoTaskMemAlloc(size));
