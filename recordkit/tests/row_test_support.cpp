@@ -10,6 +10,8 @@
 std::vector<BString> RowTest::strings_;
 
 void RowTest::SetUp() {
+  // Error information left on this thread by an earlier test must not count as this test's.
+  SetErrorInfo(0, nullptr);
   libraries_ = std::make_unique<test_support::RegisteredLibraries>(
       std::initializer_list<const char*>{"ovix_objects", "ovix_geometry", "ovix_recordkit"});
   ASSERT_EQ(libraries_->registered(), S_OK);

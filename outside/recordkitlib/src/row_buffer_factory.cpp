@@ -12,9 +12,24 @@
 
 namespace {
 
-// A zero-filled value buffer with one slot per fetched field, each slot's variant type preset
-// from the field types, allocated with the task allocator as rows expect; none when no field is
-// fetched.
+// Whether the row holds `block` as its value buffer.
+bool RowOwns(IRowSetup* row, const tagFieldValue* block) {
+  ComPtr<IMemoryBlobStream> lent;
+  BYTE* memory = nullptr;
+  ULONG size = 0;
+  if (FAILED(ZyqCreateInstance(CLSID_MemoryBlobStream, nullptr, CLSCTX_INPROC_SERVER, IID_IMemoryBlobStream,
+                               lent.put_void())) ||
+      FAILED(row->QueryValueBuffer(lent.get())) || FAILED(lent->get_Memory(&memory, &size))) {
+    // Unknown: leaking the block is safer than freeing memory the row may still free.
+    return true;
+  }
+  return memory == reinterpret_cast<const BYTE*>(block);
+}
+
+}  // namespace
+
+namespace RecordkitUtil {
+
 HRESULT NewValueBuffer(IFields* fields, tagFieldValue** buffer, ULONG* bytes) {
   *buffer = nullptr;
   *bytes = 0;
@@ -43,24 +58,6 @@ HRESULT NewValueBuffer(IFields* fields, tagFieldValue** buffer, ULONG* bytes) {
   *bytes = static_cast<ULONG>(size);
   return S_OK;
 }
-
-// Whether the row holds `block` as its value buffer.
-bool RowOwns(IRowSetup* row, const tagFieldValue* block) {
-  ComPtr<IMemoryBlobStream> lent;
-  BYTE* memory = nullptr;
-  ULONG size = 0;
-  if (FAILED(ZyqCreateInstance(CLSID_MemoryBlobStream, nullptr, CLSCTX_INPROC_SERVER, IID_IMemoryBlobStream,
-                               lent.put_void())) ||
-      FAILED(row->QueryValueBuffer(lent.get())) || FAILED(lent->get_Memory(&memory, &size))) {
-    // Unknown: leaking the block is safer than freeing memory the row may still free.
-    return true;
-  }
-  return memory == reinterpret_cast<const BYTE*>(block);
-}
-
-}  // namespace
-
-namespace RecordkitUtil {
 
 HRESULT CreateRowBuffer(ITable* table, IFields* fields, REFCLSID rowClass, VARIANT_BOOL hasShape,
                         LONG oidFieldIndex, LONG shapeFieldIndex, LONG reservedIndex1, LONG reservedIndex2,

@@ -56,6 +56,11 @@ OVIX_EXPORT HRESULT SetupIdentityFieldMap(IFields* fields, std::vector<LONG>* ma
 // is passed on; the fields copied before it keep their new values.
 OVIX_EXPORT HRESULT CopyRowBuffer(IRowBuffer* source, IRowBuffer* target, const std::vector<LONG>& map);
 
+// A zero-filled value buffer with one slot per fetched field of the set, each slot's variant type
+// preset from the field types, allocated with the task allocator as rows expect (a row given the
+// block by SetupRow frees it); null with 0 bytes when no field has a slot.
+OVIX_EXPORT HRESULT NewValueBuffer(IFields* fields, tagFieldValue** buffer, ULONG* bytes);
+
 // A new, empty row of the class `rowClass` (CLSID_Row, CLSID_Object or CLSID_Feature), created by
 // class identifier and bound through IRowSetup to `table` and `fields`, with a zero-filled value
 // buffer of one slot per fetched field, each slot's variant type preset from the field set.

@@ -20,6 +20,7 @@
 #include <platform/bstring.h>
 #include <platform/com.h>
 #include <platform/com_ptr.h>
+#include <recordkitlib/recordkit_util.h>
 
 #include <algorithm>
 #include <atomic>
@@ -143,32 +144,17 @@ class RecordingTable final : public ITable,
     return row;
   }
 
-  // A zero-filled value buffer with one slot per field that has one, each slot's type preset,
-  // lent to a new memory stream for SetupRow (which takes ownership of the block).
+  // A value buffer laid out by the table's fields (RecordkitUtil::NewValueBuffer), lent to a new
+  // memory stream for SetupRow (which takes ownership of the block); the stream stays empty when no
+  // field has a slot.
   ComPtr<IMemoryBlobStream> NewValueBuffer() {
-    ComPtr<IFieldsInfo> info;
-    LONG count = 0;
-    LONG* map = nullptr;
-    ULONG* types = nullptr;
-    if (FAILED(fields_->get_FieldCount(&count)) ||
-        FAILED(fields_->QueryInterface(IID_IFieldsInfo, info.put_void())) || FAILED(info->get_FieldMap(&map)) ||
-        FAILED(info->get_FieldTypes(&types))) {
-      return {};
-    }
-    LONG slots = 0;
-    for (LONG i = 0; i < count && map; ++i) slots = std::max(slots, map[i] + 1);
-    const size_t bytes = std::max<size_t>(1, static_cast<size_t>(slots)) * sizeof(tagFieldValue);
-    auto* buffer = static_cast<tagFieldValue*>(CoTaskMemAlloc(bytes));
-    if (!buffer) return {};
-    std::fill_n(reinterpret_cast<BYTE*>(buffer), bytes, BYTE{0});
-    for (LONG i = 0; i < count && map && types; ++i) {
-      if (map[i] >= 0) buffer[map[i]].value.vt = static_cast<VARTYPE>(types[i] & 0xFFFF);
-    }
+    tagFieldValue* buffer = nullptr;
+    ULONG bytes = 0;
+    if (FAILED(RecordkitUtil::NewValueBuffer(fields_.get(), &buffer, &bytes))) return {};
     ComPtr<IMemoryBlobStream> stream;
     if (FAILED(CoCreateInstance(CLSID_MemoryBlobStream, nullptr, CLSCTX_INPROC_SERVER, IID_IMemoryBlobStream,
                                 stream.put_void())) ||
-        FAILED(stream->AttachToMemory(reinterpret_cast<BYTE*>(buffer), static_cast<ULONG>(slots * sizeof(tagFieldValue)),
-                                      FALSE))) {
+        (buffer && FAILED(stream->AttachToMemory(reinterpret_cast<BYTE*>(buffer), bytes, FALSE)))) {
       CoTaskMemFree(buffer);
       return {};
     }
