@@ -371,8 +371,10 @@ bool DBase::SetFieldString(int index, const String& text) {
   }
   std::string added;
   if (D > 0) {
-    if (point < 0) added = "." + std::string(static_cast<size_t>(D), '0');
-    else if (f.type == 'N') {
+    if (point < 0) {
+      added.assign(static_cast<size_t>(D) + 1, '0');
+      added[0] = '.';
+    } else if (f.type == 'N') {
       const int behind = static_cast<int>(digits.size()) - point - 1;
       if (D - behind > 0) added = std::string(static_cast<size_t>(D - behind), '0');
     }

@@ -64,6 +64,8 @@ class ByteReader {
 
 class ByteWriter {
  public:
+  // Room for a small record from the start: records grow by a few bytes at a time.
+  ByteWriter() { out_.reserve(256); }
   void i32(int32_t v) { put(static_cast<uint32_t>(v)); }
   void u32(uint32_t v) { put(v); }
   void u8(uint8_t v) { out_.push_back(v); }
@@ -74,9 +76,9 @@ class ByteWriter {
   template <class T>
   void put(T v) {
     if constexpr (std::endian::native == std::endian::big) v = SwapBytes(v);
-    uint8_t b[sizeof v];
-    std::memcpy(b, &v, sizeof v);
-    out_.insert(out_.end(), b, b + sizeof v);
+    const size_t at = out_.size();
+    out_.resize(at + sizeof v);
+    std::memcpy(out_.data() + at, &v, sizeof v);
   }
   std::vector<uint8_t> out_;
 };
