@@ -7,6 +7,8 @@
 #include <framework/component_table.h>
 #include <framework/module.h>
 
+#include "attachments/attachment_data.h"
+#include "attachments/attachment_info.h"
 #include "collections/recordkit_collections.h"
 #include "errors/fdo_error_manager.h"
 #include "errors/geodatabase_els.h"
@@ -146,8 +148,8 @@ ComponentRecord g_components[] = {
     /* 75 */ {&CLSID_WorkspaceFieldInfos, L"WorkspaceFieldInfos", NewClassFactory<WorkspaceFieldInfos>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 76 */ {&CLSID_Attachment, L"Attachment", NewClassFactory<Placeholder<&CLSID_Attachment>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 77 */ {&CLSID_AttachmentManager, L"AttachmentManager", NewClassFactory<Placeholder<&CLSID_AttachmentManager>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 78 */ {&CLSID_AttachmentInfo, L"AttachmentInfo", NewClassFactory<PersistentElementPlaceholder<AttachmentInfoTraits>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 79 */ {&CLSID_AttachmentData, L"AttachmentData", NewClassFactory<PersistentElementPlaceholder<AttachmentDataTraits>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 78 */ {&CLSID_AttachmentInfo, L"AttachmentInfo", NewClassFactory<AttachmentInfo>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 79 */ {&CLSID_AttachmentData, L"AttachmentData", NewClassFactory<AttachmentData>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 80 */ {&CLSID_AttachmentInfoArray, L"AttachmentInfoArray", NewClassFactory<AttachmentInfoArray>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 81 */ {&CLSID_AttachmentDataArray, L"AttachmentDataArray", NewClassFactory<AttachmentDataArray>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 82 */ {&CLSID_EnumDatasetType, L"EnumDatasetType", NewClassFactory<DatasetTypeEnum>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},

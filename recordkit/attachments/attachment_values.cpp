@@ -1,0 +1,45 @@
+#include "attachments/attachment_values.h"
+
+#include <cwchar>
+#include <string>
+#include <utility>
+
+namespace attachments {
+
+HRESULT CopyOut(const BString& text, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = text.copy();
+  return (*out || !text.get()) ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CopyIn(BSTR text, BString& member) {
+  BString copy = BString::Adopt(BString::Duplicate(text));
+  if (text && !copy.get()) return E_OUTOFMEMORY;
+  member = std::move(copy);
+  return S_OK;
+}
+
+namespace {
+constexpr const wchar_t* kEmbeddedText = L"ovixTransportTypeEmbedded";
+constexpr const wchar_t* kUrlText = L"ovixTransportTypeUrl";
+}  // namespace
+
+BSTR ConvertTransportTypeToXMLString(ovixTransportType type) {
+  if (type == ovixTransportTypeEmbedded) return SysAllocString(kEmbeddedText);
+  if (type == ovixTransportTypeUrl) return SysAllocString(kUrlText);
+  return SysAllocString(std::to_wstring(static_cast<int32_t>(type)).c_str());
+}
+
+ovixTransportType ConvertXMLStringToTransportType(BSTR text) {
+  if (!text || !*text) return ovixTransportTypeEmbedded;
+  if (std::wcscmp(text, kUrlText) == 0) return ovixTransportTypeUrl;
+  if (std::wcscmp(text, kEmbeddedText) == 0) return ovixTransportTypeEmbedded;
+  wchar_t* end = nullptr;
+  long long number = std::wcstoll(text, &end, 10);
+  if (end && *end == L'\0' && end != text && number >= INT32_MIN && number <= INT32_MAX) {
+    return static_cast<ovixTransportType>(number);
+  }
+  return ovixTransportTypeEmbedded;
+}
+
+}  // namespace attachments
