@@ -211,7 +211,7 @@ HRESULT AttachmentData::WriteToFile(IAttachment* attachment, BSTR filePath, BSTR
 
 HRESULT AttachmentData::InitEx(IAttachment* attachment, ovixTransportType type, BSTR filePath, BSTR urlPrefix) {
   HRESULT hr = Fill(attachment);
-  if (FAILED(hr)) return hr;
+  if (hr != S_OK) return hr;
   transportType_ = type;
   if (type == ovixTransportTypeUrl && FAILED(hr = WriteToFile(attachment, filePath, urlPrefix))) return hr;
   dirty_ = true;

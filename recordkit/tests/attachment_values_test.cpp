@@ -216,6 +216,43 @@ TEST_F(AttachmentValuesTest, UrlTransportWritesTheFileAndNamesIt) {
   EXPECT_EQ(QueryAs<IPersistStream>(data.get())->IsDirty(), S_FALSE);
 }
 
+TEST_F(AttachmentValuesTest, OlderStreamsAndSparseDocumentsReadAsResetValues) {
+  // A version-1 data stream: no bytes, an absent description, and no URL or transport type.
+  const std::string version1 = std::string("\x01\x00", 2) + std::string(4 + 16 + 4, '\0');
+  auto data = Create<IAttachmentData>(CLSID_AttachmentData);
+  BString url(L"http://old");
+  data->put_URL(url);
+  data->put_TransportType(ovixTransportTypeUrl);
+  ASSERT_EQ(QueryAs<IPersistStream>(data.get())->Load(test_support::StreamOf(version1).get()), S_OK);
+  ovixTransportType type = ovixTransportTypeUrl;
+  data->get_TransportType(&type);
+  data->get_URL(&url);
+  EXPECT_EQ(type, ovixTransportTypeEmbedded);
+  EXPECT_EQ(TextOf(url), L"");
+
+  // An empty data object writes only its transport type.
+  HRESULT hr = E_FAIL;
+  const std::string xml = test_support::WriteXmlText(data.get(), &hr);
+  ASSERT_EQ(hr, S_OK);
+  for (const char* absent : {"<Data", "<AttachmentInfo", "<URL"}) EXPECT_EQ(xml.find(absent), std::string::npos) << absent;
+  EXPECT_NE(xml.find("ovixTransportTypeEmbedded"), std::string::npos);
+
+  // A description document without Size reads Size 0.
+  auto info = Create<IAttachmentInfoImpl>(CLSID_AttachmentInfo);
+  info->Init(MakeAttachment(L"a.txt", L"text/plain").get());
+  std::string text = test_support::WriteXmlText(info.get(), &hr);
+  const size_t start = text.find("<Size"), end = text.find("</Size>");
+  ASSERT_TRUE(start != std::string::npos && end != std::string::npos);
+  text.erase(start, end + 7 - start);
+  ComPtr<IUnknown> back;
+  ASSERT_EQ(test_support::ReadXmlText(text, &back), S_OK);
+  LONG size = -1, id = 0;
+  QueryAs<IAttachmentInfo>(back.get())->get_Size(&size);
+  QueryAs<IAttachmentInfo>(back.get())->get_AttachmentID(&id);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(id, 7);
+}
+
 TEST_F(AttachmentValuesTest, ReleasesBeforeTheFourthCannotHoldThem) {
   for (const CLSID* clsid : {&CLSID_AttachmentInfo, &CLSID_AttachmentData}) {
     auto support = Create<IDocumentVersionSupport>(*clsid);
