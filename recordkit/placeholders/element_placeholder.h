@@ -79,16 +79,4 @@ struct RecordTraits {
   static constexpr const wchar_t* kTypeName = L"Record";
   static constexpr bool kDocumentNamespace = false;
 };
-struct AttachmentInfoTraits {
-  using Element = IAttachmentInfo;
-  static constexpr const CLSID& kClassId = CLSID_AttachmentInfo;
-  static constexpr const wchar_t* kTypeName = L"AttachmentInfo";
-  static constexpr bool kDocumentNamespace = true;
-};
-struct AttachmentDataTraits {
-  using Element = IAttachmentData;
-  static constexpr const CLSID& kClassId = CLSID_AttachmentData;
-  static constexpr const wchar_t* kTypeName = L"AttachmentData";
-  static constexpr bool kDocumentNamespace = true;
-};
 
