@@ -88,4 +88,37 @@ TEST(Bstr, AllocationsFailWhenTheHeapIsMadeToFail) {
   SysFreeString(one);
 }
 
+TEST(BString, CopiesOutAndInKeepingEveryByte) {
+  // An odd byte length with an embedded NUL survives both directions.
+  BString odd = BString::Adopt(SysAllocStringByteLen("a\0bcde", 7));
+  BSTR out = nullptr;
+  ASSERT_EQ(odd.CopyTo(&out), S_OK);
+  EXPECT_EQ(SysStringByteLen(out), 7u);
+  EXPECT_EQ(std::memcmp(out, odd.get(), 7), 0);
+  EXPECT_EQ(odd.CopyTo(nullptr), E_POINTER);
+
+  BString member(L"old");
+  ASSERT_EQ(member.Assign(out), S_OK);
+  EXPECT_EQ(SysStringByteLen(member.get()), 7u);
+  SysFreeString(out);
+  ASSERT_EQ(member.Assign(nullptr), S_OK);
+  EXPECT_EQ(member.get(), nullptr);
+  ASSERT_EQ(member.CopyTo(&out), S_OK);
+  EXPECT_EQ(out, nullptr);
+}
+
+TEST(BString, FailedCopiesLeaveTheStringAsItWas) {
+  BString member(L"kept");
+  BSTR source = SysAllocString(L"new");
+  BSTR out = reinterpret_cast<BSTR>(1);
+  {
+    HeapFaultGuard guard(0);
+    EXPECT_EQ(member.Assign(source), E_OUTOFMEMORY);
+    EXPECT_EQ(member.CopyTo(&out), E_OUTOFMEMORY);
+  }
+  EXPECT_EQ(out, nullptr);
+  EXPECT_STREQ(member.get(), L"kept");
+  SysFreeString(source);
+}
+
 }  // namespace

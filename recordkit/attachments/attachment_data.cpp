@@ -17,8 +17,6 @@
 #include "fields/schema_support.h"
 #include "filters/filter_xml_texts.h"
 
-using attachments::CopyIn;
-using attachments::CopyOut;
 using filter_xml::Name;
 
 namespace {
@@ -143,8 +141,8 @@ HRESULT AttachmentData::putref_AttachmentInfo(IAttachmentInfo* info) {
   return S_OK;
 }
 
-HRESULT AttachmentData::get_URL(BSTR* url) { return CopyOut(url_, url); }
-HRESULT AttachmentData::put_URL(BSTR url) { return CopyIn(url, url_); }
+HRESULT AttachmentData::get_URL(BSTR* url) { return url_.CopyTo(url); }
+HRESULT AttachmentData::put_URL(BSTR url) { return url_.Assign(url); }
 
 HRESULT AttachmentData::get_TransportType(ovixTransportType* type) {
   if (!type) return E_POINTER;

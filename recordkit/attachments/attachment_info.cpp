@@ -9,8 +9,6 @@
 #include "fields/schema_support.h"
 #include "filters/filter_xml_texts.h"
 
-using attachments::CopyIn;
-using attachments::CopyOut;
 using filter_xml::Name;
 
 namespace {
@@ -52,8 +50,8 @@ HRESULT AttachmentInfo::get_AttachmentID(LONG* id) {
   return S_OK;
 }
 
-HRESULT AttachmentInfo::get_Name(BSTR* name) { return CopyOut(name_, name); }
-HRESULT AttachmentInfo::put_Name(BSTR name) { return CopyIn(name, name_); }
+HRESULT AttachmentInfo::get_Name(BSTR* name) { return name_.CopyTo(name); }
+HRESULT AttachmentInfo::put_Name(BSTR name) { return name_.Assign(name); }
 
 HRESULT AttachmentInfo::get_ParentID(LONG* id) {
   if (!id) return E_POINTER;
@@ -66,8 +64,8 @@ HRESULT AttachmentInfo::put_ParentID(LONG id) {
   return S_OK;
 }
 
-HRESULT AttachmentInfo::get_ContentType(BSTR* contentType) { return CopyOut(contentType_, contentType); }
-HRESULT AttachmentInfo::put_ContentType(BSTR contentType) { return CopyIn(contentType, contentType_); }
+HRESULT AttachmentInfo::get_ContentType(BSTR* contentType) { return contentType_.CopyTo(contentType); }
+HRESULT AttachmentInfo::put_ContentType(BSTR contentType) { return contentType_.Assign(contentType); }
 
 HRESULT AttachmentInfo::get_Size(LONG* size) {
   if (!size) return E_POINTER;

@@ -6,19 +6,6 @@
 
 namespace attachments {
 
-HRESULT CopyOut(const BString& text, BSTR* out) {
-  if (!out) return E_POINTER;
-  *out = text.copy();
-  return (*out || !text.get()) ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT CopyIn(BSTR text, BString& member) {
-  BString copy = BString::Adopt(BString::Duplicate(text));
-  if (text && !copy.get()) return E_OUTOFMEMORY;
-  member = std::move(copy);
-  return S_OK;
-}
-
 namespace {
 constexpr const wchar_t* kEmbeddedText = L"ovixTransportTypeEmbedded";
 constexpr const wchar_t* kUrlText = L"ovixTransportTypeUrl";

@@ -1,15 +1,11 @@
-// Small helpers shared by the attachment value objects: text copies in and out and the texts of
-// the transport types in their XML form.
+// Small helpers shared by the attachment value objects: the texts of the transport types in their
+// XML form.
 #pragma once
 #include <interfaces/geodatabase/attachments.h>
 #include <platform/bstring.h>
 
 namespace attachments {
 
-// A new copy of the text in *out; E_POINTER for a null out-parameter.
-HRESULT CopyOut(const BString& text, BSTR* out);
-// Copies the text (null allowed) into the member.
-HRESULT CopyIn(BSTR text, BString& member);
 // The XML text of a transport type ("ovixTransportTypeEmbedded", "ovixTransportTypeUrl"); other
 // values are written as their number.
 BSTR ConvertTransportTypeToXMLString(ovixTransportType type);

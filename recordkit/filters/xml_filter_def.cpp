@@ -18,19 +18,6 @@ namespace {
 
 constexpr SHORT g_XMLFilterDefVersion = 1;
 
-HRESULT CopyOut(const BString& text, BSTR* out) {
-  if (!out) return E_POINTER;
-  *out = text.copy();
-  return (*out || !text.get()) ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT CopyIn(BSTR text, BString& member) {
-  BString copy = BString::Adopt(BString::Duplicate(text));
-  if (text && !copy.get()) return E_OUTOFMEMORY;
-  member = std::move(copy);
-  return S_OK;
-}
-
 }  // namespace
 
 XMLFilterDef::XMLFilterDef(IUnknown* outer) : Unknown(outer) {}
@@ -53,18 +40,18 @@ HRESULT XMLFilterDef::GetCLSID(CLSID* clsid) {
   return S_OK;
 }
 
-HRESULT XMLFilterDef::get_FieldName(BSTR* fieldName) { return CopyOut(fieldName_, fieldName); }
+HRESULT XMLFilterDef::get_FieldName(BSTR* fieldName) { return fieldName_.CopyTo(fieldName); }
 
 HRESULT XMLFilterDef::put_FieldName(BSTR fieldName) {
-  HRESULT hr = CopyIn(fieldName, fieldName_);
+  HRESULT hr = fieldName_.Assign(fieldName);
   if (SUCCEEDED(hr)) dirty_ = true;
   return hr;
 }
 
-HRESULT XMLFilterDef::get_Expression(BSTR* expression) { return CopyOut(expression_, expression); }
+HRESULT XMLFilterDef::get_Expression(BSTR* expression) { return expression_.CopyTo(expression); }
 
 HRESULT XMLFilterDef::put_Expression(BSTR expression) {
-  HRESULT hr = CopyIn(expression, expression_);
+  HRESULT hr = expression_.Assign(expression);
   if (SUCCEEDED(hr)) dirty_ = true;
   return hr;
 }

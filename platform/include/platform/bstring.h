@@ -45,6 +45,23 @@ class BString {
   // A new copy for an out-parameter.
   BSTR copy() const { return Duplicate(s_); }
 
+  // Hands a new copy out through a BSTR out-parameter: E_POINTER for a null one, E_OUTOFMEMORY when
+  // the copy cannot be made (a null string hands out null).
+  HRESULT CopyTo(BSTR* out) const {
+    if (!out) return E_POINTER;
+    *out = copy();
+    return (*out || !s_) ? S_OK : E_OUTOFMEMORY;
+  }
+
+  // Replaces the string with a copy of `text` (null allowed); E_OUTOFMEMORY leaves it as it was.
+  HRESULT Assign(BSTR text) {
+    BSTR copied = Duplicate(text);
+    if (text && !copied) return E_OUTOFMEMORY;
+    SysFreeString(s_);
+    s_ = copied;
+    return S_OK;
+  }
+
   // A copy that keeps every byte, also of a string with an odd byte length.
   static BSTR Duplicate(BSTR s) {
     return s ? SysAllocStringByteLen(reinterpret_cast<const char*>(s), SysStringByteLen(s)) : nullptr;
