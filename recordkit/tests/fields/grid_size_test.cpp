@@ -1,5 +1,6 @@
 // GridSizeCalculator: point classes sized from their extent and rows, other classes through the
 // engine, and the classes that cannot be sized.
+#include <test_support/table_operations.h>
 #include <interfaces/geodatabase/features.h>
 #include <interfaces/geodatabase/grid_size.h>
 #include <interfaces/geodatabase/table_impl.h>
@@ -40,6 +41,8 @@ class SizedClass final : public IFeatureClass, public IClass, public ITable, pub
   }
 
   HRESULT get_ObjectClassID(LONG* id) override { return *id = -1, S_OK; }
+  OVIX_TEST_RELATIONSHIP_CLASSES_REFUSED
+  OVIX_TEST_FEATURE_CLASS_OPERATIONS_REFUSED
   HRESULT get_Fields(IFields** fields) override { return fields_.CopyTo(fields); }
   HRESULT get_HasOID(VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT get_OIDFieldName(BSTR*) override { return E_NOTIMPL; }

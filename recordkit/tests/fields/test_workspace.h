@@ -1,6 +1,7 @@
 // A workspace double for the name checker: its kind, its longest field name, its SQL syntax
 // (reserved words and invalid characters, when it offers one) and the factory ProgID of its name.
 #pragma once
+#include <test_support/table_operations.h>
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/names.h>
 #include <interfaces/geodatabase/sql_syntax.h>
@@ -45,6 +46,7 @@ class TestWorkspace final : public IWorkspace,
   HRESULT get_FullName(IName** name) override;
   HRESULT get_Type(ovixDatasetType*) override { return E_NOTIMPL; }
   HRESULT get_Workspace(IWorkspace**) override { return E_NOTIMPL; }
+  OVIX_TEST_DATASET_UPKEEP_REFUSED
 
   HRESULT get_Property(ovixWorkspacePropertyGroupType group, LONG property, IWorkspaceProperty** value) override;
 

@@ -1,4 +1,5 @@
 // The enumerators that walk the classes of a container by index.
+#include <test_support/table_operations.h>
 #include <interfaces/geodatabase/datasets.h>
 
 #include "name_test_support.h"
@@ -21,6 +22,9 @@ class NamedClass final : public IFeatureClass, public IDataset {
   HRESULT get_FullName(IName**) override { return E_NOTIMPL; }
   HRESULT get_Type(ovixDatasetType*) override { return E_NOTIMPL; }
   HRESULT get_Workspace(IWorkspace**) override { return E_NOTIMPL; }
+  OVIX_TEST_DATASET_UPKEEP_REFUSED
+  OVIX_TEST_RELATIONSHIP_CLASSES_REFUSED
+  OVIX_TEST_FEATURE_CLASS_OPERATIONS_REFUSED
 
  private:
   void* Find(REFIID riid) {

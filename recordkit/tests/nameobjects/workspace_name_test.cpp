@@ -1,5 +1,6 @@
 // Workspace names: persistence in both forms with secrets and hidden properties left out, the
 // factory found again by class identifier or ProgID, and opening through the recording factories.
+#include <test_support/table_operations.h>
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/workspace_factory.h>
 #include <interfaces/geodatabase/workspaces.h>
@@ -448,6 +449,7 @@ class FakeVersion final : public IVersion, public IDataset {
   }
   HRESULT get_Type(ovixDatasetType*) override { return E_NOTIMPL; }
   HRESULT get_Workspace(IWorkspace**) override { return E_NOTIMPL; }
+  OVIX_TEST_DATASET_UPKEEP_REFUSED
 
  private:
   IWorkspaceName* name_;

@@ -121,6 +121,9 @@ class Dataset final : public IDataset,
   ~Dataset() { if (RecordingWorkspaces* current = RecordingWorkspaces::Current()) current->Count(-1); }
   RECORDING_UNKNOWN
   OVIX_TEST_TABLE_OPERATIONS_REFUSED
+  OVIX_TEST_DATASET_UPKEEP_REFUSED
+  OVIX_TEST_RELATIONSHIP_CLASSES_REFUSED
+  OVIX_TEST_FEATURE_CLASS_OPERATIONS_REFUSED
 
   HRESULT get_Name(BSTR* name) override {
     if (!name) return E_POINTER;
@@ -362,6 +365,10 @@ class Workspace final : public IWorkspace,
   HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset** dataset) override {
     Record(L"OpenFeatureDataset", TextOf(name));
     return Open(name, {ovixDatasetTypeFeatureDataset}, dataset);
+  }
+  HRESULT CreateTable(BSTR, IFields*, IUID*, IUID*, BSTR, ITable** table) override {
+    if (table) *table = nullptr;
+    return E_NOTIMPL;
   }
 
   HRESULT get_TableNames(IDatasetName* container, IEnumDatasetName** names) override {

@@ -11,8 +11,14 @@ struct IQueryFilter;
 struct IRow;
 struct IRowBuffer;
 struct ISelectionSet;
+struct IFeature;
+struct IFeatureCursor;
+struct IEnumRelationshipClass;
 enum ovixSelectionType : int32_t;
 enum ovixSelectionOption : int32_t;
+enum ovixGeometryType : int32_t;
+enum ovixRelRole : int32_t;
+enum ovixFeatureType : int32_t;
 
 // The kinds of dataset.
 enum ovixDatasetType : int32_t {
@@ -38,6 +44,10 @@ OVIX_INTERFACE_TYPE IDataset : IUnknown {
   virtual HRESULT get_FullName(IName** name) = 0;
   virtual HRESULT get_Type(ovixDatasetType* type) = 0;
   virtual HRESULT get_Workspace(IWorkspace** workspace) = 0;
+  // The kind of dataset as its store describes it (a workspace: its factory's description).
+  virtual HRESULT get_Category(BSTR* category) = 0;
+  // Deletes the dataset from its store.
+  virtual HRESULT Delete() = 0;
 };
 
 OVIX_INTERFACE_TYPE IEnumDataset : IUnknown {
@@ -71,11 +81,19 @@ OVIX_INTERFACE_TYPE IObjectClass : IUnknown {
   OVIX_IID(IID_IObjectClass);
   // -1 for a class that is not registered.
   virtual HRESULT get_ObjectClassID(LONG* id) = 0;
+  // The relationship classes in which the class plays the role (any: either side).
+  virtual HRESULT get_RelationshipClasses(ovixRelRole role, IEnumRelationshipClass** classes) = 0;
 };
 
 // An object class with a shape field.
 OVIX_INTERFACE_TYPE IFeatureClass : IObjectClass {
   OVIX_IID(IID_IFeatureClass);
+  virtual HRESULT get_ShapeType(ovixGeometryType* type) = 0;
+  virtual HRESULT get_FeatureType(ovixFeatureType* type) = 0;
+  // The table's search handed out as a feature cursor.
+  virtual HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, IFeatureCursor** cursor) = 0;
+  // A new feature of the class, not yet stored.
+  virtual HRESULT CreateFeature(IFeature** feature) = 0;
 };
 
 // A container of feature classes, relationship classes and networks under one spatial reference.

@@ -20,6 +20,14 @@ enum ovixWorkspaceType : int32_t {
 // The kinds of features a feature class holds.
 enum ovixFeatureType : int32_t {
   ovixFeatureTypeSimple = 1,
+  ovixFeatureTypeSimpleJunction = 7,
+  ovixFeatureTypeSimpleEdge = 8,
+  ovixFeatureTypeComplexJunction = 9,
+  ovixFeatureTypeComplexEdge = 10,
+  ovixFeatureTypeAnnotation = 11,
+  ovixFeatureTypeCoverageAnnotation = 12,
+  ovixFeatureTypeDimension = 13,
+  ovixFeatureTypeRasterCatalogItem = 14,
 };
 
 // Which time of a dataset's file a file-status value is.

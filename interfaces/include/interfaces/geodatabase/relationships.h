@@ -11,6 +11,13 @@
 struct IRelationship;
 struct IEnumRelationship;
 
+// The side a class takes in a relationship class.
+enum ovixRelRole : int32_t {
+  ovixRelRoleAny = 1,
+  ovixRelRoleOrigin = 2,
+  ovixRelRoleDestination = 3,
+};
+
 enum ovixRelCardinality : int32_t {
   ovixRelCardinalityOneToOne = 1,
   ovixRelCardinalityOneToMany = 2,
@@ -31,6 +38,13 @@ OVIX_INTERFACE_TYPE IRelationshipClass : IUnknown {
   // S_FALSE when the object has none.
   virtual HRESULT DeleteRelationshipsForObject(IObject* object) = 0;
   virtual HRESULT CreateRelationship(IObject* origin, IObject* destination, IRelationship** relationship) = 0;
+};
+
+OVIX_INTERFACE_TYPE IEnumRelationshipClass : IUnknown {
+  OVIX_IID(IID_IEnumRelationshipClass);
+  // S_FALSE and null past the last class.
+  virtual HRESULT Next(IRelationshipClass** relationshipClass) = 0;
+  virtual HRESULT Reset() = 0;
 };
 
 // What becomes of a split feature's relationships of one relationship class.

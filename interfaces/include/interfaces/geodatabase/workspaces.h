@@ -9,6 +9,8 @@
 
 struct IPropertySet;
 struct IWorkspaceFactory;
+struct IFields;
+struct IUID;
 
 OVIX_INTERFACE_TYPE IWorkspace : IUnknown {
   OVIX_IID(IID_IWorkspace);
@@ -35,6 +37,9 @@ OVIX_INTERFACE_TYPE IFeatureWorkspace : IUnknown {
   virtual HRESULT OpenTable(BSTR name, ITable** table) = 0;
   virtual HRESULT OpenFeatureClass(BSTR name, IFeatureClass** featureClass) = 0;
   virtual HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset** dataset) = 0;
+  // Creates and opens a table; the class identifiers and the configuration keyword may be null.
+  virtual HRESULT CreateTable(BSTR name, IFields* fields, IUID* instanceClass, IUID* extensionClass,
+                              BSTR configKeyword, ITable** table) = 0;
 };
 
 // The member names of a container (a feature dataset), kind by kind; each enumeration may be null.

@@ -9,6 +9,7 @@
 // identifier, gives it a zero-filled value buffer with one slot per field that has one, each
 // slot's type preset from the field types, and marks it new with the next object ID.
 #pragma once
+#include <test_support/table_operations.h>
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/domains.h>
 #include <interfaces/geodatabase/features.h>
@@ -221,6 +222,8 @@ class RecordingTable final : public ITable,
     *id = 1;
     return S_OK;
   }
+  OVIX_TEST_RELATIONSHIP_CLASSES_REFUSED
+  OVIX_TEST_DATASET_UPKEEP_REFUSED
 
   // IClass
   HRESULT get_Fields(IFields** fields) override { return fields_.CopyTo(fields); }

@@ -3,6 +3,7 @@
 // deletions and changes fire the class events through a real connection point, and every query is
 // logged with its where clause so that tests can see how a caller batched its queries.
 #pragma once
+#include <test_support/table_operations.h>
 #include <interfaces/geodatabase/cursors.h>
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/events.h>
@@ -74,6 +75,8 @@ class SqliteTable final : public ITable,
   HRESULT get_Workspace(IWorkspace** workspace) override;
 
   HRESULT get_ObjectClassID(LONG* id) override;
+  OVIX_TEST_RELATIONSHIP_CLASSES_REFUSED
+  OVIX_TEST_DATASET_UPKEEP_REFUSED
 
   HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override;
   HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) override;

@@ -2,6 +2,7 @@
 // the statement in SQLite, ITransactions maps to SQLite's transactions, OpenTable opens the tables
 // the test created, and the workspace fires its edit events through a real connection point.
 #pragma once
+#include <test_support/table_operations.h>
 #include <interfaces/geodatabase/events.h>
 #include <interfaces/geodatabase/order_by_sources.h>
 #include <interfaces/geodatabase/sql_syntax.h>
@@ -73,6 +74,10 @@ class SqliteWorkspace final : public IWorkspace,
   HRESULT OpenTable(BSTR name, ITable** table) override;
   HRESULT OpenFeatureClass(BSTR name, IFeatureClass** featureClass) override;
   HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset** dataset) override;
+  HRESULT CreateTable(BSTR, IFields*, IUID*, IUID*, BSTR, ITable** table) override {
+    if (table) *table = nullptr;
+    return E_NOTIMPL;
+  }
 
   HRESULT StartTransaction() override;
   HRESULT CommitTransaction() override;
@@ -83,6 +88,7 @@ class SqliteWorkspace final : public IWorkspace,
   HRESULT get_FullName(IName** name) override;
   HRESULT get_Type(ovixDatasetType* type) override;
   HRESULT get_Workspace(IWorkspace** workspace) override;
+  OVIX_TEST_DATASET_UPKEEP_REFUSED
 
   HRESULT get_Property(ovixWorkspacePropertyGroupType group, LONG property, IWorkspaceProperty** value) override;
 

@@ -26,3 +26,35 @@
     if (out) *out = nullptr;                                                                               \
     return E_NOTIMPL;                                                                                      \
   }
+
+// Dataset upkeep a double does not offer: the category and deleting the dataset.
+#define OVIX_TEST_DATASET_UPKEEP_REFUSED                   \
+  HRESULT get_Category(BSTR* category) override {          \
+    if (category) *category = nullptr;                     \
+    return E_NOTIMPL;                                      \
+  }                                                        \
+  HRESULT Delete() override { return E_NOTIMPL; }
+
+// An object-class double that does not walk relationship classes.
+#define OVIX_TEST_RELATIONSHIP_CLASSES_REFUSED                                          \
+  HRESULT get_RelationshipClasses(ovixRelRole, IEnumRelationshipClass** classes) override { \
+    if (classes) *classes = nullptr;                                                    \
+    return E_NOTIMPL;                                                                   \
+  }
+
+// A feature-class double that stands for the class's identity only: its feature operations refuse.
+#define OVIX_TEST_FEATURE_CLASS_OPERATIONS_REFUSED                                          \
+  HRESULT get_ShapeType(ovixGeometryType* type) override {                                  \
+    return type ? E_NOTIMPL : E_POINTER;                                                    \
+  }                                                                                         \
+  HRESULT get_FeatureType(ovixFeatureType* type) override {                                 \
+    return type ? E_NOTIMPL : E_POINTER;                                                    \
+  }                                                                                         \
+  HRESULT Search(IQueryFilter*, VARIANT_BOOL, IFeatureCursor** cursor) override {           \
+    if (cursor) *cursor = nullptr;                                                          \
+    return E_NOTIMPL;                                                                       \
+  }                                                                                         \
+  HRESULT CreateFeature(IFeature** feature) override {                                      \
+    if (feature) *feature = nullptr;                                                        \
+    return E_NOTIMPL;                                                                       \
+  }
