@@ -1,9 +1,11 @@
 // What a table sort asks of its row source before it hands the ordering to the database: whether
 // the workspace is in an edit session, whether a selection is held in memory or belongs to a joined
-// table, and whether the table is a source of route events.
+// table, and whether the table is a source of route events; and the table a joined table is based on.
 #pragma once
 #include <ids/geodatabase.h>
 #include <platform/oleauto.h>
+
+struct ITable;
 
 OVIX_INTERFACE_TYPE IWorkspaceEdit : IUnknown {
   OVIX_IID(IID_IWorkspaceEdit);
@@ -26,4 +28,11 @@ OVIX_INTERFACE_TYPE IRelQueryTableSelectionSet : IUnknown {
 // A table whose rows are route events computed on the fly; offered, not called.
 OVIX_INTERFACE_TYPE IRouteEventSource : IUnknown {
   OVIX_IID(IID_IRouteEventSource);
+};
+
+// A joined table: a table formed by joining another table to the one it is based on.
+OVIX_INTERFACE_TYPE IRelQueryTable : IUnknown {
+  OVIX_IID(IID_IRelQueryTable);
+  // The table the join is based on (with an added reference); it may itself be a joined table.
+  virtual HRESULT get_SourceTable(ITable** table) = 0;
 };
