@@ -5,6 +5,8 @@
 #include <interfaces/objects/memory_blob_stream.h>
 #include <platform/oleauto.h>
 
+struct IRow;
+
 // How an attachment's content travels: inside the object, or written to a file named by a URL.
 enum ovixTransportType : int32_t {
   ovixTransportTypeEmbedded = 1,
@@ -23,6 +25,26 @@ OVIX_INTERFACE_TYPE IAttachment : IUnknown {
   virtual HRESULT get_Size(LONG * size) = 0;
   virtual HRESULT putref_Data(IMemoryBlobStream * data) = 0;
   virtual HRESULT get_Data(IMemoryBlobStream * *data) = 0;
+};
+
+// Fills an attachment from a row of an attachment table, given the positions of its fields in the
+// order content type, name, data, parent ID, object ID, global ID (-1: none) and size.
+OVIX_INTERFACE_TYPE IAttachmentImpl : IUnknown {
+  OVIX_IID(IID_IAttachmentImpl);
+  virtual HRESULT Init(IRow * row, LONG contentTypePosition, LONG namePosition, LONG dataPosition,
+                       LONG parentIdPosition, LONG attachmentIdPosition, LONG globalIdPosition,
+                       LONG sizePosition) = 0;
+  virtual HRESULT put_AttachmentID(LONG id) = 0;
+  virtual HRESULT put_ParentID(LONG id) = 0;
+  virtual HRESULT put_Size(LONG size) = 0;
+};
+
+// The attachments of a query, in the order they were read.
+OVIX_INTERFACE_TYPE IEnumAttachment : IUnknown {
+  OVIX_IID(IID_IEnumAttachment);
+  virtual HRESULT Reset() = 0;
+  // The next attachment, or S_FALSE and null at the end.
+  virtual HRESULT Next(IAttachment * *attachment) = 0;
 };
 
 OVIX_INTERFACE_TYPE IAttachmentInfo : IUnknown {
