@@ -11,6 +11,7 @@ const wchar_t* TypeName(ColumnType type) {
     case ColumnType::Integer: return L"INTEGER";
     case ColumnType::Real: return L"REAL";
     case ColumnType::Text: return L"TEXT";
+    case ColumnType::Blob: return L"BLOB";
   }
   return L"";
 }
@@ -42,7 +43,11 @@ LONG RowTable::Insert(const SqlRow& values) {
 }
 
 bool RowTable::Update(LONG oid, const SqlRow& values) {
-  if (values.size() != columns_.size() || columns_.empty()) return false;
+  if (values.size() != columns_.size()) return false;
+  if (columns_.empty()) {
+    SqlRow present;
+    return Values(oid, &present);
+  }
   std::wstring sql = L"UPDATE " + name_ + L" SET ";
   for (size_t i = 0; i < columns_.size(); ++i) sql += (i ? L", " : L"") + columns_[i].name + L" = ?";
   sql += L" WHERE " + oidColumn_ + L" = ?";

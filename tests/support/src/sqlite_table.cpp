@@ -6,6 +6,7 @@
 #include <test_support/sqlite_workspace.h>
 
 #include <algorithm>
+#include <cwctype>
 
 namespace test_support {
 
@@ -46,15 +47,18 @@ bool FromVariant(const VARIANT& value, SqlValue* out) {
 }
 
 // A row object over one row of the table: its values as read, changed by put_Value and written by
-// Store; index 0 is the object ID, the columns follow.
+// Store. The table says which value index is the object ID; the columns take the others in order.
+// A row buffer (no object ID, from CreateRowBuffer) answers IRowBuffer alone.
 class SqliteRow final : public IObject {
  public:
-  SqliteRow(SqliteTable* table, LONG oid, SqlRow values) : table_(table), oid_(oid), values_(std::move(values)) {}
+  SqliteRow(SqliteTable* table, LONG oid, SqlRow values, bool buffer = false)
+      : table_(table), oid_(oid), values_(std::move(values)), buffer_(buffer) {}
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IRowBuffer && riid != IID_IRow && riid != IID_IObject) return E_NOINTERFACE;
+    bool asRow = riid == IID_IRow || riid == IID_IObject;
+    if (riid != IID_IUnknown && riid != IID_IRowBuffer && !(asRow && !buffer_)) return E_NOINTERFACE;
     *object = static_cast<IObject*>(this);
     AddRef();
     return S_OK;
@@ -69,18 +73,24 @@ class SqliteRow final : public IObject {
   HRESULT get_Value(LONG index, VARIANT* value) override {
     if (!value) return E_POINTER;
     VariantInit(value);
-    if (index == 0) {
-      value->vt = VT_I4;
-      value->lVal = oid_;
+    if (index == table_->oidIndex) {
+      if (buffer_) {
+        value->vt = VT_NULL;
+      } else {
+        value->vt = VT_I4;
+        value->lVal = oid_;
+      }
       return S_OK;
     }
-    if (index < 0 || static_cast<size_t>(index) > values_.size()) return E_INVALIDARG;
-    ToVariant(values_[static_cast<size_t>(index) - 1], value);
+    size_t column = 0;
+    if (!table_->ColumnOf(index, &column) || column >= values_.size()) return E_INVALIDARG;
+    ToVariant(values_[column], value);
     return S_OK;
   }
   HRESULT put_Value(LONG index, VARIANT value) override {
-    if (index <= 0 || static_cast<size_t>(index) > values_.size()) return E_INVALIDARG;
-    return FromVariant(value, &values_[static_cast<size_t>(index) - 1]) ? S_OK : DISP_E_TYPEMISMATCH;
+    size_t column = 0;
+    if (!table_->ColumnOf(index, &column) || column >= values_.size()) return E_INVALIDARG;
+    return FromVariant(value, &values_[column]) ? S_OK : DISP_E_TYPEMISMATCH;
   }
   HRESULT get_Fields(IFields** fields) override { return table_->get_Fields(fields); }
   HRESULT get_HasOID(VARIANT_BOOL* hasOID) override {
@@ -109,14 +119,17 @@ class SqliteRow final : public IObject {
   ComPtr<SqliteTable> table_;
   LONG oid_;
   SqlRow values_;
+  bool buffer_;
 };
 
 // A cursor over object IDs found when it was opened; each NextRow reads the row afresh and skips
-// rows deleted meanwhile. An update cursor writes and deletes the row it handed out last.
+// rows deleted meanwhile. An update cursor writes and deletes the row it handed out last; an insert
+// cursor (no IDs) adds the values of the buffers it is given.
 class SqliteCursor final : public ICursor {
  public:
-  SqliteCursor(SqliteTable* table, std::vector<LONG> oids, bool update)
-      : table_(table), oids_(std::move(oids)), update_(update) {}
+  enum class Kind { Search, Update, Insert };
+  SqliteCursor(SqliteTable* table, std::vector<LONG> oids, Kind kind)
+      : table_(table), oids_(std::move(oids)), update_(kind == Kind::Update), insert_(kind == Kind::Insert) {}
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
@@ -137,16 +150,7 @@ class SqliteCursor final : public ICursor {
     if (!index) return E_POINTER;
     *index = -1;
     if (!name) return E_POINTER;
-    std::wstring wanted(name, SysStringLen(name));
-    auto same = [&](const std::wstring& other) {
-      return std::equal(wanted.begin(), wanted.end(), other.begin(), other.end(),
-                        [](wchar_t a, wchar_t b) { return towupper(a) == towupper(b); });
-    };
-    if (same(table_->Rows().OidColumn())) *index = 0;
-    const auto& columns = table_->Rows().Columns();
-    for (size_t i = 0; *index < 0 && i < columns.size(); ++i) {
-      if (same(columns[i].name)) *index = static_cast<LONG>(i) + 1;
-    }
+    *index = table_->IndexOf(std::wstring(name, SysStringLen(name)));
     return S_OK;
   }
   HRESULT get_Fields(IFields** fields) override { return table_->get_Fields(fields); }
@@ -173,7 +177,29 @@ class SqliteCursor final : public ICursor {
     if (!update_ || !current_) return E_FAIL;
     return current_->Delete();
   }
-  HRESULT InsertRow(IRowBuffer*, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT InsertRow(IRowBuffer* buffer, VARIANT* oid) override {
+    if (oid) VariantInit(oid);
+    if (!insert_) return E_FAIL;
+    if (!buffer) return E_POINTER;
+    SqlRow values(static_cast<size_t>(table_->ValueCount() - 1));
+    for (LONG index = 0; index < table_->ValueCount(); ++index) {
+      size_t column = 0;
+      if (!table_->ColumnOf(index, &column)) continue;
+      VARIANT value;
+      HRESULT hr = buffer->get_Value(index, &value);
+      if (FAILED(hr)) return hr;
+      bool known = FromVariant(value, &values[column]);
+      VariantClear(&value);
+      if (!known) return DISP_E_TYPEMISMATCH;
+    }
+    LONG made = -1;
+    HRESULT hr = table_->InsertRow(values, &made);
+    if (SUCCEEDED(hr) && oid) {
+      oid->vt = VT_I4;
+      oid->lVal = made;
+    }
+    return hr;
+  }
   HRESULT Flush() override { return S_OK; }
 
  private:
@@ -183,6 +209,7 @@ class SqliteCursor final : public ICursor {
   std::vector<LONG> oids_;
   size_t position_ = 0;
   bool update_;
+  bool insert_;
   ComPtr<IRow> current_;
 };
 
@@ -274,9 +301,15 @@ HRESULT SqliteTable::Matching(IQueryFilter* filter, std::vector<LONG>* oids) {
   return S_OK;
 }
 
+// The new row exists (with null values) from here on; Store writes its values.
 HRESULT SqliteTable::CreateRow(IRow** row) {
-  if (row) *row = nullptr;
-  return E_NOTIMPL;
+  if (!row) return E_POINTER;
+  *row = nullptr;
+  SqlRow values(rows_->Columns().size());
+  LONG oid = rows_->Insert(values);
+  if (oid < 0) return E_FAIL;
+  *row = new SqliteRow(this, oid, std::move(values));
+  return S_OK;
 }
 
 HRESULT SqliteTable::GetRow(LONG oid, IRow** row) {
@@ -304,13 +337,14 @@ HRESULT SqliteTable::GetRows(VARIANT oids, VARIANT_BOOL, ICursor** cursor) {
     logged += (logged.empty() ? L"" : L",") + std::to_wstring(oid);
   }
   queries.push_back(L"GetRows " + logged);
-  *cursor = new SqliteCursor(this, std::move(list), false);
+  *cursor = new SqliteCursor(this, std::move(list), SqliteCursor::Kind::Search);
   return S_OK;
 }
 
 HRESULT SqliteTable::CreateRowBuffer(IRowBuffer** buffer) {
-  if (buffer) *buffer = nullptr;
-  return E_NOTIMPL;
+  if (!buffer) return E_POINTER;
+  *buffer = new SqliteRow(this, -1, SqlRow(rows_->Columns().size()), true);
+  return S_OK;
 }
 
 HRESULT SqliteTable::UpdateSearchedRows(IQueryFilter*, IRowBuffer*) { return E_NOTIMPL; }
@@ -331,7 +365,7 @@ HRESULT SqliteTable::Search(IQueryFilter* filter, VARIANT_BOOL, ICursor** cursor
   std::vector<LONG> oids;
   HRESULT hr = Matching(filter, &oids);
   if (FAILED(hr)) return hr;
-  *cursor = new SqliteCursor(this, std::move(oids), false);
+  *cursor = new SqliteCursor(this, std::move(oids), SqliteCursor::Kind::Search);
   return S_OK;
 }
 
@@ -341,13 +375,14 @@ HRESULT SqliteTable::Update(IQueryFilter* filter, VARIANT_BOOL, ICursor** cursor
   std::vector<LONG> oids;
   HRESULT hr = Matching(filter, &oids);
   if (FAILED(hr)) return hr;
-  *cursor = new SqliteCursor(this, std::move(oids), true);
+  *cursor = new SqliteCursor(this, std::move(oids), SqliteCursor::Kind::Update);
   return S_OK;
 }
 
 HRESULT SqliteTable::Insert(VARIANT_BOOL, ICursor** cursor) {
-  if (cursor) *cursor = nullptr;
-  return E_NOTIMPL;
+  if (!cursor) return E_POINTER;
+  *cursor = new SqliteCursor(this, {}, SqliteCursor::Kind::Insert);
+  return S_OK;
 }
 
 HRESULT SqliteTable::Select(IQueryFilter*, ovixSelectionType, ovixSelectionOption, IWorkspace*, ISelectionSet** selection) {
@@ -402,6 +437,14 @@ HRESULT SqliteTable::get_Workspace(IWorkspace** workspace) {
   return workspace_.CopyTo(workspace);
 }
 
+HRESULT SqliteTable::get_Category(BSTR* category) {
+  if (!category) return E_POINTER;
+  *category = SysAllocString(L"Table");
+  return *category ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT SqliteTable::Delete() { return owner_->DropTable(rows_->Name()); }
+
 HRESULT SqliteTable::get_ObjectClassID(LONG* id) {
   if (!id) return E_POINTER;
   *id = -1;
@@ -438,6 +481,32 @@ HRESULT SqliteTable::GetDeleteOIDS(LONG count, LONG* oids) {
   if (!oids) return E_POINTER;
   for (LONG i = 0; i < count && static_cast<size_t>(i) < lastUndoRedoDeletes.size(); ++i) oids[i] = lastUndoRedoDeletes[static_cast<size_t>(i)];
   return S_OK;
+}
+
+bool SqliteTable::ColumnOf(LONG index, size_t* column) const {
+  if (index < 0 || index >= ValueCount() || index == oidIndex) return false;
+  *column = static_cast<size_t>(index < oidIndex ? index : index - 1);
+  return true;
+}
+
+LONG SqliteTable::IndexOf(const std::wstring& name) const {
+  auto same = [&](const std::wstring& other) {
+    return std::equal(name.begin(), name.end(), other.begin(), other.end(),
+                      [](wchar_t a, wchar_t b) { return towupper(a) == towupper(b); });
+  };
+  if (same(rows_->OidColumn())) return oidIndex;
+  const auto& columns = rows_->Columns();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (!same(columns[i].name)) continue;
+    LONG index = static_cast<LONG>(i);
+    return index < oidIndex ? index : index + 1;
+  }
+  return -1;
+}
+
+HRESULT SqliteTable::InsertRow(const SqlRow& values, LONG* oid) {
+  *oid = rows_->Insert(values);
+  return *oid < 0 ? E_FAIL : S_OK;
 }
 
 HRESULT SqliteTable::StoreRow(LONG oid, const SqlRow& values, IObject* row) {

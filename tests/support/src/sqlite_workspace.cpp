@@ -1,5 +1,6 @@
 #include <test_support/sqlite_workspace.h>
 
+#include <interfaces/geodatabase/fields.h>
 #include <interfaces/geodatabase/workspace_factory.h>
 #include <interfaces/objects/uid.h>
 #include <platform/bstring.h>
@@ -16,6 +17,90 @@ ComPtr<SqliteTable> SqliteWorkspace::CreateTable(const std::wstring& name, const
   auto table = ComPtr<SqliteTable>::Adopt(new SqliteTable(this, rows_[name].get()));
   open_[name] = table.get();
   return table;
+}
+
+namespace {
+
+bool ColumnTypeOf(ovixFieldType type, ColumnType* column) {
+  switch (type) {
+    case ovixFieldTypeSmallInteger:
+    case ovixFieldTypeInteger: *column = ColumnType::Integer; return true;
+    case ovixFieldTypeSingle:
+    case ovixFieldTypeDouble:
+    case ovixFieldTypeDate: *column = ColumnType::Real; return true;
+    case ovixFieldTypeString:
+    case ovixFieldTypeGUID:
+    case ovixFieldTypeGlobalID:
+    case ovixFieldTypeXML: *column = ColumnType::Text; return true;
+    case ovixFieldTypeGeometry:
+    case ovixFieldTypeBlob:
+    case ovixFieldTypeRaster: *column = ColumnType::Blob; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+HRESULT SqliteWorkspace::CreateTable(BSTR name, IFields* fields, IUID*, IUID*, BSTR, ITable** table) {
+  if (!table) return E_POINTER;
+  *table = nullptr;
+  if (!name || !fields) return E_POINTER;
+  std::wstring tableName(name, SysStringLen(name));
+  if (tableName.empty()) return E_INVALIDARG;
+  if (rows_.count(tableName) || db_.HasTable(tableName)) return E_FAIL;
+  LONG count = 0;
+  HRESULT hr = fields->get_FieldCount(&count);
+  if (FAILED(hr)) return hr;
+  std::wstring oidColumn;
+  LONG oidIndex = -1;
+  std::vector<ColumnSpec> columns;
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IField> field;
+    hr = fields->get_Field(i, field.put());
+    if (FAILED(hr)) return hr;
+    if (!field) return E_FAIL;
+    BString fieldName;
+    ovixFieldType type = ovixFieldTypeInteger;
+    if (FAILED(hr = field->get_Name(&fieldName)) || FAILED(hr = field->get_Type(&type))) return hr;
+    std::wstring text = fieldName.get() ? std::wstring(fieldName.get(), SysStringLen(fieldName.get())) : std::wstring();
+    if (text.empty()) return E_INVALIDARG;
+    if (type == ovixFieldTypeOID) {
+      if (oidIndex >= 0) return E_INVALIDARG;
+      oidIndex = i;
+      oidColumn = text;
+      continue;
+    }
+    ColumnSpec column{text, ColumnType::Integer};
+    if (!ColumnTypeOf(type, &column.type)) return E_INVALIDARG;
+    columns.push_back(std::move(column));
+  }
+  if (oidIndex < 0) return E_INVALIDARG;
+  std::unique_ptr<RowTable> rows;
+  try {
+    rows = std::make_unique<RowTable>(db_, tableName, oidColumn, std::move(columns));
+  } catch (const std::exception&) {
+    return E_FAIL;
+  }
+  RowTable* made = rows.get();
+  rows_[tableName] = std::move(rows);
+  schemas_[tableName] = MadeSchema{ComPtr<IFields>(fields), oidIndex};
+  auto* opened = new SqliteTable(this, made);
+  opened->oidIndex = oidIndex;
+  opened->fields = ComPtr<IFields>(fields);
+  open_[tableName] = opened;
+  *table = opened;
+  return S_OK;
+}
+
+HRESULT SqliteWorkspace::DropTable(const std::wstring& name) {
+  auto found = rows_.find(name);
+  if (found == rows_.end()) return E_FAIL;
+  if (!db_.Execute(L"DROP TABLE \"" + name + L"\"")) return E_FAIL;
+  dropped_.push_back(std::move(found->second));
+  rows_.erase(found);
+  open_.erase(name);
+  schemas_.erase(name);
+  return S_OK;
 }
 
 RowTable* SqliteWorkspace::Rows(const std::wstring& name) {
@@ -269,6 +354,11 @@ HRESULT SqliteWorkspace::OpenTable(BSTR name, ITable** table) {
   RowTable* rows = Rows(key);
   if (!rows) return E_FAIL;
   auto* made = new SqliteTable(this, rows);
+  auto schema = schemas_.find(key);
+  if (schema != schemas_.end()) {
+    made->oidIndex = schema->second.oidIndex;
+    made->fields = schema->second.fields;
+  }
   open_[key] = made;
   *table = made;
   return S_OK;
@@ -314,6 +404,11 @@ HRESULT SqliteWorkspace::get_Type(ovixDatasetType* type) {
   if (!type) return E_POINTER;
   *type = ovixDatasetTypeContainer;
   return S_OK;
+}
+
+HRESULT SqliteWorkspace::get_Category(BSTR* text) {
+  if (!text) return E_POINTER;
+  return TextOut(category, text);
 }
 
 HRESULT SqliteWorkspace::get_Workspace(IWorkspace** workspace) {

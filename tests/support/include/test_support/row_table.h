@@ -10,7 +10,7 @@
 
 namespace test_support {
 
-enum class ColumnType { Integer, Real, Text };
+enum class ColumnType { Integer, Real, Text, Blob };
 
 struct ColumnSpec {
   std::wstring name;
@@ -29,6 +29,7 @@ class RowTable {
 
   // A new row with one value per column; its object ID, or -1 when SQLite refuses the values.
   LONG Insert(const SqlRow& values);
+  // Writes every column of a row; false for an absent row or values SQLite refuses.
   bool Update(LONG oid, const SqlRow& values);
   bool Delete(LONG oid);
   // The values of a row, one per column; false for an absent row.

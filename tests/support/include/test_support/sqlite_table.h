@@ -46,6 +46,15 @@ class SqliteTable final : public ITable,
   std::vector<LONG> lastUndoRedoDeletes;
   // The fields handed out by get_Fields (null: E_NOTIMPL).
   ComPtr<IFields> fields;
+  // Where the object ID stands among the row's values (get_Value, put_Value, FindField); the
+  // columns fill the other indexes in order. A table made from fields has it where the fields do.
+  LONG oidIndex = 0;
+  // The number of values of a row, the object ID included.
+  LONG ValueCount() const { return static_cast<LONG>(rows_->Columns().size()) + 1; }
+  // The column behind a value index; false for the object ID's index and indexes out of range.
+  bool ColumnOf(LONG index, size_t* column) const;
+  // The value index of a column or object ID name, compared without case; -1 when there is none.
+  LONG IndexOf(const std::wstring& name) const;
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
   ULONG AddRef() override { return ++refs_; }
@@ -74,9 +83,13 @@ class SqliteTable final : public ITable,
   HRESULT get_Type(ovixDatasetType* type) override;
   HRESULT get_Workspace(IWorkspace** workspace) override;
 
+  // The category is "Table"; Delete drops the table from the database, after which every
+  // operation on its rows fails as SQLite refuses them.
+  HRESULT get_Category(BSTR* category) override;
+  HRESULT Delete() override;
+
   HRESULT get_ObjectClassID(LONG* id) override;
   OVIX_TEST_RELATIONSHIP_CLASSES_REFUSED
-  OVIX_TEST_DATASET_UPKEEP_REFUSED
 
   HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override;
   HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) override;
@@ -85,7 +98,8 @@ class SqliteTable final : public ITable,
   HRESULT GetDeleteCount(LONG* count) override;
   HRESULT GetDeleteOIDS(LONG count, LONG* oids) override;
 
-  // What the rows call.
+  // What the rows and the insert cursor call.
+  HRESULT InsertRow(const SqlRow& values, LONG* oid);
   HRESULT StoreRow(LONG oid, const SqlRow& values, IObject* row);
   HRESULT DeleteRow(LONG oid, IObject* row);
   // The object IDs that meet a filter (where clause and ID set), ascending.

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -59,6 +60,8 @@ class SqliteWorkspace final : public IWorkspace,
   std::wstring delimiterSuffix;
   bool comparesWithCase = false;
   bool beingEdited = false;
+  // What IDataset::get_Category answers.
+  std::wstring category = L"SQLite Database";
 
   HRESULT QueryInterface(REFIID riid, void** object) override;
   ULONG AddRef() override { return ++refs_; }
@@ -74,10 +77,11 @@ class SqliteWorkspace final : public IWorkspace,
   HRESULT OpenTable(BSTR name, ITable** table) override;
   HRESULT OpenFeatureClass(BSTR name, IFeatureClass** featureClass) override;
   HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset** dataset) override;
-  HRESULT CreateTable(BSTR, IFields*, IUID*, IUID*, BSTR, ITable** table) override {
-    if (table) *table = nullptr;
-    return E_NOTIMPL;
-  }
+  // A table with one SQLite column per field (integers, reals, texts, blobs by the field's type) and
+  // the object ID field as the integer key; the class identifiers and keyword are not used. Fields
+  // without exactly one object ID field, an unknown field type or a name already taken are refused.
+  HRESULT CreateTable(BSTR name, IFields* fields, IUID* instanceClass, IUID* extensionClass, BSTR configKeyword,
+                      ITable** table) override;
 
   HRESULT StartTransaction() override;
   HRESULT CommitTransaction() override;
@@ -88,7 +92,9 @@ class SqliteWorkspace final : public IWorkspace,
   HRESULT get_FullName(IName** name) override;
   HRESULT get_Type(ovixDatasetType* type) override;
   HRESULT get_Workspace(IWorkspace** workspace) override;
-  OVIX_TEST_DATASET_UPKEEP_REFUSED
+  // The workspace's category is `category`; the workspace does not delete itself.
+  HRESULT get_Category(BSTR* category) override;
+  HRESULT Delete() override { return E_NOTIMPL; }
 
   HRESULT get_Property(ovixWorkspacePropertyGroupType group, LONG property, IWorkspaceProperty** value) override;
 
@@ -109,11 +115,21 @@ class SqliteWorkspace final : public IWorkspace,
   friend class SqliteTable;
   SqliteWorkspace() = default;
   ~SqliteWorkspace() = default;
+  // Drops the table from the database; its row store is kept (over a table that is gone) for as
+  // long as the workspace, because table objects may still point at it.
+  HRESULT DropTable(const std::wstring& name);
 
   std::atomic<ULONG> refs_{1};
   SqliteDatabase db_;
   std::map<std::wstring, std::unique_ptr<RowTable>> rows_;
   std::map<std::wstring, SqliteTable*> open_;  // live table objects, not held
+  std::vector<std::unique_ptr<RowTable>> dropped_;
+  // What a table made from fields is opened with again: the fields and the object ID's index.
+  struct MadeSchema {
+    ComPtr<IFields> fields;
+    LONG oidIndex = 0;
+  };
+  std::map<std::wstring, MadeSchema> schemas_;
   EventPoint editEvents_{IID_IWorkspaceEditEvents, this};
 };
 

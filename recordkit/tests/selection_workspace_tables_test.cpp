@@ -1,0 +1,181 @@
+// Tables the SQLite-backed workspace double makes from a field set: one column per field with the
+// object ID where the fields put it, rows added through an insert cursor or CreateRow and Store,
+// the refusals of unusable field sets, and a deleted table gone from the database.
+#include <framework/class_factory.h>
+#include <test_support/process_class.h>
+#include <test_support/sqlite_table.h>
+#include <test_support/sqlite_workspace.h>
+
+#include <memory>
+
+#include "fields/field.h"
+#include "fields/field_set.h"
+#include "filter_test_support.h"
+
+namespace {
+
+using test_support::SqliteWorkspace;
+
+struct FieldSpec {
+  const wchar_t* name;
+  ovixFieldType type;
+};
+
+class WorkspaceTablesTest : public FilterTest {
+ protected:
+  void SetUp() override {
+    FilterTest::SetUp();
+    ComPtr<IUnknown> fieldsFactory = ComPtr<IUnknown>::Adopt(new ClassFactory<FieldSet>());
+    ComPtr<IUnknown> fieldFactory = ComPtr<IUnknown>::Adopt(new ClassFactory<Field>());
+    classes_.push_back(std::make_unique<test_support::ProcessClass>(CLSID_Fields, fieldsFactory.get()));
+    classes_.push_back(std::make_unique<test_support::ProcessClass>(CLSID_Field, fieldFactory.get()));
+    workspace_ = SqliteWorkspace::Create();
+  }
+  void TearDown() override {
+    workspace_.reset();
+    classes_.clear();
+    FilterTest::TearDown();
+  }
+  ComPtr<IFields> Fields(std::initializer_list<FieldSpec> specs) {
+    ComPtr<IFieldsEdit> fields = New<IFieldsEdit>(CLSID_Fields);
+    for (const FieldSpec& spec : specs) {
+      ComPtr<IFieldEdit> field = New<IFieldEdit>(CLSID_Field);
+      EXPECT_EQ(field->put_Name(BString(spec.name)), S_OK);
+      EXPECT_EQ(field->put_Type(spec.type), S_OK);
+      EXPECT_EQ(fields->AddField(QueryAs<IField>(field.get()).get()), S_OK);
+    }
+    return QueryAs<IFields>(fields.get());
+  }
+  HRESULT Create(const wchar_t* name, IFields* fields, ComPtr<ITable>* table) {
+    return static_cast<IFeatureWorkspace*>(workspace_.get())
+        ->CreateTable(BString(name), fields, nullptr, nullptr, nullptr, table->put());
+  }
+  static VARIANT Long(LONG value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+  }
+  static std::vector<LONG> Matching(ITable* table, const wchar_t* where) {
+    ComPtr<IQueryFilter> filter = NewQueryFilter();
+    EXPECT_EQ(filter->put_WhereClause(BString(where)), S_OK);
+    ComPtr<ICursor> cursor;
+    std::vector<LONG> oids;
+    if (table->Search(filter.get(), VARIANT_FALSE, cursor.put()) != S_OK) return {-1};
+    ComPtr<IRow> row;
+    while (cursor->NextRow(row.put()) == S_OK) {
+      LONG oid = -1;
+      EXPECT_EQ(row->get_OID(&oid), S_OK);
+      oids.push_back(oid);
+    }
+    return oids;
+  }
+
+  ComPtr<SqliteWorkspace> workspace_;
+  std::vector<std::unique_ptr<test_support::ProcessClass>> classes_;
+};
+
+TEST_F(WorkspaceTablesTest, TableFromFieldsKeepsTheFieldOrderForRowsAndCursors) {
+  ComPtr<IFields> fields =
+      Fields({{L"CODE", ovixFieldTypeInteger}, {L"FID", ovixFieldTypeOID}, {L"LABEL", ovixFieldTypeString}});
+  ComPtr<ITable> table;
+  ASSERT_EQ(Create(L"Sites", fields.get(), &table), S_OK);
+  ASSERT_TRUE(workspace_->Database().HasTable(L"Sites"));
+
+  // An insert cursor takes the values of a buffer by the fields' indexes.
+  ComPtr<IRowBuffer> buffer;
+  ASSERT_EQ(table->CreateRowBuffer(buffer.put()), S_OK);
+  EXPECT_EQ(QueryAs<IRow>(buffer.get()).get(), nullptr);
+  EXPECT_EQ(buffer->put_Value(0, Long(7)), S_OK);
+  EXPECT_EQ(buffer->put_Value(1, Long(99)), E_INVALIDARG);  // the object ID is not written
+  ComPtr<ICursor> inserter;
+  ASSERT_EQ(table->Insert(VARIANT_TRUE, inserter.put()), S_OK);
+  VARIANT oid;
+  ASSERT_EQ(inserter->InsertRow(buffer.get(), &oid), S_OK);
+  EXPECT_EQ(oid.vt, VT_I4);
+  EXPECT_EQ(oid.lVal, 1);
+
+  // CreateRow makes the row at once; Store writes its values.
+  ComPtr<IRow> created;
+  ASSERT_EQ(table->CreateRow(created.put()), S_OK);
+  LONG createdOid = 0;
+  ASSERT_EQ(created->get_OID(&createdOid), S_OK);
+  EXPECT_EQ(createdOid, 2);
+  EXPECT_EQ(created->put_Value(0, Long(8)), S_OK);
+  VARIANT label;
+  VariantInit(&label);
+  label.vt = VT_BSTR;
+  label.bstrVal = SysAllocString(L"north");
+  EXPECT_EQ(created->put_Value(2, label), S_OK);
+  VariantClear(&label);
+  EXPECT_EQ(Matching(table.get(), L"CODE = 8"), std::vector<LONG>{});
+  ASSERT_EQ(created->Store(), S_OK);
+  EXPECT_EQ(Matching(table.get(), L"CODE = 8 AND LABEL = 'north'"), std::vector<LONG>{2});
+  EXPECT_EQ(Matching(table.get(), L"FID < 3"), (std::vector<LONG>{1, 2}));
+
+  // Read back through a reopened table object: the fields and the object ID's place come along.
+  table.reset();
+  created.reset();
+  ComPtr<ITable> reopened;
+  ASSERT_EQ(workspace_->OpenTable(BString(L"Sites"), reopened.put()), S_OK);
+  ComPtr<IFields> reopenedFields;
+  ASSERT_EQ(QueryAs<IClass>(reopened.get())->get_Fields(reopenedFields.put()), S_OK);
+  EXPECT_EQ(reopenedFields.get(), fields.get());
+  ComPtr<IRow> row;
+  ASSERT_EQ(reopened->GetRow(1, row.put()), S_OK);
+  VARIANT value;
+  ASSERT_EQ(row->get_Value(0, &value), S_OK);
+  EXPECT_EQ(value.lVal, 7);
+  ASSERT_EQ(row->get_Value(1, &value), S_OK);
+  EXPECT_EQ(value.lVal, 1);
+  ComPtr<ICursor> cursor;
+  ASSERT_EQ(reopened->Search(nullptr, VARIANT_FALSE, cursor.put()), S_OK);
+  for (auto [name, index] : {std::pair{L"fid", 1}, std::pair{L"LABEL", 2}, std::pair{L"CODE", 0}, std::pair{L"NONE", -1}}) {
+    LONG found = -2;
+    EXPECT_EQ(cursor->FindField(BString(name), &found), S_OK);
+    EXPECT_EQ(found, index);
+  }
+  BString category;
+  ASSERT_EQ(QueryAs<IDataset>(reopened.get())->get_Category(&category), S_OK);
+  EXPECT_EQ(Text(category.get()), L"Table");
+}
+
+TEST_F(WorkspaceTablesTest, UnusableFieldSetsAndTakenNamesAreRefused) {
+  ComPtr<ITable> first;
+  ASSERT_EQ(Create(L"Taken", Fields({{L"OBJECTID", ovixFieldTypeOID}}).get(), &first), S_OK);
+  struct Case {
+    const wchar_t* name;
+    std::initializer_list<FieldSpec> fields;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {L"NoKey", {{L"CODE", ovixFieldTypeInteger}}, E_INVALIDARG},
+      {L"Taken", {{L"OBJECTID", ovixFieldTypeOID}}, E_FAIL},
+      {L"", {{L"OBJECTID", ovixFieldTypeOID}}, E_INVALIDARG},
+  };
+  for (const Case& c : cases) {
+    ComPtr<ITable> table;
+    EXPECT_EQ(Create(c.name, Fields(c.fields).get(), &table), c.expected) << test_support::ToUtf8(c.name);
+    EXPECT_EQ(table.get(), nullptr);
+  }
+  EXPECT_FALSE(workspace_->Database().HasTable(L"NoKey"));
+}
+
+TEST_F(WorkspaceTablesTest, DeletedTableLeavesTheDatabase) {
+  ComPtr<ITable> table;
+  ASSERT_EQ(Create(L"Scratch", Fields({{L"OBJECTID", ovixFieldTypeOID}, {L"N", ovixFieldTypeDouble}}).get(), &table), S_OK);
+  ComPtr<IRow> row;
+  ASSERT_EQ(table->CreateRow(row.put()), S_OK);
+  ASSERT_EQ(QueryAs<IDataset>(table.get())->Delete(), S_OK);
+  EXPECT_FALSE(workspace_->Database().HasTable(L"Scratch"));
+  ComPtr<ITable> reopened;
+  EXPECT_EQ(workspace_->OpenTable(BString(L"Scratch"), reopened.put()), E_FAIL);
+  EXPECT_EQ(Matching(table.get(), L""), std::vector<LONG>{-1});
+  EXPECT_EQ(row->Store(), E_FAIL);
+  // The name is free again.
+  ComPtr<ITable> again;
+  EXPECT_EQ(Create(L"Scratch", Fields({{L"OBJECTID", ovixFieldTypeOID}}).get(), &again), S_OK);
+}
+
+}  // namespace
