@@ -1,6 +1,7 @@
 // Table sort in memory: the order of nulls, texts with and without case, cut-off texts, descending
 // keys, the caller's comparison, a given cursor, cancel, the ID enumerator, refused field texts,
 // and more rows than the memory budget holds.
+#include <interfaces/geodatabase/order_by_sources.h>
 #include <interfaces/geodatabase/table_sort.h>
 #include <platform/guid.h>
 #include <test_support/sqlite_table.h>
@@ -130,6 +131,75 @@ class StopAfter final : public Unknown, public ITrackCancel, public IStepProgres
 
  private:
   int polls_;
+};
+
+// A table joined to another: it searches and describes itself through the table it is based on,
+// but belongs to a workspace of its own.
+class JoinedTable final : public Unknown, public ITable, public IClass, public IDataset, public IRelQueryTable {
+ public:
+  JoinedTable(ITable* source, IWorkspace* workspace) : Unknown(nullptr), source_(source), workspace_(workspace) {}
+  OVIX_DELEGATING_UNKNOWN
+  HRESULT InternalQueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_ITable) return AnswerInterface(static_cast<ITable*>(this), object);
+    if (riid == IID_IClass) return AnswerInterface(static_cast<IClass*>(this), object);
+    if (riid == IID_IDataset) return AnswerInterface(static_cast<IDataset*>(this), object);
+    if (riid == IID_IRelQueryTable) return AnswerInterface(static_cast<IRelQueryTable*>(this), object);
+    return Unknown::InternalQueryInterface(riid, object);
+  }
+  HRESULT get_SourceTable(ITable** table) override {
+    if (!table) return E_POINTER;
+    *table = nullptr;
+    if (FAILED(sourceFailure)) return sourceFailure;
+    if (loopsBack) return QueryInterface(IID_ITable, reinterpret_cast<void**>(table));
+    return source_.CopyTo(table);
+  }
+
+  HRESULT CreateRow(IRow** row) override { return source_->CreateRow(row); }
+  HRESULT GetRow(LONG oid, IRow** row) override { return source_->GetRow(oid, row); }
+  HRESULT GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** cursor) override {
+    return source_->GetRows(oids, recycling, cursor);
+  }
+  HRESULT CreateRowBuffer(IRowBuffer** buffer) override { return source_->CreateRowBuffer(buffer); }
+  HRESULT UpdateSearchedRows(IQueryFilter* filter, IRowBuffer* buffer) override {
+    return source_->UpdateSearchedRows(filter, buffer);
+  }
+  HRESULT DeleteSearchedRows(IQueryFilter* filter) override { return source_->DeleteSearchedRows(filter); }
+  HRESULT RowCount(IQueryFilter* filter, LONG* count) override { return source_->RowCount(filter, count); }
+  HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override {
+    return source_->Search(filter, recycling, cursor);
+  }
+  HRESULT Update(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override {
+    return source_->Update(filter, recycling, cursor);
+  }
+  HRESULT Insert(VARIANT_BOOL buffering, ICursor** cursor) override { return source_->Insert(buffering, cursor); }
+  HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option, IWorkspace* container,
+                 ISelectionSet** selection) override {
+    return source_->Select(filter, type, option, container, selection);
+  }
+
+  HRESULT get_Fields(IFields** fields) override { return QueryAs<IClass>(source_.get())->get_Fields(fields); }
+  HRESULT get_HasOID(VARIANT_BOOL* hasOID) override { return QueryAs<IClass>(source_.get())->get_HasOID(hasOID); }
+  HRESULT get_OIDFieldName(BSTR* name) override { return QueryAs<IClass>(source_.get())->get_OIDFieldName(name); }
+  HRESULT get_Extension(IUnknown** extension) override {
+    return QueryAs<IClass>(source_.get())->get_Extension(extension);
+  }
+
+  HRESULT get_Name(BSTR* name) override { return QueryAs<IDataset>(source_.get())->get_Name(name); }
+  HRESULT get_FullName(IName** name) override { return QueryAs<IDataset>(source_.get())->get_FullName(name); }
+  HRESULT get_Type(ovixDatasetType* type) override { return QueryAs<IDataset>(source_.get())->get_Type(type); }
+  HRESULT get_Workspace(IWorkspace** workspace) override {
+    if (!workspace) return E_POINTER;
+    return workspace_.CopyTo(workspace);
+  }
+  OVIX_TEST_DATASET_UPKEEP_REFUSED
+
+  // What the test sets: a failure of get_SourceTable, or a join that names itself as its table.
+  HRESULT sourceFailure = S_OK;
+  bool loopsBack = false;
+
+ private:
+  ComPtr<ITable> source_;
+  ComPtr<IWorkspace> workspace_;
 };
 
 class TableSortTest : public FilterTest {
@@ -595,6 +665,60 @@ TEST_F(TableSortTest, OrderedSearchGivesTheStoresOrderAndAFailedOneFallsBackToMe
   EXPECT_EQ(QueryAs<ITableSortImpl>(sort.get())->get_LastSortWasDoneServerSide(&serverSide), S_OK);
   EXPECT_EQ(serverSide, VARIANT_FALSE);
   EXPECT_EQ(SortedIds(sort.get()), (std::vector<LONG>{3, 2, 6, 5, 1, 4}));
+}
+
+// A sorted cursor over a joined table cuts its IN lists to the longest where clause of the store of
+// the table the join is finally based on, not to that of the join's own workspace.
+TEST_F(TableSortTest, SortedCursorOverAJoinedTableAsksTheInnermostStore) {
+  ComPtr<test_support::SqliteWorkspace> joinWorkspace = test_support::SqliteWorkspace::Create();
+  auto join = [&](ITable* source) {
+    ComPtr<ITable> joined;
+    EXPECT_EQ(HandOutNew(new JoinedTable(source, static_cast<IWorkspace*>(joinWorkspace.get())), joined.put()), S_OK);
+    return joined;
+  };
+  ComPtr<ITable> once = join(Table());
+  ComPtr<ITable> twice = join(once.get());
+  auto fetches = [&](ITable* table) {
+    ComPtr<ITableSort> sort;
+    EXPECT_EQ(HandOutNew(new TableSort(nullptr), sort.put()), S_OK);
+    EXPECT_EQ(sort->putref_Table(table), S_OK);
+    EXPECT_EQ(sort->put_Fields(BString(L"N")), S_OK);
+    EXPECT_EQ(sort->Sort(nullptr), S_OK);
+    table_->queries.clear();
+    ComPtr<ICursor> cursor;
+    EXPECT_EQ(sort->get_Rows(cursor.put()), S_OK);
+    std::vector<LONG> seen;
+    ComPtr<IRow> row;
+    while (cursor && cursor->NextRow(row.put()) == S_OK) {
+      LONG oid = 0;
+      EXPECT_EQ(row->get_OID(&oid), S_OK);
+      seen.push_back(oid);
+    }
+    EXPECT_EQ(seen, (std::vector<LONG>{3, 6, 2, 5, 1, 4}));
+    return table_->queries;
+  };
+  // 24 characters leave room for "3,6,2,5" after "OBJECTID IN ( " and " ) "; the join's own
+  // workspace states no limit.
+  workspace_->maxWhereClauseLength = 24;
+  const std::vector<std::wstring> cut{L"OBJECTID in (3,6,2,5)", L"OBJECTID in (1,4)"};
+  EXPECT_EQ(fetches(Table()), cut);
+  EXPECT_EQ(fetches(once.get()), cut);
+  EXPECT_EQ(fetches(twice.get()), cut);
+  // Too short for even one ID: the rows are fetched by their IDs.
+  workspace_->maxWhereClauseLength = 10;
+  EXPECT_EQ(fetches(twice.get()), std::vector<std::wstring>{L"GetRows 3,6,2,5,1,4"});
+
+  // A join that cannot name its table, or names itself, stops the walk at the join: its own
+  // workspace, without a limit, decides.
+  const std::vector<std::wstring> whole{L"OBJECTID in (3,6,2,5,1,4)"};
+  JoinedTable* broken = new JoinedTable(Table(), static_cast<IWorkspace*>(joinWorkspace.get()));
+  ComPtr<ITable> held;
+  ASSERT_EQ(HandOutNew(broken, held.put()), S_OK);
+  broken->sourceFailure = E_UNEXPECTED;
+  EXPECT_EQ(fetches(held.get()), whole);
+  broken->sourceFailure = S_OK;
+  broken->loopsBack = true;
+  EXPECT_EQ(fetches(held.get()), whole);
 }
 
 }  // namespace
