@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "rows/feature.h"
+#include "rows/optional_query.h"
 
 namespace {
 
@@ -22,24 +23,21 @@ bool SameName(const BString& a, const BString& b) {
 
 // Copies the kept attribute values into a new attributed relationship, all but its object ID and
 // its two keys, which the relationship class wrote. A value the row refuses is left out.
-void PopulateAttributedRelationship(IUnknown* relationship, IFeatureRelationshipInfo* info) {
-  ComPtr<IRow> row;
+void PopulateAttributedRelationship(IRelationship* relationship, IFeatureRelationshipInfo* info) {
   ComPtr<ITable> table;
   ComPtr<IClass> relationshipTable;
   BString oidName, originKey, destinationKey;
   ComPtr<IRelationshipClass> relationshipClass;
-  relationship->QueryInterface(IID_IRow, row.put_void());
-  if (row && SUCCEEDED(row->get_Table(table.put())) && table) {
-    table->QueryInterface(IID_IClass, relationshipTable.put_void());
-  }
+  ComPtr<IRow> row = QueryOptional<IRow>(relationship);
+  if (row && SUCCEEDED(row->get_Table(table.put())) && table) relationshipTable = QueryOptional<IClass>(table.get());
   if (relationshipTable) relationshipTable->get_OIDFieldName(&oidName);
   if (SUCCEEDED(info->get_RelationshipClass(relationshipClass.put())) && relationshipClass) {
     relationshipClass->get_OriginForeignKey(&originKey);
     relationshipClass->get_DestinationForeignKey(&destinationKey);
   }
-  ComPtr<IRowBuffer> target, attributes;
+  ComPtr<IRowBuffer> attributes;
   ComPtr<IFields> fields;
-  relationship->QueryInterface(IID_IRowBuffer, target.put_void());
+  ComPtr<IRowBuffer> target = QueryOptional<IRowBuffer>(relationship);
   if (!target || FAILED(info->get_Attributes(attributes.put())) || !attributes ||
       FAILED(attributes->get_Fields(fields.put())) || !fields) {
     return;
@@ -63,7 +61,7 @@ void PopulateAttributedRelationship(IUnknown* relationship, IFeatureRelationship
 HRESULT Feature::ReestablishRelationships(ISet* pieces, ISet* infos) {
   if (!pieces || !infos) return E_INVALIDARG;
   ovixGeometryType type = ovixGeometryNull;
-  if (ComPtr<IGeometryDef> definition = ShapeGeometryDef()) definition->get_GeometryType(&type);
+  if (ComPtr<IFeatureClass> featureClass = TableAs<IFeatureClass>()) featureClass->get_ShapeType(&type);
   pieces->Reset();
   if (type != ovixGeometryPolyline && type != ovixGeometryPolygon) {
     return RecordkitUtil::ChainError(kClassCannotSplit, IID_IFeatureEdit);
@@ -82,11 +80,9 @@ HRESULT Feature::ReestablishRelationships(ISet* pieces, ISet* infos) {
     if (FAILED(hr = piece->get_Shape(shape.put()))) return hr;
     double measure = 0.0;
     if (type == ovixGeometryPolyline) {
-      ComPtr<ICurve> curve;
-      if (shape && SUCCEEDED(shape->QueryInterface(IID_ICurve, curve.put_void()))) curve->get_Length(&measure);
+      if (ComPtr<ICurve> curve = QueryOptional<ICurve>(shape.get())) curve->get_Length(&measure);
     } else {
-      ComPtr<IArea> area;
-      if (shape && SUCCEEDED(shape->QueryInterface(IID_IArea, area.put_void()))) area->get_Area(&measure);
+      if (ComPtr<IArea> area = QueryOptional<IArea>(shape.get())) area->get_Area(&measure);
     }
     if (measure > most) {
       most = measure;
@@ -116,22 +112,16 @@ HRESULT Feature::ReestablishRelationships(ISet* pieces, ISet* infos) {
     if (!relationshipClass) return E_FAIL;
     IFeature* target = (policy == ovixRSPSmallest ? smallest : largest).get();
     auto relate = [&](IFeature* piece) -> HRESULT {
-      // Only the new relationship's identity and interfaces are used: an IRelationship is an
-      // IUnknown at the same address.
-      ComPtr<IUnknown> relationship;
+      ComPtr<IRelationship> relationship;
       IObject* object = piece;
-      HRESULT result = origin ? relationshipClass->CreateRelationship(object, related.get(),
-                                                                        reinterpret_cast<IRelationship**>(relationship.put()))
-                              : relationshipClass->CreateRelationship(related.get(), object,
-                                                                        reinterpret_cast<IRelationship**>(relationship.put()));
+      HRESULT result = origin ? relationshipClass->CreateRelationship(object, related.get(), relationship.put())
+                              : relationshipClass->CreateRelationship(related.get(), object, relationship.put());
       if (FAILED(result)) return result;
-      ComPtr<IRowBuffer> attributed;
-      if (relationship && SUCCEEDED(relationship->QueryInterface(IID_IRowBuffer, attributed.put_void())) && attributed) {
+      if (QueryOptional<IRowBuffer>(relationship.get())) {
         PopulateAttributedRelationship(relationship.get(), info.get());
         // The relationship class stored the row before its attributes were written: the row is
         // stored again so that they reach storage.
-        ComPtr<IRow> row;
-        if (SUCCEEDED(relationship->QueryInterface(IID_IRow, row.put_void())) && row) return row->Store();
+        if (ComPtr<IRow> row = QueryOptional<IRow>(relationship.get())) return row->Store();
       }
       return S_OK;
     };

@@ -217,10 +217,9 @@ HRESULT Feature::get_Extent(IEnvelope** extent) {
 
 HRESULT Feature::get_FeatureType(ovixFeatureType* type) {
   if (!type) return E_POINTER;
-  // A table that is no feature class holds simple features. A feature class's own answer needs
-  // its feature-type query, which the class interface does not carry yet.
-  if (TableAs<IFeatureClass>()) return E_NOTIMPL;
+  // A table that is no feature class holds simple features.
   *type = ovixFeatureTypeSimple;
+  if (ComPtr<IFeatureClass> featureClass = TableAs<IFeatureClass>()) featureClass->get_FeatureType(type);
   return S_OK;
 }
 

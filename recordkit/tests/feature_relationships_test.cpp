@@ -4,6 +4,9 @@
 #include <interfaces/geodatabase/features.h>
 #include <interfaces/geodatabase/relationships.h>
 
+#include <functional>
+#include <optional>
+
 #include "row_test_support.h"
 #include "rows/feature.h"
 #include "rows/feature_relationship_info.h"
@@ -134,4 +137,224 @@ TEST_F(FeatureRelationshipsTest, AttributedRelationshipsKeepTheirValuesInStorage
   EXPECT_EQ(relationships->stored[2][kName], L"shared title");
   EXPECT_EQ(relationships->stored[2][kCount], L"3");
   EXPECT_EQ(relationships->stored[2][kOid], L"2");
+}
+
+namespace {
+
+// A class extension that gives the split policy of every relationship class itself.
+class PolicyExtension final : public IFeatureClassEdit {
+ public:
+  explicit PolicyExtension(ovixRelationshipSplitPolicy policy) : policy_(policy) {}
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IUnknown && riid != IID_IFeatureClassEdit) return E_NOINTERFACE;
+    *object = static_cast<IFeatureClassEdit*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override { return --refs_; }
+  HRESULT HasCustomSplitPolicyForRelationship(VARIANT_BOOL* has) override {
+    if (!has) return E_POINTER;
+    *has = VARIANT_TRUE;
+    return failing;
+  }
+  HRESULT get_CustomSplitPolicyForRelationship(IRow* related, IRelationshipClass*,
+                                               ovixRelationshipSplitPolicy* policy) override {
+    asked += related ? 1 : 0;
+    *policy = policy_;
+    return S_OK;
+  }
+  HRESULT failing = S_OK;
+  int asked = 0;  // questions that came with a related object
+
+ private:
+  ovixRelationshipSplitPolicy policy_;
+  ULONG refs_ = 1;
+};
+
+class RelationshipCacheTest : public RowTest {
+ protected:
+  // A polygon feature (object ID 1 of class 1) and two objects of another class (class 2, object
+  // IDs 1 and 2, told apart by their NAME).
+  void SetUp() override {
+    RowTest::SetUp();
+    table_ = NewClass();
+    others_ = test_support::RecordingTable::Create(NewFields().get(), L"owners");
+    others_->objectClassID = 2;
+    feature_ = NewStoredFeature(table_.get(), SquareRing(0, 0, 10));
+    for (const wchar_t* name : {L"first", L"second"}) {
+      ComPtr<IRow> row = others_->NewRow(CLSID_Object);
+      EXPECT_EQ(row->put_Value(kName, Text(name)), S_OK);
+      related_.push_back(As<IObject>(row.get()));
+    }
+  }
+  void TearDown() override {
+    feature_ = nullptr;
+    related_.clear();
+    others_ = nullptr;
+    RowTest::TearDown();
+  }
+  IObjectClass* Own() { return static_cast<IFeatureClass*>(table_.get()); }
+  IObjectClass* Others() { return static_cast<IFeatureClass*>(others_.get()); }
+  IObject* Self() { return feature_.get(); }
+  // Each kept relationship as "<related NAME> policy <n> origin|destination[ <attribute NAME>]".
+  static std::vector<std::string> Describe(ISet* infos) {
+    std::vector<std::string> out;
+    infos->Reset();
+    for (;;) {
+      ComPtr<IUnknown> member;
+      if (infos->Next(member.put()) != S_OK || !member) break;
+      ComPtr<IFeatureRelationshipInfo> info = As<IFeatureRelationshipInfo>(member.get());
+      ComPtr<IObject> related;
+      ComPtr<IRowBuffer> attributes;
+      VARIANT_BOOL origin = VARIANT_FALSE;
+      ovixRelationshipSplitPolicy policy = ovixRSPPreserve;
+      EXPECT_EQ(info->get_RelatedObject(related.put()), S_OK);
+      EXPECT_EQ(info->get_Origin(&origin), S_OK);
+      EXPECT_EQ(info->get_SplitPolicy(&policy), S_OK);
+      EXPECT_EQ(info->get_Attributes(attributes.put()), S_OK);
+      std::string text;
+      for (wchar_t c : ValueText(related.get(), kName)) text += static_cast<char>(c);
+      text += " policy " + std::to_string(policy) + (origin ? " origin" : " destination");
+      if (attributes) {
+        text += " ";
+        for (wchar_t c : ValueText(attributes.get(), kName)) text += static_cast<char>(c);
+      }
+      out.push_back(text);
+    }
+    return out;
+  }
+  Feature* Source() { return static_cast<Feature*>(As<IRowSetup>(feature_.get()).get()); }
+
+  ComPtr<test_support::RecordingTable> others_;
+  ComPtr<IFeature> feature_;
+  std::vector<ComPtr<IObject>> related_;
+};
+
+}  // namespace
+
+TEST_F(RelationshipCacheTest, ThePolicyDecidesWhatIsKeptAndWhatIsDeleted) {
+  using Texts = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    bool composite;
+    bool featureIsOrigin;  // else the other class is the origin
+    bool selfRelated;      // the class is related to itself
+    std::optional<ovixRelationshipSplitPolicy> custom;
+    Texts kept;
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"simple: one kept relationship per related object", false, true, false, {},
+       {"first policy 1 origin", "second policy 1 origin"}, true},
+      {"simple, feature on the destination side", false, false, false, {},
+       {"first policy 1 destination", "second policy 1 destination"}, true},
+      {"composite: left on the feature", true, true, false, {}, {}, false},
+      {"a class related to itself: the feature is the origin", false, false, true, {},
+       {"first policy 1 origin", "second policy 1 origin"}, true},
+      {"the extension's policy: delete", true, true, false, ovixRSPDelete, {}, true},
+      {"the extension's policy: the smallest piece", true, false, false, ovixRSPSmallest,
+       {"first policy 3 destination", "second policy 3 destination"}, true},
+      {"the extension's policy: preserve", false, true, false, ovixRSPPreserve, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IObjectClass* other = c.selfRelated ? Own() : Others();
+    RecordingRelationshipClass relationshipClass(c.composite, c.featureIsOrigin ? other : Own(),
+                                                 ovixRelCardinalityOneToMany, c.featureIsOrigin ? Own() : other);
+    for (const ComPtr<IObject>& object : related_) {
+      c.featureIsOrigin ? relationshipClass.Relate(Self(), object.get()) : relationshipClass.Relate(object.get(), Self());
+    }
+    const Texts before = relationshipClass.Listed();
+    PolicyExtension extension(c.custom.value_or(ovixRSPDefault));
+    table_->extension = c.custom ? ComPtr<IUnknown>(static_cast<IFeatureClassEdit*>(&extension)) : nullptr;
+    table_->relationshipClasses = {&relationshipClass};
+
+    ComPtr<ISet> infos;
+    ASSERT_EQ(Source()->CacheAndDeleteRelationships(infos.put()), S_OK);
+    EXPECT_EQ(Describe(infos.get()), c.kept);
+    EXPECT_EQ(relationshipClass.Listed(), c.deleted ? Texts{} : before);
+    EXPECT_EQ(relationshipClass.deleted, c.deleted ? Texts{"1"} : Texts{});
+    if (c.custom) {
+      EXPECT_EQ(extension.asked, 1);  // once per relationship class, with the first related object
+    }
+    table_->extension = nullptr;
+    table_->relationshipClasses.clear();
+  }
+}
+
+TEST_F(RelationshipCacheTest, AnAttributedClassKeepsEachRelationshipWithItsOwnValues) {
+  ComPtr<test_support::RecordingTable> relationships = test_support::RecordingTable::Create(NewFields().get(),
+                                                                                             L"parcel_owners");
+  RecordingRelationshipClass attributed(false, Others(), ovixRelCardinalityManyToMany, Own());
+  attributed.relationshipTable = relationships.get();
+  // The first object is related twice, the second once.
+  attributed.Relate(Self(), related_[0].get(), L"title 1");
+  attributed.Relate(Self(), related_[1].get(), L"title 2");
+  attributed.Relate(Self(), related_[0].get(), L"title 3");
+  table_->relationshipClasses = {&attributed};
+  ComPtr<ISet> infos;
+  ASSERT_EQ(Source()->CacheAndDeleteRelationships(infos.put()), S_OK);
+  EXPECT_EQ(Describe(infos.get()), (std::vector<std::string>{"first policy 1 origin title 1",
+                                                             "first policy 1 origin title 3",
+                                                             "second policy 1 origin title 2"}));
+  EXPECT_TRUE(attributed.Listed().empty());
+  table_->relationshipClasses.clear();
+}
+
+TEST_F(RelationshipCacheTest, WithoutRelationshipClassesTheCacheIsEmpty) {
+  ComPtr<ISet> infos;
+  ASSERT_EQ(Source()->CacheAndDeleteRelationships(infos.put()), S_OK);
+  LONG count = -1;
+  ASSERT_EQ(infos->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(Source()->CacheAndDeleteRelationships(nullptr), E_POINTER);
+}
+
+TEST_F(RelationshipCacheTest, AFailureStopsTheWalkAndHandsOutNoCache) {
+  RecordingRelationshipClass walked(false, Others(), ovixRelCardinalityOneToMany, Own());
+  RecordingRelationshipClass failing(false, Others(), ovixRelCardinalityOneToMany, Own());
+  walked.Relate(Self(), related_[0].get());
+  failing.Relate(Self(), related_[1].get());
+  table_->relationshipClasses = {&walked, &failing};
+  PolicyExtension extension(ovixRSPDefault);
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    HRESULT expected;
+    bool firstDeleted;
+  };
+  const Case cases[] = {
+      {"the class's relationship classes", [&] { table_->failures["get_RelationshipClasses"] = E_ACCESSDENIED; },
+       E_ACCESSDENIED, false},
+      {"the class's extension", [&] { table_->failures["get_Extension"] = E_OUTOFMEMORY; }, E_OUTOFMEMORY, false},
+      {"the extension's policies",
+       [&] {
+         extension.failing = E_UNEXPECTED;
+         table_->extension = ComPtr<IUnknown>(static_cast<IFeatureClassEdit*>(&extension));
+       },
+       E_UNEXPECTED, false},
+      {"the related objects of the second class",
+       [&] { failing.failures["GetObjectsRelatedToObject"] = static_cast<HRESULT>(0x80042851); },
+       static_cast<HRESULT>(0x80042851), true},
+      {"the deletion in the second class",
+       [&] { failing.failures["DeleteRelationshipsForObject"] = E_FAIL; }, E_FAIL, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    ComPtr<ISet> infos;
+    EXPECT_EQ(Source()->CacheAndDeleteRelationships(infos.put()), c.expected);
+    EXPECT_FALSE(infos);
+    // What the walk deleted before the failure stays deleted; the failing class keeps its own.
+    EXPECT_EQ(walked.Listed().empty(), c.firstDeleted);
+    EXPECT_EQ(failing.Listed().size(), 1u);
+    table_->failures.clear();
+    table_->extension = nullptr;
+    failing.failures.clear();
+    if (walked.Listed().empty()) walked.Relate(Self(), related_[0].get());
+  }
+  table_->relationshipClasses.clear();
 }

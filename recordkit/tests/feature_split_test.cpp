@@ -282,3 +282,61 @@ TEST_F(FeatureSplitGeometryTest, SplitsThatCannotBeMadeChangeNothing) {
   EXPECT_EQ(parts, 1);
   EXPECT_TRUE(areaTable->log.empty());
 }
+
+TEST_F(FeatureSplitGeometryTest, RelationshipsMoveFromTheSplitFeatureToItsLargestPiece) {
+  for (bool deleteSource : {true, false}) {
+    SCOPED_TRACE(deleteSource ? "Split" : "SplitWithUpdate");
+    ComPtr<IFeature> source = NewSource(ovixGeometryPolygon, SquareRing(0, 0, 10), CLSID_Polygon);
+    ComPtr<test_support::RecordingTable> owners = test_support::RecordingTable::Create(NewFields().get(), L"owners");
+    owners->objectClassID = 2;
+    ComPtr<IObject> owner = As<IObject>(owners->NewRow(CLSID_Object).get());
+    IObjectClass* own = static_cast<IFeatureClass*>(table_.get());
+    RecordingRelationshipClass relationshipClass(false, static_cast<IFeatureClass*>(owners.get()),
+                                                 ovixRelCardinalityOneToMany, own);
+    relationshipClass.Relate(source.get(), owner.get());
+    table_->relationshipClasses = {&relationshipClass};
+
+    ComPtr<ISet> pieces;
+    ComPtr<IGeometry> cutter = Polyline({{4, -1}, {4, 11}});
+    ComPtr<IFeatureEdit> edit = As<IFeatureEdit>(source.get());
+    ASSERT_EQ(deleteSource ? edit->Split(cutter.get(), pieces.put()) : As<IFeatureEdit2>(source.get())->SplitWithUpdate(cutter.get(), pieces.put()),
+              S_OK);
+    // The largest piece, from 4 to 10, whichever feature holds it.
+    ComPtr<IFeature> largest;
+    std::vector<IUnknown*> all;
+    pieces->Reset();
+    for (;;) {
+      ComPtr<IUnknown> member;
+      if (pieces->Next(member.put()) != S_OK || !member) break;
+      all.push_back(member.get());
+    }
+    if (!deleteSource) all.push_back(source.get());
+    for (IUnknown* member : all) {
+      if (Pieces(SetOf({member}).get()).front().rfind(L"4-10", 0) == 0) largest = As<IFeature>(member);
+    }
+    ASSERT_TRUE(largest);
+    LONG largestOid = -1;
+    ASSERT_EQ(largest->get_OID(&largestOid), S_OK);
+    EXPECT_EQ(relationshipClass.Listed(), (std::vector<std::string>{std::to_string(largestOid) + "->1"}));
+    EXPECT_EQ(relationshipClass.deleted, (std::vector<std::string>{"1"}));
+    table_->relationshipClasses.clear();
+  }
+}
+
+TEST_F(FeatureSplitGeometryTest, ASplitThatCannotBeMadeLeavesTheRelationshipsInPlace) {
+  ComPtr<IFeature> source = NewSource(ovixGeometryPolygon, SquareRing(0, 0, 10), CLSID_Polygon);
+  ComPtr<IObject> owner = As<IObject>(table_->NewRow(CLSID_Object).get());
+  IObjectClass* own = static_cast<IFeatureClass*>(table_.get());
+  RecordingRelationshipClass relationshipClass(false, own, ovixRelCardinalityOneToMany, own);
+  relationshipClass.Relate(source.get(), owner.get());
+  table_->relationshipClasses = {&relationshipClass};
+  ComPtr<ISet> pieces;
+  // A line that misses the polygon, and a point where a line is needed.
+  for (ComPtr<IGeometry> splitter : {Polyline({{20, 0}, {30, 0}}), As<IGeometry>(Point(1, 1).get())}) {
+    EXPECT_NE(As<IFeatureEdit>(source.get())->Split(splitter.get(), pieces.put()), S_OK);
+    TakeRecords();
+  }
+  EXPECT_EQ(relationshipClass.Listed().size(), 1u);
+  EXPECT_TRUE(relationshipClass.deleted.empty());
+  table_->relationshipClasses.clear();
+}

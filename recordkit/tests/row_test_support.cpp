@@ -178,3 +178,143 @@ void RowTest::Fill(IUnknown* row, LONG field, VARIANT value) {
   VariantClear(&slot);
   ASSERT_EQ(VariantCopy(&slot, &value), S_OK);
 }
+
+namespace {
+
+bool SameObject(IUnknown* a, IUnknown* b) {
+  ComPtr<IUnknown> ia, ib;
+  if (a) a->QueryInterface(IID_IUnknown, ia.put_void());
+  if (b) b->QueryInterface(IID_IUnknown, ib.put_void());
+  return ia && ia.get() == ib.get();
+}
+
+std::string OidOf(IObject* object) {
+  LONG oid = -1;
+  if (object) object->get_OID(&oid);
+  return std::to_string(oid);
+}
+
+// The relationships of one object, handed out by GetRelationshipsForObject.
+class RelationshipList final : public IEnumRelationship {
+ public:
+  explicit RelationshipList(std::vector<ComPtr<RecordedRelationship>> relationships)
+      : relationships_(std::move(relationships)) {}
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IUnknown && riid != IID_IEnumRelationship) return E_NOINTERFACE;
+    *object = static_cast<IEnumRelationship*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT Next(IRelationship** relationship) override {
+    if (!relationship) return E_POINTER;
+    *relationship = nullptr;
+    if (next_ >= relationships_.size()) return S_FALSE;
+    *relationship = relationships_[next_++].get();
+    (*relationship)->AddRef();
+    return S_OK;
+  }
+  HRESULT Reset() override {
+    next_ = 0;
+    return S_OK;
+  }
+
+ private:
+  ~RelationshipList() = default;
+  std::vector<ComPtr<RecordedRelationship>> relationships_;
+  size_t next_ = 0;
+  std::atomic<ULONG> refs_{1};
+};
+
+}  // namespace
+
+HRESULT RecordingRelationshipClass::GetObjectsRelatedToObject(IObject* object, ISet** related) {
+  if (!related) return E_POINTER;
+  *related = nullptr;
+  if (HRESULT hr = Failure("GetObjectsRelatedToObject"); FAILED(hr)) return hr;
+  ComPtr<ISet> set = test_support::CreateObject<ISet>(CLSID_Set);
+  for (const ComPtr<RecordedRelationship>& relationship : relationships) {
+    if (SameObject(relationship->origin(), object)) set->Add(relationship->destination());
+    else if (SameObject(relationship->destination(), object)) set->Add(relationship->origin());
+  }
+  set->Reset();
+  *related = set.detach();
+  return S_OK;
+}
+
+HRESULT RecordingRelationshipClass::GetRelationshipsForObject(IObject* object, IEnumRelationship** result) {
+  if (!result) return E_POINTER;
+  *result = nullptr;
+  if (HRESULT hr = Failure("GetRelationshipsForObject"); FAILED(hr)) return hr;
+  std::vector<ComPtr<RecordedRelationship>> found;
+  for (const ComPtr<RecordedRelationship>& relationship : relationships) {
+    if (SameObject(relationship->origin(), object) || SameObject(relationship->destination(), object)) {
+      found.push_back(relationship);
+    }
+  }
+  *result = new RelationshipList(std::move(found));
+  return S_OK;
+}
+
+HRESULT RecordingRelationshipClass::DeleteRelationshipsForObject(IObject* object) {
+  if (!object) return E_INVALIDARG;
+  if (HRESULT hr = Failure("DeleteRelationshipsForObject"); FAILED(hr)) return hr;
+  const size_t before = relationships.size();
+  std::erase_if(relationships, [&](const ComPtr<RecordedRelationship>& relationship) {
+    return SameObject(relationship->origin(), object) || SameObject(relationship->destination(), object);
+  });
+  if (relationships.size() == before) return S_FALSE;
+  deleted.push_back(OidOf(object));
+  return S_OK;
+}
+
+HRESULT RecordingRelationshipClass::CreateRelationship(IObject* origin, IObject* destination,
+                                                       IRelationship** relationship) {
+  *relationship = nullptr;
+  if (!origin || !destination) return E_INVALIDARG;
+  created.push_back(OidOf(origin) + "->" + OidOf(destination));
+  if (FAILED(failing)) return failing;
+  ComPtr<IRow> row;
+  if (relationshipTable) {
+    // An attributed class: a stored row of its relationship table.
+    row = relationshipTable->NewRow(CLSID_Row);
+    if (!row || FAILED(row->Store())) return E_FAIL;
+  }
+  relationships.push_back(ComPtr<RecordedRelationship>::Adopt(new RecordedRelationship(this, origin, destination, row.get())));
+  *relationship = relationships.back().get();
+  (*relationship)->AddRef();
+  return S_OK;
+}
+
+void RecordingRelationshipClass::Relate(IObject* origin, IObject* destination, const wchar_t* name) {
+  ComPtr<IRow> row;
+  if (relationshipTable) {
+    row = relationshipTable->NewRow(CLSID_Row);
+    ASSERT_TRUE(row);
+    if (name) {
+      BString text(name);
+      VARIANT value;
+      VariantInit(&value);
+      value.vt = VT_BSTR;
+      value.bstrVal = text.get();
+      ASSERT_EQ(row->put_Value(kName, value), S_OK);
+    }
+    ASSERT_EQ(row->Store(), S_OK);
+  }
+  relationships.push_back(ComPtr<RecordedRelationship>::Adopt(new RecordedRelationship(this, origin, destination, row.get())));
+}
+
+std::vector<std::string> RecordingRelationshipClass::Listed() const {
+  std::vector<std::string> out;
+  for (const ComPtr<RecordedRelationship>& relationship : relationships) {
+    out.push_back(OidOf(relationship->origin()) + "->" + OidOf(relationship->destination()));
+  }
+  return out;
+}

@@ -13,6 +13,8 @@
 #include <test_support/recording_table.h>
 #include <test_support/registered_libraries.h>
 
+#include <atomic>
+#include <map>
 #include <memory>
 #include <utility>
 #include <string>
@@ -75,16 +77,66 @@ class NotifyingWorkspace final : public IWorkspaceNotification {
   ULONG refs_ = 1;
 };
 
-// A relationship class that says whether it is composite and which class is its destination, and
-// records the relationships it is asked to create as "<origin oid>-><destination oid>".
-class RecordingRelationshipClass final : public IRelationshipClass {
+// One relationship held by a RecordingRelationshipClass: its two objects and, for an attributed
+// class, its row of the relationship table, whose IRow and IRowBuffer it answers.
+class RecordedRelationship final : public IRelationship {
  public:
-  RecordingRelationshipClass(bool composite, IObjectClass* destination,
-                             ovixRelCardinality cardinality = ovixRelCardinalityOneToMany)
-      : composite_(composite), destination_(destination), cardinality_(cardinality) {}
+  RecordedRelationship(IRelationshipClass* relationshipClass, IObject* origin, IObject* destination, IRow* row)
+      : relationshipClass_(relationshipClass), origin_(origin), destination_(destination), row_(row) {}
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
+    if (riid == IID_IUnknown || riid == IID_IRelationship) {
+      *object = static_cast<IRelationship*>(this);
+      AddRef();
+      return S_OK;
+    }
+    if (row_ && (riid == IID_IRow || riid == IID_IRowBuffer)) return row_->QueryInterface(riid, object);
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  // Not counted: the relationship class outlives its relationships in the tests.
+  HRESULT get_RelationshipClass(IRelationshipClass** relationshipClass) override {
+    if (!relationshipClass) return E_POINTER;
+    *relationshipClass = relationshipClass_;
+    relationshipClass_->AddRef();
+    return S_OK;
+  }
+  HRESULT get_OriginObject(IObject** object) override { return origin_.CopyTo(object); }
+  HRESULT get_DestinationObject(IObject** object) override { return destination_.CopyTo(object); }
+  IObject* origin() const { return origin_.get(); }
+  IObject* destination() const { return destination_.get(); }
+  IRow* row() const { return row_.get(); }
+
+ private:
+  ~RecordedRelationship() = default;
+  IRelationshipClass* relationshipClass_;
+  ComPtr<IObject> origin_, destination_;
+  ComPtr<IRow> row_;
+  std::atomic<ULONG> refs_{1};
+};
+
+// A relationship class that keeps its relationships as a list: it answers the objects related to
+// an object and its relationships from the list, deletes them from it, and records each
+// relationship it is asked to create as "<origin oid>-><destination oid>" before it adds it. An
+// attributed class (one with a relationship table) answers ITable for its table and stores a row
+// of it for each new relationship. Calls named in `failures` fail with their code.
+class RecordingRelationshipClass final : public IRelationshipClass {
+ public:
+  RecordingRelationshipClass(bool composite, IObjectClass* destination,
+                             ovixRelCardinality cardinality = ovixRelCardinalityOneToMany,
+                             IObjectClass* origin = nullptr)
+      : composite_(composite), origin_(origin), destination_(destination), cardinality_(cardinality) {}
+  ~RecordingRelationshipClass() { relationships.clear(); }
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid == IID_ITable && relationshipTable) return relationshipTable->QueryInterface(riid, object);
     if (riid != IID_IUnknown && riid != IID_IRelationshipClass) return E_NOINTERFACE;
     *object = static_cast<IRelationshipClass*>(this);
     AddRef();
@@ -100,33 +152,28 @@ class RecordingRelationshipClass final : public IRelationshipClass {
     *cardinality = cardinality_;
     return S_OK;
   }
-  HRESULT get_OriginClass(IObjectClass** objectClass) override { return None(objectClass); }
-  HRESULT get_DestinationClass(IObjectClass** objectClass) override { return destination_.CopyTo(objectClass); }
+  HRESULT get_OriginClass(IObjectClass** objectClass) override { return Class(origin_, objectClass); }
+  HRESULT get_DestinationClass(IObjectClass** objectClass) override { return Class(destination_, objectClass); }
   HRESULT get_OriginForeignKey(BSTR* name) override { return None(name); }
   HRESULT get_DestinationForeignKey(BSTR* name) override { return None(name); }
-  HRESULT GetObjectsRelatedToObject(IObject*, ISet** related) override { return None(related); }
-  HRESULT GetRelationshipsForObject(IObject*, IEnumRelationship** relationships) override {
-    return None(relationships);
-  }
-  HRESULT DeleteRelationshipsForObject(IObject*) override { return E_NOTIMPL; }
-  HRESULT CreateRelationship(IObject* origin, IObject* destination, IRelationship** relationship) override {
-    *relationship = nullptr;
-    if (!origin || !destination) return E_INVALIDARG;
-    LONG from = -1, to = -1;
-    origin->get_OID(&from);
-    destination->get_OID(&to);
-    created.push_back(std::to_string(from) + "->" + std::to_string(to));
-    if (FAILED(failing) || !relationshipTable) return failing;
-    // An attributed class: a stored row of its relationship table.
-    ComPtr<IRow> row = relationshipTable->NewRow(CLSID_Row);
-    if (!row || FAILED(row->Store())) return E_FAIL;
-    *relationship = reinterpret_cast<IRelationship*>(row.detach());
-    return S_OK;
-  }
+  HRESULT GetObjectsRelatedToObject(IObject* object, ISet** related) override;
+  HRESULT GetRelationshipsForObject(IObject* object, IEnumRelationship** result) override;
+  HRESULT DeleteRelationshipsForObject(IObject* object) override;
+  HRESULT CreateRelationship(IObject* origin, IObject* destination, IRelationship** relationship) override;
+
+  // Adds a relationship as if it had been stored earlier; an attributed class stores its row with
+  // the name given.
+  void Relate(IObject* origin, IObject* destination, const wchar_t* name = nullptr);
+  // The relationships as "<origin oid>-><destination oid>", in order.
+  std::vector<std::string> Listed() const;
+
   // The relationship table of an attributed class; null for a class kept by foreign keys.
   test_support::RecordingTable* relationshipTable = nullptr;
   std::vector<std::string> created;
-  HRESULT failing = S_OK;
+  std::vector<std::string> deleted;  // the object IDs whose relationships were deleted
+  HRESULT failing = S_OK;            // CreateRelationship's answer
+  std::map<std::string, HRESULT> failures;
+  std::vector<ComPtr<RecordedRelationship>> relationships;
 
  private:
   template <class T>
@@ -134,7 +181,17 @@ class RecordingRelationshipClass final : public IRelationshipClass {
     *out = nullptr;
     return E_NOTIMPL;
   }
+  static HRESULT Class(const ComPtr<IObjectClass>& held, IObjectClass** objectClass) {
+    if (!objectClass) return E_POINTER;
+    *objectClass = nullptr;
+    return held ? held.CopyTo(objectClass) : E_NOTIMPL;
+  }
+  HRESULT Failure(const char* name) const {
+    auto found = failures.find(name);
+    return found == failures.end() ? S_OK : found->second;
+  }
   bool composite_;
+  ComPtr<IObjectClass> origin_;
   ComPtr<IObjectClass> destination_;
   ovixRelCardinality cardinality_;
   ULONG refs_ = 1;

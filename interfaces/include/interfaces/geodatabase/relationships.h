@@ -47,6 +47,22 @@ OVIX_INTERFACE_TYPE IEnumRelationshipClass : IUnknown {
   virtual HRESULT Reset() = 0;
 };
 
+// One relationship: the pair of objects it relates. A relationship of an attributed relationship
+// class is also a row of its relationship table (IRow, IRowBuffer).
+OVIX_INTERFACE_TYPE IRelationship : IUnknown {
+  OVIX_IID(IID_IRelationship);
+  virtual HRESULT get_RelationshipClass(IRelationshipClass** relationshipClass) = 0;
+  virtual HRESULT get_OriginObject(IObject** object) = 0;
+  virtual HRESULT get_DestinationObject(IObject** object) = 0;
+};
+
+OVIX_INTERFACE_TYPE IEnumRelationship : IUnknown {
+  OVIX_IID(IID_IEnumRelationship);
+  // S_FALSE and null past the last relationship.
+  virtual HRESULT Next(IRelationship** relationship) = 0;
+  virtual HRESULT Reset() = 0;
+};
+
 // What becomes of a split feature's relationships of one relationship class.
 enum ovixRelationshipSplitPolicy : int32_t {
   ovixRSPDefault = 1,          // as ovixRSPLargest
@@ -71,6 +87,17 @@ OVIX_INTERFACE_TYPE IFeatureRelationshipInfo : IUnknown {
   virtual HRESULT put_SplitPolicy(ovixRelationshipSplitPolicy policy) = 0;
   virtual HRESULT get_Attributes(IRowBuffer** attributes) = 0;
   virtual HRESULT put_Attributes(IRowBuffer* attributes) = 0;
+};
+
+// A class extension that decides itself what becomes of the relationships of a split feature.
+OVIX_INTERFACE_TYPE IFeatureClassEdit : IUnknown {
+  OVIX_IID(IID_IFeatureClassEdit);
+  // VARIANT_TRUE when the extension gives the split policies of the class's relationship classes.
+  virtual HRESULT HasCustomSplitPolicyForRelationship(VARIANT_BOOL* hasCustomPolicy) = 0;
+  // The policy for the relationships of the relationship class, given an object related to the
+  // split feature through it.
+  virtual HRESULT get_CustomSplitPolicyForRelationship(IRow* related, IRelationshipClass* relationshipClass,
+                                                       ovixRelationshipSplitPolicy* policy) = 0;
 };
 
 // Messages to an object from the objects related to it.

@@ -8,10 +8,16 @@
 // It also sets rows up as a store's table would: NewRow creates the row object by class
 // identifier, gives it a zero-filled value buffer with one slot per field that has one, each
 // slot's type preset from the field types, and marks it new with the next object ID.
+//
+// As a feature class it answers its shape type (its geometry field's), its feature type and its
+// invalid area; as an object class it walks the relationship classes the test lists and answers
+// the extension the test gives.
 #pragma once
 #include <test_support/table_operations.h>
+#include <interfaces/display/feature_draw.h>
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/domains.h>
+#include <interfaces/geodatabase/names.h>
 #include <interfaces/geodatabase/features.h>
 #include <interfaces/geodatabase/relationships.h>
 #include <interfaces/geodatabase/rows.h>
@@ -36,7 +42,7 @@ namespace test_support {
 
 class RecordingTable final : public ITable,
                              public IDataset,
-                             public IObjectClass,
+                             public IFeatureClass,
                              public IClass,
                              public IClassImpl,
                              public ITableRowNotifImpl,
@@ -48,7 +54,8 @@ class RecordingTable final : public ITable,
                              public IValidationImpl,
                              public IGeoDataset,
                              public IFeatureClassImpl,
-                             public ISubtypes {
+                             public ISubtypes,
+                             public IFeatureClassDrawImpl {
  public:
   // A new table with one reference, held by the returned pointer.
   // ITable: new rows as the class makes them; the searches belong to the SQLite table double.
@@ -63,7 +70,13 @@ class RecordingTable final : public ITable,
   }
   HRESULT GetRow(LONG, IRow** row) override { return Refuse(row); }
   HRESULT GetRows(VARIANT, VARIANT_BOOL, ICursor** cursor) override { return Refuse(cursor); }
-  HRESULT CreateRowBuffer(IRowBuffer** buffer) override { return Refuse(buffer); }
+  // A row buffer: a new row of the table that is not stored.
+  HRESULT CreateRowBuffer(IRowBuffer** buffer) override {
+    if (!buffer) return E_POINTER;
+    *buffer = nullptr;
+    ComPtr<IRow> row = NewRow(CLSID_Row);
+    return row ? row->QueryInterface(IID_IRowBuffer, reinterpret_cast<void**>(buffer)) : E_FAIL;
+  }
   HRESULT UpdateSearchedRows(IQueryFilter*, IRowBuffer*) override { return E_NOTIMPL; }
   HRESULT DeleteSearchedRows(IQueryFilter*) override { return E_NOTIMPL; }
   HRESULT RowCount(IQueryFilter*, LONG* count) override {
@@ -90,6 +103,14 @@ class RecordingTable final : public ITable,
   bool notifyOnValidate = true;
   ComPtr<ITopology> topology;
   ComPtr<IUnknown> workspace;
+  LONG objectClassID = 1;
+  ComPtr<IUnknown> extension;
+  // The relationship classes the class takes part in, in order. Not counted: the test keeps them
+  // alive while the table lives.
+  std::vector<IRelationshipClass*> relationshipClasses;
+  ovixFeatureType featureType = ovixFeatureTypeSimple;
+  // The class's invalid area (IFeatureClassDrawImpl).
+  ComPtr<IInvalidArea> invalidArea;
   bool answersValidation = true;
   // A feature class answers its spatial reference and its area and length fields.
   bool featureClass = false;
@@ -168,7 +189,9 @@ class RecordingTable final : public ITable,
     *object = nullptr;
     if (riid == IID_IUnknown || riid == IID_ITable) *object = static_cast<ITable*>(this);
     else if (riid == IID_IDataset) *object = static_cast<IDataset*>(this);
-    else if (riid == IID_IObjectClass) *object = static_cast<IObjectClass*>(this);
+    else if (riid == IID_IObjectClass) *object = static_cast<IFeatureClass*>(this);
+    else if (riid == IID_IFeatureClass && featureClass) *object = static_cast<IFeatureClass*>(this);
+    else if (riid == IID_IFeatureClassDrawImpl && featureClass) *object = static_cast<IFeatureClassDrawImpl*>(this);
     else if (riid == IID_IClass) *object = static_cast<IClass*>(this);
     else if (riid == IID_IClassImpl) *object = static_cast<IClassImpl*>(this);
     else if (riid == IID_ITableRowNotifImpl) *object = static_cast<ITableRowNotifImpl*>(this);
@@ -219,11 +242,64 @@ class RecordingTable final : public ITable,
   // IObjectClass
   HRESULT get_ObjectClassID(LONG* id) override {
     if (!id) return E_POINTER;
-    *id = 1;
+    *id = objectClassID;
     return S_OK;
   }
-  OVIX_TEST_RELATIONSHIP_CLASSES_REFUSED
+  // Every listed relationship class for any role; only the origin's for the origin role.
+  HRESULT get_RelationshipClasses(ovixRelRole role, IEnumRelationshipClass** classes) override {
+    if (!classes) return E_POINTER;
+    *classes = nullptr;
+    if (auto failure = failures.find("get_RelationshipClasses"); failure != failures.end()) return failure->second;
+    std::vector<ComPtr<IRelationshipClass>> listed;
+    for (IRelationshipClass* relationshipClass : relationshipClasses) {
+      ComPtr<IObjectClass> origin;
+      LONG originId = -1;
+      if (role == ovixRelRoleAny ||
+          (SUCCEEDED(relationshipClass->get_OriginClass(origin.put())) && origin &&
+           SUCCEEDED(origin->get_ObjectClassID(&originId)) && (role == ovixRelRoleOrigin) == (originId == objectClassID))) {
+        listed.emplace_back(relationshipClass);
+      }
+    }
+    *classes = new RelationshipClassList(std::move(listed));
+    return S_OK;
+  }
   OVIX_TEST_DATASET_UPKEEP_REFUSED
+
+  // IFeatureClass: the shape type is the geometry field's.
+  HRESULT get_ShapeType(ovixGeometryType* type) override {
+    if (!type) return E_POINTER;
+    *type = ovixGeometryNull;
+    LONG count = 0;
+    fields_->get_FieldCount(&count);
+    for (LONG i = 0; i < count; ++i) {
+      ComPtr<IField> field;
+      ComPtr<IGeometryDef> definition;
+      if (SUCCEEDED(fields_->get_Field(i, field.put())) && field && SUCCEEDED(field->get_GeometryDef(definition.put())) &&
+          definition) {
+        return definition->get_GeometryType(type);
+      }
+    }
+    return S_OK;
+  }
+  HRESULT get_FeatureType(ovixFeatureType* type) override {
+    if (!type) return E_POINTER;
+    *type = featureType;
+    return S_OK;
+  }
+  HRESULT Search(IQueryFilter*, VARIANT_BOOL, IFeatureCursor** cursor) override { return Refuse(cursor); }
+  HRESULT CreateFeature(IFeature** feature) override { return Refuse(feature); }
+
+  // IFeatureClassDrawImpl
+  HRESULT putref_InvalidArea(IInvalidArea* area) override {
+    invalidArea = ComPtr<IInvalidArea>(area);
+    return S_OK;
+  }
+  HRESULT get_InvalidArea(IInvalidArea** area) override {
+    if (!area) return E_POINTER;
+    *area = nullptr;
+    if (!invalidArea) return E_FAIL;
+    return invalidArea.CopyTo(area);
+  }
 
   // IClass
   HRESULT get_Fields(IFields** fields) override { return fields_.CopyTo(fields); }
@@ -240,10 +316,11 @@ class RecordingTable final : public ITable,
     *name = SysAllocString(oidFieldName.c_str());
     return S_OK;
   }
-  HRESULT get_Extension(IUnknown** extension) override {
-    if (!extension) return E_POINTER;
-    *extension = nullptr;
-    return S_OK;
+  HRESULT get_Extension(IUnknown** result) override {
+    if (!result) return E_POINTER;
+    *result = nullptr;
+    if (auto failure = failures.find("get_Extension"); failure != failures.end()) return failure->second;
+    return extension ? extension.CopyTo(result) : S_OK;
   }
 
   // IClassImpl
@@ -460,6 +537,42 @@ class RecordingTable final : public ITable,
     ~PolicyDomain() = default;
     std::wstring name_;
     ovixSplitPolicyType policy_;
+    std::atomic<ULONG> refs_{1};
+  };
+
+  // The relationship classes handed out by get_RelationshipClasses.
+  class RelationshipClassList final : public IEnumRelationshipClass {
+   public:
+    explicit RelationshipClassList(std::vector<ComPtr<IRelationshipClass>> classes) : classes_(std::move(classes)) {}
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+      if (!object) return E_POINTER;
+      *object = nullptr;
+      if (riid != IID_IUnknown && riid != IID_IEnumRelationshipClass) return E_NOINTERFACE;
+      *object = static_cast<IEnumRelationshipClass*>(this);
+      AddRef();
+      return S_OK;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+      const ULONG left = --refs_;
+      if (left == 0) delete this;
+      return left;
+    }
+    HRESULT Next(IRelationshipClass** relationshipClass) override {
+      if (!relationshipClass) return E_POINTER;
+      *relationshipClass = nullptr;
+      if (next_ >= classes_.size()) return S_FALSE;
+      return classes_[next_++].CopyTo(relationshipClass);
+    }
+    HRESULT Reset() override {
+      next_ = 0;
+      return S_OK;
+    }
+
+   private:
+    ~RelationshipClassList() = default;
+    std::vector<ComPtr<IRelationshipClass>> classes_;
+    size_t next_ = 0;
     std::atomic<ULONG> refs_{1};
   };
 
