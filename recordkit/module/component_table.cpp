@@ -7,6 +7,7 @@
 #include <framework/component_table.h>
 #include <framework/module.h>
 
+#include "attachments/attachment.h"
 #include "attachments/attachment_data.h"
 #include "attachments/attachment_info.h"
 #include "collections/recordkit_collections.h"
@@ -55,6 +56,7 @@
 #include "names/sql_dictionary.h"
 #include "placeholders/element_placeholder.h"
 #include "placeholders/placeholder.h"
+#include "rows/coverage_annotation/coverage_annotation_feature.h"
 #include "rows/feature_relationship_info.h"
 #include "selections/batched_in_query_cursor.h"
 #include "selections/empty_cursor.h"
@@ -74,7 +76,7 @@ ComponentRecord g_components[] = {
     /* 1 */ {&CLSID_Object, L"Object", new ObjectClassFactory(), {&CATID_GeoObjects}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 2 */ {&CLSID_Row, L"Row", new RowClassFactory(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 3 */ {&CLSID_XMLFilterDef, L"XMLFilterDef", NewClassFactory<XMLFilterDef>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 4 */ {&CLSID_CoverageAnnotationFeature, L"CoverageAnnotationFeature", NewClassFactory<Placeholder<&CLSID_CoverageAnnotationFeature>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 4 */ {&CLSID_CoverageAnnotationFeature, L"CoverageAnnotationFeature", NewClassFactory<CoverageAnnotationFeature>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 5 */ {&CLSID_DataStatistics, L"DataStatistics", NewClassFactory<DataStatistics>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 6 */ {&CLSID_MetadataCopyHelper, L"MetadataCopyHelper", NewClassFactory<Placeholder<&CLSID_MetadataCopyHelper>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 7 */ {&CLSID_XmlPropertySetEdit, L"XmlPropertySetEdit", NewClassFactory<Placeholder<&CLSID_XmlPropertySetEdit>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
@@ -146,7 +148,7 @@ ComponentRecord g_components[] = {
     /* 73 */ {&CLSID_WorkspaceItemInfo, L"WorkspaceItemInfo", NewClassFactory<WorkspaceItemInfo>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 74 */ {&CLSID_WorkspaceFieldInfo, L"WorkspaceFieldInfo", NewClassFactory<WorkspaceFieldInfo>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 75 */ {&CLSID_WorkspaceFieldInfos, L"WorkspaceFieldInfos", NewClassFactory<WorkspaceFieldInfos>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 76 */ {&CLSID_Attachment, L"Attachment", NewClassFactory<Placeholder<&CLSID_Attachment>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 76 */ {&CLSID_Attachment, L"Attachment", NewClassFactory<Attachment>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 77 */ {&CLSID_AttachmentManager, L"AttachmentManager", NewClassFactory<Placeholder<&CLSID_AttachmentManager>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 78 */ {&CLSID_AttachmentInfo, L"AttachmentInfo", NewClassFactory<AttachmentInfo>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 79 */ {&CLSID_AttachmentData, L"AttachmentData", NewClassFactory<AttachmentData>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
