@@ -46,6 +46,7 @@ HRESULT Feature::InternalQueryInterface(REFIID riid, void** object) {
     if (riid == IID_IFeatureSimplify) return AnswerInterface(static_cast<IFeatureSimplify*>(this), object);
     if (riid == IID_IFeatureSimplify2) return AnswerInterface(static_cast<IFeatureSimplify2*>(this), object);
     if (riid == IID_IFeatureProject) return AnswerInterface(static_cast<IFeatureProject*>(this), object);
+    if (riid == IID_IFeatureDraw) return AnswerInterface(static_cast<IFeatureDraw*>(this), object);
   }
   if (riid == IID_IRowStatusImpl) return AnswerInterface(static_cast<IRowStatusImpl*>(this), object);
   return Unknown::InternalQueryInterface(riid, object);

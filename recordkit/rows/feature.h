@@ -4,6 +4,7 @@
 // it up with a field set and a value buffer and fills the slots; the row reads and changes the
 // slots, tracks what changed, and stores, deletes and validates itself through its table.
 #pragma once
+#include <interfaces/display/feature_draw.h>
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/features.h>
 #include <interfaces/geodatabase/relationships.h>
@@ -43,6 +44,7 @@ class Feature : public Unknown,
                 public IFeatureEvents,
                 public IFeatureChanges,
                 public IFeatureChangesImpl,
+                public IFeatureDraw,
                 public IFeatureEditImpl,
                 public IFeatureSimplify2,
                 public IFeatureProject,
@@ -169,6 +171,12 @@ class Feature : public Unknown,
   HRESULT QueryOriginalEnvelope(WKSEnvelope* envelope) override;
   HRESULT SetOriginalEnvelope(WKSEnvelope* envelope) override;
 
+  // IFeatureDraw
+  HRESULT Draw(ovixDrawPhase phase, IDisplay* display, ISymbol* symbol, VARIANT_BOOL symbolInstalled,
+               IGeometry* geometry, ovixDrawStyle style) override;
+  HRESULT putref_InvalidArea(IInvalidArea* area) override;
+  HRESULT get_InvalidArea(IInvalidArea** area) override;
+
   // IFeatureEditImpl
   HRESULT SetSpatialReference() override;
   HRESULT SetSpatialReferenceGeometry(IGeometry* geometry) override;
@@ -207,6 +215,9 @@ class Feature : public Unknown,
   // Whether the geometry may become this feature's shape: its type fits the class's shape type
   // and its Z values fit the shape field. The codes carry no error information.
   HRESULT IsValidGeometry(IGeometry* geometry);
+  // A Z-aware polyline with vertical segments is refused (0x8004090a) by a geodatabase below
+  // release 2.4, whose stores cannot hold such segments.
+  HRESULT CheckZPolylineRelease(IGeometry* geometry);
   // Gives the geometry the shape field's M awareness and snaps its measures.
   HRESULT AdjustMAwarenessAndSnap(IGeometry* geometry);
   // The geometry's own change marker.
@@ -282,8 +293,10 @@ class Feature : public Unknown,
   // Hands the rest of a set to a member of each other class in turn (`step` on its IFeatureEdit),
   // then closes the notification context when this feature opened it. Any failure is E_FAIL.
   HRESULT FinishSet(ISet* rest, const std::function<HRESULT(IFeatureEdit*)>& step, VARIANT_BOOL created);
-  // Each member's shape copy transformed by `transform` and stored back.
-  HRESULT TransformShapes(ISet* rows, const std::function<HRESULT(ITransform2D*)>& transform);
+  // Each member's shape copy transformed by `transform` and stored back; the class's invalid area
+  // gets the copy before the transformation and after it, or, with `markAfterStore`, once it is
+  // stored.
+  HRESULT TransformShapes(ISet* rows, const std::function<HRESULT(ITransform2D*)>& transform, bool markAfterStore);
   // Split and SplitWithUpdate: checks that the split can be made before the relationships are
   // cached and deleted, cuts, brings the shape into the class's reference and re-creates them.
   HRESULT SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pieces);

@@ -152,15 +152,19 @@ HRESULT Feature::FinishSet(ISet* rest, const std::function<HRESULT(IFeatureEdit*
 }
 
 HRESULT Feature::MoveGeometry(ISet* rows, ILine* moveVector) {
-  return TransformShapes(rows, [&](ITransform2D* shape) { return shape->MoveVector(moveVector); });
+  return TransformShapes(rows, [&](ITransform2D* shape) { return shape->MoveVector(moveVector); }, false);
 }
 
 HRESULT Feature::RotateGeometry(ISet* rows, IPoint* origin, double angle) {
-  return TransformShapes(rows, [&](ITransform2D* shape) { return shape->Rotate(origin, angle); });
+  return TransformShapes(rows, [&](ITransform2D* shape) { return shape->Rotate(origin, angle); }, true);
 }
 
-HRESULT Feature::TransformShapes(ISet* rows, const std::function<HRESULT(ITransform2D*)>& transform) {
+HRESULT Feature::TransformShapes(ISet* rows, const std::function<HRESULT(ITransform2D*)>& transform,
+                                 bool markAfterStore) {
   if (!rows || FAILED(rows->Reset())) return E_FAIL;
+  // The class's invalid area, when it keeps one, gets each shape where it was and where it goes.
+  ComPtr<IInvalidArea> invalidArea;
+  get_InvalidArea(invalidArea.put());
   for (;;) {
     ComPtr<IUnknown> member;
     if (rows->Next(member.put()) != S_OK || !member) break;
@@ -173,8 +177,11 @@ HRESULT Feature::TransformShapes(ISet* rows, const std::function<HRESULT(ITransf
     if (!copy) continue;
     ComPtr<ITransform2D> transformable;
     if (FAILED(hr = copy->QueryInterface(IID_ITransform2D, transformable.put_void()))) return hr;
+    if (invalidArea) invalidArea->Add(copy.get());
     if (FAILED(hr = transform(transformable.get()))) return hr;
+    if (invalidArea && !markAfterStore) invalidArea->Add(copy.get());
     if (FAILED(hr = feature->putref_Shape(copy.get()))) return hr;
+    if (invalidArea && markAfterStore) invalidArea->Add(copy.get());
   }
   rows->Reset();
   return S_OK;

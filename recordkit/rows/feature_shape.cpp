@@ -156,6 +156,9 @@ HRESULT Feature::SetShape(IGeometry* shape) {
     edit->UpdateGeometryAttributes(CurrentShape().get());
     return RecordkitUtil::ChainError(kGeometryAttributesFailed, IID_IFeatureBuffer);
   }
+  // The class's invalid area, when it keeps one, gets the new shape.
+  ComPtr<IInvalidArea> invalidArea;
+  if (shape && SUCCEEDED(get_InvalidArea(invalidArea.put())) && invalidArea) invalidArea->Add(shape);
   return S_OK;
 }
 

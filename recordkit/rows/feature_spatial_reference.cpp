@@ -1,11 +1,15 @@
 // Shapes in their class's spatial reference: projected when theirs differs, snapped to the class's
 // grid, given the shape field's M awareness; the checks that tell whether a geometry or a set is in
 // it already; the geometry-update protocol of set operations; and the class's geometry checks.
+#include <GeomodelUtil.h>
 #include <interfaces/geodatabase/table_impl.h>
+#include <interfaces/geodatabase/workspace_release.h>
+#include <interfaces/geodatabase/workspaces.h>
 #include <interfaces/system/clone.h>
 #include <recordkitlib/recordkit_util.h>
 
 #include "rows/feature.h"
+#include "rows/optional_query.h"
 
 namespace {
 
@@ -15,6 +19,7 @@ constexpr HRESULT kWrongGeometryType = static_cast<HRESULT>(0x80040901);
 constexpr HRESULT kZNotExpected = static_cast<HRESULT>(0x80040907);
 constexpr HRESULT kZMissing = static_cast<HRESULT>(0x80040904);
 constexpr HRESULT kZNotSimple = static_cast<HRESULT>(0x80040905);
+constexpr HRESULT kZPolylineNeedsNewerRelease = static_cast<HRESULT>(0x8004090a);
 
 // The same object: both absent, the same pointer, or the same identity.
 bool SameObject(IUnknown* a, IUnknown* b) {
@@ -53,7 +58,41 @@ HRESULT Feature::SetSpatialReferenceGeometry(IGeometry* geometry) {
   if (FAILED(hr)) return hr;
   // A class without a spatial reference leaves its shapes as they are.
   if (!reference) return S_OK;
-  return MoveInto(geometry, reference.get(), S_OK);
+  if (FAILED(hr = MoveInto(geometry, reference.get(), S_OK))) return hr;
+  if (!HasXYPrecision(reference.get())) return S_OK;
+  return CheckZPolylineRelease(geometry);
+}
+
+HRESULT Feature::CheckZPolylineRelease(IGeometry* geometry) {
+  ovixGeometryType type = ovixGeometryNull;
+  VARIANT_BOOL zAware = VARIANT_FALSE;
+  ComPtr<IZAware> awareness = QueryOptional<IZAware>(geometry);
+  if (FAILED(geometry->get_GeometryType(&type)) || type != ovixGeometryPolyline || !awareness ||
+      FAILED(awareness->get_ZAware(&zAware)) || !zAware) {
+    return S_OK;
+  }
+  // The release counts as new enough unless a geodatabase workspace outside the file system
+  // reports an older one.
+  VARIANT_BOOL newEnough = VARIANT_TRUE;
+  if (ComPtr<IDataset> dataset = TableAs<IDataset>()) {
+    // Reached as an IUnknown at the same address, then asked for what it answers.
+    ComPtr<IUnknown> reached;
+    HRESULT hr = dataset->get_Workspace(reinterpret_cast<IWorkspace**>(reached.put()));
+    if (FAILED(hr)) return hr;
+    ComPtr<IWorkspace> workspace = QueryOptional<IWorkspace>(reached.get());
+    ovixWorkspaceType workspaceType = ovixFileSystemWorkspace;
+    if (workspace && SUCCEEDED(workspace->get_Type(&workspaceType)) && workspaceType != ovixFileSystemWorkspace &&
+        QueryOptional<IGeodatabaseRelease>(workspace.get())) {
+      if (FAILED(hr = GeomodelUtil::IsAtOrAboveRelease(workspace.get(), 2, 4, -1, &newEnough))) return hr;
+    }
+  }
+  if (newEnough) return S_OK;
+  VARIANT_BOOL vertical = VARIANT_FALSE;
+  ComPtr<IZ> z = QueryOptional<IZ>(geometry);
+  if (z && SUCCEEDED(z->get_HasVerticalSegments(&vertical)) && vertical) {
+    return RecordkitUtil::ChainError(kZPolylineNeedsNewerRelease, IID_IFeatureEditImpl);
+  }
+  return S_OK;
 }
 
 HRESULT Feature::SetSpatialReferenceToSpecified(IGeometry* geometry, ISpatialReference* reference) {

@@ -5,6 +5,8 @@
 #include <interfaces/geometry/operators.h>
 #include <interfaces/geometry/spatial_reference.h>
 
+#include <test_support/release_workspace.h>
+
 #include "row_test_support.h"
 
 namespace {
@@ -291,4 +293,78 @@ TEST_F(FeatureShapeTest, ProjectMovesTheOwnShapeIntoAnotherReference) {
   ComPtr<ISpatialReference> taken;
   ASSERT_EQ(square->get_SpatialReference(taken.put()), S_OK);
   EXPECT_EQ(taken.get(), other.get());
+}
+
+TEST_F(FeatureShapeTest, ZPolylinesWithVerticalSegmentsNeedARecentGeodatabase) {
+  ComPtr<IFeature> feature = NewFeature(Grid(1.0).get());
+  ComPtr<IFeatureEditImpl> edit = As<IFeatureEditImpl>(feature.get());
+  // A Z-aware polyline that rises straight up at its start, or runs level.
+  auto line = [](bool vertical) {
+    ComPtr<IGeometry> polyline = test_support::CreateObject<IGeometry>(CLSID_Polyline);
+    EXPECT_EQ(As<IZAware>(polyline.get())->put_ZAware(VARIANT_TRUE), S_OK);
+    const double points[3][3] = {{0, 0, 0}, {vertical ? 0.0 : 2.0, 0, vertical ? 5.0 : 0.0}, {5, 0, 5}};
+    for (const auto& p : points) {
+      ComPtr<IPoint> point = test_support::CreateObject<IPoint>(CLSID_Point);
+      EXPECT_EQ(As<IZAware>(point.get())->put_ZAware(VARIANT_TRUE), S_OK);
+      EXPECT_EQ(point->PutCoords(p[0], p[1]), S_OK);
+      EXPECT_EQ(point->put_Z(p[2]), S_OK);
+      EXPECT_EQ(As<IPointCollection>(polyline.get())->AddPoint(point.get()), S_OK);
+    }
+    return polyline;
+  };
+  struct Case {
+    const char* what;
+    LONG major, minor, bugfix;
+    ovixWorkspaceType type;
+    bool answersRelease;
+    int failingGetter;
+    bool vertical;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"below 2.4, vertical segments", 2, 3, 0, ovixLocalDatabaseWorkspace, true, -1, true, Code(0x8004090a)},
+      {"below 2.4 in a remote database", 2, 2, -4, ovixRemoteDatabaseWorkspace, true, -1, true, Code(0x8004090a)},
+      {"below 2.4, level segments only", 2, 3, 0, ovixLocalDatabaseWorkspace, true, -1, false, S_OK},
+      {"at the first 2.4 build", 2, 4, -1, ovixLocalDatabaseWorkspace, true, -1, true, S_OK},
+      {"a file-system workspace is never checked", 2, 3, 0, ovixFileSystemWorkspace, true, -1, true, S_OK},
+      {"a workspace without a release", 2, 3, 0, ovixLocalDatabaseWorkspace, false, -1, true, S_OK},
+      {"a release outside the table", 2, 4, 0, ovixLocalDatabaseWorkspace, true, -1, true, E_INVALIDARG},
+      {"a release that cannot be read", 2, 3, 0, ovixLocalDatabaseWorkspace, true, 2, true, Code(0x80040FFF)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<test_support::ReleaseWorkspace> workspace = test_support::ReleaseWorkspace::Create(c.major, c.minor, c.bugfix);
+    workspace->type = c.type;
+    workspace->answersRelease = c.answersRelease;
+    workspace->failingGetter = c.failingGetter;
+    workspace->failure = Code(0x80040FFF);
+    table_->workspace = ComPtr<IUnknown>(static_cast<IWorkspace*>(workspace.get()));
+    EXPECT_EQ(edit->SetSpatialReferenceGeometry(line(c.vertical).get()), c.expected);
+    std::vector<RecordView> records = TakeRecords();
+    if (c.expected == Code(0x8004090a)) {
+      ASSERT_EQ(records.size(), 1u);
+      EXPECT_EQ(records[0].iid, IID_IFeatureEditImpl);
+    } else {
+      EXPECT_TRUE(records.empty());
+    }
+  }
+  // A workspace that cannot be reached fails the check; a polygon is never checked.
+  table_->workspace = nullptr;
+  EXPECT_EQ(edit->SetSpatialReferenceGeometry(line(true).get()), E_FAIL);
+  EXPECT_EQ(edit->SetSpatialReferenceGeometry(Square(0, 0, 1).get()), S_OK);
+}
+
+TEST_F(FeatureShapeTest, TheFeatureTypeIsTheFeatureClasss) {
+  ComPtr<IFeature> feature = NewFeature();
+  ovixFeatureType type = ovixFeatureTypeSimple;
+  for (ovixFeatureType classType : {ovixFeatureTypeAnnotation, ovixFeatureTypeSimpleEdge}) {
+    table_->featureType = classType;
+    EXPECT_EQ(feature->get_FeatureType(&type), S_OK);
+    EXPECT_EQ(type, classType);
+  }
+  // The same table as a plain table: simple features.
+  table_->featureClass = false;
+  EXPECT_EQ(feature->get_FeatureType(&type), S_OK);
+  EXPECT_EQ(type, ovixFeatureTypeSimple);
+  EXPECT_EQ(feature->get_FeatureType(nullptr), E_POINTER);
 }
