@@ -11,6 +11,7 @@
 #include "object_array.h"
 #include "object_set.h"
 #include "property_set.h"
+#include "query_def.h"
 #include "string_array.h"
 #include "uid.h"
 
@@ -28,6 +29,7 @@ ComponentRecord g_components[] = {
     ClassRecord<objects::GPMessage>(&CLSID_GPMessage, L"GPMessage"),
     ClassRecord<objects::DEGdbUtilities>(&CLSID_DEGdbUtilities, L"DEGdbUtilities"),
     ClassRecord<objects::FieldChoiceList>(&CLSID_FieldChoiceList, L"FieldChoiceList"),
+    ClassRecord<objects::QueryDef>(&CLSID_QueryDef, L"QueryDef"),
     {},
 };
 

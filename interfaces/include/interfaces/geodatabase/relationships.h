@@ -112,3 +112,23 @@ OVIX_INTERFACE_TYPE IRelatedObjectEvents : IUnknown {
   virtual HRESULT RelatedObjectSetRotated(IRelationshipClass* relationshipClass, ISet* rotated, ISet* others,
                                           IPoint* origin, double angle) = 0;
 };
+
+struct ICursor;
+struct IFIDSet;
+
+// How a relationship class tells the objects on the other side that one of its objects changed.
+enum ovixRelNotification : int32_t {
+  ovixRelNotificationNone = 1,
+  ovixRelNotificationForward = 2,
+  ovixRelNotificationBackward = 3,
+  ovixRelNotificationBoth = 4,
+};
+
+OVIX_INTERFACE_TYPE IRelationshipClassImpl2 : IUnknown {
+  OVIX_IID(IID_IRelationshipClassImpl2);
+  // A cursor over the objects related to the objects of those IDs, which play `role`; an empty
+  // cursor for an empty set.
+  virtual HRESULT GetObjectsRelatedToObjectIds(IFIDSet* ids, ovixRelRole role, VARIANT_BOOL flag, ICursor** cursor) = 0;
+  // VARIANT_TRUE for the relationship class that links a table's rows to their attachments.
+  virtual HRESULT get_IsAttachmentRelationship(VARIANT_BOOL* attachment) = 0;
+};

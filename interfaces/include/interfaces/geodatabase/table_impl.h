@@ -120,3 +120,24 @@ OVIX_INTERFACE_TYPE IWorkspaceNotification : IUnknown {
   virtual HRESULT CreateNotificationContext(ISet* objects, VARIANT_BOOL* created) = 0;
   virtual HRESULT ClearNotificationContext() = 0;
 };
+
+// A query over the tables of a workspace: the tables it reads, the columns it fetches and its where
+// clause. A table's current query definition narrows the columns its own queries fetch.
+OVIX_INTERFACE_TYPE IQueryDef : IUnknown {
+  OVIX_IID(IID_IQueryDef);
+  virtual HRESULT get_SubFields(BSTR* subFields) = 0;
+  virtual HRESULT put_SubFields(BSTR subFields) = 0;
+  virtual HRESULT get_Tables(BSTR* tables) = 0;
+  virtual HRESULT put_Tables(BSTR tables) = 0;
+  virtual HRESULT get_WhereClause(BSTR* whereClause) = 0;
+  virtual HRESULT put_WhereClause(BSTR whereClause) = 0;
+};
+
+// The table's current query definition.
+OVIX_INTERFACE_TYPE ITableImpl : IUnknown {
+  OVIX_IID(IID_ITableImpl);
+  // The current definition with a reference; null when the table has none.
+  virtual HRESULT get_QueryDef(IQueryDef** queryDef) = 0;
+  // Replaces the current definition; null clears it.
+  virtual HRESULT putref_QueryDef(IQueryDef* queryDef) = 0;
+};

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct ITable;
+struct IWorkspace;
 
 namespace RecordkitUtil {
 
@@ -71,5 +72,11 @@ OVIX_EXPORT HRESULT NewValueBuffer(IFields* fields, tagFieldValue** buffer, ULON
 OVIX_EXPORT HRESULT CreateRowBuffer(ITable* table, IFields* fields, REFCLSID rowClass, VARIANT_BOOL hasShape,
                                     LONG oidFieldIndex, LONG shapeFieldIndex, LONG reservedIndex1,
                                     LONG reservedIndex2, IRowBuffer** row);
+
+// Whether the workspace's connected user owns the named dataset: S_OK yes, S_FALSE no, a failure
+// when it cannot be told. The owner of a qualified name ("owner.table") is its part before the last
+// dot; an unqualified name, and every name of a workspace connected without a "USER" connection
+// property (a file store), belongs to the connected user. Owners compare without case.
+OVIX_EXPORT HRESULT UserIsOwner(IWorkspace* workspace, const wchar_t* datasetName);
 
 }  // namespace RecordkitUtil
