@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "rows/feature.h"
+#include "rows/optional_query.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ bool SameObjects(IUnknown* a, IUnknown* b) {
   if (a == b) return true;
   if (!a || !b) return false;
   ComPtr<IClone> ca, cb;
-  a->QueryInterface(IID_IClone, ca.put_void());
-  b->QueryInterface(IID_IClone, cb.put_void());
+  ca = QueryOptional<IClone>(a);
+  cb = QueryOptional<IClone>(b);
   if (!ca || !cb) return false;
   VARIANT_BOOL equal = VARIANT_FALSE;
   return SUCCEEDED(ca->IsEqual(cb.get(), &equal)) && equal;
@@ -58,8 +59,8 @@ bool SameBlobs(IUnknown* a, IUnknown* b) {
   if (a == b) return true;
   if (!a || !b) return false;
   ComPtr<IMemoryBlobStream> sa, sb;
-  a->QueryInterface(IID_IMemoryBlobStream, sa.put_void());
-  b->QueryInterface(IID_IMemoryBlobStream, sb.put_void());
+  sa = QueryOptional<IMemoryBlobStream>(a);
+  sb = QueryOptional<IMemoryBlobStream>(b);
   if (!sa || !sb) return false;
   BYTE *ma = nullptr, *mb = nullptr;
   ULONG za = 0, zb = 0;

@@ -4,6 +4,7 @@
 #include <zyqcore/create_instance.h>
 
 #include "rows/feature.h"
+#include "rows/optional_query.h"
 
 bool Feature::IsCompositePart(IRelationshipClass* relationshipClass) {
   if (state_ != ovixObjectStateFeature || !table_ || !relationshipClass) return false;
@@ -77,8 +78,8 @@ HRESULT Feature::RelatedObjectChanged(IRelationshipClass* relationshipClass, IOb
   changes->get_OriginalShape(original.put());
   changedFeature->get_Shape(current.put());
   ComPtr<IPoint> from, to;
-  if (original) original->QueryInterface(IID_IPoint, from.put_void());
-  if (current) current->QueryInterface(IID_IPoint, to.put_void());
+  if (original) from = QueryOptional<IPoint>(original);
+  if (current) to = QueryOptional<IPoint>(current);
   VARIANT_BOOL fromEmpty = VARIANT_TRUE, toEmpty = VARIANT_TRUE;
   if (!from || !to || FAILED(from->get_IsEmpty(&fromEmpty)) || fromEmpty || FAILED(to->get_IsEmpty(&toEmpty)) ||
       toEmpty) {

@@ -7,6 +7,7 @@
 #include <zyqcore/create_instance.h>
 
 #include "rows/feature.h"
+#include "rows/optional_query.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr HRESULT kGeometryAttributesFailed = static_cast<HRESULT>(0x80041005);
 
 void ResetChangeMarker(IUnknown* geometry) {
   ComPtr<IGeometry4> marker;
-  if (geometry) geometry->QueryInterface(IID_IGeometry4, marker.put_void());
+  if (geometry) marker = QueryOptional<IGeometry4>(geometry);
   if (marker) marker->put_GeometryChanged(VARIANT_FALSE);
 }
 
@@ -60,8 +61,8 @@ void Feature::CaptureOriginalEnvelope(IGeometry* geometry) {
   if (!same) {
     ComPtr<IClone> ownClone, targetClone;
     VARIANT_BOOL equal = VARIANT_FALSE;
-    own->QueryInterface(IID_IClone, ownClone.put_void());
-    target->QueryInterface(IID_IClone, targetClone.put_void());
+    ownClone = QueryOptional<IClone>(own);
+    targetClone = QueryOptional<IClone>(target);
     same = ownClone && targetClone && SUCCEEDED(ownClone->IsEqual(targetClone.get(), &equal)) && equal;
   }
   if (same) {
@@ -70,9 +71,9 @@ void Feature::CaptureOriginalEnvelope(IGeometry* geometry) {
   }
   ComPtr<IClone> source, copy;
   ComPtr<IGeometry3> projected;
-  if (SUCCEEDED(geometry->QueryInterface(IID_IClone, source.put_void())) && source &&
+  if ((source = QueryOptional<IClone>(geometry)) &&
       SUCCEEDED(source->Clone(copy.put())) && copy &&
-      SUCCEEDED(copy->QueryInterface(IID_IGeometry3, projected.put_void())) && projected &&
+      (projected = QueryOptional<IGeometry3>(copy)) &&
       SUCCEEDED(projected->Project(target.get()))) {
     projected->QueryWKSEnvelope(&originalEnvelope_);
   }
@@ -174,7 +175,7 @@ HRESULT Feature::UpdateGeometryAttributes(IGeometry* geometry) {
     area.vt = VT_R8;
     area.dblVal = 0.0;
     ComPtr<IArea> measured;
-    if (geometry && SUCCEEDED(geometry->QueryInterface(IID_IArea, measured.put_void())) && measured) {
+    if (geometry && (measured = QueryOptional<IArea>(geometry))) {
       measured->get_Area(&area.dblVal);
     }
     if (!Slot(index)) return E_FAIL;
@@ -188,7 +189,7 @@ HRESULT Feature::UpdateGeometryAttributes(IGeometry* geometry) {
     length.vt = VT_R8;
     length.dblVal = 0.0;
     ComPtr<ICurve> measured;
-    if (geometry && SUCCEEDED(geometry->QueryInterface(IID_ICurve, measured.put_void())) && measured) {
+    if (geometry && (measured = QueryOptional<ICurve>(geometry))) {
       measured->get_Length(&length.dblVal);
     }
     if (!Slot(index)) return E_FAIL;
@@ -230,7 +231,7 @@ HRESULT Feature::GetShapeChanged(VARIANT_BOOL* changed) {
   if (!changed) return E_POINTER;
   *changed = VARIANT_FALSE;
   ComPtr<IGeometry4> marker;
-  if (ComPtr<IGeometry> current = CurrentShape()) current->QueryInterface(IID_IGeometry4, marker.put_void());
+  if (ComPtr<IGeometry> current = CurrentShape()) marker = QueryOptional<IGeometry4>(current);
   if (marker) marker->get_GeometryChanged(changed);
   return S_OK;
 }

@@ -3,11 +3,12 @@
 #include <interfaces/geometry/operators.h>
 
 #include "rows/feature.h"
+#include "rows/optional_query.h"
 
 HRESULT Feature::SimplifyGeometry(IGeometry* geometry) {
   if (!geometry) return S_OK;
   ComPtr<IPolygon> polygon;
-  geometry->QueryInterface(IID_IPolygon, polygon.put_void());
+  polygon = QueryOptional<IPolygon>(geometry);
   ComPtr<ISpatialReference> reference;
   HRESULT hr = table_ ? ClassSpatialReference(&reference) : S_OK;
   if (FAILED(hr)) return hr;
@@ -19,18 +20,18 @@ HRESULT Feature::SimplifyGeometry(IGeometry* geometry) {
   ComPtr<IZ> z;
   ComPtr<IZAware> zAware;
   VARIANT_BOOL aware = VARIANT_FALSE;
-  geometry->QueryInterface(IID_IZ, z.put_void());
-  geometry->QueryInterface(IID_IZAware, zAware.put_void());
+  z = QueryOptional<IZ>(geometry);
+  zAware = QueryOptional<IZAware>(geometry);
   if (z && zAware && SUCCEEDED(zAware->get_ZAware(&aware)) && aware && FAILED(hr = z->CalculateNonSimpleZs())) {
     return hr;
   }
   if (polygon) return polygon->SimplifyPreserveFromTo();
   ComPtr<IPolyline6> polyline;
-  if (SUCCEEDED(geometry->QueryInterface(IID_IPolyline6, polyline.put_void())) && polyline) {
+  if ((polyline = QueryOptional<IPolyline6>(geometry))) {
     return polyline->SimplifyNonPlanar();
   }
   ComPtr<ITopologicalOperator> topological;
-  if (SUCCEEDED(geometry->QueryInterface(IID_ITopologicalOperator, topological.put_void())) && topological) {
+  if ((topological = QueryOptional<ITopologicalOperator>(geometry))) {
     return topological->Simplify();
   }
   return E_NOINTERFACE;
@@ -43,7 +44,7 @@ HRESULT Feature::get_IsSimpleGeometry(IGeometry* geometry, ovixNonSimpleReasonEn
   if (!geometry) return S_OK;
   ComPtr<IZAware> zAware;
   VARIANT_BOOL aware = VARIANT_FALSE;
-  geometry->QueryInterface(IID_IZAware, zAware.put_void());
+  zAware = QueryOptional<IZAware>(geometry);
   if (zAware && SUCCEEDED(zAware->get_ZAware(&aware)) && aware) {
     VARIANT_BOOL zSimple = VARIANT_TRUE;
     HRESULT hr = zAware->get_ZSimple(&zSimple);
@@ -88,7 +89,7 @@ HRESULT Feature::Project(ISpatialReference* reference) {
   }
   ComPtr<IFeatureClassImpl> featureClass = TableAs<IFeatureClassImpl>();
   ComPtr<IGeometry5> shape5;
-  shape->QueryInterface(IID_IGeometry5, shape5.put_void());
+  shape5 = QueryOptional<IGeometry5>(shape);
   ovixTransformDirection direction = ovixTransformForward;
   ComPtr<IUnknown> transformation;
   LONG hint = 0;

@@ -145,8 +145,8 @@ HRESULT Feature::VerifySpatialReferenceGeometry(IGeometry* geometry, VARIANT_BOO
     return S_OK;
   }
   ComPtr<IClone> ownClone, classClone;
-  own->QueryInterface(IID_IClone, ownClone.put_void());
-  if (reference) reference->QueryInterface(IID_IClone, classClone.put_void());
+  ownClone = QueryOptional<IClone>(own);
+  if (reference) classClone = QueryOptional<IClone>(reference);
   if (!ownClone || !classClone) return S_OK;
   VARIANT_BOOL equal = VARIANT_FALSE;
   if (FAILED(hr = ownClone->IsEqual(classClone.get(), &equal))) return hr;
@@ -201,7 +201,7 @@ HRESULT Feature::AdjustMAwarenessAndSnap(IGeometry* geometry) {
   VARIANT_BOOL hasM = VARIANT_FALSE;
   if (ComPtr<IGeometryDef> definition = ShapeGeometryDef()) definition->get_HasM(&hasM);
   ComPtr<IMAware> mAware;
-  geometry->QueryInterface(IID_IMAware, mAware.put_void());
+  mAware = QueryOptional<IMAware>(geometry);
   if (mAware) mAware->put_MAware(hasM ? VARIANT_TRUE : VARIANT_FALSE);
   if (!hasM) return S_OK;
   ComPtr<ISpatialReference> reference;
@@ -209,11 +209,11 @@ HRESULT Feature::AdjustMAwarenessAndSnap(IGeometry* geometry) {
   if (!reference) return S_OK;
   ComPtr<IControlPrecision> control;
   VARIANT_BOOL controlled = VARIANT_TRUE;
-  reference->QueryInterface(IID_IControlPrecision, control.put_void());
+  control = QueryOptional<IControlPrecision>(reference);
   if (control) control->get_IsPrecisionControlled(&controlled);
   VARIANT_BOOL hasMPrecision = VARIANT_FALSE;
   ComPtr<IMSnap> snap;
-  geometry->QueryInterface(IID_IMSnap, snap.put_void());
+  snap = QueryOptional<IMSnap>(geometry);
   if (controlled && SUCCEEDED(reference->HasMPrecision(&hasMPrecision)) && hasMPrecision && snap) {
     return snap->SnapMsToSpatialReference();
   }
@@ -243,7 +243,7 @@ HRESULT Feature::IsValidGeometry(IGeometry* geometry) {
   VARIANT_BOOL zAware = VARIANT_FALSE;
   VARIANT_BOOL hasZ = VARIANT_FALSE;
   ComPtr<IZAware> z;
-  geometry->QueryInterface(IID_IZAware, z.put_void());
+  z = QueryOptional<IZAware>(geometry);
   if (z) z->get_ZAware(&zAware);
   if (definition) definition->get_HasZ(&hasZ);
   if (zAware && !hasZ) return kZNotExpected;

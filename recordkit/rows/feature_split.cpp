@@ -8,6 +8,7 @@
 #include <zyqcore/create_instance.h>
 
 #include "rows/feature.h"
+#include "rows/optional_query.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ constexpr HRESULT kPolylineNeedsPoint = static_cast<HRESULT>(0x80041012);
 constexpr HRESULT kPointDoesNotSplit = static_cast<HRESULT>(0x80041013);
 constexpr HRESULT kCutGivesNoPieces = static_cast<HRESULT>(0x80041014);
 constexpr HRESULT kZNotSimple = static_cast<HRESULT>(0x80040905);
-
-template <class I>
-ComPtr<I> Query(IUnknown* object) {
-  ComPtr<I> out;
-  if (object) object->QueryInterface(IidOf<I>(), out.put_void());
-  return out;
-}
 
 // An independent copy of a geometry.
 HRESULT CopyOf(IGeometry* geometry, ComPtr<IGeometry>* copy) {
@@ -44,7 +38,7 @@ HRESULT TransferSR(IGeometry* shape, IGeometry* other, ComPtr<IGeometry>* result
   other->get_SpatialReference(theirs.put());
   bool same = !mine && !theirs;
   if (mine && theirs) {
-    ComPtr<IClone> a = Query<IClone>(mine.get()), b = Query<IClone>(theirs.get());
+    ComPtr<IClone> a = QueryOptional<IClone>(mine.get()), b = QueryOptional<IClone>(theirs.get());
     VARIANT_BOOL equal = VARIANT_FALSE;
     same = mine.get() == theirs.get() || (a && b && SUCCEEDED(a->IsEqual(b.get(), &equal)) && equal);
   }
@@ -65,7 +59,7 @@ HRESULT NewPolyline(IGeometry* shape, ComPtr<IGeometry>* line) {
   ComPtr<ISpatialReference> reference;
   shape->get_SpatialReference(reference.put());
   if (reference) (*line)->putref_SpatialReference(reference.get());
-  ComPtr<IAttributeAwareness> from = Query<IAttributeAwareness>(shape), to = Query<IAttributeAwareness>(line->get());
+  ComPtr<IAttributeAwareness> from = QueryOptional<IAttributeAwareness>(shape), to = QueryOptional<IAttributeAwareness>(line->get());
   LONG mask = 0;
   if (from && to && SUCCEEDED(from->get_AttributeAwareness(&mask))) to->put_AttributeAwareness(mask);
   return S_OK;
@@ -73,7 +67,7 @@ HRESULT NewPolyline(IGeometry* shape, ComPtr<IGeometry>* line) {
 
 double Length(IGeometry* geometry) {
   double length = 0.0;
-  if (ComPtr<ICurve> curve = Query<ICurve>(geometry)) curve->get_Length(&length);
+  if (ComPtr<ICurve> curve = QueryOptional<ICurve>(geometry)) curve->get_Length(&length);
   return length;
 }
 
@@ -98,8 +92,8 @@ HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pie
     return RecordkitUtil::ChainError(kClassCannotSplit, IID_IFeatureEdit);
   }
   const bool polyline = type == ovixGeometryPolyline;
-  ComPtr<IPoint> point = Query<IPoint>(geometry.get());
-  ComPtr<IPolyline> cutter = Query<IPolyline>(geometry.get());
+  ComPtr<IPoint> point = QueryOptional<IPoint>(geometry.get());
+  ComPtr<IPolyline> cutter = QueryOptional<IPolyline>(geometry.get());
   if (polyline && !point) return RecordkitUtil::ChainError(kPolylineNeedsPoint, IID_IFeatureEdit);
   if (!polyline && !cutter) return RecordkitUtil::ChainError(kPolygonNeedsPolyline, IID_IFeatureEdit);
   if (!shape) return E_FAIL;
@@ -107,14 +101,14 @@ HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pie
   ComPtr<IGeometry> trial;
   if (FAILED(hr = CopyOf(shape.get(), &trial))) return hr;
   if (polyline) {
-    ComPtr<IPolyline> line = Query<IPolyline>(trial.get());
+    ComPtr<IPolyline> line = QueryOptional<IPolyline>(trial.get());
     VARIANT_BOOL split = VARIANT_FALSE;
     if (!line) return E_FAIL;
     line->SimplifyNetwork();
     if (FAILED(hr = line->SplitAtPoint(point.get(), VARIANT_TRUE, VARIANT_TRUE, &split, nullptr, nullptr))) return hr;
     if (!split) return RecordkitUtil::ChainError(kPointDoesNotSplit, IID_IFeatureEdit);
   } else {
-    ComPtr<ITopologicalOperator4> area = Query<ITopologicalOperator4>(trial.get());
+    ComPtr<ITopologicalOperator4> area = QueryOptional<ITopologicalOperator4>(trial.get());
     ComPtr<IGeometryCollection> cut;
     LONG count = 0;
     if (!area) return E_FAIL;
@@ -162,7 +156,7 @@ HRESULT Feature::StorePiece(IGeometry* piece, ISet* pieces) {
   if (FAILED(hr)) return hr;
   hr = feature->putref_Shape(piece);
   if (hr == kZNotSimple) {
-    if (ComPtr<IZ> z = Query<IZ>(piece)) z->CalculateNonSimpleZs();
+    if (ComPtr<IZ> z = QueryOptional<IZ>(piece)) z->CalculateNonSimpleZs();
     hr = feature->putref_Shape(piece);
   }
   if (FAILED(hr)) return hr;
@@ -174,12 +168,12 @@ HRESULT Feature::StorePiece(IGeometry* piece, ISet* pieces) {
 HRESULT Feature::SplitPolyline(IGeometry* geometry, bool deleteSource, ISet** pieces) {
   if (!pieces) return E_POINTER;
   *pieces = nullptr;
-  ComPtr<IPoint> point = Query<IPoint>(geometry);
+  ComPtr<IPoint> point = QueryOptional<IPoint>(geometry);
   if (!point) return RecordkitUtil::ChainError(kPolylineNeedsPoint, IID_IFeatureEdit);
   ComPtr<IGeometry> shape;
   HRESULT hr = get_Shape(shape.put());
   if (FAILED(hr)) return hr;
-  ComPtr<IPolyline> line = Query<IPolyline>(shape.get());
+  ComPtr<IPolyline> line = QueryOptional<IPolyline>(shape.get());
   if (!line) return E_FAIL;
   if (FAILED(hr = line->SimplifyNetwork())) return hr;
   VARIANT_BOOL split = VARIANT_FALSE;
@@ -194,9 +188,9 @@ HRESULT Feature::SplitPolyline(IGeometry* geometry, bool deleteSource, ISet** pi
 
   ComPtr<IGeometry> a, b;
   if (FAILED(hr = NewPolyline(shape.get(), &a)) || FAILED(hr = NewPolyline(shape.get(), &b))) return hr;
-  ComPtr<IGeometryCollection> parts = Query<IGeometryCollection>(shape.get());
-  ComPtr<IGeometryCollection> partsA = Query<IGeometryCollection>(a.get());
-  ComPtr<IGeometryCollection> partsB = Query<IGeometryCollection>(b.get());
+  ComPtr<IGeometryCollection> parts = QueryOptional<IGeometryCollection>(shape.get());
+  ComPtr<IGeometryCollection> partsA = QueryOptional<IGeometryCollection>(a.get());
+  ComPtr<IGeometryCollection> partsB = QueryOptional<IGeometryCollection>(b.get());
   LONG count = 0;
   if (!parts || !partsA || !partsB || FAILED(hr = parts->get_GeometryCount(&count))) return FAILED(hr) ? hr : E_FAIL;
   for (LONG i = 0; i < count; ++i) {
@@ -229,13 +223,13 @@ HRESULT Feature::SplitPolyline(IGeometry* geometry, bool deleteSource, ISet** pi
 HRESULT Feature::SplitPolygon(IGeometry* geometry, bool deleteSource, ISet** pieces) {
   if (!pieces) return E_POINTER;
   *pieces = nullptr;
-  if (!Query<IPolyline>(geometry)) return RecordkitUtil::ChainError(kPolygonNeedsPolyline, IID_IFeatureEdit);
+  if (!QueryOptional<IPolyline>(geometry)) return RecordkitUtil::ChainError(kPolygonNeedsPolyline, IID_IFeatureEdit);
   ComPtr<IGeometry> shape;
   HRESULT hr = get_Shape(shape.put());
   if (FAILED(hr)) return hr;
   double whole = 0.0;
-  ComPtr<IArea> area = Query<IArea>(shape.get());
-  ComPtr<ITopologicalOperator4> topology = Query<ITopologicalOperator4>(shape.get());
+  ComPtr<IArea> area = QueryOptional<IArea>(shape.get());
+  ComPtr<ITopologicalOperator4> topology = QueryOptional<ITopologicalOperator4>(shape.get());
   if (!area || !topology) return E_FAIL;
   area->get_Area(&whole);
   topology->Simplify();
@@ -252,7 +246,7 @@ HRESULT Feature::SplitPolygon(IGeometry* geometry, bool deleteSource, ISet** pie
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IGeometry> piece;
     if (FAILED(hr = cut->get_Geometry(i, piece.put()))) return hr;
-    if (!Query<IPolygon>(piece.get())) return E_FAIL;
+    if (!QueryOptional<IPolygon>(piece.get())) return E_FAIL;
     const bool last = i == count - 1;
     if (!last || deleteSource) {
       if (FAILED(hr = StorePiece(piece.get(), made.get()))) return hr;
@@ -261,7 +255,7 @@ HRESULT Feature::SplitPolygon(IGeometry* geometry, bool deleteSource, ISet** pie
     // The source keeps the last piece.
     hr = putref_Shape(piece.get());
     if (hr == kZNotSimple) {
-      if (ComPtr<IZ> z = Query<IZ>(piece.get())) z->CalculateNonSimpleZs();
+      if (ComPtr<IZ> z = QueryOptional<IZ>(piece.get())) z->CalculateNonSimpleZs();
       hr = putref_Shape(piece.get());
     }
     if (FAILED(hr) || FAILED(hr = ApportionAttributesEx(piece.get(), whole, nullptr)) || FAILED(hr = Store())) {

@@ -6,6 +6,7 @@
 #include <zyqcore/create_instance.h>
 
 #include "rows/feature.h"
+#include "rows/optional_query.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ bool Feature::TopologyIsValidatingQuietly() {
   ComPtr<ITopologyImpl> topologyImpl;
   VARIANT_BOOL validating = VARIANT_FALSE;
   return SUCCEEDED(topologyClass->get_Topology(topology.put())) && topology &&
-         SUCCEEDED(topology->QueryInterface(IID_ITopologyImpl, topologyImpl.put_void())) && topologyImpl &&
+         (topologyImpl = QueryOptional<ITopologyImpl>(topology)) &&
          SUCCEEDED(topologyImpl->get_IsValidating(&validating)) && validating;
 }
 
@@ -152,7 +153,7 @@ HRESULT Feature::MarkAsWritten() {
   if (ComPtr<IGeometry> shape = CurrentShape()) {
     CaptureOriginalEnvelope(shape.get());
     ComPtr<IGeometry4> marker;
-    shape->QueryInterface(IID_IGeometry4, marker.put_void());
+    marker = QueryOptional<IGeometry4>(shape);
     if (marker) marker->put_GeometryChanged(VARIANT_FALSE);
   }
   return S_OK;
@@ -216,7 +217,7 @@ HRESULT Feature::ExtractRowsForThisClass(ISet* rows, ISet** result, bool takeOut
     if (hr != S_OK || !member) break;
     ComPtr<IUnknown> memberTable;
     ComPtr<ITopologyFeatureImpl> topologyFeature;
-    member->QueryInterface(IID_ITopologyFeatureImpl, topologyFeature.put_void());
+    topologyFeature = QueryOptional<ITopologyFeatureImpl>(member);
     if (topologyFeature) {
       if (FAILED(topologyFeature->get_Table(memberTable.put()))) return E_FAIL;
     } else {

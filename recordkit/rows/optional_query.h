@@ -16,3 +16,8 @@ ComPtr<I> QueryOptional(IUnknown* object) {
   }
   return out;
 }
+
+template <class I, class T>
+ComPtr<I> QueryOptional(const ComPtr<T>& object) {
+  return QueryOptional<I>(static_cast<IUnknown*>(object.get()));
+}

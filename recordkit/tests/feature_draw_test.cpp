@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+#include <test_support/debug_capture.h>
+#include <test_support/registry_values.h>
+
 #include "row_test_support.h"
 
 namespace {
@@ -67,10 +70,12 @@ class RecordingDisplay final : public IDisplay, public IDraw {
 // A symbol that is a marker or not.
 class Symbol final : public ISymbol, public IMarkerSymbol {
  public:
-  explicit Symbol(bool marker) : marker_(marker) {}
+  // `markerFailure` is what a query for IMarkerSymbol answers when it fails.
+  explicit Symbol(bool marker, HRESULT markerFailure = E_NOINTERFACE) : marker_(marker), markerFailure_(markerFailure) {}
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
+    if (riid == IID_IMarkerSymbol && !marker_) return markerFailure_;
     if (riid == IID_IUnknown || riid == IID_ISymbol) *object = static_cast<ISymbol*>(this);
     else if (riid == IID_IMarkerSymbol && marker_) *object = static_cast<IMarkerSymbol*>(this);
     else return E_NOINTERFACE;
@@ -82,6 +87,7 @@ class Symbol final : public ISymbol, public IMarkerSymbol {
 
  private:
   bool marker_;
+  HRESULT markerFailure_;
   ULONG refs_ = 1;
 };
 
@@ -232,4 +238,22 @@ TEST_F(FeatureDrawTest, MovedAndRotatedShapesMarkWhereTheyWereAndWhereTheyGo) {
   ASSERT_EQ(edit->RotateSet(SetOf({feature.get()}).get(), origin.get(), std::acos(-1.0)), S_OK);
   EXPECT_EQ(invalid.added, (Log{"5-15", "15-25", "15-25"}));
   table_->invalidArea = nullptr;
+}
+
+TEST_F(FeatureDrawTest, ASymbolThatFailsToAnswerIsReportedAndTakenForNoMarker) {
+  ComPtr<test_support::RecordingTable> roads = NewClass(ovixGeometryPolyline);
+  ComPtr<IFeature> road = NewStoredFeature(roads.get(), {{0, 0}, {10, 0}}, CLSID_Polyline);
+  for (HRESULT failure : {E_UNEXPECTED, E_NOINTERFACE}) {
+    Symbol broken(false, failure);
+    RecordingDisplay display;
+    test_support::DebugCapture debug;
+    EXPECT_EQ(As<IFeatureDraw>(road.get())->Draw(ovixDPGeography, &display, &broken, VARIANT_TRUE, nullptr, ovixDSNormal),
+              S_OK);
+    EXPECT_EQ(display.log, (Log{"polyline 0-10"}));
+    // Only a failure other than a missing interface is reported.
+    const std::vector<std::wstring> expected =
+        failure == E_NOINTERFACE ? std::vector<std::wstring>{}
+                                 : std::vector<std::wstring>{L"QueryInterface on " + test_support::BracedId(IID_IMarkerSymbol) + L" failed: 8000FFFF\n"};
+    EXPECT_EQ(debug.lines(), expected);
+  }
 }
