@@ -8,10 +8,13 @@
 #include <zyqcore/delimited_list.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <new>
 
 #include "fields/schema_support.h"
@@ -41,6 +44,25 @@ class ActiveSort {
 
  private:
   TableSort* previous_;
+};
+
+// Encoded keys handed to the external sort compare on their first bytes, as many as this thread's
+// sort gives; the object ID follows them.
+thread_local size_t t_activeKeyLength = 0;
+
+int CompareEncodedElements(const ExternalSort::SortElement* a, const ExternalSort::SortElement* b) {
+  return std::memcmp(a->data, b->data, t_activeKeyLength);
+}
+
+class ActiveKeyLength {
+ public:
+  explicit ActiveKeyLength(size_t length) : previous_(t_activeKeyLength) { t_activeKeyLength = length; }
+  ~ActiveKeyLength() { t_activeKeyLength = previous_; }
+  ActiveKeyLength(const ActiveKeyLength&) = delete;
+  ActiveKeyLength& operator=(const ActiveKeyLength&) = delete;
+
+ private:
+  size_t previous_;
 };
 
 // The external sort keeps at least this many bytes of records in memory.
@@ -92,6 +114,47 @@ int OrderFloating(T a, T b) {
   bool nanA = std::isnan(a), nanB = std::isnan(b);
   if (nanA || nanB) return nanA == nanB ? 0 : (nanA ? 1 : -1);
   return Order(a, b);
+}
+
+// Stores an unsigned value with its most significant byte first, so that memcmp orders the bytes
+// as the values.
+template <class U>
+void StoreBigEndian(unsigned char* out, U value) {
+  for (size_t i = sizeof(U); i-- > 0;) {
+    out[i] = static_cast<unsigned char>(value & 0xFF);
+    value = static_cast<U>(value >> 8);
+  }
+}
+
+// A signed integer as an unsigned one of the same order: the sign bit flipped.
+template <class U>
+constexpr U SignFlipped(U bits) {
+  return bits ^ (U{1} << (sizeof(U) * 8 - 1));
+}
+
+// A floating-point key as an unsigned integer of the same order as OrderFloating: -0 and +0 are
+// one value, every NaN is one value after +infinity.
+template <class F, class U>
+U FloatingKey(F value) {
+  if (std::isnan(value)) return static_cast<U>(~U{0});
+  if (value == 0) value = 0;
+  U bits = std::bit_cast<U>(value);
+  return (bits >> (sizeof(U) * 8 - 1)) ? static_cast<U>(~bits) : SignFlipped(bits);
+}
+
+// A character folded as _wcsnicmp folds it, as an unsigned value; the ASCII range from a table.
+uint32_t Folded(uint32_t ch) {
+  static const auto ascii = [] {
+    std::array<uint32_t, 128> table{};
+    for (uint32_t c = 0; c < table.size(); ++c) {
+      wchar_t text[2] = {static_cast<wchar_t>(c), L'\0'};
+      table[c] = static_cast<uint32_t>(_wcslwr(text)[0]);
+    }
+    return table;
+  }();
+  if (ch < ascii.size()) return ascii[ch];
+  wchar_t text[2] = {static_cast<wchar_t>(ch), L'\0'};
+  return static_cast<uint32_t>(_wcslwr(text)[0]);
 }
 
 // Progress bounds of the caller's step progressor, set for the sort and put back after it.
@@ -548,6 +611,134 @@ HRESULT TableSort::PackRow(IRow* row, std::vector<unsigned char>* record) {
 
 HRESULT TableSort::SortInMemory(ICursor* rows, size_t recordLength, size_t idOffset, ITrackCancel* trackCancel,
                                 bool* cancelled) {
+  if (compare_) return SortByCallback(rows, recordLength, idOffset, trackCancel, cancelled);
+  // Each row's record is encoded at once into a key of the same length. The keys stay in memory up
+  // to the in-memory limit; past it they go, each followed by its object ID, to the external sort.
+  ActiveKeyLength active(recordLength);
+  std::vector<unsigned char> record(recordLength);
+  std::vector<unsigned char> keys;
+  std::vector<LONG> ids;
+  std::unique_ptr<ExternalSort> runs;
+  std::vector<unsigned char> element(recordLength + sizeof(LONG));
+  auto addToRuns = [&](const unsigned char* key, LONG id) {
+    std::memcpy(element.data(), key, recordLength);
+    std::memcpy(element.data() + recordLength, &id, sizeof id);
+    return runs->Add(element.size(), element.data()) >= 0;
+  };
+  size_t count = 0;
+  ComPtr<IRow> row;
+  HRESULT hr = rows->NextRow(row.put());
+  if (FAILED(hr)) return hr;
+  while (hr == S_OK && row) {
+    if (FAILED(hr = PackRow(row.get(), &record))) return hr;
+    LONG id = Load<LONG>(record.data() + idOffset);
+    if (!runs) {
+      size_t at = keys.size();
+      keys.resize(at + recordLength);
+      EncodeRecord(record.data(), keys.data() + at);
+      ids.push_back(id);
+      if (keys.size() > inMemoryLimit_) {
+        runs = std::make_unique<ExternalSort>();
+        if (runs->Init(&CompareEncodedElements, std::max(element.size() * 1000, kMinimumMemoryBudget),
+                       kMaxMergeRuns) < 0) {
+          return E_FAIL;
+        }
+        for (size_t i = 0; i < ids.size(); ++i) {
+          if (!addToRuns(keys.data() + i * recordLength, ids[i])) return E_FAIL;
+        }
+        keys = std::vector<unsigned char>();
+        ids = std::vector<LONG>();
+      }
+    } else {
+      EncodeRecord(record.data(), element.data());
+      if (!addToRuns(element.data(), id)) return E_FAIL;
+    }
+    ++count;
+    if (CancelRequested(trackCancel)) {
+      *cancelled = true;
+      return S_OK;
+    }
+    hr = rows->NextRow(row.put());
+    if (FAILED(hr)) return hr;
+  }
+  if (!runs) {
+    SortEncodedKeys(keys, recordLength, ids);
+    return S_OK;
+  }
+  if (runs->Sort() < 0) return E_FAIL;
+  std::vector<LONG> sorted;
+  sorted.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    size_t length = 0;
+    const void* data = nullptr;
+    if (runs->Next(length, data) != 0 || length != element.size() || !data) return E_FAIL;
+    sorted.push_back(Load<LONG>(static_cast<const unsigned char*>(data) + recordLength));
+  }
+  ids_ = std::move(sorted);
+  hasResult_ = true;
+  return S_OK;
+}
+
+void TableSort::SortEncodedKeys(const std::vector<unsigned char>& keys, size_t keyLength, const std::vector<LONG>& ids) {
+  const size_t count = ids.size();
+  // A byte that is the same in every key never decides an order: only the bytes that vary are
+  // compared, the first eight of them packed into one number, the others kept apart as a tail.
+  std::vector<unsigned char> varies(keyLength, 0);
+  const size_t words = keyLength / 8;
+  std::vector<uint64_t> wordVaries(words, 0);
+  for (size_t i = 1; i < count; ++i) {
+    const unsigned char* key = keys.data() + i * keyLength;
+    for (size_t w = 0; w < words; ++w) wordVaries[w] |= Load<uint64_t>(key + 8 * w) ^ Load<uint64_t>(keys.data() + 8 * w);
+    for (size_t c = 8 * words; c < keyLength; ++c) varies[c] |= static_cast<unsigned char>(key[c] ^ keys[c]);
+  }
+  // Each byte of a word holds the differences of the key byte at the same place.
+  if (words > 0) std::memcpy(varies.data(), wordVaries.data(), 8 * words);
+  std::vector<size_t> columns;
+  for (size_t c = 0; c < keyLength; ++c) {
+    if (varies[c]) columns.push_back(c);
+  }
+  const size_t prefixLength = std::min<size_t>(columns.size(), 8);
+  const size_t tailLength = columns.size() - prefixLength;
+  struct Entry {
+    uint64_t prefix;
+    size_t index;
+  };
+  std::vector<Entry> entries(count);
+  std::vector<unsigned char> tails(count * tailLength);
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned char* key = keys.data() + i * keyLength;
+    uint64_t prefix = 0;
+    for (size_t j = 0; j < 8; ++j) prefix = (prefix << 8) | (j < prefixLength ? key[columns[j]] : 0);
+    entries[i] = {prefix, i};
+    for (size_t j = 0; j < tailLength; ++j) tails[i * tailLength + j] = key[columns[prefixLength + j]];
+  }
+  auto before = [&](const Entry& a, const Entry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return tailLength > 0 &&
+           std::memcmp(tails.data() + a.index * tailLength, tails.data() + b.index * tailLength, tailLength) < 0;
+  };
+  // One counting pass distributes the entries by the first two bytes that vary; each bucket is then
+  // sorted on its own, small enough to stay in cache.
+  constexpr size_t kBuckets = size_t{1} << 16;
+  std::vector<size_t> starts(kBuckets + 1, 0);
+  for (const Entry& entry : entries) ++starts[(entry.prefix >> 48) + 1];
+  for (size_t b = 0; b < kBuckets; ++b) starts[b + 1] += starts[b];
+  std::vector<Entry> bucketed(count);
+  {
+    std::vector<size_t> next(starts.begin(), starts.end() - 1);
+    for (const Entry& entry : entries) bucketed[next[entry.prefix >> 48]++] = entry;
+  }
+  for (size_t b = 0; b < kBuckets; ++b) {
+    if (starts[b + 1] - starts[b] > 1) std::sort(bucketed.begin() + starts[b], bucketed.begin() + starts[b + 1], before);
+  }
+  std::vector<LONG> sorted(count);
+  for (size_t i = 0; i < count; ++i) sorted[i] = ids[bucketed[i].index];
+  ids_ = std::move(sorted);
+  hasResult_ = true;
+}
+
+HRESULT TableSort::SortByCallback(ICursor* rows, size_t recordLength, size_t idOffset, ITrackCancel* trackCancel,
+                                  bool* cancelled) {
   ActiveSort active(this);
   ExternalSort sorter;
   if (sorter.Init(&CompareElements, std::max(recordLength * 1000, kMinimumMemoryBudget), kMaxMergeRuns) < 0) {
@@ -675,4 +866,38 @@ int TableSort::CompareRecords(const unsigned char* a, const unsigned char* b) {
     offset += static_cast<size_t>(entry.width);
   }
   return 0;
+}
+
+void TableSort::EncodeRecord(const unsigned char* record, unsigned char* key) const {
+  for (const SortFieldEntry& entry : keys_) {
+    const size_t width = static_cast<size_t>(entry.width);
+    switch (entry.varType) {
+      case VT_I2:
+      case VT_BOOL: StoreBigEndian(key, SignFlipped(Load<uint16_t>(record))); break;
+      case VT_I4: StoreBigEndian(key, SignFlipped(Load<uint32_t>(record))); break;
+      case VT_CY: StoreBigEndian(key, SignFlipped(Load<uint64_t>(record))); break;
+      case VT_UI1: key[0] = record[0]; break;
+      case VT_R4: StoreBigEndian(key, FloatingKey<float, uint32_t>(Load<float>(record))); break;
+      case VT_R8:
+      case VT_DATE: StoreBigEndian(key, FloatingKey<double, uint64_t>(Load<double>(record))); break;
+      case VT_BSTR: {
+        // As wcsncmp (signed characters) or _wcsnicmp (folded, unsigned) compare: the characters
+        // from the first end of text on count as the end of text.
+        bool ended = false;
+        for (size_t i = 0; i < static_cast<size_t>(entry.length); ++i) {
+          uint32_t ch = ended ? 0 : Load<uint32_t>(record + 4 * i);
+          uint32_t value = entry.caseSensitive ? SignFlipped(ch) : Folded(ch);
+          ended = entry.caseSensitive ? ch == 0 : value == 0;
+          StoreBigEndian(key + 4 * i, value);
+        }
+        break;
+      }
+      default: std::memset(key, 0, width); break;
+    }
+    if (!entry.ascending) {
+      for (size_t i = 0; i < width; ++i) key[i] = static_cast<unsigned char>(~key[i]);
+    }
+    record += width;
+    key += width;
+  }
 }

@@ -1,7 +1,9 @@
 // TableSort: orders the rows of a table (all of them, those of a selection set, or those of a
 // cursor, restricted by a query filter) on one or more fields and keeps their object IDs in that
-// order. The key values and object ID of each row are packed into one fixed-length record and the
-// records are ordered by the external sort, which may spill to disk when they do not fit in memory.
+// order. The key values and object ID of each row are packed into one fixed-length record. Without
+// a caller's comparison each record is then encoded into bytes that compare as the record does, and
+// the encoded keys are sorted in memory, or by the external sort (which spills to disk) when they
+// outgrow the in-memory limit; with a caller's comparison the records go to the external sort.
 #pragma once
 #include <interfaces/geodatabase/table_sort.h>
 #include <platform/com_ptr.h>
@@ -47,11 +49,17 @@ class TableSort final : public Unknown, public ITableSort, public ITableSortImpl
 
   // Orders two sort records: negative, zero or positive.
   int CompareRecords(const unsigned char* a, const unsigned char* b);
+  // Encodes a sort record (as laid out by the last Sort) into as many bytes, which memcmp orders
+  // as CompareRecords orders the records when no caller's comparison is held.
+  void EncodeRecord(const unsigned char* record, unsigned char* key) const;
+  // The most bytes of encoded keys sorted in memory; more go through the external sort.
+  void SetInMemoryLimit(size_t bytes) { inMemoryLimit_ = bytes; }
 
   // The longest text key, in characters, and the longest sort record, in bytes: texts are compared
   // on at most this many characters, and a record that would be longer is refused.
   static constexpr LONG kMaxKeyCharacters = 1024;
   static constexpr size_t kMaxRecordLength = 1 << 20;
+  static constexpr size_t kDefaultInMemoryLimit = size_t{512} << 20;
 
  private:
   // One key of a sort: a field of the row source and how its values are stored and compared.
@@ -89,11 +97,17 @@ class TableSort final : public Unknown, public ITableSort, public ITableSortImpl
   HRESULT GetFieldLocations(IFields* fields, const std::wstring& oidFieldName, size_t* recordLength, size_t* idOffset);
   HRESULT SortInMemory(ICursor* rows, size_t recordLength, size_t idOffset, ITrackCancel* trackCancel,
                        bool* cancelled);
+  // The caller's comparison: the records go through the external sort, compared by CompareRecords.
+  HRESULT SortByCallback(ICursor* rows, size_t recordLength, size_t idOffset, ITrackCancel* trackCancel,
+                         bool* cancelled);
+  // Orders encoded keys in memory (each `keyLength` bytes, one per ID) and keeps the IDs.
+  void SortEncodedKeys(const std::vector<unsigned char>& keys, size_t keyLength, const std::vector<LONG>& ids);
   HRESULT PackRow(IRow* row, std::vector<unsigned char>* record);
   int CompareKey(size_t key, const SortFieldEntry& entry, const unsigned char* a, const unsigned char* b);
   static void GetVariant(const SortFieldEntry& entry, const unsigned char* bytes, VARIANT* value);
 
   ComPtr<ITableSortCallBack> compare_;
+  size_t inMemoryLimit_ = kDefaultInMemoryLimit;
   // As many slots as the table has fields; a sort never uses more keys than that.
   LONG slotCount_ = 0;
   std::vector<SortFieldEntry> keys_;

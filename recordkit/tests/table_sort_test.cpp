@@ -73,6 +73,22 @@ class LengthCompare final : public Unknown, public ITableSortCallBack {
   std::vector<std::pair<LONG, LONG>> calls;
 };
 
+// Leaves every key to the sort itself, and counts the comparisons it is asked for.
+class Undecided final : public Unknown, public ITableSortCallBack {
+ public:
+  explicit Undecided(IUnknown* outer) : Unknown(outer) {}
+  OVIX_DELEGATING_UNKNOWN
+  HRESULT InternalQueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_ITableSortCallBack) return AnswerInterface(static_cast<ITableSortCallBack*>(this), object);
+    return Unknown::InternalQueryInterface(riid, object);
+  }
+  HRESULT Compare(VARIANT, VARIANT, LONG, LONG, LONG*) override {
+    ++calls;
+    return S_OK;
+  }
+  size_t calls = 0;
+};
+
 // Lets the sort go on for a number of polls, then asks it to stop; its step progressor records
 // the range it is given.
 class StopAfter final : public Unknown, public ITrackCancel, public IStepProgressor {
@@ -441,15 +457,108 @@ TEST_F(TableSortTest, RowsBeyondTheMemoryBudgetSortThroughRuns) {
   ASSERT_TRUE(workspace_->Database().Commit());
   std::sort(expected.begin(), expected.end());
 
-  ComPtr<ITableSort> sort;
-  ASSERT_EQ(HandOutNew(new TableSort(nullptr), sort.put()), S_OK);
-  ASSERT_EQ(sort->putref_Table(static_cast<ITable*>(table.get())), S_OK);
-  ASSERT_EQ(sort->put_Fields(BString(L"S")), S_OK);
-  ASSERT_EQ(sort->put_CaseSensitive(BString(L"S"), VARIANT_TRUE), S_OK);
-  ASSERT_EQ(sort->Sort(nullptr), S_OK);
-  std::vector<LONG> ids = SortedIds(sort.get());
-  ASSERT_EQ(ids.size(), expected.size());
-  for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], expected[i].second) << i;
+  // Past the in-memory limit the encoded keys go to the external sort; a caller's comparison sends
+  // the records there whatever their size.
+  struct Case {
+    const char* name;
+    size_t inMemoryLimit;
+    bool callback;
+  };
+  for (const Case& c : {Case{"encoded keys in memory", TableSort::kDefaultInMemoryLimit, false},
+                        Case{"encoded keys through runs", 100000, false}, Case{"records through runs", 0, true}}) {
+    SCOPED_TRACE(c.name);
+    TableSort* made = new TableSort(nullptr);
+    ComPtr<ITableSort> sort;
+    ASSERT_EQ(HandOutNew(made, sort.put()), S_OK);
+    made->SetInMemoryLimit(c.inMemoryLimit);
+    ComPtr<ITableSortCallBack> undecided;
+    Undecided* asked = new Undecided(nullptr);
+    ASSERT_EQ(HandOutNew(asked, undecided.put()), S_OK);
+    if (c.callback) {
+      ASSERT_EQ(sort->putref_Compare(undecided.get()), S_OK);
+    }
+    ASSERT_EQ(sort->putref_Table(static_cast<ITable*>(table.get())), S_OK);
+    ASSERT_EQ(sort->put_Fields(BString(L"S")), S_OK);
+    ASSERT_EQ(sort->put_CaseSensitive(BString(L"S"), VARIANT_TRUE), S_OK);
+    ASSERT_EQ(sort->Sort(nullptr), S_OK);
+    std::vector<LONG> ids = SortedIds(sort.get());
+    ASSERT_EQ(ids.size(), expected.size());
+    for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], expected[i].second) << i;
+    EXPECT_EQ(asked->calls > 0, c.callback);
+  }
+}
+
+// The encoded key of a record orders as the record itself: for every pair of records of keys of
+// every type, with values at the edges (NaN, signed zeros, infinities, the ends of the integers,
+// characters that fold, ends of text inside a text, characters beyond 31 bits), memcmp of the two
+// keys agrees with CompareRecords.
+TEST_F(TableSortTest, EncodedKeysOrderAsTheRecords) {
+  auto table = workspace_->CreateTable(L"Kinds", L"OBJECTID",
+                                       {{L"I2", ColumnType::Integer}, {L"I4", ColumnType::Integer},
+                                        {L"R4", ColumnType::Real}, {L"R8", ColumnType::Real},
+                                        {L"D", ColumnType::Real}, {L"S", ColumnType::Text}});
+  table->fields = NewFields({{L"OBJECTID", ovixFieldTypeOID, 0}, {L"I2", ovixFieldTypeSmallInteger, 0},
+                             {L"I4", ovixFieldTypeInteger, 0}, {L"R4", ovixFieldTypeSingle, 0},
+                             {L"R8", ovixFieldTypeDouble, 0}, {L"D", ovixFieldTypeDate, 0},
+                             {L"S", ovixFieldTypeString, 3}});
+  ASSERT_GT(table->AddRow({int64_t{1}, int64_t{1}, 1.0, 1.0, 1.0, std::wstring(L"a")}), 0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double doubles[] = {nan, -nan, inf, -inf, 0.0, -0.0, 1.0, -1.0, 1e-310, -1e-310, 2.5, -2.5};
+  const int32_t integers[] = {0, 1, -1, 2, -2, INT32_MAX, INT32_MIN, 32767, -32768};
+  const uint32_t characters[] = {0, L'a', L'A', L'_', L'z', L'Z', 0xE9, 0xC9, 0xDF, 0x80000001u, 0xFFFFFFFFu, 0x10400};
+  std::mt19937 random(11);
+  auto pick = [&](const auto& values) { return values[random() % std::size(values)]; };
+  struct Setting {
+    const char* name;
+    bool descending;
+    bool caseSensitive;
+  };
+  for (const Setting& setting : {Setting{"ascending, without case", false, false}, Setting{"descending, with case", true, true}}) {
+    SCOPED_TRACE(setting.name);
+    TableSort* sort = new TableSort(nullptr);
+    ComPtr<ITableSort> hold;
+    ASSERT_EQ(HandOutNew(sort, hold.put()), S_OK);
+    ASSERT_EQ(hold->putref_Table(static_cast<ITable*>(table.get())), S_OK);
+    ASSERT_EQ(hold->put_Fields(BString(L"S, I2, I4, R4, R8, D")), S_OK);
+    for (const wchar_t* name : {L"S", L"I4", L"R8"}) {
+      ASSERT_EQ(hold->put_Ascending(BString(name), setting.descending ? VARIANT_FALSE : VARIANT_TRUE), S_OK);
+    }
+    ASSERT_EQ(hold->put_CaseSensitive(BString(L"S"), setting.caseSensitive ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+    ASSERT_EQ(hold->Sort(nullptr), S_OK);
+    // The record: three characters, I2, I4, R4, R8, D, then the object ID.
+    constexpr size_t kLength = 12 + 2 + 4 + 4 + 8 + 8 + 4;
+    auto record = [&] {
+      std::vector<unsigned char> bytes(kLength);
+      unsigned char* out = bytes.data();
+      for (int i = 0; i < 3; ++i, out += 4) {
+        uint32_t ch = pick(characters);
+        std::memcpy(out, &ch, 4);
+      }
+      int16_t i2 = static_cast<int16_t>(pick(integers));
+      int32_t i4 = pick(integers), oid = pick(integers);
+      float r4 = static_cast<float>(pick(doubles));
+      double r8 = pick(doubles), date = pick(doubles);
+      std::memcpy(out, &i2, 2);
+      std::memcpy(out + 2, &i4, 4);
+      std::memcpy(out + 6, &r4, 4);
+      std::memcpy(out + 10, &r8, 8);
+      std::memcpy(out + 18, &date, 8);
+      std::memcpy(out + 26, &oid, 4);
+      return bytes;
+    };
+    for (int i = 0; i < 20000; ++i) {
+      std::vector<unsigned char> a = record(), b = record();
+      // Mostly equal leading keys, so that the later keys decide too.
+      if (i % 2) std::copy(a.begin(), a.begin() + 12 + 2 * (i % 7), b.begin());
+      std::vector<unsigned char> ka(kLength), kb(kLength);
+      sort->EncodeRecord(a.data(), ka.data());
+      sort->EncodeRecord(b.data(), kb.data());
+      int byKeys = std::memcmp(ka.data(), kb.data(), kLength);
+      int byRecords = sort->CompareRecords(a.data(), b.data());
+      ASSERT_EQ((byKeys > 0) - (byKeys < 0), byRecords) << i;
+    }
+  }
 }
 
 // The sorted rows come in the order of the IDs, fetched by IN lists of the sorted IDs; rows

@@ -115,6 +115,12 @@ wchar_t* _wcsupr(wchar_t* text) {
   return text;
 }
 
+wchar_t* _wcslwr(wchar_t* text) {
+  if (!text) return text;
+  for (wchar_t* p = text; *p; ++p) *p = static_cast<wchar_t>(platform::Lower(*p));
+  return text;
+}
+
 size_t Mwmbstowcs(wchar_t* dest, const char* source, size_t count) {
   if (!source) return static_cast<size_t>(-1);
   platform::Utf8Scope scope;
