@@ -246,6 +246,18 @@ class AttachmentManagerTest : public ::testing::Test {
     return list;
   }
 
+  // A relationship class from the parcels to `destination` over the parent-ID column.
+  static CatalogRelationship Link(const wchar_t* name, const wchar_t* destination, bool attachment) {
+    CatalogRelationship link;
+    link.name = name;
+    link.origin = L"Parcels";
+    link.destination = destination;
+    link.originPrimaryKey = L"OBJECTID";
+    link.originForeignKey = c_fnAttachmentTableParentId;
+    link.attachment = attachment;
+    return link;
+  }
+
   static std::wstring InfosOnly() {
     return std::wstring(c_fnAttachmentTableContentType) + L"," + c_fnAttachmentTableName + L"," +
            c_fnAttachmentTableID + L"," + c_fnAttachmentTableParentId + L"," + c_fnAttachmentTableSize;
@@ -315,6 +327,11 @@ TEST_F(AttachmentManagerTest, CreateStorageMakesTheTableAndTheRelationshipClassA
   EXPECT_EQ(relationships[0].originPrimaryKey, L"OBJECTID");
   EXPECT_EQ(relationships[0].originForeignKey, c_fnAttachmentTableParentId);
   EXPECT_TRUE(relationships[0].attachment);
+  EXPECT_TRUE(relationships[0].composite);
+  EXPECT_EQ(relationships[0].forwardLabel, L"attachment");
+  EXPECT_EQ(relationships[0].backwardLabel, L"object");
+  EXPECT_EQ(relationships[0].cardinality, ovixRelCardinalityOneToMany);
+  EXPECT_EQ(relationships[0].notification, ovixRelNotificationNone);
 
   const AttachmentManager::Positions& bound = Impl(manager_.get()).BoundPositions();
   EXPECT_EQ((std::vector<LONG>{bound.objectId, bound.parentId, bound.contentType, bound.name, bound.size, bound.data,
@@ -377,7 +394,7 @@ TEST_F(AttachmentManagerTest, CreateStorageTakesTheNewTableAwayWhenALaterStepFai
   const std::vector<Case> cases = {
       // The name of the relationship class is taken: the catalog refuses it.
       {"relationship class refused",
-       [this] { gdb_->Record({L"Parcels__ATTACHREL", L"Parcels", L"Parcels", L"", L"", false}); },
+       [this] { gdb_->Record(Link(L"Parcels__ATTACHREL", L"Parcels", false)); },
        E_FAIL},
       {"no catalog", [this] { gdb_->hasCatalog = false; }, E_FAIL},
   };
@@ -425,10 +442,10 @@ TEST_F(AttachmentManagerTest, InitBindsOnlyThroughAnAttachmentRelationshipAndKee
   ASSERT_EQ(gdb_->CreateTable(BString(L"Files"), QueryAs<IFields>(fields.get()).get(), nullptr, nullptr, nullptr,
                               files.put()),
             S_OK);
-  ASSERT_TRUE(gdb_->Record({L"ParcelFiles", L"Parcels", L"Files", L"OBJECTID", c_fnAttachmentTableParentId, false}));
+  ASSERT_TRUE(gdb_->Record(Link(L"ParcelFiles", L"Files", false)));
   EXPECT_EQ(manager_->Init(Parent()), E_INVALIDARG);
 
-  ASSERT_TRUE(gdb_->Record({L"ParcelFilesAtt", L"Parcels", L"Files", L"OBJECTID", c_fnAttachmentTableParentId, true}));
+  ASSERT_TRUE(gdb_->Record(Link(L"ParcelFilesAtt", L"Files", true)));
   parent_->AddRef();
   ULONG before = parent_->Release();
   ASSERT_EQ(manager_->Init(Parent()), S_OK);

@@ -479,13 +479,13 @@ ULONG SqliteRelationshipClass::Release() {
 
 HRESULT SqliteRelationshipClass::get_IsComposite(VARIANT_BOOL* composite) {
   if (!composite) return E_POINTER;
-  *composite = record_.attachment ? VARIANT_TRUE : VARIANT_FALSE;
+  *composite = record_.composite ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
 
 HRESULT SqliteRelationshipClass::get_Cardinality(ovixRelCardinality* cardinality) {
   if (!cardinality) return E_POINTER;
-  *cardinality = ovixRelCardinalityOneToMany;
+  *cardinality = static_cast<ovixRelCardinality>(record_.cardinality);
   return S_OK;
 }
 

@@ -114,7 +114,8 @@ SqliteGeodatabase::SqliteGeodatabase() : inner_(SqliteWorkspace::Create()) {
   inner_->answersSyntaxAndEditState = true;
   inner_->Database().Execute(std::wstring(L"CREATE TABLE ") + kCatalogTable +
                              L" (name TEXT PRIMARY KEY COLLATE NOCASE, origin TEXT, destination TEXT, "
-                             L"origin_pk TEXT, origin_fk TEXT, attachment INTEGER)");
+                             L"origin_pk TEXT, origin_fk TEXT, attachment INTEGER, forward_label TEXT, "
+                             L"backward_label TEXT, cardinality INTEGER, notification INTEGER, composite INTEGER)");
 }
 
 ComPtr<SqliteGeodatabase> SqliteGeodatabase::Create() { return ComPtr<SqliteGeodatabase>::Adopt(new SqliteGeodatabase()); }
@@ -231,10 +232,11 @@ HRESULT SqliteGeodatabase::get_CatalogSchemaSupported(VARIANT_BOOL* supported) {
 
 bool SqliteGeodatabase::Record(const CatalogRelationship& r) {
   std::vector<SqlRow> none;
-  return inner_->Database().Query(std::wstring(L"INSERT INTO ") + kCatalogTable + L" VALUES (?, ?, ?, ?, ?, ?)",
-                                  {r.name, r.origin, r.destination, r.originPrimaryKey, r.originForeignKey,
-                                   int64_t{r.attachment ? 1 : 0}},
-                                  &none);
+  return inner_->Database().Query(
+      std::wstring(L"INSERT INTO ") + kCatalogTable + L" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {r.name, r.origin, r.destination, r.originPrimaryKey, r.originForeignKey, int64_t{r.attachment ? 1 : 0},
+       r.forwardLabel, r.backwardLabel, int64_t{r.cardinality}, int64_t{r.notification}, int64_t{r.composite ? 1 : 0}},
+      &none);
 }
 
 std::vector<CatalogRelationship> SqliteGeodatabase::Relationships() {
@@ -247,10 +249,14 @@ std::vector<CatalogRelationship> SqliteGeodatabase::Relationships() {
     const auto* t = std::get_if<std::wstring>(&value);
     return t ? *t : std::wstring();
   };
+  auto number = [](const SqlValue& value) {
+    const auto* n = std::get_if<int64_t>(&value);
+    return n ? static_cast<LONG>(*n) : LONG{0};
+  };
   for (const SqlRow& row : rows) {
-    if (row.size() != 6) continue;
-    const auto* flag = std::get_if<int64_t>(&row[5]);
-    found.push_back({text(row[0]), text(row[1]), text(row[2]), text(row[3]), text(row[4]), flag && *flag != 0});
+    if (row.size() != 11) continue;
+    found.push_back({text(row[0]), text(row[1]), text(row[2]), text(row[3]), text(row[4]), number(row[5]) != 0,
+                     text(row[6]), text(row[7]), number(row[8]), number(row[9]), number(row[10]) != 0});
   }
   return found;
 }
@@ -292,9 +298,21 @@ HRESULT SqliteGeodatabase::CreateRelationshipClassEx(IDERelationshipClassEx2* el
   record.originPrimaryKey = Text(key.get());
   element->get_OriginForeignKey(&key);
   record.originForeignKey = Text(key.get());
-  VARIANT_BOOL attachment = VARIANT_FALSE;
-  element->get_IsAttachmentRelationship(&attachment);
-  record.attachment = attachment == VARIANT_TRUE;
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  element->get_IsAttachmentRelationship(&flag);
+  record.attachment = flag == VARIANT_TRUE;
+  element->get_IsComposite(&flag);
+  record.composite = flag == VARIANT_TRUE;
+  element->get_ForwardPathLabel(&key);
+  record.forwardLabel = Text(key.get());
+  element->get_BackwardPathLabel(&key);
+  record.backwardLabel = Text(key.get());
+  ovixRelCardinality cardinality = ovixRelCardinalityOneToOne;
+  element->get_Cardinality(&cardinality);
+  record.cardinality = cardinality;
+  ovixRelNotification notification = ovixRelNotificationNone;
+  element->get_Notification(&notification);
+  record.notification = notification;
   if (!Open(record.origin) || !Open(record.destination)) return E_INVALIDARG;
   if (!Record(record)) return E_FAIL;
   ComPtr<SqliteRelationshipClass> made = RelationshipClass(record.name);

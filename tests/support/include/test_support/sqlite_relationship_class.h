@@ -38,6 +38,11 @@ struct CatalogRelationship {
   std::wstring originPrimaryKey;
   std::wstring originForeignKey;
   bool attachment = false;
+  std::wstring forwardLabel;
+  std::wstring backwardLabel;
+  LONG cardinality = ovixRelCardinalityOneToMany;
+  LONG notification = ovixRelNotificationNone;
+  bool composite = false;
 };
 
 class SqliteGeodatabase final : public IWorkspace,
