@@ -13,7 +13,9 @@
 #include <interfaces/objects/memory_blob_stream.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
+#include <GdbCatalogUtil.h>
 #include <recordkitlib/attachment_columns.h>
+#include <recordkitlib/recordkit_util.h>
 #include <test_support/registered_libraries.h>
 #include <test_support/sqlite_relationship_class.h>
 
@@ -485,6 +487,35 @@ TEST_F(AttachmentManagerTest, DeleteStorageRemovesTheTableAndItsRelationshipClas
   // Storage can be set up again after it was deleted.
   parent_->qualifiedName.clear();
   EXPECT_EQ(NewManager()->CreateAttachmentStorage(Parent()), S_OK);
+}
+
+TEST_F(AttachmentManagerTest, OwnershipAndTheRootFolderPathThatStorageCreationReliesOn) {
+  struct Case {
+    const wchar_t* user;
+    const wchar_t* dataset;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {L"", L"alice.Parcels", S_OK},  // a store without users
+      {L"alice", L"Parcels", S_OK},   // unqualified: the connected user's
+      {L"ALICE", L"alice.Parcels", S_OK},
+      {L"bob", L"alice.Parcels", S_FALSE},
+      {L"alice", L"gis.alice.Parcels", S_OK},
+      {L"bob", L"gis.alice.Parcels", S_FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dataset);
+    gdb_->connectedUser = c.user;
+    EXPECT_EQ(RecordkitUtil::UserIsOwner(static_cast<IWorkspace*>(gdb_.get()), c.dataset), c.expected);
+  }
+  EXPECT_EQ(RecordkitUtil::UserIsOwner(nullptr, L"Parcels"), E_POINTER);
+
+  BString path;
+  EXPECT_EQ(GdbCatalogUtil::GetRootFolderPath(static_cast<IWorkspace*>(gdb_.get()), &path), S_OK);
+  EXPECT_EQ(Text(path.get()), L"\\");
+  gdb_->hasCatalog = false;  // a workspace that keeps its schema elsewhere
+  EXPECT_EQ(GdbCatalogUtil::GetRootFolderPath(static_cast<IWorkspace*>(gdb_.get()), &path), S_OK);
+  EXPECT_EQ(Text(path.get()), L"");
 }
 
 // ---------------------------------------------------------------- operations

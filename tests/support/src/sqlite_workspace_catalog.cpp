@@ -153,10 +153,13 @@ ULONG SqliteGeodatabase::Release() {
 HRESULT SqliteGeodatabase::get_ConnectionProperties(IPropertySet** properties) {
   if (!properties) return E_POINTER;
   *properties = nullptr;
-  if (connectedUser.empty()) return inner_->get_ConnectionProperties(properties);
   ComPtr<IPropertySet> set;
   HRESULT hr = CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySet, set.put_void());
   if (FAILED(hr)) return hr;
+  if (connectedUser.empty()) {
+    *properties = set.detach();
+    return S_OK;
+  }
   VARIANT user;
   VariantInit(&user);
   user.vt = VT_BSTR;

@@ -69,7 +69,8 @@ class SqliteGeodatabase final : public IWorkspace,
   bool Forget(const std::wstring& relationshipName);
 
   // What the workspace says of itself: a geodatabase (property 7 of group 1), with a catalog, at a
-  // release that supports attachments, and the connected user ("" for a file store, no "USER").
+  // release that supports attachments, and the connected user (its connection properties hold it as
+  // "USER"; "" leaves them empty, as a file store's).
   bool geodatabase = true;
   bool hasCatalog = true;
   bool attachmentsSupported = true;
