@@ -1,11 +1,13 @@
 // The geodatabase model's shared operations, all static: the table of known geodatabase releases,
-// the lookups of a release in it and the release gates that compare two releases by their rows.
+// the lookups of a release in it, the release gates that compare two releases by their rows, the
+// releases new geodatabases are created at, and the geodatabase settings of the registry.
 // Releases are ordered by their row in the table, never numerically: pre-release builds (a
 // negative bugfix) stand before their release, -1 first, and there is no release 2.4.0.
 #pragma once
 #include <interfaces/system/tarvola_version.h>
 #include <platform/api.h>
 #include <platform/oleauto.h>
+#include <zyqcore/string.h>
 
 struct IWorkspace;
 struct IFields;
@@ -23,6 +25,31 @@ struct GeodatabaseReleaseEntry {
   // The persistence version of objects written into a geodatabase of this release; -1 for none.
   LONG persistenceVersion;
 };
+
+// A public release number that new geodatabases may be created at: its code (major x 10 + minor),
+// its text as users see it, and the row of the release table created for it.
+struct CreatableReleaseEntry {
+  LONG code;
+  const wchar_t* text;
+  LONG row;
+};
+
+// A geodatabase setting kept in the current user's registry: its value type (REG_DWORD or REG_SZ),
+// its value name and its default.
+struct ConfigurableParameterEntry {
+  DWORD type;
+  const wchar_t* name;
+  DWORD numberDefault;
+  const wchar_t* textDefault;
+};
+
+// The row of the release table that a release text names: "CURRENT" in any letter case, or a public
+// release number "<major>.<minor>" (text after the second number ignored) of a creatable release at
+// or above `minimumCode`. 0x8004021b with row -1 otherwise.
+OVIX_EXPORT HRESULT FindCreatableVersion(LONG minimumCode, const wchar_t* text, LONG& row);
+// The row at which new geodatabases are created: the one that the registry value
+// "GDBVersionToCreate" names, else the newest release. Always S_OK.
+OVIX_EXPORT HRESULT GetCurrentVersion(LONG minimumCode, LONG& row);
 
 class OVIX_EXPORT GeomodelUtil {
  public:
@@ -55,6 +82,35 @@ class OVIX_EXPORT GeomodelUtil {
   // The persistence version of the workspace's release; the newest (4) when the release cannot be
   // found or is not in the table.
   static ovixTarvolaVersion CurrentTarvolaVersionForPersistence(IWorkspace* workspace);
+
+  static constexpr int kCreatableReleaseCount = 6;
+  static const CreatableReleaseEntry creatableReleases[kCreatableReleaseCount];
+  static constexpr int kConfigurableParameterCount = 9;
+  static const ConfigurableParameterEntry configurableParameters[kConfigurableParameterCount];
+
+  // The three numbers of the release to create: the default (GetCurrentVersion) for a null or empty
+  // text, else the release the text names (FindCreatableVersion). A failure is returned and the
+  // outputs are left untouched.
+  static HRESULT GetReleaseToCreate(LONG minimumCode, const wchar_t* text, LONG& major, LONG& minor, LONG& bugfix);
+  static HRESULT GetReleaseToCreate(LONG minimumCode, LONG& major, LONG& minor, LONG& bugfix);
+  // Appends "CURRENT", then the texts of the creatable releases, newest first. Always S_OK.
+  static HRESULT GetCreatableReleases(StringArray& names);
+  // Whether this software may open a workspace of its release: never one at release 0.0.2 or outside
+  // the table; a pre-release build only when the registry value "OpenDevGDBs" is 1. E_POINTER for a
+  // null argument; a failure to find the release, or to read "OpenDevGDBs" as a number, is returned.
+  static HRESULT CanRunOnRelease(IWorkspace* workspace, VARIANT_BOOL* result);
+
+  // One value of the settings key "Software\OVIX\Geodatabase\Settings" of the current user: a
+  // REG_DWORD as VT_I4, a REG_SZ as VT_BSTR; a value of another type leaves `value` as it is, with
+  // S_OK. E_FAIL when the key or the value is missing or the value is longer than 256 bytes.
+  static HRESULT QueryGeodatabaseRegistry(const wchar_t* valueName, VARIANT& value);
+  // Writes the default of every setting missing from the settings key, creating the key when
+  // needed; values present are never changed. E_FAIL when the key cannot be opened or created or a
+  // default cannot be written (the defaults written before stay).
+  static HRESULT WriteDefaultGeodatabaseRegistry();
+  // The install directory: the value "InstallDir" of the machine's key "Software\OVIX\CoreRuntime";
+  // empty when the key or the value is missing.
+  static String GetInstallDirectory();
 
   // A new relationship-class data element (CLSID_DERelationshipClass) whose catalog path joins the
   // parent path and the name, with the class names, labels, cardinality, notification, flags and
