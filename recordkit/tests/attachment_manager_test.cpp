@@ -636,9 +636,11 @@ TEST_F(AttachmentManagerTest, UpdateWritesWhatChanged) {
   };
   const std::vector<Case> cases = {
       {"nothing given", nullptr, nullptr, nullptr, S_FALSE, original},
-      {"a new name only", nullptr, L"renamed.txt", nullptr, S_OK, {L"text/plain", L"renamed.txt", "abcde", parcelA_, 5}},
+      {"a new name only", nullptr, L"renamed.txt", nullptr, S_OK,
+       {L"text/plain", L"renamed.txt", "abcde", parcelA_, 5}},
       {"the same texts", L"text/plain", L"notes.txt", nullptr, S_OK, original},
-      {"new bytes of the same size", nullptr, nullptr, "vwxyz", S_OK, {L"text/plain", L"notes.txt", "vwxyz", parcelA_, 5}},
+      {"new bytes of the same size", nullptr, nullptr, "vwxyz", S_OK,
+       {L"text/plain", L"notes.txt", "vwxyz", parcelA_, 5}},
       {"data of another size", L"text/csv", nullptr, "a,b", S_OK, {L"text/csv", L"notes.txt", "a,b", parcelA_, 3}},
   };
   for (const Case& c : cases) {

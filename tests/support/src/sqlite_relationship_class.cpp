@@ -407,7 +407,9 @@ HRESULT SqliteClassTable::get_RelationshipClasses(ovixRelRole role, IEnumRelatio
   for (const CatalogRelationship& record : geodatabase_->Relationships()) {
     bool origin = Upper(record.origin) == me;
     bool destination = Upper(record.destination) == me;
-    bool plays = role == ovixRelRoleOrigin ? origin : role == ovixRelRoleDestination ? destination : origin || destination;
+    bool plays = role == ovixRelRoleOrigin        ? origin
+                 : role == ovixRelRoleDestination ? destination
+                                                  : origin || destination;
     if (!plays) continue;
     ComPtr<SqliteRelationshipClass> relationship = geodatabase_->RelationshipClass(record.name);
     if (!relationship) return E_FAIL;

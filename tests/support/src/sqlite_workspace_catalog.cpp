@@ -108,7 +108,8 @@ std::wstring FirstName(IStringArray* names) {
 
 }  // namespace
 
-const GUID SqliteGeodatabase::kRootItem = {0x5d1c0a37, 0x2b4e, 0x4f11, {0x9a, 0x0c, 0x6e, 0x21, 0x44, 0x7b, 0x18, 0x03}};
+const GUID SqliteGeodatabase::kRootItem = {0x5d1c0a37, 0x2b4e, 0x4f11,
+                                           {0x9a, 0x0c, 0x6e, 0x21, 0x44, 0x7b, 0x18, 0x03}};
 
 SqliteGeodatabase::SqliteGeodatabase() : inner_(SqliteWorkspace::Create()) {
   inner_->answersSyntaxAndEditState = true;
@@ -118,7 +119,9 @@ SqliteGeodatabase::SqliteGeodatabase() : inner_(SqliteWorkspace::Create()) {
                              L"backward_label TEXT, cardinality INTEGER, notification INTEGER, composite INTEGER)");
 }
 
-ComPtr<SqliteGeodatabase> SqliteGeodatabase::Create() { return ComPtr<SqliteGeodatabase>::Adopt(new SqliteGeodatabase()); }
+ComPtr<SqliteGeodatabase> SqliteGeodatabase::Create() {
+  return ComPtr<SqliteGeodatabase>::Adopt(new SqliteGeodatabase());
+}
 
 HRESULT SqliteGeodatabase::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
