@@ -85,9 +85,8 @@ HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pie
   HRESULT hr = TransferSR(shape.get(), splitter, &geometry);
   if (FAILED(hr)) return hr;
 
-  // The class's shape type is its shape field's geometry type.
   ovixGeometryType type = ovixGeometryNull;
-  if (ComPtr<IGeometryDef> definition = ShapeGeometryDef()) definition->get_GeometryType(&type);
+  if (ComPtr<IFeatureClass> featureClass = TableAs<IFeatureClass>()) featureClass->get_ShapeType(&type);
   if (type != ovixGeometryPolyline && type != ovixGeometryPolygon) {
     return RecordkitUtil::ChainError(kClassCannotSplit, IID_IFeatureEdit);
   }
