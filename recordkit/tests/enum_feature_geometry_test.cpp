@@ -26,6 +26,30 @@ namespace {
 using test_support::ColumnType;
 using test_support::ShapeTable;
 
+// A source that offers both a feature class (the table's) and a selection set (the selection's), as
+// an object answering both would; only its two interfaces are asked for.
+class ClassAndSelection final : public IUnknown {
+ public:
+  ClassAndSelection(IUnknown* featureClass, IUnknown* selection) : featureClass_(featureClass), selection_(selection) {}
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid == IID_IFeatureClass) return featureClass_->QueryInterface(riid, object);
+    if (riid == IID_ISelectionSet) return selection_->QueryInterface(riid, object);
+    if (riid != IID_IUnknown) return E_NOINTERFACE;
+    *object = this;
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override { return --refs_; }
+
+ private:
+  ComPtr<IUnknown> featureClass_;
+  ComPtr<IUnknown> selection_;
+  ULONG refs_ = 1;
+};
+
 class EnumFeatureGeometryTest : public FilterTest {
  protected:
   void SetUp() override {
@@ -273,6 +297,15 @@ TEST_F(EnumFeatureGeometryTest, SelectionSetCountsItsIdsAndWalksThoseThatPass) {
   ComPtr<IUnknown> source;
   ASSERT_EQ(QueryAs<IEnumGeometryBind>(walk.get())->get_GeometrySource(source.put()), S_OK);
   EXPECT_EQ(source.get(), QueryAs<IUnknown>(selection.get()).get());
+
+  // A source that is both is searched as the selection set, but counted and named as the class.
+  ClassAndSelection both(Class(), selection.get());
+  ASSERT_EQ(Bind(walk.get(), Where(L"DEPTH >= 50").get(), &both), S_OK);
+  EXPECT_EQ(Walk(walk.get()), std::vector<double>{60});
+  EXPECT_EQ(Count(walk.get()), 6);
+  ASSERT_EQ(QueryAs<IEnumGeometryBind>(walk.get())->get_GeometrySource(source.put()), S_OK);
+  EXPECT_EQ(source.get(), Class());
+  walk.reset();
 }
 
 TEST_F(EnumFeatureGeometryTest, SourcesThatCannotBeWalked) {
