@@ -11,7 +11,7 @@
 
 #include <framework/unknown.h>
 
-#include "selections/id_batcher.h"
+#include "selections/batched_id_query.h"
 #include "selections/select_cursor.h"
 
 class FIDSetSelectCursor final : public Unknown, public SelectCursor {
@@ -34,16 +34,9 @@ class FIDSetSelectCursor final : public Unknown, public SelectCursor {
   HRESULT InsertRow(IRowBuffer* buffer, VARIANT* oid) override;
 
  private:
-  // Builds the batcher over the IDs; `keep` is the set the IDs must also be in.
-  HRESULT StartBatches(IFIDSet* ids, IFIDSet* keep);
-  // Opens the table cursor over the next non-empty batch; S_FALSE when none is left.
-  HRESULT OpenNextBatch();
+  // Starts the batched query over the set's IDs; `keep` is the set the IDs must also be in.
+  HRESULT StartBatches(IQueryFilter* filter, IFIDSet* ids, IFIDSet* keep, bool recycling, bool ownIdSet);
 
-  ComPtr<IQueryFilter> filter_;
-  std::unique_ptr<IdBatcher> batcher_;
-  ComPtr<ICursor> tableCursor_;
-  bool byIdArray_ = false;
-  bool recycling_ = false;
+  std::unique_ptr<BatchedIdQuery> query_;
   bool update_ = false;
-  bool ownIdSet_ = false;  // the second form: the filter's ID set is replaced by the ID clause
 };

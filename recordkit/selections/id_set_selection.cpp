@@ -230,7 +230,7 @@ HRESULT IdSetSelection::CombineInMemory(ISelectionSet* other, ovixSetOperation o
   IdSetSelection* made = NewSelection();
   if (!made) return E_OUTOFMEMORY;
   ComPtr<ISelectionSet> keep = ComPtr<ISelectionSet>::Adopt(made->Self());
-  HRESULT hr = made->InitNew(table_.get(), nullptr, nullptr);
+  HRESULT hr = made->InitNew(table_.get(), CallerWorkspace(), nullptr);
   ComPtr<ISelectionSetImpl> theirs;
   if (SUCCEEDED(hr) && (FAILED(other->QueryInterface(IID_ISelectionSetImpl, theirs.put_void())) || !theirs)) hr = E_FAIL;
   LONG otherCount = 0;
@@ -269,7 +269,7 @@ HRESULT IdSetSelection::OpenCursor(IQueryFilter* filter, VARIANT_BOOL recycling,
   *cursor = nullptr;
   VARIANT_BOOL updateFlag = update ? VARIANT_TRUE : VARIANT_FALSE;
   VARIANT_BOOL basicFlag = basic ? VARIANT_TRUE : VARIANT_FALSE;
-  if (inMemory_ && !selections::IsRestriction(filter)) {
+  if (inMemory_ && !Restricts(filter)) {
     auto* made = new (std::nothrow) SelectFromMemoryCursor();
     if (!made) return E_OUTOFMEMORY;
     return selections::HandOutInitialized(made, [&](SelectFromMemoryCursor* c) {
@@ -277,9 +277,14 @@ HRESULT IdSetSelection::OpenCursor(IQueryFilter* filter, VARIANT_BOOL recycling,
     }, cursor);
   }
   if (inMemory_ && FAILED(Flush())) return E_FAIL;
-  if (!ids_ && FAILED(CreateIdSet())) return E_OUTOFMEMORY;
+  HRESULT hr = EnsureStore();
+  if (FAILED(hr)) return hr;
   return SearchIdSet(filter, recycling, update, basic, cursor);
 }
+
+bool IdSetSelection::Restricts(IQueryFilter* filter) { return selections::IsRestriction(filter); }
+
+HRESULT IdSetSelection::EnsureStore() { return ids_ || SUCCEEDED(CreateIdSet()) ? S_OK : E_OUTOFMEMORY; }
 
 HRESULT IdSetSelection::Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) {
   return OpenCursor(filter, recycling, false, false, cursor);
@@ -293,8 +298,8 @@ HRESULT IdSetSelection::UpdateBasic(IQueryFilter* filter, VARIANT_BOOL recycling
   return OpenCursor(filter, recycling, true, true, cursor);
 }
 
-HRESULT IdSetSelection::Select(IQueryFilter* filter, ovixSelectionType, ovixSelectionOption option, IWorkspace*,
-                                ISelectionSet** result) {
+HRESULT IdSetSelection::Select(IQueryFilter* filter, ovixSelectionType, ovixSelectionOption option,
+                                IWorkspace* workspace, ISelectionSet** result) {
   if (!result) return E_POINTER;
   *result = nullptr;
   HRESULT hr = Flush();
@@ -312,7 +317,7 @@ HRESULT IdSetSelection::Select(IQueryFilter* filter, ovixSelectionType, ovixSele
   IdSetSelection* made = NewSelection();
   if (!made) return E_OUTOFMEMORY;
   ComPtr<ISelectionSet> keep = ComPtr<ISelectionSet>::Adopt(made->Self());
-  if (FAILED(hr = made->CreateFromCursor(table_.get(), cursor.get(), option, nullptr))) return hr;
+  if (FAILED(hr = made->CreateFromCursor(table_.get(), cursor.get(), option, workspace))) return hr;
   *result = keep.detach();
   return S_OK;
 }
@@ -344,8 +349,7 @@ HRESULT IdSetSelection::Refresh() {
     for (const std::wstring& clause : clauses) {
       ComPtr<IQueryFilter> filter;
       ComPtr<ICursor> cursor;
-      if (FAILED(ZyqCreateInstance(CLSID_QueryFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IQueryFilter, filter.put_void())) ||
-          !filter || FAILED(filter->put_WhereClause(BString(clause.c_str()))) ||
+      if (FAILED(selections::NewWhereFilter(clause, filter.put())) ||
           FAILED(table->Search(filter.get(), VARIANT_FALSE, cursor.put())) || !cursor) {
         return E_FAIL;
       }

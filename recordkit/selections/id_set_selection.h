@@ -103,22 +103,32 @@ class IdSetSelection : public Unknown,
   LONG count_ = 0;
   ComPtr<IFIDSet> ids_;
 
- private:
+  // Whether a search with the filter needs the stored form; in memory, others are answered by the
+  // memory cursor.
+  virtual bool Restricts(IQueryFilter* filter);
+  // Makes sure the stored form exists before it is searched, counted or walked.
+  virtual HRESULT EnsureStore();
+  // The workspace an in-memory combination's result is given.
+  virtual IWorkspace* CallerWorkspace() { return nullptr; }
+
   void TakeTable(ITable* table);
   HRESULT CreateInMemorySelection(IQueryFilter* filter, ovixSelectionOption option);
-  HRESULT CreateIdSetSelection(IQueryFilter* filter, ovixSelectionOption option);
   void ReleaseInMemorySelection();
-  HRESULT RemoveDeletedOIDs();
   HRESULT ConnectToEvents();
   void DisconnectEvents();
+  HRESULT CombineInMemory(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result);
+
+  std::vector<ComPtr<IRow>> rows_;
+
+ private:
+  HRESULT CreateIdSetSelection(IQueryFilter* filter, ovixSelectionOption option);
+  HRESULT RemoveDeletedOIDs();
   HRESULT OpenCursor(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic, ICursor** cursor);
   HRESULT IndexOfId(LONG oid, LONG* index);
-  HRESULT CombineInMemory(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result);
 
   ComPtr<IWorkspace> workspace_;
   ComPtr<ILastUndoRedoInfo> undoRedoInfo_;
   ComPtr<IConnectionHelper> editEventsHelper_;
-  std::vector<ComPtr<IRow>> rows_;
   std::vector<LONG> pendingDeletions_;
   ComPtr<IConnectionHelper> classEventsHelper_;
 };

@@ -22,6 +22,11 @@ HRESULT SelectFromMemoryCursor::Initialize(ISelectionSet* set, IQueryFilter* fil
   // Features are projected to the filter's output spatial reference of their shape field.
   const wchar_t* shapeField = isFeatureClass_ ? L"SHAPE" : nullptr;
   if (FAILED(SetupSpatialReference(filter, shapeField)) || FAILED(SetupSpatialFilter(filter, true))) return E_FAIL;
+  ComPtr<IQueryFilterFIDSet> withIds;
+  if (filter && SUCCEEDED(filter->QueryInterface(IID_IQueryFilterFIDSet, withIds.put_void())) && withIds &&
+      FAILED(withIds->get_FIDSet(keep_.put()))) {
+    return E_FAIL;
+  }
   return S_OK;
 }
 
@@ -31,6 +36,12 @@ HRESULT SelectFromMemoryCursor::NextRow(IRow** row) {
   while (position_ < rowCount_) {
     ComPtr<IRow> next;
     if (FAILED(impl_->get_Row(position_++, next.put())) || !next) return E_FAIL;
+    if (keep_) {
+      LONG oid = -1;
+      VARIANT_BOOL held = VARIANT_FALSE;
+      if (FAILED(next->get_OID(&oid)) || FAILED(keep_->Find(oid, &held))) return E_FAIL;
+      if (held != VARIANT_TRUE) continue;
+    }
     ComPtr<IFeature> feature;
     if (SUCCEEDED(next->QueryInterface(IID_IFeature, feature.put_void())) && feature &&
         (HasSpatialFilter() || OutputSpatialReference())) {

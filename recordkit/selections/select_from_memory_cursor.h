@@ -1,7 +1,9 @@
-// SelectFromMemoryCursor: walks the rows an in-memory selection holds, by index, applying only the
-// spatial part of the filter. A feature's shape is tested on a projected copy, so the selection's
-// shared row objects are never changed by a search.
+// SelectFromMemoryCursor: walks the rows an in-memory selection holds, by index, applying the
+// spatial part of the filter and its ID set (the where clause is for the stored form). A feature's
+// shape is tested on a projected copy, so the selection's shared row objects are never changed by a
+// search.
 #pragma once
+#include <interfaces/geodatabase/id_sets.h>
 #include <recordkitlib/cursor_base.h>
 
 #include <framework/unknown.h>
@@ -29,5 +31,6 @@ class SelectFromMemoryCursor final : public Unknown, public SelectCursor, public
   LONG rowCount_ = 0;
   LONG position_ = 0;
   ComPtr<IRow> current_;
+  ComPtr<IFIDSet> keep_;  // the filter's ID set, when it carries one
   bool update_ = false;
 };

@@ -14,6 +14,14 @@ std::wstring CountWhereClause(LONG selection) { return L"SelectionID = " + Numbe
 
 std::wstring RowsWhereClause(LONG selection) { return L"SelectionID = " + Number(selection); }
 
+std::wstring MemberWhereClause(LONG selection, LONG oid) {
+  return RowsWhereClause(selection) + L" AND ObjectID = " + Number(oid);
+}
+
+std::wstring MembersClause(LONG selection) {
+  return L" IN (SELECT ObjectID FROM SelectedObjects WHERE " + RowsWhereClause(selection) + L")";
+}
+
 std::vector<std::wstring> Remove(LONG selection, const LONG* ids, size_t count) {
   std::vector<std::wstring> statements;
   const std::wstring head =

@@ -23,6 +23,11 @@ inline constexpr size_t kIdsPerStatement = 1000;
 std::wstring CountWhereClause(LONG selection);
 // The where clause of one selection's rows, as deletion uses it.
 std::wstring RowsWhereClause(LONG selection);
+// The where clause of one selection's row for one object ID.
+std::wstring MemberWhereClause(LONG selection, LONG oid);
+// What follows a target's object-ID field name in a where clause true for the selection's members
+// (" IN (SELECT ObjectID FROM SelectedObjects WHERE SelectionID = n)").
+std::wstring MembersClause(LONG selection);
 
 // Statements that delete the IDs from a selection, at most kIdsPerStatement IDs each, walking the
 // IDs from the last to the first.

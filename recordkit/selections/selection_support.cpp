@@ -5,6 +5,7 @@
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
+#include <zyqcore/create_instance.h>
 
 namespace selections {
 
@@ -51,6 +52,18 @@ int32_t WSWhereLength(ITable* table) {
   }
   VariantClear(&value);
   return limit;
+}
+
+HRESULT NewWhereFilter(const std::wstring& where, IQueryFilter** filter) {
+  if (!filter) return E_POINTER;
+  *filter = nullptr;
+  ComPtr<IQueryFilter> made;
+  if (FAILED(ZyqCreateInstance(CLSID_QueryFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IQueryFilter, made.put_void())) ||
+      !made || FAILED(made->put_WhereClause(BString(where.c_str())))) {
+    return E_FAIL;
+  }
+  *filter = made.detach();
+  return S_OK;
 }
 
 HRESULT IdArrayVariant(const std::vector<LONG>& ids, VARIANT* out) {

@@ -44,6 +44,10 @@ HRESULT HandOutInitialized(T* made, Init init, I** out) {
   return HandOutNew(made, out);
 }
 
+// A new query filter (created by class identifier) with the where clause; E_FAIL when it cannot be
+// made.
+HRESULT NewWhereFilter(const std::wstring& where, IQueryFilter** filter);
+
 // A VT_ARRAY | VT_I4 VARIANT of the IDs, lower bound 0; the caller clears it.
 HRESULT IdArrayVariant(const std::vector<LONG>& ids, VARIANT* out);
 

@@ -6,7 +6,7 @@
 
 namespace selection_statements {
 
-HRESULT RunStatements(IWorkspace* workspace, const std::vector<std::wstring>& statements) {
+HRESULT RunAsOneUnit(IWorkspace* workspace, const std::function<HRESULT()>& work) {
   if (!workspace) return E_POINTER;
   ComPtr<ITransactions> transactions;
   bool owned = false;
@@ -15,14 +15,21 @@ HRESULT RunStatements(IWorkspace* workspace, const std::vector<std::wstring>& st
     if (FAILED(hr)) return E_FAIL;
     owned = hr == S_OK;
   }
-  for (const std::wstring& statement : statements) {
-    if (FAILED(workspace->ExecuteSQL(BString(statement.c_str())))) {
-      if (owned) transactions->AbortTransaction();
-      return E_FAIL;
-    }
+  if (FAILED(work())) {
+    if (owned) transactions->AbortTransaction();
+    return E_FAIL;
   }
   if (owned && FAILED(transactions->CommitTransaction())) return E_FAIL;
   return S_OK;
+}
+
+HRESULT RunStatements(IWorkspace* workspace, const std::vector<std::wstring>& statements) {
+  return RunAsOneUnit(workspace, [&]() -> HRESULT {
+    for (const std::wstring& statement : statements) {
+      if (FAILED(workspace->ExecuteSQL(BString(statement.c_str())))) return E_FAIL;
+    }
+    return S_OK;
+  });
 }
 
 }  // namespace selection_statements

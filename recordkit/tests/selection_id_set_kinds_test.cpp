@@ -15,10 +15,11 @@
 #include "filter_test_support.h"
 #include "selections/file_selection.h"
 #include "selections/fid_set_selection.h"
+#include "selection_test_support.h"
 
 namespace {
 
-using Ids = std::vector<LONG>;
+using namespace selection_test;
 using test_support::ColumnType;
 using test_support::SqliteTable;
 using test_support::SqliteWorkspace;
@@ -77,38 +78,6 @@ class IdSetSelectionTest : public FilterTest, public ::testing::WithParamInterfa
     EXPECT_EQ(impl->CreateNew(Table(), filter, type, option, nullptr), expected);
     return QueryAs<ISelectionSet>(impl.get());
   }
-  static LONG Count(ISelectionSet* set) {
-    LONG count = -1;
-    EXPECT_EQ(set->get_Count(&count), S_OK);
-    return count;
-  }
-  static bool InMemory(ISelectionSet* set) {
-    VARIANT_BOOL memory = VARIANT_FALSE;
-    EXPECT_EQ(QueryAs<ISelectionSetImpl2>(set)->get_IsInMemory(&memory), S_OK);
-    return memory == VARIANT_TRUE;
-  }
-  static Ids IdsOf(ISelectionSet* set) {
-    ComPtr<IEnumIDs> walk;
-    Ids out;
-    EXPECT_EQ(set->get_IDs(walk.put()), S_OK);
-    LONG id = -1;
-    while (walk && walk->Next(&id) == S_OK) out.push_back(id);
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-  static Ids RowsOf(ISelectionSet* set, IQueryFilter* filter) {
-    ComPtr<ICursor> cursor;
-    Ids out;
-    EXPECT_EQ(set->Search(filter, VARIANT_FALSE, cursor.put()), S_OK);
-    ComPtr<IRow> row;
-    while (cursor && cursor->NextRow(row.put()) == S_OK) {
-      LONG oid = -1;
-      row->get_OID(&oid);
-      out.push_back(oid);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  }
 
   ComPtr<SqliteWorkspace> workspace_;
   ComPtr<SqliteTable> table_;
@@ -119,13 +88,7 @@ class IdSetSelectionTest : public FilterTest, public ::testing::WithParamInterfa
 
 TEST_P(IdSetSelectionTest, TypeAndOptionGrid) {
   Fill(5);
-  struct Case {
-    ovixSelectionType type;
-    ovixSelectionOption option;
-    LONG count;
-    bool inMemory;
-  };
-  const Case cases[] = {
+  const GridCase cases[] = {
       {ovixSelectionTypeIDSet, ovixSelectionOptionNormal, 3, false},
       {ovixSelectionTypeIDSet, ovixSelectionOptionOnlyOne, 1, false},
       {ovixSelectionTypeIDSet, ovixSelectionOptionEmpty, 0, false},
@@ -136,7 +99,7 @@ TEST_P(IdSetSelectionTest, TypeAndOptionGrid) {
       {ovixSelectionTypeHybrid, ovixSelectionOptionOnlyOne, 1, false},
       {ovixSelectionTypeHybrid, ovixSelectionOptionEmpty, 0, false},
   };
-  for (const Case& c : cases) {
+  for (const GridCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.option));
     ComPtr<ISelectionSet> set = Make(c.type, c.option, Where(L"AREA >= 3").get());
     EXPECT_EQ(Count(set.get()), c.count);

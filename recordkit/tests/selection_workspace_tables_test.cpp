@@ -1,6 +1,6 @@
 // Tables the SQLite-backed workspace double makes from a field set: one column per field with the
-// object ID where the fields put it, rows added through an insert cursor or CreateRow and Store,
-// the refusals of unusable field sets, and a deleted table gone from the database.
+// object ID where the fields put it (or a hidden key without one), rows added through an insert
+// cursor or CreateRow and Store, the refusal of a name taken, and a deleted table gone.
 #include <framework/class_factory.h>
 #include <test_support/process_class.h>
 #include <test_support/sqlite_table.h>
@@ -141,7 +141,38 @@ TEST_F(WorkspaceTablesTest, TableFromFieldsKeepsTheFieldOrderForRowsAndCursors) 
   EXPECT_EQ(Text(category.get()), L"Table");
 }
 
-TEST_F(WorkspaceTablesTest, UnusableFieldSetsAndTakenNamesAreRefused) {
+TEST_F(WorkspaceTablesTest, TableWithoutObjectIdFieldKeepsItsColumnsAtTheFieldIndexes) {
+  ComPtr<ITable> table;
+  ASSERT_EQ(Create(L"Pairs", Fields({{L"A", ovixFieldTypeInteger}, {L"B", ovixFieldTypeInteger}}).get(), &table), S_OK);
+  ComPtr<IRowBuffer> buffer;
+  ComPtr<ICursor> inserter;
+  ASSERT_EQ(table->CreateRowBuffer(buffer.put()), S_OK);
+  ASSERT_EQ(table->Insert(VARIANT_TRUE, inserter.put()), S_OK);
+  for (LONG b : {10, 20}) {
+    EXPECT_EQ(buffer->put_Value(0, Long(1)), S_OK);
+    EXPECT_EQ(buffer->put_Value(1, Long(b)), S_OK);
+    EXPECT_EQ(inserter->InsertRow(buffer.get(), nullptr), S_OK);
+  }
+  EXPECT_EQ(buffer->put_Value(2, Long(0)), E_INVALIDARG);
+  VARIANT_BOOL hasOid = VARIANT_TRUE;
+  EXPECT_EQ(QueryAs<IClass>(table.get())->get_HasOID(&hasOid), S_OK);
+  EXPECT_EQ(hasOid, VARIANT_FALSE);
+  ComPtr<ICursor> cursor;
+  ASSERT_EQ(table->Search(nullptr, VARIANT_FALSE, cursor.put()), S_OK);
+  LONG index = -2;
+  EXPECT_EQ(cursor->FindField(BString(L"B"), &index), S_OK);
+  EXPECT_EQ(index, 1);
+  std::vector<LONG> seen;
+  ComPtr<IRow> row;
+  while (cursor->NextRow(row.put()) == S_OK) {
+    VARIANT value;
+    ASSERT_EQ(row->get_Value(1, &value), S_OK);
+    seen.push_back(value.lVal);
+  }
+  EXPECT_EQ(seen, (std::vector<LONG>{10, 20}));
+}
+
+TEST_F(WorkspaceTablesTest, TakenNamesAreRefused) {
   ComPtr<ITable> first;
   ASSERT_EQ(Create(L"Taken", Fields({{L"OBJECTID", ovixFieldTypeOID}}).get(), &first), S_OK);
   struct Case {
@@ -150,7 +181,6 @@ TEST_F(WorkspaceTablesTest, UnusableFieldSetsAndTakenNamesAreRefused) {
     HRESULT expected;
   };
   const Case cases[] = {
-      {L"NoKey", {{L"CODE", ovixFieldTypeInteger}}, E_INVALIDARG},
       {L"Taken", {{L"OBJECTID", ovixFieldTypeOID}}, E_FAIL},
       {L"", {{L"OBJECTID", ovixFieldTypeOID}}, E_INVALIDARG},
   };
@@ -159,7 +189,6 @@ TEST_F(WorkspaceTablesTest, UnusableFieldSetsAndTakenNamesAreRefused) {
     EXPECT_EQ(Create(c.name, Fields(c.fields).get(), &table), c.expected) << test_support::ToUtf8(c.name);
     EXPECT_EQ(table.get(), nullptr);
   }
-  EXPECT_FALSE(workspace_->Database().HasTable(L"NoKey"));
 }
 
 TEST_F(WorkspaceTablesTest, DeletedTableLeavesTheDatabase) {

@@ -181,7 +181,7 @@ class SqliteCursor final : public ICursor {
     if (oid) VariantInit(oid);
     if (!insert_) return E_FAIL;
     if (!buffer) return E_POINTER;
-    SqlRow values(static_cast<size_t>(table_->ValueCount() - 1));
+    SqlRow values(table_->Rows().Columns().size());
     for (LONG index = 0; index < table_->ValueCount(); ++index) {
       size_t column = 0;
       if (!table_->ColumnOf(index, &column)) continue;
@@ -399,7 +399,7 @@ HRESULT SqliteTable::get_Fields(IFields** out) {
 
 HRESULT SqliteTable::get_HasOID(VARIANT_BOOL* hasOID) {
   if (!hasOID) return E_POINTER;
-  *hasOID = VARIANT_TRUE;
+  *hasOID = oidIndex >= 0 ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
 
@@ -485,7 +485,7 @@ HRESULT SqliteTable::GetDeleteOIDS(LONG count, LONG* oids) {
 
 bool SqliteTable::ColumnOf(LONG index, size_t* column) const {
   if (index < 0 || index >= ValueCount() || index == oidIndex) return false;
-  *column = static_cast<size_t>(index < oidIndex ? index : index - 1);
+  *column = static_cast<size_t>(oidIndex < 0 || index < oidIndex ? index : index - 1);
   return true;
 }
 
@@ -494,12 +494,12 @@ LONG SqliteTable::IndexOf(const std::wstring& name) const {
     return std::equal(name.begin(), name.end(), other.begin(), other.end(),
                       [](wchar_t a, wchar_t b) { return towupper(a) == towupper(b); });
   };
-  if (same(rows_->OidColumn())) return oidIndex;
+  if (oidIndex >= 0 && same(rows_->OidColumn())) return oidIndex;
   const auto& columns = rows_->Columns();
   for (size_t i = 0; i < columns.size(); ++i) {
     if (!same(columns[i].name)) continue;
     LONG index = static_cast<LONG>(i);
-    return index < oidIndex ? index : index + 1;
+    return oidIndex < 0 || index < oidIndex ? index : index + 1;
   }
   return -1;
 }

@@ -74,7 +74,8 @@ HRESULT SqliteWorkspace::CreateTable(BSTR name, IFields* fields, IUID*, IUID*, B
     if (!ColumnTypeOf(type, &column.type)) return E_INVALIDARG;
     columns.push_back(std::move(column));
   }
-  if (oidIndex < 0) return E_INVALIDARG;
+  // Rows of a table without an object ID field are told apart by a key no field shows.
+  if (oidIndex < 0) oidColumn = L"_row_key";
   std::unique_ptr<RowTable> rows;
   try {
     rows = std::make_unique<RowTable>(db_, tableName, oidColumn, std::move(columns));
@@ -314,6 +315,8 @@ HRESULT SqliteWorkspace::get_Property(ovixWorkspacePropertyGroupType group, LONG
   *value = nullptr;
   if (group == ovixWorkspacePropertyGroup && property == 8 && maxWhereClauseLength > 0) {
     *value = new PropertyValue(maxWhereClauseLength);
+  } else if (group == ovixWorkspacePropertyGroup && property == 2) {
+    *value = new PropertyValue(readOnly ? 1 : 0);
   }
   return S_OK;
 }

@@ -107,3 +107,16 @@ OVIX_INTERFACE_TYPE ILastUndoRedoInfo : IUnknown {
   // Fills `oids` with up to `count` deleted object IDs.
   virtual HRESULT GetDeleteOIDS(LONG count, LONG* oids) = 0;
 };
+
+// Answered by a table that is not stored as such (a query over other tables): its selections keep
+// their stored IDs in the workspace their caller names and read its rows batch by batch.
+OVIX_INTERFACE_TYPE IVirtualTable : IUnknown {
+  OVIX_IID(IID_IVirtualTable);
+};
+
+// How a table that is not stored as such wants to be searched for a selection's rows.
+OVIX_INTERFACE_TYPE IVirtualTableImpl : IUnknown {
+  OVIX_IID(IID_IVirtualTableImpl);
+  // True: the whole selection goes into one query as an ID set on the filter, not as ID lists.
+  virtual HRESULT get_SelectUsingFIDSet(VARIANT_BOOL* useIdSet) = 0;
+};

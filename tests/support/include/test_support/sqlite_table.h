@@ -47,10 +47,11 @@ class SqliteTable final : public ITable,
   // The fields handed out by get_Fields (null: E_NOTIMPL).
   ComPtr<IFields> fields;
   // Where the object ID stands among the row's values (get_Value, put_Value, FindField); the
-  // columns fill the other indexes in order. A table made from fields has it where the fields do.
+  // columns fill the other indexes in order. A table made from fields has it where the fields do;
+  // -1 for a table made from fields without an object ID field, whose rows keep a hidden key.
   LONG oidIndex = 0;
-  // The number of values of a row, the object ID included.
-  LONG ValueCount() const { return static_cast<LONG>(rows_->Columns().size()) + 1; }
+  // The number of values of a row, the object ID included when it is a field.
+  LONG ValueCount() const { return static_cast<LONG>(rows_->Columns().size()) + (oidIndex >= 0 ? 1 : 0); }
   // The column behind a value index; false for the object ID's index and indexes out of range.
   bool ColumnOf(LONG index, size_t* column) const;
   // The value index of a column or object ID name, compared without case; -1 when there is none.

@@ -47,6 +47,8 @@ class SqliteWorkspace final : public IWorkspace,
   }
   // The longest where clause the workspace states (workspace property 8 of group 1); 0 states none.
   LONG maxWhereClauseLength = 0;
+  // Whether the workspace states itself read-only (workspace property 2 of group 1).
+  bool readOnly = false;
   // Statements ExecuteSQL refuses from now on, by a text they contain.
   std::vector<std::wstring> refusedStatements;
   // The class identifier of the factory that opened the workspace; GUID_NULL: no factory.
@@ -78,8 +80,9 @@ class SqliteWorkspace final : public IWorkspace,
   HRESULT OpenFeatureClass(BSTR name, IFeatureClass** featureClass) override;
   HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset** dataset) override;
   // A table with one SQLite column per field (integers, reals, texts, blobs by the field's type) and
-  // the object ID field as the integer key; the class identifiers and keyword are not used. Fields
-  // without exactly one object ID field, an unknown field type or a name already taken are refused.
+  // the object ID field as the integer key (without one, the rows get a hidden key); the class
+  // identifiers and keyword are not used. Two object ID fields, an unknown field type or a name
+  // already taken are refused.
   HRESULT CreateTable(BSTR name, IFields* fields, IUID* instanceClass, IUID* extensionClass, BSTR configKeyword,
                       ITable** table) override;
 

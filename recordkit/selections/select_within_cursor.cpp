@@ -1,0 +1,61 @@
+#include "selections/select_within_cursor.h"
+
+#include <interfaces/geodatabase/table_impl.h>
+#include <platform/bstring.h>
+#include <recordkitlib/cursor_util.h>
+
+#include "selections/selection_statements.h"
+#include "selections/selection_support.h"
+
+SelectWithinCursor::SelectWithinCursor() : Unknown(nullptr) {}
+
+HRESULT SelectWithinCursor::InternalQueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (AnswerCursor(riid, object)) return S_OK;
+  return Unknown::InternalQueryInterface(riid, object);
+}
+
+HRESULT SelectWithinCursor::Initialize(ISelectionSet* set, IQueryFilter* filter, VARIANT_BOOL recycling,
+                                       VARIANT_BOOL update, VARIANT_BOOL) {
+  if (FAILED(InitializeBase(set))) return E_FAIL;
+  update_ = update == VARIANT_TRUE;
+  ComPtr<ISelectionSetImpl> impl;
+  selectionTable_.reset();
+  if (FAILED(set->QueryInterface(IID_ISelectionSetImpl, impl.put_void())) || !impl ||
+      FAILED(impl->get_Table(selectionTable_.put())) || !selectionTable_ || FAILED(impl->get_ID(&selectionId_))) {
+    return E_FAIL;
+  }
+  ComPtr<IQueryFilter> copy;
+  ComPtr<IClass> schema;
+  BString oidField;
+  if (FAILED(CursorUtil::CloneFilter(filter, copy.put())) || !copy ||
+      FAILED(target_->QueryInterface(IID_IClass, schema.put_void())) || !schema ||
+      FAILED(schema->get_OIDFieldName(&oidField)) || !oidField.get()) {
+    return E_FAIL;
+  }
+  std::wstring clause = std::wstring(oidField.get(), SysStringLen(oidField.get())) +
+                        selection_statements::MembersClause(selectionId_);
+  if (FAILED(CursorUtil::AddIDWhereClause(copy.get(), clause.c_str()))) return E_FAIL;
+  // The store's basic update path is not offered by the tables here: updates go through Update.
+  HRESULT hr = update_ ? target_->Update(copy.get(), recycling, tableCursor_.put())
+                       : target_->Search(copy.get(), recycling, tableCursor_.put());
+  return SUCCEEDED(hr) && tableCursor_ ? S_OK : E_FAIL;
+}
+
+HRESULT SelectWithinCursor::NextRow(IRow** row) {
+  if (!row) return E_POINTER;
+  *row = nullptr;
+  return tableCursor_ ? tableCursor_->NextRow(row) : S_FALSE;
+}
+
+HRESULT SelectWithinCursor::UpdateRow(IRow* row) {
+  if (!update_) return selections::kCursorOperationNotAllowed;
+  return tableCursor_ ? tableCursor_->UpdateRow(row) : E_FAIL;
+}
+
+HRESULT SelectWithinCursor::DeleteRow() {
+  if (!update_) return selections::kCursorOperationNotAllowed;
+  return tableCursor_ ? tableCursor_->DeleteRow() : E_FAIL;
+}
+
+HRESULT SelectWithinCursor::InsertRow(IRowBuffer*, VARIANT*) { return selections::kCursorOperationNotAllowed; }
