@@ -448,6 +448,10 @@ TEST_F(AttachmentManagerTest, InitBindsOnlyThroughAnAttachmentRelationshipAndKee
   EXPECT_EQ(manager_->Init(Parent()), E_INVALIDARG);
 
   ASSERT_TRUE(gdb_->Record(Link(L"ParcelFilesAtt", L"Files", true)));
+  // Another attachment table behind a later relationship class: the first one found is bound.
+  auto roads = gdb_->CreateClassTable(L"Roads", {{L"NAME", ColumnType::Text}});
+  ASSERT_EQ(NewManager()->CreateAttachmentStorage(static_cast<ITable*>(roads.get())), S_OK);
+  ASSERT_TRUE(gdb_->Record(Link(L"ParcelRoadFiles", L"Roads__ATTACH", true)));
   parent_->AddRef();
   ULONG before = parent_->Release();
   ASSERT_EQ(manager_->Init(Parent()), S_OK);
