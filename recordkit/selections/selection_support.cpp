@@ -1,6 +1,7 @@
 #include "selections/selection_support.h"
 
 #include <interfaces/geodatabase/id_sets.h>
+#include <interfaces/geodatabase/order_by_sources.h>
 #include <interfaces/geodatabase/workspace_properties.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/bstring.h>
@@ -27,6 +28,18 @@ std::wstring WhereOf(IQueryFilter* filter) {
 }
 
 int32_t WSWhereLength(ITable* table) {
+  // A joined table answers for the workspace of the innermost table it is based on.
+  // A join of joins is followed a bounded number of levels, so that a table based on itself ends.
+  ComPtr<ITable> inner(table);
+  int levels = 0;
+  for (ComPtr<IRelQueryTable> joined; inner && levels++ < 64 &&
+                                      SUCCEEDED(inner->QueryInterface(IID_IRelQueryTable, joined.put_void())) && joined;) {
+    ComPtr<ITable> source;
+    if (FAILED(joined->get_SourceTable(source.put())) || !source) break;
+    inner = source;
+    joined.reset();
+  }
+  table = inner.get();
   ComPtr<IDataset> dataset;
   ComPtr<IWorkspace> workspace;
   if (!table || FAILED(table->QueryInterface(IID_IDataset, dataset.put_void())) || !dataset ||

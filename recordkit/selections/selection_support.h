@@ -30,7 +30,7 @@ bool IsRestriction(IQueryFilter* filter);
 // The filter's where clause ("" for none or no filter).
 std::wstring WhereOf(IQueryFilter* filter);
 // The longest where clause the table's workspace accepts (workspace property 8 of group 1), or
-// kNoWhereLimit when it states none.
+// kNoWhereLimit when it states none; a joined table answers for the table it is based on.
 int32_t WSWhereLength(ITable* table);
 // Initialises a cursor or enumerator made with new and hands it out through I; on failure it is
 // destroyed and the failure answered.

@@ -3,11 +3,15 @@
 // and in-memory combinations, permanent selections reopened, deletions and undo followed through
 // events, adding, removing and refreshing, and the cursors and ID enumerator over stored
 // selections: one query within the target's database, batches of 40 IDs across databases, cut to
-// a short where-clause limit, with the filter's clause and ID set applied.
+// a short where-clause limit, with the filter's clause, ID set and spatial part applied.
 #include <framework/class_factory.h>
+#include <interfaces/geodatabase/geometry_def.h>
+#include <interfaces/geometry/geometry.h>
 #include <test_support/process_class.h>
+#include <test_support/shape_table.h>
 #include <test_support/sqlite_table.h>
 #include <test_support/sqlite_workspace.h>
+#include <test_support/table_operations.h>
 
 #include <algorithm>
 #include <memory>
@@ -15,8 +19,12 @@
 #include "events/event_helpers.h"
 #include "fields/field.h"
 #include "fields/field_set.h"
+#include "fields/geometry_def.h"
 #include "filter_test_support.h"
+#include "module/row_class_factories.h"
 #include "selections/id_cursor_from_table.h"
+#include <interfaces/geodatabase/order_by_sources.h>
+
 #include "selections/selection.h"
 #include "selections/selection_support.h"
 #include "selection_test_support.h"
@@ -567,6 +575,118 @@ TEST_F(AcrossCursorTest, IdEnumeratorReadsOnlyItsOwnSelection) {
   // An in-memory selection hands out no selection table to read.
   ComPtr<ISelectionSet> memory = Of({1}, ovixSelectionTypeSnapshot);
   EXPECT_EQ(bare->Initialize(memory.get()), E_FAIL);
+}
+
+// Selections of a feature class whose spatial filters are evaluated on the features' shapes.
+class SpatialSelectionTest : public AcrossCursorTest {
+ protected:
+  void SetUp() override {
+    AcrossCursorTest::SetUp();
+    ComPtr<IUnknown> features = ComPtr<IUnknown>::Adopt(new FeatureClassFactory());
+    featureClass_ = std::make_unique<test_support::ProcessClass>(CLSID_Feature, features.get());
+    wells_ = workspace_->CreateTable(L"Wells", L"OBJECTID", {{L"DEPTH", ColumnType::Integer}});
+    ComPtr<IFieldsEdit> fields = New<IFieldsEdit>(CLSID_Fields);
+    for (auto [name, type] : {std::pair{L"OBJECTID", ovixFieldTypeOID}, std::pair{L"DEPTH", ovixFieldTypeInteger},
+                              std::pair{L"SHAPE", ovixFieldTypeGeometry}}) {
+      ComPtr<IFieldEdit> field = New<IFieldEdit>(CLSID_Field);
+      EXPECT_EQ(field->put_Name(BString(name)), S_OK);
+      EXPECT_EQ(field->put_Type(type), S_OK);
+      if (type == ovixFieldTypeGeometry) {
+        ComPtr<IGeometryDefEdit> definition;
+        EXPECT_EQ(HandOutNew(new GeometryDef(nullptr), definition.put()), S_OK);
+        EXPECT_EQ(definition->put_GeometryType(ovixGeometryPoint), S_OK);
+        EXPECT_EQ(field->putref_GeometryDef(definition.get()), S_OK);
+      }
+      EXPECT_EQ(fields->AddField(QueryAs<IField>(field.get()).get()), S_OK);
+    }
+    shapes_ = test_support::ShapeTable::Create(wells_.get(), QueryAs<IFields>(fields.get()).get(), ovixGeometryPoint);
+    // Well i lies at (i, 0).
+    for (int i = 1; i <= 60; ++i) ASSERT_EQ(shapes_->AddFeature({int64_t{i}}, NewPoint(i, 0).get()), i);
+  }
+  void TearDown() override {
+    shapes_.reset();
+    wells_.reset();
+    featureClass_.reset();
+    AcrossCursorTest::TearDown();
+  }
+  // The wells between x = 10.5 and 20.5, with an optional where clause.
+  static ComPtr<IQueryFilter> Around(const wchar_t* where = L"") {
+    ComPtr<ISpatialFilter> filter = NewSpatialFilter();
+    ComPtr<IPointCollection> area = New<IPointCollection>(CLSID_Polygon);
+    WKSPoint ring[] = {{10.5, -1}, {10.5, 1}, {20.5, 1}, {20.5, -1}, {10.5, -1}};
+    EXPECT_EQ(area->AddWKSPoints(5, ring), S_OK);
+    EXPECT_EQ(filter->putref_Geometry(QueryAs<IGeometry>(area.get()).get()), S_OK);
+    EXPECT_EQ(filter->put_SpatialRel(ovixSpatialRelIntersects), S_OK);
+    EXPECT_EQ(filter->put_WhereClause(BString(where)), S_OK);
+    return QueryAs<IQueryFilter>(filter.get());
+  }
+  ComPtr<ISelectionSet> Wells(ovixSelectionType type, const wchar_t* where, IWorkspace* caller) {
+    ComPtr<ISelectionSetImpl> impl = NewSelection();
+    EXPECT_EQ(impl->CreateNew(static_cast<ITable*>(shapes_.get()), Where(where).get(), type, ovixSelectionOptionNormal,
+                              caller),
+              S_OK);
+    return QueryAs<ISelectionSet>(impl.get());
+  }
+
+  ComPtr<SqliteTable> wells_;
+  ComPtr<test_support::ShapeTable> shapes_;
+  std::unique_ptr<test_support::ProcessClass> featureClass_;
+};
+
+TEST_F(SpatialSelectionTest, RowsOutsideTheSpatialFilterAreSkipped) {
+  // In memory: the memory cursor tests each held feature's shape.
+  ComPtr<ISelectionSet> memory = Wells(ovixSelectionTypeHybrid, L"DEPTH <= 50", AsWorkspace(other_.get()));
+  ASSERT_TRUE(InMemory(memory.get()));
+  EXPECT_EQ(RowsOf(memory.get(), Around().get()), Range(11, 20));
+  EXPECT_TRUE(InMemory(memory.get()));
+  ComPtr<ICursor> features;
+  ASSERT_EQ(memory->Search(Around().get(), VARIANT_FALSE, features.put()), S_OK);
+  EXPECT_NE(QueryAs<IFeatureCursor>(features.get()).get(), nullptr);
+  // Stored across databases: every batch's query carries the spatial part, also when the batches
+  // are cut to a short where-clause limit.
+  ComPtr<ISelectionSet> stored = Wells(ovixSelectionTypeIDSet, L"", AsWorkspace(other_.get()));
+  EXPECT_EQ(RowsOf(stored.get(), Around().get()), Range(11, 20));
+  workspace_->maxWhereClauseLength = 80;
+  EXPECT_EQ(RowsOf(stored.get(), Around(L"DEPTH > 15").get()), Range(16, 20));
+}
+
+// A joined table that tells only the table it is based on.
+class JoinedTable final : public ITable, public IRelQueryTable {
+ public:
+  explicit JoinedTable(ITable* source) : source_(source) {}
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid == IID_IUnknown || riid == IID_ITable) {
+      *object = static_cast<ITable*>(this);
+    } else if (riid == IID_IRelQueryTable) {
+      *object = static_cast<IRelQueryTable*>(this);
+    } else {
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override { return --refs_; }
+  HRESULT get_SourceTable(ITable** table) override { return source_.CopyTo(table); }
+  OVIX_TEST_TABLE_OPERATIONS_REFUSED
+
+ private:
+  ComPtr<ITable> source_;
+  ULONG refs_ = 1;
+};
+
+TEST_F(DatabaseSelectionTest, WhereClauseLimitOfJoinedTablesIsTheBaseTablesWorkspaces) {
+  JoinedTable joined(Table());
+  JoinedTable joinedTwice(&joined);
+  JoinedTable bare(nullptr);
+  EXPECT_EQ(selections::WSWhereLength(&joinedTwice), selections::kNoWhereLimit);
+  workspace_->maxWhereClauseLength = 512;
+  EXPECT_EQ(selections::WSWhereLength(&joinedTwice), 512);
+  EXPECT_EQ(selections::WSWhereLength(Table()), 512);
+  // A table without a dataset states no limit.
+  EXPECT_EQ(selections::WSWhereLength(&bare), selections::kNoWhereLimit);
 }
 
 }  // namespace
