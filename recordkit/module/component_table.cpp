@@ -9,6 +9,7 @@
 
 #include "attachments/attachment.h"
 #include "attachments/attachment_data.h"
+#include "attachments/attachment_manager.h"
 #include "attachments/attachment_info.h"
 #include "collections/recordkit_collections.h"
 #include "errors/fdo_error_manager.h"
@@ -20,6 +21,7 @@
 #include "fields/field.h"
 #include "fields/field_set.h"
 #include "fields/geometry_def.h"
+#include "filters/enum_feature_geometry.h"
 #include "filters/geometry_result_options.h"
 #include "filters/query_filter.h"
 #include "filters/spatial_filter.h"
@@ -106,7 +108,7 @@ ComponentRecord g_components[] = {
     /* 31 */ {&CLSID_WorkspaceEventsHelper, L"WorkspaceEventsHelper", NewClassFactory<WorkspaceEventsHelper>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 32 */ {&CLSID_WorkspaceEvents2Helper, L"WorkspaceEvents2Helper", NewClassFactory<WorkspaceEvents2Helper>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 33 */ {&CLSID_WorkspaceProperty, L"WorkspaceProperty", NewClassFactory<WorkspaceProperty>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 34 */ {&CLSID_EnumFeatureGeometry, L"EnumFeatureGeometry", NewClassFactory<Placeholder<&CLSID_EnumFeatureGeometry>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 34 */ {&CLSID_EnumFeatureGeometry, L"EnumFeatureGeometry", NewClassFactory<EnumFeatureGeometry>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 35 */ {&CLSID_TableSort, L"TableSort", NewClassFactory<TableSort>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 36 */ {&CLSID_FIDSet, L"FIDSet", NewClassFactory<FIDSet>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 37 */ {&CLSID_WorkspaceHelper, L"WorkspaceHelper", NewClassFactory<WorkspaceHelper>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
@@ -149,7 +151,7 @@ ComponentRecord g_components[] = {
     /* 74 */ {&CLSID_WorkspaceFieldInfo, L"WorkspaceFieldInfo", NewClassFactory<WorkspaceFieldInfo>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 75 */ {&CLSID_WorkspaceFieldInfos, L"WorkspaceFieldInfos", NewClassFactory<WorkspaceFieldInfos>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 76 */ {&CLSID_Attachment, L"Attachment", NewClassFactory<Attachment>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 77 */ {&CLSID_AttachmentManager, L"AttachmentManager", NewClassFactory<Placeholder<&CLSID_AttachmentManager>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 77 */ {&CLSID_AttachmentManager, L"AttachmentManager", NewClassFactory<AttachmentManager>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 78 */ {&CLSID_AttachmentInfo, L"AttachmentInfo", NewClassFactory<AttachmentInfo>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 79 */ {&CLSID_AttachmentData, L"AttachmentData", NewClassFactory<AttachmentData>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 80 */ {&CLSID_AttachmentInfoArray, L"AttachmentInfoArray", NewClassFactory<AttachmentInfoArray>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
