@@ -290,10 +290,14 @@ TEST_F(RelationshipCacheTest, AnAttributedClassKeepsEachRelationshipWithItsOwnVa
                                                                                              L"parcel_owners");
   RecordingRelationshipClass attributed(false, Others(), ovixRelCardinalityManyToMany, Own());
   attributed.relationshipTable = relationships.get();
-  // The first object is related twice, the second once.
+  // The first object is related twice, the second once; a third is reported as related but has no
+  // relationship to keep.
   attributed.Relate(Self(), related_[0].get(), L"title 1");
   attributed.Relate(Self(), related_[1].get(), L"title 2");
   attributed.Relate(Self(), related_[0].get(), L"title 3");
+  ComPtr<IRow> third = others_->NewRow(CLSID_Object);
+  ASSERT_EQ(third->put_Value(kName, Text(L"third")), S_OK);
+  attributed.unlinked = {As<IObject>(third.get()).get()};
   table_->relationshipClasses = {&attributed};
   ComPtr<ISet> infos;
   ASSERT_EQ(Source()->CacheAndDeleteRelationships(infos.put()), S_OK);

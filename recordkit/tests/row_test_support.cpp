@@ -244,6 +244,7 @@ HRESULT RecordingRelationshipClass::GetObjectsRelatedToObject(IObject* object, I
     if (SameObject(relationship->origin(), object)) set->Add(relationship->destination());
     else if (SameObject(relationship->destination(), object)) set->Add(relationship->origin());
   }
+  for (IObject* other : unlinked) set->Add(other);
   set->Reset();
   *related = set.detach();
   return S_OK;

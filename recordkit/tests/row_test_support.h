@@ -174,6 +174,9 @@ class RecordingRelationshipClass final : public IRelationshipClass {
   HRESULT failing = S_OK;            // CreateRelationship's answer
   std::map<std::string, HRESULT> failures;
   std::vector<ComPtr<RecordedRelationship>> relationships;
+  // Objects reported as related to every object without a relationship of their own, as a class
+  // whose relationship table lost rows would report them. Not counted.
+  std::vector<IObject*> unlinked;
 
  private:
   template <class T>
