@@ -306,9 +306,22 @@ TEST_F(DatabaseSelectionTest, PermanentSelectionSurvivesReleaseAndReopens) {
   Fill(6);
   ComPtr<ISelectionSet> temporary = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA > 4").get());
   LONG temporaryId = IdOf(temporary.get());
+  // Released inside the caller's transaction, a temporary selection deletes its rows within it and
+  // leaves the transaction to the caller.
+  ASSERT_TRUE(workspace_->Database().Begin());
   temporary.reset();
+  EXPECT_TRUE(workspace_->Database().InTransaction());
   EXPECT_TRUE(Stored(workspace_.get(), temporaryId).empty());
-  EXPECT_FALSE(HasRecord(workspace_.get(), temporaryId));
+  ASSERT_TRUE(workspace_->Database().Rollback());
+  EXPECT_EQ(Stored(workspace_.get(), temporaryId), (Ids{5, 6}));
+  // Released outside one, it deletes them for good, its record included.
+  ComPtr<ISelectionSetImpl> again = NewSelection();
+  ASSERT_EQ(again->OpenExisting(AsWorkspace(workspace_.get()), temporaryId), S_OK);
+  ComPtr<ISelectionSet> doomed = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA > 5").get());
+  LONG doomedId = IdOf(doomed.get());
+  doomed.reset();
+  EXPECT_TRUE(Stored(workspace_.get(), doomedId).empty());
+  EXPECT_FALSE(HasRecord(workspace_.get(), doomedId));
 
   // An in-memory selection is stored by MakePermanent.
   ComPtr<ISelectionSet> kept = Make(ovixSelectionTypeHybrid, ovixSelectionOptionNormal, Where(L"AREA < 4").get());
