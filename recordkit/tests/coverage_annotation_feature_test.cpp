@@ -141,8 +141,10 @@ TEST(CoverageAnnotationFeatureCreationTest, FailsWhenItsFeatureCannotBeMade) {
   SetErrorInfo(0, nullptr);
 
   ICoverageAnnotationFeature* annotation = reinterpret_cast<ICoverageAnnotationFeature*>(&failing);
-  EXPECT_TRUE(FAILED(CoCreateInstance(CLSID_CoverageAnnotationFeature, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_ICoverageAnnotationFeature, reinterpret_cast<void**>(&annotation))));
+  // The inner feature's own code reaches the caller.
+  EXPECT_EQ(CoCreateInstance(CLSID_CoverageAnnotationFeature, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_ICoverageAnnotationFeature, reinterpret_cast<void**>(&annotation)),
+            E_OUTOFMEMORY);
   EXPECT_EQ(annotation, nullptr);
   ComPtr<IErrorInfo> error;
   ASSERT_EQ(GetErrorInfo(0, error.put()), S_OK);

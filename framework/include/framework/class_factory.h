@@ -64,6 +64,9 @@ class ClassFactory : public IClassFactory {
       *instance = new T(outer);
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
+    } catch (HRESULT hr) {
+      // A constructor that cannot make what the object needs throws the code of that failure.
+      return FAILED(hr) ? hr : E_FAIL;
     } catch (...) {
       return E_FAIL;
     }
