@@ -7,6 +7,9 @@
 #include <functional>
 #include <optional>
 
+#include <test_support/debug_capture.h>
+#include <test_support/registry_values.h>
+
 #include "row_test_support.h"
 #include "rows/feature.h"
 #include "rows/feature_relationship_info.h"
@@ -148,6 +151,7 @@ class PolicyExtension final : public IFeatureClassEdit {
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
+    if (riid == IID_IFeatureClassEdit && FAILED(queryFailure)) return queryFailure;
     if (riid != IID_IUnknown && riid != IID_IFeatureClassEdit) return E_NOINTERFACE;
     *object = static_cast<IFeatureClassEdit*>(this);
     AddRef();
@@ -167,6 +171,7 @@ class PolicyExtension final : public IFeatureClassEdit {
     return S_OK;
   }
   HRESULT failing = S_OK;
+  HRESULT queryFailure = S_OK;  // what a query for IFeatureClassEdit answers instead, when set
   int asked = 0;  // questions that came with a related object
 
  private:
@@ -360,5 +365,25 @@ TEST_F(RelationshipCacheTest, AFailureStopsTheWalkAndHandsOutNoCache) {
     failing.failures.clear();
     if (walked.Listed().empty()) walked.Relate(Self(), related_[0].get());
   }
+  table_->relationshipClasses.clear();
+}
+
+TEST_F(RelationshipCacheTest, AnExtensionThatFailsToAnswerIsReportedAndItsPoliciesIgnored) {
+  RecordingRelationshipClass composite(true, Others(), ovixRelCardinalityOneToMany, Own());
+  composite.Relate(Self(), related_[0].get());
+  table_->relationshipClasses = {&composite};
+  PolicyExtension extension(ovixRSPDelete);
+  extension.queryFailure = E_OUTOFMEMORY;
+  table_->extension = ComPtr<IUnknown>(static_cast<IFeatureClassEdit*>(&extension));
+  test_support::DebugCapture debug;
+  ComPtr<ISet> infos;
+  ASSERT_EQ(Source()->CacheAndDeleteRelationships(infos.put()), S_OK);
+  // The composite class keeps its relationship, as without custom policies.
+  EXPECT_TRUE(Describe(infos.get()).empty());
+  EXPECT_EQ(composite.Listed().size(), 1u);
+  EXPECT_EQ(extension.asked, 0);
+  EXPECT_EQ(debug.lines(), (std::vector<std::wstring>{L"QueryInterface on " + test_support::BracedId(IID_IFeatureClassEdit) +
+                                                      L" failed: 8007000E\n"}));
+  table_->extension = nullptr;
   table_->relationshipClasses.clear();
 }
