@@ -63,18 +63,15 @@ HRESULT CreateTwoFieldTable(IFeatureWorkspace* workspace, const wchar_t* name, c
 HRESULT OpenOrCreate(IFeatureWorkspace* workspace, const wchar_t* name, const wchar_t* first,
                      ovixFieldType firstType, const wchar_t* second, ovixFieldType secondType, ITable** table) {
   *table = nullptr;
-  if (SUCCEEDED(workspace->OpenTable(BString(name), table)) && *table) return S_OK;
-  if (*table) {
-    (*table)->Release();
-    *table = nullptr;
+  ComPtr<ITable> found;
+  if (FAILED(workspace->OpenTable(BString(name), found.put())) || !found) {
+    found.reset();
+    if (FAILED(CreateTwoFieldTable(workspace, name, first, firstType, second, secondType, found.put())) || !found) {
+      return E_FAIL;
+    }
   }
-  HRESULT hr = CreateTwoFieldTable(workspace, name, first, firstType, second, secondType, table);
-  if (SUCCEEDED(hr) && *table) return S_OK;
-  if (*table) {
-    (*table)->Release();
-    *table = nullptr;
-  }
-  return E_FAIL;
+  *table = found.detach();
+  return S_OK;
 }
 
 HRESULT WorkspaceOf(ITable* table, IWorkspace** workspace) {
