@@ -4,6 +4,8 @@
 #include <platform/bstring.h>
 #include <recordkitlib/cursor_util.h>
 
+#include <new>
+
 #include "selections/selection_statements.h"
 #include "selections/selection_support.h"
 
@@ -33,9 +35,13 @@ HRESULT SelectWithinCursor::Initialize(ISelectionSet* set, IQueryFilter* filter,
       FAILED(schema->get_OIDFieldName(&oidField)) || !oidField.get()) {
     return E_FAIL;
   }
-  std::wstring clause = std::wstring(oidField.get(), SysStringLen(oidField.get())) +
-                        selection_statements::MembersClause(selectionId_);
-  if (FAILED(CursorUtil::AddIDWhereClause(copy.get(), clause.c_str()))) return E_FAIL;
+  try {
+    std::wstring clause = std::wstring(oidField.get(), SysStringLen(oidField.get())) +
+                          selection_statements::MembersClause(selectionId_);
+    if (FAILED(CursorUtil::AddIDWhereClause(copy.get(), clause.c_str()))) return E_FAIL;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   // The store's basic update path is not offered by the tables here: updates go through Update.
   HRESULT hr = update_ ? target_->Update(copy.get(), recycling, tableCursor_.put())
                        : target_->Search(copy.get(), recycling, tableCursor_.put());

@@ -98,8 +98,12 @@ HRESULT Selection::AddList(LONG count, LONG* oids) {
   return FAILED(hr) ? E_FAIL : S_OK;
 }
 
-HRESULT Selection::RunStored(const std::vector<std::wstring>& statements) {
-  return selection_statements::RunStatements(tablesWorkspace_.get(), statements);
+HRESULT Selection::RunStored(const std::function<std::vector<std::wstring>()>& statements) {
+  try {
+    return selection_statements::RunStatements(tablesWorkspace_.get(), statements());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
 }
 
 HRESULT Selection::RemoveList(LONG count, LONG* oids) {
@@ -107,7 +111,9 @@ HRESULT Selection::RemoveList(LONG count, LONG* oids) {
   if (count <= 0) return S_OK;
   if (!oids) return E_POINTER;
   if (!tablesWorkspace_) return E_FAIL;
-  if (FAILED(RunStored(selection_statements::Remove(selectionId_, oids, static_cast<size_t>(count))))) return E_FAIL;
+  if (FAILED(RunStored([&] { return selection_statements::Remove(selectionId_, oids, static_cast<size_t>(count)); }))) {
+    return E_FAIL;
+  }
   return FAILED(UpdateCount()) ? E_FAIL : S_OK;
 }
 
@@ -240,9 +246,13 @@ HRESULT Selection::CreateFromCursor(ITable* table, ICursor* cursor, ovixSelectio
 HRESULT Selection::SetupSelectionTables() {
   ComPtr<IFeatureWorkspace> tables;
   ComPtr<ITable> selections, idList;
-  if (FAILED(selection_tables::CreateTables(table_.get(), callerWorkspace_.get(), tables.put(), selections.put(),
-                                            idList.put()))) {
-    return E_FAIL;
+  try {
+    if (FAILED(selection_tables::CreateTables(table_.get(), callerWorkspace_.get(), tables.put(), selections.put(),
+                                              idList.put()))) {
+      return E_FAIL;
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
   tablesWorkspace_.reset();
   if (FAILED(tables->QueryInterface(IID_IWorkspace, tablesWorkspace_.put_void())) || !tablesWorkspace_) return E_FAIL;
@@ -284,9 +294,13 @@ HRESULT Selection::UpdateCount() {
     return S_OK;
   }
   LONG counted = 0;
-  if (FAILED(selection_tables::CountRows(idListTable_.get(), selection_statements::CountWhereClause(selectionId_),
-                                         &counted))) {
-    return E_FAIL;
+  try {
+    if (FAILED(selection_tables::CountRows(idListTable_.get(), selection_statements::CountWhereClause(selectionId_),
+                                           &counted))) {
+      return E_FAIL;
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
   count_ = counted;
   return S_OK;
@@ -385,10 +399,12 @@ HRESULT Selection::CombineIdSets(ISelectionSet* other, ovixSetOperation operatio
   }
   using namespace selection_statements;
   LONG a = selectionId_;
-  std::vector<std::wstring> statements = operation == ovixSetUnion          ? Union(a, b, c)
-                                         : operation == ovixSetIntersection ? Intersect(a, b, c)
-                                         : operation == ovixSetDifference   ? Difference(a, b, c)
-                                                                            : SymmetricDifference(a, b, c);
+  auto statements = [&] {
+    return operation == ovixSetUnion          ? Union(a, b, c)
+           : operation == ovixSetIntersection ? Intersect(a, b, c)
+           : operation == ovixSetDifference   ? Difference(a, b, c)
+                                              : SymmetricDifference(a, b, c);
+  };
   if (FAILED(made->RunStored(statements)) || FAILED(made->UpdateCount())) return E_FAIL;
   *result = keep.detach();
   return S_OK;

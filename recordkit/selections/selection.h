@@ -4,6 +4,7 @@
 // them and never back; a stored selection is temporary (its rows go when it is released) until
 // MakePermanent, and a permanent one is reopened by its workspace and ID.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,8 @@ class Selection final : public IdSetSelection {
  private:
   HRESULT SetupSelectionTables();
   HRESULT CreateTabularSelection(IQueryFilter* filter, ovixSelectionOption option);
-  HRESULT RunStored(const std::vector<std::wstring>& statements);
+  // Runs the statements the function builds as one unit in the tables' workspace.
+  HRESULT RunStored(const std::function<std::vector<std::wstring>()>& statements);
   // The IDs of the list that are not stored for this selection yet, each once, in list order.
   HRESULT NotYetStored(LONG count, const LONG* oids, std::vector<LONG>* fresh);
   void DropStoredForm();
