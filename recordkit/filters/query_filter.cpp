@@ -391,11 +391,25 @@ HRESULT QueryFilter::IsDirty() { return S_OK; }
 
 HRESULT QueryFilter::GetSizeMax(ULARGE_INTEGER*) { return S_OK; }
 
+bool QueryFilter::StorableAt(IUnknown* object, ovixTarvolaVersion release) {
+  ComPtr<IDocumentVersionSupport> support = Query<IDocumentVersionSupport>(object);
+  VARIANT_BOOL supported = VARIANT_TRUE;
+  return !support || FAILED(support->IsSupportedAtVersion(release, &supported)) || supported == VARIANT_TRUE;
+}
+
+bool QueryFilter::PartsStorableAt(ovixTarvolaVersion release) {
+  return StorableAt(outputSpatialReference_.get(), release) && StorableAt(fidSet_.get(), release) &&
+         (release < ovixTarvolaVersion2 || StorableAt(filterDefs_.get(), release));
+}
+
 HRESULT QueryFilter::Save(IStream* stream, BOOL) {
   if (!stream) return E_POINTER;
   ovixTarvolaVersion release = ZyqStreamGetDocumentVersion(stream);
   SHORT version = ZyqStreamGetSaveVersion(release, std::size(cQFSupportedVersions), cQFSupportedVersions);
   if (version == -1) return S_OK;
+  // A part that the release cannot hold fails the save before anything is written, rather than
+  // leaving a stream that reports success and then cannot be loaded.
+  if (!PartsStorableAt(release)) return E_FAIL;
   HRESULT hr = ZyqStreamWrite(stream, &version, sizeof version);
   if (SUCCEEDED(hr)) hr = subFields_.Write(stream);
   if (SUCCEEDED(hr)) hr = whereClause_.Write(stream);

@@ -4,6 +4,7 @@
 // SpatialFilter derives from it.
 #pragma once
 #include <interfaces/geodatabase/query_filters.h>
+#include <interfaces/geodatabase/version_support.h>
 #include <interfaces/system/clone.h>
 #include <interfaces/xml/xml_serialize.h>
 #include <platform/bstring.h>
@@ -81,6 +82,11 @@ class QueryFilter : public Unknown,
  protected:
   // A new, empty object of the most derived class, for Clone.
   virtual QueryFilter* NewOfSameClass();
+  // False when an embedded object states that documents of that release cannot hold it (an ID set
+  // has no form in a release 0 document): written, it would be an object that no reader can load.
+  static bool StorableAt(IUnknown* object, ovixTarvolaVersion release);
+  // Whether every embedded part this filter writes for that release can be held by it.
+  bool PartsStorableAt(ovixTarvolaVersion release);
 
  private:
   HRESULT CreateFilterDefs();

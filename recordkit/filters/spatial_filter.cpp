@@ -159,6 +159,9 @@ HRESULT SpatialFilter::Save(IStream* stream, BOOL clearDirty) {
   if (!stream) return E_POINTER;
   SHORT version = cCurSpatialFilterVers;
   LONG order = searchOrder_, relation = spatialRel_;
+  // Refused before the first byte, as the query filter part refuses what the release cannot hold.
+  ovixTarvolaVersion release = ZyqStreamGetDocumentVersion(stream);
+  if (!PartsStorableAt(release) || !StorableAt(geometry_.get(), release)) return E_FAIL;
   HRESULT hr = ZyqStreamWrite(stream, &version, sizeof version);
   if (SUCCEEDED(hr)) hr = QueryFilter::Save(stream, clearDirty);
   if (SUCCEEDED(hr)) hr = ZyqStreamWrite(stream, &order, sizeof order);

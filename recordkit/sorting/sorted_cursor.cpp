@@ -13,7 +13,6 @@
 #include "filters/filter_support.h"
 #include "selections/id_batcher.h"
 #include "selections/selection_support.h"
-#include "sorting/innermost_table.h"
 
 using filters::Query;
 
@@ -44,9 +43,8 @@ HRESULT SortedCursor::BatchEnd(LONG* end, bool* byIdArray) {
   *byIdArray = false;
   // The same rule as the selection cursors: IN lists cut to the store's longest where clause, and
   // a fetch by IDs only when not even one ID fits into a clause. A joined table's store is that of
-  // the table the join is finally based on.
-  ComPtr<ITable> store = sorting::InnermostTable(table_.get());
-  size_t budget = IdBatcher::ListBudget(selections::WSWhereLength(store.get()), L"", oidFieldName_);
+  // the table the join is finally based on, which the limit lookup follows.
+  size_t budget = IdBatcher::ListBudget(selections::WSWhereLength(table_.get()), L"", oidFieldName_);
   if (budget == 0) {
     *byIdArray = true;
     return S_OK;

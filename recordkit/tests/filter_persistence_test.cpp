@@ -1,6 +1,8 @@
 // Stream and XML forms of query and spatial filters: what each document release gets, what the
 // readers keep, refuse and skip.
+#include <interfaces/system/object_stream.h>
 #include <interfaces/xml/xml_serialize.h>
+#include <test_support/persisted_forms.h>
 #include <zyqcore/memory_stream.h>
 #include <zyqcore/stream_io.h>
 #include <zyqcore/string.h>
@@ -190,11 +192,44 @@ TEST_F(FilterPersistenceTest, VersionsOutsideTheKnownOnesAreRefused) {
   }
 }
 
+// An ID set has no form in a release 0 document: a filter that holds one refuses such a save
+// before writing anything, instead of writing an ID set that no reader can load. Without the set,
+// or for release 1, the filter is written and read back whole.
+TEST_F(FilterPersistenceTest, IdSetIsNeverWrittenWhereItCannotBeRead) {
+  for (REFCLSID clsid : {CLSID_QueryFilter, CLSID_SpatialFilter}) {
+    ComPtr<IQueryFilter> source = FullFilter(L"F", clsid);
+    ComPtr<IObjectStream> stream;
+    ASSERT_EQ(CreateMemoryStream(stream.put()), S_OK);
+    ASSERT_EQ(stream->put_DocumentVersion(ovixTarvolaVersion0), S_OK);
+    ComPtr<IStream> bytes = QueryAs<IStream>(stream.get());
+    EXPECT_EQ(QueryAs<IPersistStream>(source.get())->Save(bytes.get(), TRUE), E_FAIL);
+    EXPECT_EQ(test_support::StreamContents(bytes.get()), "");
+
+    ComPtr<IQueryFilter> reader = New<IQueryFilter>(clsid);
+    ASSERT_EQ(LoadInto(reader.get(), Saved(source.get(), ovixTarvolaVersion1)), S_OK);
+    ComPtr<IFIDSet> set;
+    EXPECT_EQ(QueryAs<IQueryFilterFIDSet>(reader.get())->get_FIDSet(set.put()), S_OK);
+    EXPECT_TRUE(Equal(set.get(), NewIdSet({2, 40}).get()));
+
+    ASSERT_EQ(QueryAs<IQueryFilterFIDSet>(source.get())->putref_FIDSet(nullptr), S_OK);
+    ASSERT_EQ(LoadInto(reader.get(), Saved(source.get(), ovixTarvolaVersion0)), S_OK);
+    EXPECT_EQ(QueryAs<IQueryFilterFIDSet>(reader.get())->get_FIDSet(set.put()), S_OK);
+    EXPECT_FALSE(set);
+    BString where;
+    EXPECT_EQ(reader->get_WhereClause(&where), S_OK);
+    EXPECT_EQ(Text(where), L"F > 1");
+  }
+}
+
 TEST_F(FilterPersistenceTest, SpatialFilterCarriesItsQueryPartInEveryRelease) {
   ComPtr<ISpatialFilter> source = FullSpatialFilter();
+  ASSERT_EQ(QueryAs<IQueryFilterFIDSet>(source.get())->putref_FIDSet(nullptr), S_OK);
   std::string old = Saved(source.get(), ovixTarvolaVersion0);
   EXPECT_EQ(VersionWord(old, 0), 1);
   EXPECT_EQ(VersionWord(old, 2), 1);
+  ComPtr<ISpatialFilter> oldReader = NewSpatialFilter();
+  EXPECT_EQ(LoadInto(oldReader.get(), old), S_OK);
+  ASSERT_EQ(QueryAs<IQueryFilterFIDSet>(source.get())->putref_FIDSet(NewIdSet({2, 40}).get()), S_OK);
 
   std::string bytes = Saved(source.get());
   EXPECT_EQ(VersionWord(bytes, 2), 4);

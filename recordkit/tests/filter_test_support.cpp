@@ -3,6 +3,7 @@
 #include <interfaces/xml/xml_reader.h>
 #include <interfaces/xml/xml_serializer.h>
 #include <interfaces/xml/xml_writer.h>
+#include <platform/errorinfo.h>
 #include <test_support/persisted_forms.h>
 #include <zyqcore/memory_stream.h>
 #include <zyqcore/stream_io.h>
@@ -28,6 +29,8 @@ IUnknown* NewFactory() {
 }  // namespace
 
 void FilterTest::SetUp() {
+  // Whatever error information a test then finds on the thread, its own calls left there.
+  SetErrorInfo(0, nullptr);
   libraries_ = std::make_unique<test_support::RegisteredLibraries>(
       std::initializer_list<const char*>{"ovix_xml", "ovix_objects", "ovix_geometry"});
   ASSERT_EQ(libraries_->registered(), S_OK);
@@ -48,6 +51,9 @@ void FilterTest::SetUp() {
 }
 
 void FilterTest::TearDown() {
+  // Calls that a test makes fail on purpose leave their error information on the thread; it goes
+  // with the test, so that no later test meets it.
+  SetErrorInfo(0, nullptr);
   classes_.clear();
   libraries_.reset();
 }
