@@ -176,6 +176,16 @@ TEST_F(ReleaseSettingsTest, SettingsAreReadByTypeAndMissingOrOversizedOnesFail) 
   EXPECT_EQ(GeomodelUtil::QueryGeodatabaseRegistry(L"Binary", value), S_OK);
   EXPECT_EQ(value.vt, VT_EMPTY);
   EXPECT_EQ(GeomodelUtil::QueryGeodatabaseRegistry(L"Long", value), E_FAIL);
+  // Texts that fill the 256 bytes exactly are read whole, also without a terminator.
+  SetText(L"Full", std::wstring(63, L'f'));
+  const std::wstring unterminated(64, L'u');
+  Write(HKEY_CURRENT_USER, kSettings, L"Unterminated", REG_SZ, unterminated.data(), 256);
+  for (const auto& [name, text] : {std::pair{L"Full", std::wstring(63, L'f')}, std::pair{L"Unterminated", unterminated}}) {
+    ASSERT_EQ(GeomodelUtil::QueryGeodatabaseRegistry(name, value), S_OK) << name;
+    ASSERT_EQ(value.vt, VT_BSTR);
+    EXPECT_EQ(std::wstring(value.bstrVal, SysStringLen(value.bstrVal)), text);
+    VariantClear(&value);
+  }
   EXPECT_EQ(GeomodelUtil::QueryGeodatabaseRegistry(L"Short", value), E_FAIL);
   EXPECT_EQ(GeomodelUtil::QueryGeodatabaseRegistry(L"Missing", value), E_FAIL);
   EXPECT_EQ(value.vt, VT_EMPTY);

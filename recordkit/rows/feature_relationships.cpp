@@ -67,7 +67,9 @@ HRESULT Feature::ReestablishRelationships(ISet* pieces, ISet* infos) {
     return RecordkitUtil::ChainError(kClassCannotSplit, IID_IFeatureEdit);
   }
 
-  // The largest and the smallest piece, by length or area; ties keep the earlier piece.
+  // The largest and the smallest piece, by length or area; ties keep the earlier piece. When no
+  // piece measures more than zero the first piece counts as the largest, so that the kept
+  // relationships are re-created rather than lost.
   ComPtr<IFeature> largest, smallest;
   double most = 0.0, least = std::numeric_limits<double>::infinity();
   HRESULT hr = S_OK;
@@ -86,6 +88,8 @@ HRESULT Feature::ReestablishRelationships(ISet* pieces, ISet* infos) {
     }
     if (measure > most) {
       most = measure;
+      largest = piece;
+    } else if (!largest) {
       largest = piece;
     }
     if (measure < least) {

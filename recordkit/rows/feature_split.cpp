@@ -141,12 +141,12 @@ HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pie
 }
 
 HRESULT Feature::CreateSibling(ComPtr<IFeature>* feature) {
-  ComPtr<ITable> table = TableAs<ITable>();
-  if (!table) return E_FAIL;
-  ComPtr<IRow> row;
-  HRESULT hr = table->CreateRow(row.put());
-  if (FAILED(hr)) return hr;
-  return row->QueryInterface(IID_IFeature, feature->put_void());
+  // The feature class makes its features: a class may make them otherwise than as plain rows.
+  ComPtr<IFeatureClass> featureClass = TableAs<IFeatureClass>();
+  if (!featureClass) return E_FAIL;
+  HRESULT hr = featureClass->CreateFeature(feature->put());
+  if (SUCCEEDED(hr) && !*feature) hr = E_FAIL;
+  return hr;
 }
 
 HRESULT Feature::StorePiece(IGeometry* piece, ISet* pieces) {

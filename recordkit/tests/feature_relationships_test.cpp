@@ -103,6 +103,22 @@ TEST_F(FeatureRelationshipsTest, RelationshipsGoToThePieceTheirPolicyNames) {
   }
 }
 
+TEST_F(FeatureRelationshipsTest, PiecesWithoutLengthOrAreaStillGetTheRelationships) {
+  // Pieces without shapes measure nothing: the first one counts as the largest and the smallest.
+  ComPtr<IRow> first = table_->NewRow(CLSID_Feature, kShape);
+  ComPtr<IRow> second = table_->NewRow(CLSID_Feature, kShape);
+  LONG firstOid = -1;
+  ASSERT_EQ(first->get_OID(&firstOid), S_OK);
+  ComPtr<ISet> pieces = SetOf({first.get(), second.get()});
+  for (ovixRelationshipSplitPolicy policy : {ovixRSPLargest, ovixRSPSmallest}) {
+    SCOPED_TRACE(policy);
+    RecordingRelationshipClass relationshipClass(false, nullptr, ovixRelCardinalityOneToMany);
+    ComPtr<ISet> infos = SetOf({Info(&relationshipClass, policy, true).get()});
+    EXPECT_EQ(Source()->ReestablishRelationships(pieces.get(), infos.get()), S_OK);
+    EXPECT_EQ(relationshipClass.created, (Log{std::to_string(firstOid) + "->4"}));
+  }
+}
+
 TEST_F(FeatureRelationshipsTest, RefusalsAndFailures) {
   RecordingRelationshipClass relationshipClass(false, nullptr, ovixRelCardinalityOneToMany);
   ComPtr<ISet> infos = SetOf({Info(&relationshipClass, ovixRSPLargest, true).get()});

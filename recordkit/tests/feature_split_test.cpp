@@ -240,7 +240,14 @@ TEST_F(FeatureSplitGeometryTest, APolygonCutKeepsTheLastPieceOnTheSource) {
   VARIANT_BOOL member = VARIANT_FALSE;
   ASSERT_EQ(pieces->Find(static_cast<IUnknown*>(source.get()), &member), S_OK);
   EXPECT_EQ(member, VARIANT_TRUE);
-  EXPECT_EQ(table_->log.front(), "CreateRow");
+  EXPECT_EQ(table_->log.front(), "CreateFeature");
+
+  // The feature class makes the pieces: its refusal ends the split.
+  ComPtr<IFeature> refused = NewSource(ovixGeometryPolygon, SquareRing(0, 0, 10), CLSID_Polygon);
+  table_->failures["CreateFeature"] = E_ACCESSDENIED;
+  EXPECT_EQ(As<IFeatureEdit>(refused.get())->Split(cutter.get(), pieces.put()), E_ACCESSDENIED);
+  EXPECT_FALSE(pieces);
+  EXPECT_EQ(table_->stored.size(), 1u);  // the source alone
 }
 
 TEST_F(FeatureSplitGeometryTest, SplitsThatCannotBeMadeChangeNothing) {

@@ -10,8 +10,8 @@
 // slot's type preset from the field types, and marks it new with the next object ID.
 //
 // As a feature class it answers its shape type (its geometry field's), its feature type and its
-// invalid area; as an object class it walks the relationship classes the test lists and answers
-// the extension the test gives.
+// invalid area, and makes features through CreateRow; as an object class it walks the
+// relationship classes the test lists and answers the extension the test gives.
 #pragma once
 #include <test_support/table_operations.h>
 #include <interfaces/display/feature_draw.h>
@@ -287,7 +287,16 @@ class RecordingTable final : public ITable,
     return S_OK;
   }
   HRESULT Search(IQueryFilter*, VARIANT_BOOL, IFeatureCursor** cursor) override { return Refuse(cursor); }
-  HRESULT CreateFeature(IFeature** feature) override { return Refuse(feature); }
+  // A new row of CreateRow as a feature; the hook "CreateFeature" comes first and may fail.
+  HRESULT CreateFeature(IFeature** feature) override {
+    if (!feature) return E_POINTER;
+    *feature = nullptr;
+    if (HRESULT hr = Hook("CreateFeature", {}); FAILED(hr)) return hr;
+    ComPtr<IRow> row;
+    HRESULT hr = CreateRow(row.put());
+    if (FAILED(hr)) return hr;
+    return row->QueryInterface(IID_IFeature, reinterpret_cast<void**>(feature));
+  }
 
   // IFeatureClassDrawImpl
   HRESULT putref_InvalidArea(IInvalidArea* area) override {
