@@ -60,6 +60,7 @@
 #include "placeholders/placeholder.h"
 #include "rows/coverage_annotation/coverage_annotation_feature.h"
 #include "rows/feature_relationship_info.h"
+#include "selections/selection.h"
 #include "selections/batched_in_query_cursor.h"
 #include "selections/empty_cursor.h"
 #include "selections/fid_set_selection.h"
@@ -94,7 +95,7 @@ ComponentRecord g_components[] = {
     /* 17 */ {&CLSID_SpatialFilter, L"SpatialFilter", NewClassFactory<SpatialFilter>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 18 */ {&CLSID_FilterDefs, L"FilterDefs", NewClassFactory<FilterDefs>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 19 */ {&CLSID_IndexedObjectSet, L"IndexedObjectSet", NewClassFactory<IndexedObjectSet>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
-    /* 20 */ {&CLSID_Selection, L"Selection", NewClassFactory<Placeholder<&CLSID_Selection>>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
+    /* 20 */ {&CLSID_Selection, L"Selection", NewClassFactory<Selection>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 21 */ {&CLSID_FeatureDatasetName, L"FeatureDatasetName", NewClassFactory<FdbFeatureDatasetName>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 22 */ {&CLSID_FeatureClassName, L"FeatureClassName", NewClassFactory<FdbFeatureClassName>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
     /* 23 */ {&CLSID_TableName, L"TableName", NewClassFactory<FdbTableName>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE},
