@@ -1,5 +1,13 @@
 # Helpers for the project's libraries.
 
+# Code that ends up in a library the runtime loads with dlopen keeps its thread-local variables in
+# the static TLS block (initial-exec) rather than in blocks allocated per thread on first use: the
+# leak checker of the sanitizer runtime misreads some of those dynamic blocks and crashes at exit.
+# The variables are few and small, well inside the room the loader keeps for late-loaded modules.
+function(ovix_use_static_tls target)
+  target_compile_options(${target} PRIVATE -ftls-model=initial-exec)
+endfunction()
+
 # A component library: the framework compiled in, hidden visibility, only the entry points and the
 # string table exported. Meets other component libraries only through the COM runtime.
 function(ovix_add_component_library target)
@@ -16,6 +24,7 @@ function(ovix_add_component_library target)
                                             ovix_framework ${ARG_LIBRARIES})
   endif()
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  ovix_use_static_tls(${target})
 endfunction()
 
 # A GoogleTest executable discovered by CTest.
