@@ -86,11 +86,13 @@ BOOL FileExists(const wchar_t* path) {
 }
 
 String GenerateFileName(const wchar_t* folder, const wchar_t* prefix, const wchar_t* extension) {
+  // A random start per process and a shared counter give distinct names; the loop below skips any
+  // name that exists already.
+  static const uint32_t seed = std::random_device{}();
   static std::atomic<uint32_t> counter{0};
-  thread_local std::mt19937 random{std::random_device{}()};
   for (;;) {
     String unique;
-    unique.Format(L"%08X", static_cast<unsigned>(random() ^ (counter++ * 0x9E3779B9u)));
+    unique.Format(L"%08X", static_cast<unsigned>(seed ^ (counter++ * 0x9E3779B9u)));
     FileSystemPath path(folder ? folder : L"");
     path.AppendFile((String(prefix ? prefix : L"") + unique).c_str());
     if (extension && *extension) path.SetExtension(extension);
