@@ -75,11 +75,9 @@ HRESULT Feature::CheckZPolylineRelease(IGeometry* geometry) {
   // reports an older one.
   VARIANT_BOOL newEnough = VARIANT_TRUE;
   if (ComPtr<IDataset> dataset = TableAs<IDataset>()) {
-    // Reached as an IUnknown at the same address, then asked for what it answers.
-    ComPtr<IUnknown> reached;
-    HRESULT hr = dataset->get_Workspace(reinterpret_cast<IWorkspace**>(reached.put()));
+    ComPtr<IWorkspace> workspace;
+    HRESULT hr = dataset->get_Workspace(workspace.put());
     if (FAILED(hr)) return hr;
-    ComPtr<IWorkspace> workspace = QueryOptional<IWorkspace>(reached.get());
     ovixWorkspaceType workspaceType = ovixFileSystemWorkspace;
     if (workspace && SUCCEEDED(workspace->get_Type(&workspaceType)) && workspaceType != ovixFileSystemWorkspace &&
         QueryOptional<IGeodatabaseRelease>(workspace.get())) {

@@ -2,6 +2,7 @@
 // change set while the table sends its notifications, then hands itself to the table to be written
 // or removed, and drops its change records once written.
 #include <interfaces/geodatabase/table_impl.h>
+#include <interfaces/geodatabase/workspaces.h>
 #include <recordkitlib/recordkit_util.h>
 #include <zyqcore/create_instance.h>
 
@@ -253,9 +254,8 @@ HRESULT Feature::ExtractRowsForThisClass(ISet* rows, ISet** result, bool takeOut
 HRESULT Feature::WorkspaceNotification(ComPtr<IWorkspaceNotification>* notification) {
   ComPtr<IDataset> dataset = TableAs<IDataset>();
   if (!dataset) return E_FAIL;
-  // Only the workspace's identity is needed: an IWorkspace is an IUnknown at the same address.
-  ComPtr<IUnknown> workspace;
-  if (FAILED(dataset->get_Workspace(reinterpret_cast<IWorkspace**>(workspace.put()))) || !workspace) return E_FAIL;
+  ComPtr<IWorkspace> workspace;
+  if (FAILED(dataset->get_Workspace(workspace.put())) || !workspace) return E_FAIL;
   workspace->QueryInterface(IID_IWorkspaceNotification, notification->put_void());
   return *notification ? S_OK : S_FALSE;
 }

@@ -255,7 +255,7 @@ TEST_F(RowTest, TheNotificationContextIsTheWorkspaces) {
   EXPECT_EQ(created, VARIANT_FALSE);
   EXPECT_EQ(impl->ClearNotificationContext(), E_FAIL);
 
-  table_->workspace = ComPtr<IUnknown>(static_cast<IUnknown*>(&workspace));
+  table_->workspace = ComPtr<IUnknown>(static_cast<IWorkspace*>(&workspace));
   workspace.notifies = false;
   created = VARIANT_TRUE;
   EXPECT_EQ(impl->CreateNotificationContext(nullptr, &created), S_OK);

@@ -134,7 +134,7 @@ std::wstring RowTest::ValueText(IRowBuffer* row, LONG index) {
 ComPtr<test_support::RecordingTable> RowTest::NewClass(ovixGeometryType shapeType) {
   ComPtr<test_support::RecordingTable> table = test_support::RecordingTable::Create(NewFields({}, shapeType).get());
   table->featureClass = true;
-  table->workspace = ComPtr<IUnknown>(static_cast<IUnknown*>(&workspace_));
+  table->workspace = ComPtr<IUnknown>(static_cast<IWorkspace*>(&workspace_));
   return table;
 }
 

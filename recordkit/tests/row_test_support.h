@@ -7,6 +7,7 @@
 #include <interfaces/geodatabase/relationships.h>
 #include <interfaces/geodatabase/rows.h>
 #include <interfaces/geodatabase/table_impl.h>
+#include <interfaces/geodatabase/workspaces.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
 #include <test_support/process_class.h>
@@ -45,20 +46,38 @@ ComPtr<I> As(IUnknown* object) {
 }
 
 // A workspace that keeps a notification context.
-class NotifyingWorkspace final : public IWorkspaceNotification {
+class NotifyingWorkspace final : public IWorkspace, public IWorkspaceNotification {
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (riid == IID_IUnknown || (riid == IID_IWorkspaceNotification && notifies)) {
+    if (riid == IID_IUnknown || riid == IID_IWorkspace) {
+      *object = static_cast<IWorkspace*>(this);
+    } else if (riid == IID_IWorkspaceNotification && notifies) {
       *object = static_cast<IWorkspaceNotification*>(this);
-      AddRef();
-      return S_OK;
+    } else {
+      return E_NOINTERFACE;
     }
-    return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
   }
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override { return --refs_; }
+  // IWorkspace: a local database that reports no release; nothing else is answered.
+  HRESULT get_ConnectionProperties(IPropertySet** properties) override { return Refuse(properties); }
+  HRESULT get_WorkspaceFactory(IWorkspaceFactory** factory) override { return Refuse(factory); }
+  HRESULT get_PathName(BSTR* path) override { return Refuse(path); }
+  HRESULT get_Type(ovixWorkspaceType* type) override {
+    if (!type) return E_POINTER;
+    *type = ovixLocalDatabaseWorkspace;
+    return S_OK;
+  }
+  HRESULT IsDirectory(VARIANT_BOOL* directory) override {
+    if (!directory) return E_POINTER;
+    *directory = VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT ExecuteSQL(BSTR) override { return E_NOTIMPL; }
   HRESULT CreateNotificationContext(ISet*, VARIANT_BOOL* created) override {
     *created = open ? VARIANT_FALSE : VARIANT_TRUE;
     const bool wasOpen = std::exchange(open, true);
@@ -74,6 +93,11 @@ class NotifyingWorkspace final : public IWorkspaceNotification {
   LONG opened = 0;  // contexts opened so far
 
  private:
+  template <class T>
+  static HRESULT Refuse(T** out) {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+  }
   ULONG refs_ = 1;
 };
 

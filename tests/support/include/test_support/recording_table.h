@@ -230,13 +230,12 @@ class RecordingTable final : public ITable,
     *type = ovixDatasetTypeTable;
     return S_OK;
   }
+  // The test's workspace object asked for IWorkspace; E_FAIL when the test gave none.
   HRESULT get_Workspace(IWorkspace** result) override {
     if (!result) return E_POINTER;
-    // The test's workspace object stands for the workspace; only its identity and interfaces count.
-    *result = reinterpret_cast<IWorkspace*>(workspace.get());
-    if (!*result) return E_FAIL;
-    workspace->AddRef();
-    return S_OK;
+    *result = nullptr;
+    if (!workspace) return E_FAIL;
+    return workspace->QueryInterface(IID_IWorkspace, reinterpret_cast<void**>(result));
   }
 
   // IObjectClass
