@@ -19,6 +19,7 @@
 #include "fields/field.h"
 #include "fields/field_set.h"
 #include "filter_test_support.h"
+#include "selections/fid_set_selection.h"
 #include "sorting/table_sort.h"
 
 namespace {
@@ -87,6 +88,40 @@ class Undecided final : public Unknown, public ITableSortCallBack {
     return S_OK;
   }
   size_t calls = 0;
+};
+
+// A field that answers another variant type than its field type gives, as fields of other stores
+// do (booleans, bytes, currency); everything else comes from the wrapped field.
+class TypedField final : public Unknown, public IField {
+ public:
+  TypedField(IField* field, VARTYPE type) : Unknown(nullptr), field_(field), type_(type) {}
+  OVIX_DELEGATING_UNKNOWN
+  HRESULT InternalQueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_IField) return AnswerInterface(static_cast<IField*>(this), object);
+    return Unknown::InternalQueryInterface(riid, object);
+  }
+  HRESULT get_Name(BSTR* name) override { return field_->get_Name(name); }
+  HRESULT get_AliasName(BSTR* name) override { return field_->get_AliasName(name); }
+  HRESULT get_Type(ovixFieldType* type) override { return field_->get_Type(type); }
+  HRESULT get_Domain(IDomain** domain) override { return field_->get_Domain(domain); }
+  HRESULT get_DefaultValue(VARIANT* value) override { return field_->get_DefaultValue(value); }
+  HRESULT get_Length(LONG* length) override { return field_->get_Length(length); }
+  HRESULT get_Precision(LONG* precision) override { return field_->get_Precision(precision); }
+  HRESULT get_Scale(LONG* scale) override { return field_->get_Scale(scale); }
+  HRESULT get_IsNullable(VARIANT_BOOL* nullable) override { return field_->get_IsNullable(nullable); }
+  HRESULT get_GeometryDef(IGeometryDef** definition) override { return field_->get_GeometryDef(definition); }
+  HRESULT get_VarType(LONG* type) override {
+    *type = type_;
+    return S_OK;
+  }
+  HRESULT get_DomainFixed(VARIANT_BOOL* fixed) override { return field_->get_DomainFixed(fixed); }
+  HRESULT get_Required(VARIANT_BOOL* required) override { return field_->get_Required(required); }
+  HRESULT get_Editable(VARIANT_BOOL* editable) override { return field_->get_Editable(editable); }
+  HRESULT CheckValue(VARIANT value, VARIANT_BOOL* valid) override { return field_->CheckValue(value, valid); }
+
+ private:
+  ComPtr<IField> field_;
+  VARTYPE type_;
 };
 
 // Lets the sort go on for a number of polls, then asks it to stop; its step progressor records
@@ -245,6 +280,16 @@ class TableSortTest : public FilterTest {
     return sort;
   }
   ITable* Table() { return static_cast<ITable*>(table_.get()); }
+  // Gives the sort a selection of every row of the table, of that kind.
+  void HoldSelection(ITableSort* sort, ovixSelectionType type) {
+    ComPtr<ISelectionSetImpl> impl;
+    ASSERT_EQ(HandOutNew(new FIDSetSelection(nullptr), impl.put()), S_OK);
+    ASSERT_EQ(impl->CreateNew(Table(), nullptr, type, ovixSelectionOptionEmpty, nullptr), S_OK);
+    ComPtr<ISelectionSet> selection = QueryAs<ISelectionSet>(impl.get());
+    LONG ids[] = {1, 2, 3, 4, 5, 6};
+    ASSERT_EQ(selection->AddList(6, ids), S_OK);
+    ASSERT_EQ(sort->putref_SelectionSet(selection.get()), S_OK);
+  }
 
   ComPtr<test_support::SqliteWorkspace> workspace_;
   ComPtr<test_support::SqliteTable> table_;
@@ -294,6 +339,65 @@ TEST_F(TableSortTest, KeysOrderRowsWithTiesByObjectId) {
     VARIANT_BOOL serverSide = VARIANT_TRUE;
     EXPECT_EQ(QueryAs<ITableSortImpl>(sort.get())->get_LastSortWasDoneServerSide(&serverSide), S_OK);
     EXPECT_EQ(serverSide, VARIANT_FALSE);
+  }
+}
+
+// Booleans (true before false), bytes and currency, each null as zero, in both comparisons: the
+// encoded keys, and the records compared key by key when a caller's comparison decides nothing.
+TEST_F(TableSortTest, BooleansBytesAndCurrencyOrderAsTheirValues) {
+  auto table = workspace_->CreateTable(L"Flags", L"OBJECTID",
+                                       {{L"B", ColumnType::Integer}, {L"U", ColumnType::Integer}, {L"C", ColumnType::Real}});
+  ComPtr<IFields> plain = NewFields({{L"OBJECTID", ovixFieldTypeOID, 0},
+                                     {L"B", ovixFieldTypeInteger, 0},
+                                     {L"U", ovixFieldTypeInteger, 0},
+                                     {L"C", ovixFieldTypeDouble, 0}});
+  ComPtr<IFieldsEdit> fields;
+  ASSERT_EQ(HandOutNew(new FieldSet(nullptr), fields.put()), S_OK);
+  const VARTYPE types[] = {VT_I4, VT_BOOL, VT_UI1, VT_CY};
+  for (LONG i = 0; i < 4; ++i) {
+    ComPtr<IField> field;
+    ASSERT_EQ(plain->get_Field(i, field.put()), S_OK);
+    ComPtr<IField> typed;
+    if (i > 0) {
+      ASSERT_EQ(HandOutNew(new TypedField(field.get(), types[i]), typed.put()), S_OK);
+    }
+    ASSERT_EQ(fields->AddField(i > 0 ? typed.get() : field.get()), S_OK);
+  }
+  table->fields = QueryAs<IFields>(fields.get());
+  const SqlRow rows[] = {{int64_t{0}, int64_t{200}, 1.5},
+                         {int64_t{1}, int64_t{7}, -2.25},
+                         {kNull, kNull, kNull},
+                         {int64_t{-1}, int64_t{0}, 1e6}};
+  for (const SqlRow& row : rows) ASSERT_GT(table->AddRow(row), 0);
+
+  struct Case {
+    const wchar_t* fields;
+    bool descending;
+    std::vector<LONG> expected;
+  };
+  const Case cases[] = {
+      {L"B", false, {2, 4, 1, 3}}, {L"B", true, {1, 3, 2, 4}}, {L"U", false, {3, 4, 2, 1}},
+      {L"U", true, {1, 2, 3, 4}},  {L"C", false, {2, 3, 1, 4}}, {L"C", true, {4, 1, 3, 2}},
+  };
+  for (bool byRecords : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::PrintToString(std::wstring(c.fields)) + (c.descending ? " descending" : "") +
+                   (byRecords ? " by records" : " by keys"));
+      ComPtr<ITableSort> sort;
+      ASSERT_EQ(HandOutNew(new TableSort(nullptr), sort.put()), S_OK);
+      ASSERT_EQ(sort->putref_Table(static_cast<ITable*>(table.get())), S_OK);
+      ASSERT_EQ(sort->put_Fields(BString(c.fields)), S_OK);
+      ASSERT_EQ(sort->put_Ascending(BString(c.fields), c.descending ? VARIANT_FALSE : VARIANT_TRUE), S_OK);
+      Undecided* asked = new Undecided(nullptr);
+      ComPtr<ITableSortCallBack> undecided;
+      ASSERT_EQ(HandOutNew(asked, undecided.put()), S_OK);
+      if (byRecords) {
+        ASSERT_EQ(sort->putref_Compare(undecided.get()), S_OK);
+      }
+      ASSERT_EQ(sort->Sort(nullptr), S_OK);
+      EXPECT_EQ(SortedIds(sort.get()), c.expected);
+      EXPECT_EQ(asked->calls > 0, byRecords);
+    }
   }
 }
 
@@ -716,6 +820,19 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
          s->putref_Compare(compare.get());
        },
        nullptr},
+      // A held cursor is read as it stands, never searched again in order.
+      {"held cursor", CLSID_KvzWorkspaceFactory, L"N",
+       [this](auto*, ITableSort* s) {
+         ComPtr<ICursor> cursor;
+         ASSERT_EQ(Table()->Search(nullptr, VARIANT_FALSE, cursor.put()), S_OK);
+         ASSERT_EQ(s->putref_Cursor(cursor.get()), S_OK);
+       },
+       nullptr},
+      // A selection held in memory as rows is sorted in memory; one stored as IDs by the store.
+      {"selection held in memory", CLSID_KvzWorkspaceFactory, L"N",
+       [this](auto*, ITableSort* s) { HoldSelection(s, ovixSelectionTypeSnapshot); }, nullptr},
+      {"stored selection", CLSID_KvzWorkspaceFactory, L"N",
+       [this](auto*, ITableSort* s) { HoldSelection(s, ovixSelectionTypeIDSet); }, L"ORDER BY [N]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -758,6 +875,13 @@ TEST_F(TableSortTest, OrderedSearchGivesTheStoresOrderAndAFailedOneFallsBackToMe
   ASSERT_EQ(sort->Sort(nullptr), S_OK);
   // SQLite puts the null last when descending.
   EXPECT_EQ(SortedIds(sort.get()), (std::vector<LONG>{5, 1, 3, 6, 2, 4}));
+  // A cancel on the ordered path keeps the IDs collected before it.
+  StopAfter* tracker = new StopAfter(nullptr, 2);
+  ComPtr<ITrackCancel> cancel;
+  ASSERT_EQ(HandOutNew(tracker, cancel.put()), S_OK);
+  EXPECT_EQ(sort->Sort(cancel.get()), E_ABORT);
+  EXPECT_EQ(SortedIds(sort.get()), (std::vector<LONG>{5, 1}));
+  EXPECT_EQ(tracker->ranges, (std::vector<LONG>{0, 0, 10, 20}));
 
   // A file geodatabase's COLLATE CASE is a collation SQLite does not know: the search fails and
   // the rows are sorted in memory instead.
