@@ -7,12 +7,12 @@
 #include <interfaces/geodatabase/relationships.h>
 #include <interfaces/geodatabase/rows.h>
 #include <interfaces/geodatabase/table_impl.h>
-#include <interfaces/geodatabase/workspaces.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
 #include <test_support/process_class.h>
 #include <test_support/recording_table.h>
 #include <test_support/registered_libraries.h>
+#include <test_support/release_workspace.h>
 
 #include <atomic>
 #include <map>
@@ -45,8 +45,8 @@ ComPtr<I> As(IUnknown* object) {
   return out;
 }
 
-// A workspace that keeps a notification context.
-class NotifyingWorkspace final : public IWorkspace, public IWorkspaceNotification {
+// A workspace (a local database that reports no release) that keeps a notification context.
+class NotifyingWorkspace final : public test_support::WorkspaceBasics, public IWorkspaceNotification {
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
@@ -63,21 +63,6 @@ class NotifyingWorkspace final : public IWorkspace, public IWorkspaceNotificatio
   }
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override { return --refs_; }
-  // IWorkspace: a local database that reports no release; nothing else is answered.
-  HRESULT get_ConnectionProperties(IPropertySet** properties) override { return Refuse(properties); }
-  HRESULT get_WorkspaceFactory(IWorkspaceFactory** factory) override { return Refuse(factory); }
-  HRESULT get_PathName(BSTR* path) override { return Refuse(path); }
-  HRESULT get_Type(ovixWorkspaceType* type) override {
-    if (!type) return E_POINTER;
-    *type = ovixLocalDatabaseWorkspace;
-    return S_OK;
-  }
-  HRESULT IsDirectory(VARIANT_BOOL* directory) override {
-    if (!directory) return E_POINTER;
-    *directory = VARIANT_FALSE;
-    return S_OK;
-  }
-  HRESULT ExecuteSQL(BSTR) override { return E_NOTIMPL; }
   HRESULT CreateNotificationContext(ISet*, VARIANT_BOOL* created) override {
     *created = open ? VARIANT_FALSE : VARIANT_TRUE;
     const bool wasOpen = std::exchange(open, true);
@@ -93,11 +78,6 @@ class NotifyingWorkspace final : public IWorkspace, public IWorkspaceNotificatio
   LONG opened = 0;  // contexts opened so far
 
  private:
-  template <class T>
-  static HRESULT Refuse(T** out) {
-    if (out) *out = nullptr;
-    return E_NOTIMPL;
-  }
   ULONG refs_ = 1;
 };
 

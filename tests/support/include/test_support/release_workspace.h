@@ -1,6 +1,7 @@
 // A workspace double that reports a geodatabase release through IGeodatabaseRelease (or does not
 // answer it), for the release gates and the code that asks them. Any of the three getters can be
-// made to fail.
+// made to fail. Its IWorkspace answers come from WorkspaceBasics, which other workspace doubles
+// share.
 #pragma once
 #include <interfaces/geodatabase/workspace_release.h>
 #include <interfaces/geodatabase/workspaces.h>
@@ -10,7 +11,39 @@
 
 namespace test_support {
 
-class ReleaseWorkspace final : public IWorkspace, public IGeodatabaseRelease {
+// What workspace doubles answer of IWorkspace: their type and that they are no folder; the rest is
+// refused.
+class WorkspaceBasics : public IWorkspace {
+ public:
+  ovixWorkspaceType type = ovixLocalDatabaseWorkspace;
+
+  HRESULT get_ConnectionProperties(IPropertySet** properties) override { return Refuse(properties); }
+  HRESULT get_WorkspaceFactory(IWorkspaceFactory** factory) override { return Refuse(factory); }
+  HRESULT get_PathName(BSTR* path) override { return Refuse(path); }
+  HRESULT get_Type(ovixWorkspaceType* result) override {
+    if (!result) return E_POINTER;
+    *result = type;
+    return S_OK;
+  }
+  HRESULT IsDirectory(VARIANT_BOOL* directory) override {
+    if (!directory) return E_POINTER;
+    *directory = VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT ExecuteSQL(BSTR) override { return E_NOTIMPL; }
+
+ protected:
+  ~WorkspaceBasics() = default;
+
+ private:
+  template <class T>
+  static HRESULT Refuse(T** out) {
+    if (out) *out = nullptr;
+    return E_NOTIMPL;
+  }
+};
+
+class ReleaseWorkspace final : public WorkspaceBasics, public IGeodatabaseRelease {
  public:
   // A new workspace with one reference, held by the returned pointer.
   static ComPtr<ReleaseWorkspace> Create(LONG major, LONG minor, LONG bugfix) {
@@ -21,7 +54,6 @@ class ReleaseWorkspace final : public IWorkspace, public IGeodatabaseRelease {
   LONG minor;
   LONG bugfix;
   bool answersRelease = true;
-  ovixWorkspaceType type = ovixLocalDatabaseWorkspace;
   // The getter that fails (0 major, 1 minor, 2 bugfix, -1 none) and its code.
   int failingGetter = -1;
   HRESULT failure = E_FAIL;
@@ -42,22 +74,6 @@ class ReleaseWorkspace final : public IWorkspace, public IGeodatabaseRelease {
     return left;
   }
 
-  // IWorkspace: only the type is answered.
-  HRESULT get_ConnectionProperties(IPropertySet** properties) override { return Refuse(properties); }
-  HRESULT get_WorkspaceFactory(IWorkspaceFactory** factory) override { return Refuse(factory); }
-  HRESULT get_PathName(BSTR* path) override { return Refuse(path); }
-  HRESULT get_Type(ovixWorkspaceType* result) override {
-    if (!result) return E_POINTER;
-    *result = type;
-    return S_OK;
-  }
-  HRESULT IsDirectory(VARIANT_BOOL* directory) override {
-    if (!directory) return E_POINTER;
-    *directory = VARIANT_FALSE;
-    return S_OK;
-  }
-  HRESULT ExecuteSQL(BSTR) override { return E_NOTIMPL; }
-
   // IGeodatabaseRelease
   HRESULT get_MajorVersion(LONG* value) override { return Answer(0, major, value); }
   HRESULT get_MinorVersion(LONG* value) override { return Answer(1, minor, value); }
@@ -67,11 +83,6 @@ class ReleaseWorkspace final : public IWorkspace, public IGeodatabaseRelease {
   ReleaseWorkspace(LONG major, LONG minor, LONG bugfix) : major(major), minor(minor), bugfix(bugfix) {}
   ~ReleaseWorkspace() = default;
 
-  template <class T>
-  static HRESULT Refuse(T** out) {
-    if (out) *out = nullptr;
-    return E_NOTIMPL;
-  }
   HRESULT Answer(int getter, LONG number, LONG* value) {
     if (!value) return E_POINTER;
     if (getter == failingGetter) return failure;
