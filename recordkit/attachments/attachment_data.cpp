@@ -6,6 +6,7 @@
 #include <zyqcore/string.h>
 #include <zyqcore/xml_namespace.h>
 
+#include <cstdint>
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
@@ -25,11 +26,12 @@ constexpr SHORT cSupportedVersions[] = {-1, -1, -1, -1, 2};
 constexpr SHORT cCurrentVersion = 2;
 // Longest extension taken from a name; longer ones are dropped.
 constexpr size_t kMaxExtension = 16;
+constexpr wchar_t kTooLarge[] = L"Attachment data of 2 GiB or more cannot be saved.";
 
 // The byte count of a one-dimensional array's first dimension.
-LONG ByteCount(SAFEARRAY* bytes) {
+ULONG ByteCount(SAFEARRAY* bytes) {
   if (!bytes || bytes->cDims == 0) return 0;
-  return static_cast<LONG>(bytes->rgsabound[bytes->cDims - 1].cElements);
+  return bytes->rgsabound[bytes->cDims - 1].cElements;
 }
 
 // An extension is kept only when it is made of letters and digits and is short: it comes from a
@@ -72,8 +74,8 @@ bool WriteBytes(const wchar_t* path, SAFEARRAY* bytes) {
   try {
     std::ofstream file(std::filesystem::path(std::wstring(path)), std::ios::binary | std::ios::trunc);
     if (!file) return false;
-    const LONG count = ByteCount(bytes);
-    if (count > 0) file.write(static_cast<const char*>(bytes->pvData), count);
+    const ULONG count = ByteCount(bytes);
+    if (count > 0) file.write(static_cast<const char*>(bytes->pvData), static_cast<std::streamsize>(count));
     file.close();
     return !file.fail();
   } catch (...) {
@@ -224,9 +226,13 @@ HRESULT AttachmentData::GetSizeMax(ULARGE_INTEGER*) { return E_NOTIMPL; }
 
 HRESULT AttachmentData::Save(IStream* stream, BOOL clearDirty) {
   if (!stream) return E_POINTER;
+  // The stream form counts the bytes in 32 signed bits: a larger array is refused before anything
+  // is written rather than saved with a count that does not match its bytes.
+  const ULONG elements = ByteCount(data_);
+  if (elements > static_cast<ULONG>(INT32_MAX)) return Error(DISP_E_OVERFLOW, kTooLarge, 0, IID_IPersistStream);
+  const LONG count = static_cast<LONG>(elements);
   SHORT version = schema::SaveVersionFor(stream, cSupportedVersions, std::size(cSupportedVersions));
   HRESULT hr = ZyqStreamWrite(stream, &version, sizeof version);
-  const LONG count = ByteCount(data_);
   if (SUCCEEDED(hr)) hr = ZyqStreamWrite(stream, &count, sizeof count);
   if (SUCCEEDED(hr) && count > 0) hr = ZyqStreamWrite(stream, data_->pvData, static_cast<ULONG>(count));
   if (SUCCEEDED(hr)) hr = SaveObject(info_.get(), stream, clearDirty);

@@ -222,8 +222,8 @@ void AttachmentManager::RestoreQueryDef(IQueryDef* previous) {
 HRESULT AttachmentManager::GetAttachmentsByParentIDs(ILongArray* parentIds, VARIANT_BOOL infosOnly,
                                                      IEnumAttachment** attachments) {
   if (!parentIds || !attachments) return E_POINTER;
-  if (!parentTable_ || !attachmentTable_) return E_UNEXPECTED;
   *attachments = nullptr;
+  if (!parentTable_ || !attachmentTable_) return E_UNEXPECTED;
   try {
     ComPtr<IFIDSet> ids;
     HRESULT hr = BuildFIDSet(parentIds, ids.put());
@@ -253,8 +253,8 @@ HRESULT AttachmentManager::GetAttachmentsByParentIDs(ILongArray* parentIds, VARI
 HRESULT AttachmentManager::GetAttachmentsByAttachmentIDs(ILongArray* attachmentIds, VARIANT_BOOL infosOnly,
                                                          IEnumAttachment** attachments) {
   if (!attachmentIds || !attachments) return E_POINTER;
-  if (!attachmentTable_) return E_UNEXPECTED;
   *attachments = nullptr;
+  if (!attachmentTable_) return E_UNEXPECTED;
   try {
     ComPtr<IQueryFilter> filter;
     HRESULT hr =
@@ -367,7 +367,8 @@ HRESULT AttachmentManager::DeleteAttachmentsForParent(LONG parentId) {
     RestoreQueryDef(previous.get());
     if (FAILED(hr)) return hr;
     LONG count = 0;
-    if (!related || FAILED(related->get_Count(&count)) || count == 0) return S_OK;
+    if (related && FAILED(hr = related->get_Count(&count))) return hr;
+    if (count == 0) return S_OK;
 
     related->Reset();
     ComPtr<IUnknown> first;

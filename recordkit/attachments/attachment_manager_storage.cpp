@@ -238,7 +238,9 @@ HRESULT AttachmentManager::DeleteAttachmentStorage(ITable* table) {
     if (!workspace || RecordkitUtil::UserIsOwner(workspace.get(), name.get() ? name.get() : L"") != S_OK) {
       return RecordkitUtil::ChainError(kNotOwner, IID_IAttachmentStorageAdmin);
     }
-    if (!attachmentTable_) return E_UNEXPECTED;
+    // Only the storage bound to this very table is deleted: a manager bound to another table's
+    // storage would otherwise drop that table's attachments after checking this one.
+    if (!attachmentTable_ || table != parentTable_) return E_UNEXPECTED;
 
     // The relationship class goes first: a relationship class left over a deleted table would keep
     // the parent table looking as if it had storage.

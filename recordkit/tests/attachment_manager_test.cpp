@@ -473,6 +473,13 @@ TEST_F(AttachmentManagerTest, DeleteStorageRemovesTheTableAndItsRelationshipClas
   EXPECT_EQ(manager_->DeleteAttachmentStorage(Parent()), S_FALSE);
   CreateStorage();
   EXPECT_EQ(NewManager()->DeleteAttachmentStorage(Parent()), E_UNEXPECTED);
+  // A manager bound to the parcels' storage deletes no other table's, nor its own for that table.
+  auto roads = gdb_->CreateClassTable(L"Roads", {{L"NAME", ColumnType::Text}});
+  ASSERT_EQ(NewManager()->CreateAttachmentStorage(static_cast<ITable*>(roads.get())), S_OK);
+  EXPECT_EQ(manager_->DeleteAttachmentStorage(static_cast<ITable*>(roads.get())), E_UNEXPECTED);
+  EXPECT_TRUE(gdb_->Inner().Database().HasTable(L"Parcels__ATTACH"));
+  EXPECT_TRUE(gdb_->Inner().Database().HasTable(L"Roads__ATTACH"));
+  EXPECT_EQ(gdb_->Relationships().size(), 2u);
 
   // The same ownership answer refuses the deletion as refuses the creation; the owner may delete.
   parent_->qualifiedName = L"alice.Parcels";
@@ -594,7 +601,10 @@ TEST_F(AttachmentManagerTest, ReadingByAttachmentIdsGivesEachOnceWithDataUnlessI
   EXPECT_EQ(attachments_->fetched.back(), InfosOnly());
 
   EXPECT_EQ(Ops(manager_.get())->GetAttachmentsByAttachmentIDs(nullptr, 0, list.put()), E_POINTER);
-  EXPECT_EQ(Ops(NewManager().get())->GetAttachmentsByAttachmentIDs(Ids({1}).get(), 0, list.put()), E_UNEXPECTED);
+  // An unbound manager refuses and leaves no stale pointer in the output.
+  IEnumAttachment* stale = reinterpret_cast<IEnumAttachment*>(manager_.get());
+  EXPECT_EQ(Ops(NewManager().get())->GetAttachmentsByAttachmentIDs(Ids({1}).get(), 0, &stale), E_UNEXPECTED);
+  EXPECT_EQ(stale, nullptr);
 }
 
 TEST_F(AttachmentManagerTest, ReadingByParentIdsLeavesTheDataOutAndPutsTheQueryDefinitionBack) {
@@ -624,7 +634,9 @@ TEST_F(AttachmentManagerTest, ReadingByParentIdsLeavesTheDataOutAndPutsTheQueryD
   ASSERT_EQ(Ops(manager_.get())->GetAttachmentsByParentIDs(Ids({bare}).get(), 0, list.put()), S_OK);
   EXPECT_TRUE(Views(list.get()).empty());
   EXPECT_EQ(Ops(manager_.get())->GetAttachmentsByParentIDs(Ids({parcelA_}).get(), 0, nullptr), E_POINTER);
-  EXPECT_EQ(Ops(NewManager().get())->GetAttachmentsByParentIDs(Ids({1}).get(), 0, list.put()), E_UNEXPECTED);
+  IEnumAttachment* stale = reinterpret_cast<IEnumAttachment*>(manager_.get());
+  EXPECT_EQ(Ops(NewManager().get())->GetAttachmentsByParentIDs(Ids({1}).get(), 0, &stale), E_UNEXPECTED);
+  EXPECT_EQ(stale, nullptr);
 }
 
 TEST_F(AttachmentManagerTest, UpdateWritesWhatChanged) {
@@ -672,6 +684,10 @@ TEST_F(AttachmentManagerTest, UpdateWritesWhatChanged) {
 TEST_F(AttachmentManagerTest, UpdateRefusals) {
   CreateStorage();
   LONG id = Add(parcelA_, L"notes.txt", "abcde");
+  // A row stored without its data, as a damaged table could hold it.
+  const LONG empty = attachments_->Inner().AddRow(
+      {int64_t{parcelA_}, std::wstring(L"text/plain"), std::wstring(L"empty.txt"), int64_t{0}, SqlValue{}});
+  ASSERT_GT(empty, 0);
   struct Case {
     const char* what;
     LONG id;
@@ -681,6 +697,8 @@ TEST_F(AttachmentManagerTest, UpdateRefusals) {
     std::wstring message;
   };
   const std::vector<Case> cases = {
+      {"stored without data", empty, parcelA_, Bytes("new"), E_UNEXPECTED,
+       L"Attachment to update is corrupt in database (no data)."},
       {"negative ID", -1, parcelA_, Bytes("new"), E_INVALIDARG, L"Invalid attachmentID."},
       {"no such attachment", 4711, parcelA_, Bytes("new"), E_INVALIDARG,
        L"Unable to find attachment with given attachmentID."},
@@ -697,6 +715,7 @@ TEST_F(AttachmentManagerTest, UpdateRefusals) {
     EXPECT_EQ(TakeDescription(), c.message);
     EXPECT_EQ(Stored(id), (StoredAttachment{L"text/plain", L"notes.txt", "abcde", parcelA_, 5}));
   }
+  EXPECT_EQ(Stored(empty), (StoredAttachment{L"text/plain", L"empty.txt", "", parcelA_, 0}));
   EXPECT_EQ(Ops(manager_.get())->UpdateAttachment(nullptr), E_POINTER);
 }
 
@@ -717,6 +736,9 @@ TEST_F(AttachmentManagerTest, DeletingOneOrAllOfAParentsAttachments) {
   EXPECT_EQ(attachments_->deleteSetCalls, 1);
   EXPECT_EQ(attachments_->rowsDeletedBySet, 2);
   EXPECT_EQ(attachments_->fetched.back(), InfosOnly());
+  ComPtr<IQueryDef> after;
+  attachments_->get_QueryDef(after.put());
+  EXPECT_FALSE(after);  // the table's own (none) is back
   EXPECT_EQ(AttachmentRows(), 1);
   EXPECT_EQ(Stored(first).name, L"");
   EXPECT_EQ(Ops(manager_.get())->DeleteAttachmentsForParent(4711), E_FAIL);

@@ -340,6 +340,9 @@ TEST_F(AttachmentObjectTest, DataIsTheRowsStreamWhenItIsOneAndNeverMoreThan2GiB)
   EXPECT_EQ(held.get(), static_cast<IMemoryBlobStream*>(&largest));
   held.reset();
   EXPECT_EQ(huge.refs(), 1u);
+  // The blobs live on this frame: the attachment gives its reference back before they go.
+  ASSERT_EQ(attachment->putref_Data(nullptr), S_OK);
+  EXPECT_EQ(largest.refs(), 1u);
 }
 
 TEST_F(AttachmentObjectTest, PutrefDataHoldsOneReferenceToTheStreamGiven) {

@@ -173,6 +173,18 @@ TEST_F(AttachmentValuesTest, DataKeepsBytesAndRoundTrips) {
   ComPtr<IAttachmentInfo> backInfo;
   backData->get_AttachmentInfo(backInfo.put());
   EXPECT_TRUE(backInfo);
+
+  // Bytes that a 32-bit count cannot describe are refused before anything is written (the array
+  // only claims the size while the save runs).
+  SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, 4);
+  ASSERT_TRUE(bytes);
+  ASSERT_EQ(values->put_Data(bytes), S_OK);
+  bytes->rgsabound[0].cElements = 0x80000000u;
+  ComPtr<IStream> refused = test_support::StreamOf("");
+  const HRESULT saved2GiB = QueryAs<IPersistStream>(data.get())->Save(refused.get(), TRUE);
+  bytes->rgsabound[0].cElements = 4;
+  EXPECT_EQ(saved2GiB, DISP_E_OVERFLOW);
+  EXPECT_EQ(test_support::StreamContents(refused.get()), "");
 }
 
 // With URL transport the bytes go to a file in the caller's folder, named with an extension from

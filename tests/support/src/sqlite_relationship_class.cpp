@@ -42,6 +42,16 @@ std::vector<std::wstring> SubFieldNames(const std::wstring& list) {
   return names;
 }
 
+// A column name as an SQL identifier, its own double quotes doubled.
+std::wstring Identifier(const std::wstring& name) {
+  std::wstring quoted = L"\"";
+  for (wchar_t c : name) {
+    quoted += c;
+    if (c == L'"') quoted += c;
+  }
+  return quoted + L"\"";
+}
+
 // Blobs are kept in SQLite as hexadecimal text.
 std::wstring ToHex(const BYTE* bytes, ULONG size) {
   static const wchar_t digits[] = L"0123456789abcdef";
@@ -528,7 +538,7 @@ HRESULT SqliteRelationshipClass::GetObjectsRelatedToObject(IObject* object, ISet
   hr = CoCreateInstance(CLSID_Set, nullptr, CLSCTX_INPROC_SERVER, IID_ISet, set.put_void());
   if (FAILED(hr)) return hr;
   std::vector<ComPtr<IRow>> rows;
-  hr = destination_->Rows(L"\"" + record_.originForeignKey + L"\" = " + std::to_wstring(key),
+  hr = destination_->Rows(Identifier(record_.originForeignKey) + L" = " + std::to_wstring(key),
                           destination_->QueryDefSubFields(), &rows);
   if (FAILED(hr)) return hr;
   for (const ComPtr<IRow>& row : rows) set->Add(row.get());
@@ -565,7 +575,7 @@ HRESULT SqliteRelationshipClass::GetObjectsRelatedToObjectIds(IFIDSet* ids, ovix
   IdList(ids, &list);
   std::vector<ComPtr<IRow>> rows;
   if (!list.empty()) {
-    HRESULT hr = destination_->Rows(L"\"" + record_.originForeignKey + L"\" IN (" + list + L")",
+    HRESULT hr = destination_->Rows(Identifier(record_.originForeignKey) + L" IN (" + list + L")",
                                     destination_->QueryDefSubFields(), &rows);
     if (FAILED(hr)) return hr;
   }
