@@ -180,7 +180,9 @@ TEST_F(ReleaseSettingsTest, SettingsAreReadByTypeAndMissingOrOversizedOnesFail) 
   SetText(L"Full", std::wstring(63, L'f'));
   const std::wstring unterminated(64, L'u');
   Write(HKEY_CURRENT_USER, kSettings, L"Unterminated", REG_SZ, unterminated.data(), 256);
-  for (const auto& [name, text] : {std::pair{L"Full", std::wstring(63, L'f')}, std::pair{L"Unterminated", unterminated}}) {
+  const std::pair<const wchar_t*, std::wstring> filled[] = {{L"Full", std::wstring(63, L'f')},
+                                                            {L"Unterminated", unterminated}};
+  for (const auto& [name, text] : filled) {
     ASSERT_EQ(GeomodelUtil::QueryGeodatabaseRegistry(name, value), S_OK) << name;
     ASSERT_EQ(value.vt, VT_BSTR);
     EXPECT_EQ(std::wstring(value.bstrVal, SysStringLen(value.bstrVal)), text);

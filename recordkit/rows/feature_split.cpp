@@ -59,7 +59,8 @@ HRESULT NewPolyline(IGeometry* shape, ComPtr<IGeometry>* line) {
   ComPtr<ISpatialReference> reference;
   shape->get_SpatialReference(reference.put());
   if (reference) (*line)->putref_SpatialReference(reference.get());
-  ComPtr<IAttributeAwareness> from = QueryOptional<IAttributeAwareness>(shape), to = QueryOptional<IAttributeAwareness>(line->get());
+  ComPtr<IAttributeAwareness> from = QueryOptional<IAttributeAwareness>(shape);
+  ComPtr<IAttributeAwareness> to = QueryOptional<IAttributeAwareness>(line->get());
   LONG mask = 0;
   if (from && to && SUCCEEDED(from->get_AttributeAwareness(&mask))) to->put_AttributeAwareness(mask);
   return S_OK;

@@ -251,9 +251,10 @@ TEST_F(FeatureDrawTest, ASymbolThatFailsToAnswerIsReportedAndTakenForNoMarker) {
               S_OK);
     EXPECT_EQ(display.log, (Log{"polyline 0-10"}));
     // Only a failure other than a missing interface is reported.
+    const std::wstring reported =
+        L"QueryInterface on " + test_support::BracedId(IID_IMarkerSymbol) + L" failed: 8000FFFF\n";
     const std::vector<std::wstring> expected =
-        failure == E_NOINTERFACE ? std::vector<std::wstring>{}
-                                 : std::vector<std::wstring>{L"QueryInterface on " + test_support::BracedId(IID_IMarkerSymbol) + L" failed: 8000FFFF\n"};
+        failure == E_NOINTERFACE ? std::vector<std::wstring>{} : std::vector<std::wstring>{reported};
     EXPECT_EQ(debug.lines(), expected);
   }
 }

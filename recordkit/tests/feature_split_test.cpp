@@ -306,7 +306,8 @@ TEST_F(FeatureSplitGeometryTest, RelationshipsMoveFromTheSplitFeatureToItsLarges
     ComPtr<ISet> pieces;
     ComPtr<IGeometry> cutter = Polyline({{4, -1}, {4, 11}});
     ComPtr<IFeatureEdit> edit = As<IFeatureEdit>(source.get());
-    ASSERT_EQ(deleteSource ? edit->Split(cutter.get(), pieces.put()) : As<IFeatureEdit2>(source.get())->SplitWithUpdate(cutter.get(), pieces.put()),
+    ASSERT_EQ(deleteSource ? edit->Split(cutter.get(), pieces.put())
+                           : As<IFeatureEdit2>(source.get())->SplitWithUpdate(cutter.get(), pieces.put()),
               S_OK);
     // The largest piece, from 4 to 10, whichever feature holds it.
     ComPtr<IFeature> largest;
