@@ -446,6 +446,11 @@ TEST_F(AttachmentManagerTest, InitBindsOnlyThroughAnAttachmentRelationshipAndKee
             S_OK);
   ASSERT_TRUE(gdb_->Record(Link(L"ParcelFiles", L"Files", false)));
   EXPECT_EQ(manager_->Init(Parent()), E_INVALIDARG);
+  // An attachment relationship class that links through another column is no attachment storage.
+  CatalogRelationship otherKey = Link(L"ParcelFilesByOid", L"Files", true);
+  otherKey.originForeignKey = L"OID";
+  ASSERT_TRUE(gdb_->Record(otherKey));
+  EXPECT_EQ(manager_->Init(Parent()), E_INVALIDARG);
 
   ASSERT_TRUE(gdb_->Record(Link(L"ParcelFilesAtt", L"Files", true)));
   // Another attachment table behind a later relationship class: the first one found is bound.
