@@ -262,6 +262,16 @@ HRESULT Selection::SetupSelectionTables() {
 
 HRESULT Selection::Flush() {
   if (!inMemory_) return S_OK;
+  if (FAILED(StoreHeldRows())) {
+    // The stored form drawn for this attempt is given up again, its record and any rows written
+    // included: the set stays in memory, and a later attempt draws afresh.
+    AbandonStoredForm();
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+HRESULT Selection::StoreHeldRows() {
   if (FAILED(SetupSelectionTables())) return E_FAIL;
   std::vector<LONG> ids;
   try {
@@ -282,6 +292,13 @@ HRESULT Selection::Flush() {
   count_ = inserted;
   inMemory_ = false;
   return S_OK;
+}
+
+void Selection::AbandonStoredForm() {
+  if (selectionId_ >= 0) selection_tables::DeleteSelection(tablesWorkspace_.get(), idListTable_.get(), selectionId_);
+  tablesWorkspace_.reset();
+  idListTable_.reset();
+  selectionId_ = -1;
 }
 
 HRESULT Selection::UpdateCount() {

@@ -60,6 +60,10 @@ class Selection final : public IdSetSelection {
   // The IDs of the list that are not stored for this selection yet, each once, in list order.
   HRESULT NotYetStored(LONG count, const LONG* oids, std::vector<LONG>* fresh);
   void DropStoredForm();
+  // Moves the held rows into a newly drawn stored form; Flush's steps.
+  HRESULT StoreHeldRows();
+  // Deletes the stored form drawn by a failed move and forgets it.
+  void AbandonStoredForm();
 
   bool temporary_ = true;
   ComPtr<IWorkspace> callerWorkspace_;

@@ -4,6 +4,8 @@
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
 
+#include <new>
+
 namespace selection_statements {
 
 HRESULT RunAsOneUnit(IWorkspace* workspace, const std::function<HRESULT()>& work) {
@@ -15,11 +17,19 @@ HRESULT RunAsOneUnit(IWorkspace* workspace, const std::function<HRESULT()>& work
     if (FAILED(hr)) return E_FAIL;
     owned = hr == S_OK;
   }
-  if (FAILED(work())) {
-    if (owned) transactions->AbortTransaction();
-    return E_FAIL;
+  HRESULT hr = E_FAIL;
+  try {
+    hr = work();
+  } catch (const std::bad_alloc&) {
+    hr = E_OUTOFMEMORY;
   }
-  if (owned && FAILED(transactions->CommitTransaction())) return E_FAIL;
+  // A commit the workspace refuses leaves the transaction open: it is aborted like a failed step,
+  // so that no half-done unit stays pending in the workspace.
+  if (SUCCEEDED(hr) && owned && FAILED(transactions->CommitTransaction())) hr = E_FAIL;
+  if (FAILED(hr)) {
+    if (owned) transactions->AbortTransaction();
+    return hr == E_OUTOFMEMORY ? hr : E_FAIL;
+  }
   return S_OK;
 }
 

@@ -11,7 +11,8 @@
 namespace selection_statements {
 
 // Runs the work as one unit in the workspace, as RunStatements runs its statements: E_FAIL when the
-// work fails (after aborting the transaction this call opened) or when no transaction can be opened.
+// work fails or its commit is refused (after aborting the transaction this call opened), or when no
+// transaction can be opened.
 HRESULT RunAsOneUnit(IWorkspace* workspace, const std::function<HRESULT()>& work);
 
 // E_FAIL when a statement fails (after aborting the transaction this call opened) or when the

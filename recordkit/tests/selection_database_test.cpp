@@ -348,6 +348,45 @@ TEST_F(DatabaseSelectionTest, PermanentSelectionSurvivesReleaseAndReopens) {
   EXPECT_EQ(missing->OpenExisting(AsWorkspace(workspace_.get()), id + 100), E_FAIL);
 }
 
+TEST_F(DatabaseSelectionTest, FailuresLeaveNoOpenTransactionAndNoStrayRows) {
+  Fill(5);
+  auto rowsIn = [&](const wchar_t* table) {
+    std::vector<SqlRow> rows;
+    EXPECT_TRUE(workspace_->Database().Query(std::wstring(L"SELECT COUNT(*) FROM ") + table, {}, &rows));
+    return rows.empty() ? int64_t{-1} : std::get<int64_t>(rows[0][0]);
+  };
+  ComPtr<ISelectionSet> a = Of({1, 2}), b = Of({2, 3});
+  // A move to the tables that fails part way gives up what it drew: the set stays in memory, and
+  // neither its record nor the IDs written before the failure stay in the tables.
+  ComPtr<ISelectionSet> memory = Of({1, 2, 3}, ovixSelectionTypeSnapshot);
+  ASSERT_TRUE(workspace_->Database().Execute(L"CREATE TRIGGER refuse BEFORE INSERT ON SelectedObjects "
+                                             L"WHEN NEW.ObjectID = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  const int64_t records = rowsIn(L"Selections"), members = rowsIn(L"SelectedObjects");
+  EXPECT_EQ(memory->MakePermanent(), E_FAIL);
+  EXPECT_EQ(rowsIn(L"Selections"), records);
+  EXPECT_EQ(rowsIn(L"SelectedObjects"), members);
+  EXPECT_TRUE(InMemory(memory.get()));
+  EXPECT_EQ(IdsOf(memory.get()), (Ids{1, 2, 3}));
+  ComPtr<IWorkspace> holder;
+  ASSERT_EQ(QueryAs<ISelectionSetImpl>(memory.get())->get_Workspace(holder.put()), S_OK);
+  EXPECT_EQ(holder.get(), nullptr);
+  ASSERT_TRUE(workspace_->Database().Execute(L"DROP TRIGGER refuse"));
+  ASSERT_EQ(memory->MakePermanent(), S_OK);
+  EXPECT_EQ(Stored(workspace_.get(), IdOf(memory.get())), (Ids{1, 2, 3}));
+
+  // A commit the workspace refuses is rolled back, never left open for later work to fall into.
+  workspace_->refusedStatements = {L"COMMIT"};
+  ComPtr<ISelectionSet> result;
+  EXPECT_EQ(a->Combine(b.get(), ovixSetUnion, result.put()), E_FAIL);
+  EXPECT_EQ(result.get(), nullptr);
+  EXPECT_FALSE(workspace_->Database().InTransaction());
+  Ids gone = {1};
+  EXPECT_EQ(a->RemoveList(1, gone.data()), E_FAIL);
+  EXPECT_FALSE(workspace_->Database().InTransaction());
+  EXPECT_EQ(Stored(workspace_.get(), IdOf(a.get())), (Ids{1, 2}));
+  workspace_->refusedStatements.clear();
+}
+
 TEST_F(DatabaseSelectionTest, DeletesAndUndoAreFollowedThroughEvents) {
   Fill(12);
   struct Case {

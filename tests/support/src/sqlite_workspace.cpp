@@ -339,12 +339,17 @@ HRESULT SqliteWorkspace::IsDirectory(VARIANT_BOOL* directory) {
   return S_OK;
 }
 
+bool SqliteWorkspace::Refuses(const std::wstring& statement) const {
+  for (const std::wstring& refused : refusedStatements) {
+    if (statement.find(refused) != std::wstring::npos) return true;
+  }
+  return false;
+}
+
 HRESULT SqliteWorkspace::ExecuteSQL(BSTR statement) {
   if (!statement) return E_POINTER;
   std::wstring text(statement, SysStringLen(statement));
-  for (const std::wstring& refused : refusedStatements) {
-    if (text.find(refused) != std::wstring::npos) return E_FAIL;
-  }
+  if (Refuses(text)) return E_FAIL;
   return db_.Execute(text) ? S_OK : E_FAIL;
 }
 
@@ -382,7 +387,8 @@ HRESULT SqliteWorkspace::StartTransaction() {
   return db_.Begin() ? S_OK : E_FAIL;
 }
 
-HRESULT SqliteWorkspace::CommitTransaction() { return db_.Commit() ? S_OK : E_FAIL; }
+// A refused commit leaves the transaction open, as a store does when it cannot commit.
+HRESULT SqliteWorkspace::CommitTransaction() { return !Refuses(L"COMMIT") && db_.Commit() ? S_OK : E_FAIL; }
 
 HRESULT SqliteWorkspace::AbortTransaction() { return db_.Rollback() ? S_OK : E_FAIL; }
 

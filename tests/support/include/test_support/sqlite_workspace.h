@@ -49,7 +49,8 @@ class SqliteWorkspace final : public IWorkspace,
   LONG maxWhereClauseLength = 0;
   // Whether the workspace states itself read-only (workspace property 2 of group 1).
   bool readOnly = false;
-  // Statements ExecuteSQL refuses from now on, by a text they contain.
+  // Statements ExecuteSQL refuses from now on, by a text they contain; "COMMIT" also makes
+  // CommitTransaction fail with the transaction left open.
   std::vector<std::wstring> refusedStatements;
   // The class identifier of the factory that opened the workspace; GUID_NULL: no factory.
   GUID factoryClass = GUID_NULL;
@@ -121,6 +122,8 @@ class SqliteWorkspace final : public IWorkspace,
   // Drops the table from the database; its row store is kept (over a table that is gone) for as
   // long as the workspace, because table objects may still point at it.
   HRESULT DropTable(const std::wstring& name);
+  // Whether the statement contains one of the refused texts.
+  bool Refuses(const std::wstring& statement) const;
 
   std::atomic<ULONG> refs_{1};
   SqliteDatabase db_;
