@@ -748,6 +748,14 @@ TEST_F(AttachmentManagerTest, DeletingOneOrAllOfAParentsAttachments) {
   EXPECT_EQ(Stored(first).name, L"");
   EXPECT_EQ(Ops(manager_.get())->DeleteAttachmentsForParent(4711), E_FAIL);
 
+  // The set's first member is not a row: nothing is deleted.
+  gdb_->relatedAhead.push_back(Make<IUnknown>(CLSID_LongArray));
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(Ops(manager_.get())->DeleteAttachmentsForParent(parcelB_), E_UNEXPECTED);
+  EXPECT_EQ(TakeDescription(), L"Related object isn't a row.");
+  EXPECT_EQ(AttachmentRows(), 1);
+  EXPECT_EQ(attachments_->deleteSetCalls, 1);
+
   auto unbound = Ops(NewManager().get());
   EXPECT_EQ(unbound->DeleteAttachment(1), E_UNEXPECTED);
   EXPECT_EQ(unbound->DeleteAttachmentsForParent(parcelA_), E_UNEXPECTED);

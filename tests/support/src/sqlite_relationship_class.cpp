@@ -541,6 +541,7 @@ HRESULT SqliteRelationshipClass::GetObjectsRelatedToObject(IObject* object, ISet
   hr = destination_->Rows(Identifier(record_.originForeignKey) + L" = " + std::to_wstring(key),
                           destination_->QueryDefSubFields(), &rows);
   if (FAILED(hr)) return hr;
+  for (const ComPtr<IUnknown>& object : geodatabase_->relatedAhead) set->Add(object.get());
   for (const ComPtr<IRow>& row : rows) set->Add(row.get());
   *related = set.detach();
   return S_OK;

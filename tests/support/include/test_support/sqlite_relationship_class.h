@@ -77,6 +77,8 @@ class SqliteGeodatabase final : public IWorkspace,
   std::wstring connectedUser;
   // A failure that the relationship classes' CreateRelationship answers (S_OK: none).
   HRESULT relationshipFailure = S_OK;
+  // Objects that GetObjectsRelatedToObject puts into its set ahead of the related rows.
+  std::vector<ComPtr<IUnknown>> relatedAhead;
   // The root folder item of the catalog.
   static const GUID kRootItem;
 
