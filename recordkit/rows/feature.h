@@ -302,9 +302,10 @@ class Feature : public Unknown,
   HRESULT SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pieces);
   // A new feature of this feature's class, not yet stored.
   HRESULT CreateSibling(ComPtr<IFeature>* feature);
-  // The piece as a new feature: shaped (Z values made simple when they are refused as not
-  // simple), apportioned, stored and added to the set.
-  HRESULT StorePiece(IGeometry* piece, ISet* pieces);
+  // The piece as a new feature: shaped (a polygon piece's Z values made simple when they are
+  // refused as not simple; a line piece's refusal is returned), apportioned, stored and added to
+  // the set.
+  HRESULT StorePiece(IGeometry* piece, ISet* pieces, bool polygonPiece);
   // True when this feature is a part of the relationship class's composite: the class is composite
   // and this feature's class is its destination class.
   bool IsCompositePart(IRelationshipClass* relationshipClass);

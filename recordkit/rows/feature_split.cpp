@@ -150,12 +150,12 @@ HRESULT Feature::CreateSibling(ComPtr<IFeature>* feature) {
   return hr;
 }
 
-HRESULT Feature::StorePiece(IGeometry* piece, ISet* pieces) {
+HRESULT Feature::StorePiece(IGeometry* piece, ISet* pieces, bool polygonPiece) {
   ComPtr<IFeature> feature;
   HRESULT hr = CreateSibling(&feature);
   if (FAILED(hr)) return hr;
   hr = feature->putref_Shape(piece);
-  if (hr == kZNotSimple) {
+  if (hr == kZNotSimple && polygonPiece) {
     if (ComPtr<IZ> z = QueryOptional<IZ>(piece)) z->CalculateNonSimpleZs();
     hr = feature->putref_Shape(piece);
   }
@@ -206,9 +206,9 @@ HRESULT Feature::SplitPolyline(IGeometry* geometry, bool deleteSource, ISet** pi
 
   ComPtr<ISet> made;
   if (FAILED(hr = ZyqCreateInstance(CLSID_Set, nullptr, CLSCTX_ALL, IID_ISet, made.put_void()))) return hr;
-  if (FAILED(hr = StorePiece(shorter, made.get()))) return hr;
+  if (FAILED(hr = StorePiece(shorter, made.get(), false))) return hr;
   if (deleteSource) {
-    if (FAILED(hr = StorePiece(longer, made.get())) || FAILED(hr = Delete())) return hr;
+    if (FAILED(hr = StorePiece(longer, made.get(), false)) || FAILED(hr = Delete())) return hr;
   } else {
     if (FAILED(hr = putref_Shape(longer)) || FAILED(hr = ApportionAttributesEx(longer, lengthA + lengthB, nullptr)) ||
         FAILED(hr = Store())) {
@@ -249,7 +249,7 @@ HRESULT Feature::SplitPolygon(IGeometry* geometry, bool deleteSource, ISet** pie
     if (!QueryOptional<IPolygon>(piece.get())) return E_FAIL;
     const bool last = i == count - 1;
     if (!last || deleteSource) {
-      if (FAILED(hr = StorePiece(piece.get(), made.get()))) return hr;
+      if (FAILED(hr = StorePiece(piece.get(), made.get(), true))) return hr;
       continue;
     }
     // The source keeps the last piece.

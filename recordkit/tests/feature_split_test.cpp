@@ -210,6 +210,28 @@ TEST_F(FeatureSplitGeometryTest, APolylineSplitHalfwayGivesTwoHalves) {
   EXPECT_EQ(Pieces(self.get()), (std::vector<std::wstring>{L"0-5 4"}));
 }
 
+TEST_F(FeatureSplitGeometryTest, ALinePieceWhoseZsAreNotSimpleIsRefused) {
+  // A class that takes Z values holds a Z-aware line without any; its pieces keep none either.
+  ComPtr<IFeature> source = NewSource(ovixGeometryPolyline, {{0, 0}, {10, 0}}, CLSID_Polyline);
+  ComPtr<IFields> fields;
+  ComPtr<IField> shapeField;
+  ComPtr<IGeometryDef> definition;
+  ASSERT_EQ(table_->get_Fields(fields.put()), S_OK);
+  ASSERT_EQ(fields->get_Field(kShape, shapeField.put()), S_OK);
+  ASSERT_EQ(shapeField->get_GeometryDef(definition.put()), S_OK);
+  ASSERT_EQ(As<IGeometryDefEdit>(definition.get())->put_HasZ(VARIANT_TRUE), S_OK);
+  ComPtr<IGeometry> shape;
+  ASSERT_EQ(source->get_Shape(shape.put()), S_OK);
+  ASSERT_EQ(As<IZAware>(shape.get())->put_ZAware(VARIANT_TRUE), S_OK);
+  TakeRecords();
+  ComPtr<ISet> pieces;
+  EXPECT_EQ(As<IFeatureEdit>(source.get())->Split(As<IGeometry>(Point(5, 0).get()).get(), pieces.put()),
+            static_cast<HRESULT>(0x80040905));
+  EXPECT_FALSE(pieces);
+  EXPECT_EQ(table_->stored.size(), 1u);  // the source alone: no piece was stored
+  TakeRecords();
+}
+
 TEST_F(FeatureSplitGeometryTest, AMultiPartPolylineSplitsInsideItsPart) {
   ComPtr<IFeature> source = NewSource(ovixGeometryPolyline, {{0, 0}, {2, 0}}, CLSID_Polyline);
   // A second part from (4, 0) to (10, 0).
