@@ -172,7 +172,7 @@ TEST_F(WorkspaceTablesTest, TableWithoutObjectIdFieldKeepsItsColumnsAtTheFieldIn
   EXPECT_EQ(seen, (std::vector<LONG>{10, 20}));
 }
 
-TEST_F(WorkspaceTablesTest, TakenNamesAreRefused) {
+TEST_F(WorkspaceTablesTest, TakenAndUnsafeNamesAreRefused) {
   ComPtr<ITable> first;
   ASSERT_EQ(Create(L"Taken", Fields({{L"OBJECTID", ovixFieldTypeOID}}).get(), &first), S_OK);
   struct Case {
@@ -183,12 +183,19 @@ TEST_F(WorkspaceTablesTest, TakenNamesAreRefused) {
   const Case cases[] = {
       {L"Taken", {{L"OBJECTID", ovixFieldTypeOID}}, E_FAIL},
       {L"", {{L"OBJECTID", ovixFieldTypeOID}}, E_INVALIDARG},
+      // Names that would carry further statements into the database.
+      {L"Evil (A INTEGER); DROP TABLE Taken; CREATE TABLE Other", {{L"OBJECTID", ovixFieldTypeOID}}, E_INVALIDARG},
+      {L"Fine", {{L"OBJECTID", ovixFieldTypeOID}, {L"A INTEGER); DROP TABLE Taken; --", ovixFieldTypeInteger}},
+       E_INVALIDARG},
+      {L"9Lives", {{L"OBJECTID", ovixFieldTypeOID}}, E_INVALIDARG},
   };
   for (const Case& c : cases) {
     ComPtr<ITable> table;
     EXPECT_EQ(Create(c.name, Fields(c.fields).get(), &table), c.expected) << test_support::ToUtf8(c.name);
     EXPECT_EQ(table.get(), nullptr);
   }
+  EXPECT_TRUE(workspace_->Database().HasTable(L"Taken"));
+  EXPECT_FALSE(workspace_->Database().HasTable(L"Fine"));
 }
 
 TEST_F(WorkspaceTablesTest, DeletedTableLeavesTheDatabase) {

@@ -82,8 +82,8 @@ class SqliteWorkspace final : public IWorkspace,
   HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset** dataset) override;
   // A table with one SQLite column per field (integers, reals, texts, blobs by the field's type) and
   // the object ID field as the integer key (without one, the rows get a hidden key); the class
-  // identifiers and keyword are not used. Two object ID fields, an unknown field type or a name
-  // already taken are refused.
+  // identifiers and keyword are not used. Two object ID fields, an unknown field type, a name
+  // already taken, or a table or field name that is not a plain identifier are refused.
   HRESULT CreateTable(BSTR name, IFields* fields, IUID* instanceClass, IUID* extensionClass, BSTR configKeyword,
                       ITable** table) override;
 
