@@ -14,11 +14,7 @@ BatchedIdQuery::BatchedIdQuery(ITable* target, IQueryFilter* filter, bool recycl
 
 HRESULT BatchedIdQuery::Start(IEnumIDs* ids, IFIDSet* keep, size_t capacity) {
   BString oidField;
-  ComPtr<IClass> schema;
-  if (!target_ || FAILED(target_->QueryInterface(IID_IClass, schema.put_void())) || !schema ||
-      FAILED(schema->get_OIDFieldName(&oidField)) || !oidField.get()) {
-    return E_FAIL;
-  }
+  if (FAILED(selections::OidFieldName(target_.get(), &oidField))) return E_FAIL;
   std::wstring where = selections::WhereOf(filter_.get());
   size_t budget = IdBatcher::ListBudget(selections::WSWhereLength(target_.get()), where, oidField.get());
   if (budget == 0) {
@@ -52,10 +48,8 @@ HRESULT BatchedIdQuery::OpenNextBatch() {
   }
   ComPtr<IQueryFilter> copy;
   BString oidField, clause;
-  ComPtr<IClass> schema;
   if (FAILED(CursorUtil::CloneFilter(filter_.get(), copy.put())) || !copy ||
-      FAILED(target_->QueryInterface(IID_IClass, schema.put_void())) || !schema ||
-      FAILED(schema->get_OIDFieldName(&oidField)) ||
+      FAILED(selections::OidFieldName(target_.get(), &oidField)) ||
       FAILED(CursorUtil::CreateIDWhereClause(oidField.get(), static_cast<LONG>(batch.size()), batch.data(), &clause)) ||
       FAILED(CursorUtil::AddIDWhereClause(copy.get(), clause.get()))) {
     return E_FAIL;

@@ -96,7 +96,7 @@ HRESULT FIDSetSelection::FillIdSet(IQueryFilter* filter, ovixSelectionOption opt
     return RecordkitUtil::ChainError(selections::kNoObjectIdField, IID_IObjectClass);
   }
   BString oidField;
-  if (FAILED(OidFieldName(table_.get(), &oidField)) || FAILED(filter->put_SubFields(oidField.get()))) return E_FAIL;
+  if (FAILED(selections::OidFieldName(table_.get(), &oidField)) || FAILED(filter->put_SubFields(oidField.get()))) return E_FAIL;
   auto* made = new (std::nothrow) FIDSetSelectCursor();
   if (!made) return E_OUTOFMEMORY;
   ComPtr<ICursor> cursor;

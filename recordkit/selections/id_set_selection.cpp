@@ -78,12 +78,6 @@ void IdSetSelection::DisconnectEvents() {
   classEventsHelper_.reset();
 }
 
-HRESULT IdSetSelection::OidFieldName(ITable* table, BSTR* name) {
-  ComPtr<IClass> schema;
-  if (!table || FAILED(table->QueryInterface(IID_IClass, schema.put_void())) || !schema) return E_FAIL;
-  return FAILED(schema->get_OIDFieldName(name)) || !*name ? E_FAIL : S_OK;
-}
-
 // ---- ISelectionSet
 
 HRESULT IdSetSelection::get_FullName(IName** name) {
@@ -308,7 +302,7 @@ HRESULT IdSetSelection::Select(IQueryFilter* filter, ovixSelectionType, ovixSele
   if (option != ovixSelectionOptionEmpty) {
     ComPtr<IQueryFilter> copy;
     BString oidField;
-    if (FAILED(CursorUtil::CloneFilter(filter, copy.put())) || !copy || FAILED(OidFieldName(table_.get(), &oidField)) ||
+    if (FAILED(CursorUtil::CloneFilter(filter, copy.put())) || !copy || FAILED(selections::OidFieldName(table_.get(), &oidField)) ||
         FAILED(copy->put_SubFields(oidField.get()))) {
       return E_FAIL;
     }
@@ -330,7 +324,7 @@ HRESULT IdSetSelection::Refresh() {
   try {
     ComPtr<ITable> table;
     BString oidField;
-    if (FAILED(rows_.front()->get_Table(table.put())) || !table || FAILED(OidFieldName(table.get(), &oidField))) {
+    if (FAILED(rows_.front()->get_Table(table.put())) || !table || FAILED(selections::OidFieldName(table.get(), &oidField))) {
       return E_FAIL;
     }
     std::vector<LONG> ids;
@@ -451,7 +445,7 @@ HRESULT IdSetSelection::CreateIdSetSelection(IQueryFilter* filter, ovixSelection
 
 HRESULT IdSetSelection::FillIdSet(IQueryFilter* filter, ovixSelectionOption option) {
   BString oidField;
-  if (FAILED(OidFieldName(table_.get(), &oidField)) || FAILED(filter->put_SubFields(oidField.get()))) return E_FAIL;
+  if (FAILED(selections::OidFieldName(table_.get(), &oidField)) || FAILED(filter->put_SubFields(oidField.get()))) return E_FAIL;
   ComPtr<ICursor> cursor;
   HRESULT hr = table_->Search(filter, VARIANT_TRUE, cursor.put());
   if (FAILED(hr)) return hr;

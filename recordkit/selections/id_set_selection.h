@@ -95,8 +95,6 @@ class IdSetSelection : public Unknown,
   virtual HRESULT FillIdSet(IQueryFilter* filter, ovixSelectionOption option);
 
   HRESULT InsertObjectIDs(bool firstOnly, ICursor* cursor);
-  // The object-ID field name of the table.
-  static HRESULT OidFieldName(ITable* table, BSTR* name);
 
   ComPtr<ITable> table_;
   bool inMemory_ = false;

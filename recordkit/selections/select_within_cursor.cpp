@@ -28,11 +28,9 @@ HRESULT SelectWithinCursor::Initialize(ISelectionSet* set, IQueryFilter* filter,
     return E_FAIL;
   }
   ComPtr<IQueryFilter> copy;
-  ComPtr<IClass> schema;
   BString oidField;
   if (FAILED(CursorUtil::CloneFilter(filter, copy.put())) || !copy ||
-      FAILED(target_->QueryInterface(IID_IClass, schema.put_void())) || !schema ||
-      FAILED(schema->get_OIDFieldName(&oidField)) || !oidField.get()) {
+      FAILED(selections::OidFieldName(target_.get(), &oidField))) {
     return E_FAIL;
   }
   try {

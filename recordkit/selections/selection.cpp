@@ -210,7 +210,7 @@ HRESULT Selection::CreateTabularSelection(IQueryFilter* filter, ovixSelectionOpt
   if (FAILED(SetupSelectionTables())) return E_FAIL;
   if (option == ovixSelectionOptionEmpty) return S_OK;
   BString oidField;
-  HRESULT hr = OidFieldName(table_.get(), &oidField);
+  HRESULT hr = selections::OidFieldName(table_.get(), &oidField);
   if (FAILED(hr) || FAILED(hr = filter->put_SubFields(oidField.get()))) return hr;
   ComPtr<IFIDSet> keep;
   ComPtr<IQueryFilterFIDSet> withIds;

@@ -2,11 +2,14 @@
 
 #include <interfaces/geodatabase/id_sets.h>
 #include <interfaces/geodatabase/order_by_sources.h>
+#include <interfaces/geodatabase/table_impl.h>
 #include <interfaces/geodatabase/workspace_properties.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
 #include <zyqcore/create_instance.h>
+
+#include <algorithm>
 
 namespace selections {
 
@@ -19,6 +22,40 @@ bool IsRestriction(IQueryFilter* filter) {
   if (FAILED(filter->QueryInterface(IID_IQueryFilterFIDSet, withIds.put_void())) || !withIds) return false;
   ComPtr<IFIDSet> ids;
   return SUCCEEDED(withIds->get_FIDSet(ids.put())) && ids;
+}
+
+namespace {
+
+bool IsPlainNamePart(const wchar_t* begin, const wchar_t* end) {
+  auto letter = [](wchar_t ch) { return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z') || ch == L'_'; };
+  if (begin == end || !letter(*begin)) return false;
+  for (const wchar_t* ch = begin; ch != end; ++ch) {
+    if (!letter(*ch) && !(*ch >= L'0' && *ch <= L'9')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+HRESULT OidFieldName(ITable* table, BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  ComPtr<IClass> schema;
+  BString field;
+  if (!table || FAILED(table->QueryInterface(IID_IClass, schema.put_void())) || !schema ||
+      FAILED(schema->get_OIDFieldName(&field)) || !field.get()) {
+    return E_FAIL;
+  }
+  const wchar_t* text = field.get();
+  const wchar_t* end = text + field.length();
+  for (const wchar_t* part = text;;) {
+    const wchar_t* dot = std::find(part, end, L'.');
+    if (!IsPlainNamePart(part, dot)) return E_FAIL;
+    if (dot == end) break;
+    part = dot + 1;
+  }
+  *name = field.detach();
+  return S_OK;
 }
 
 std::wstring WhereOf(IQueryFilter* filter) {

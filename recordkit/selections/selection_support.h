@@ -27,6 +27,10 @@ inline constexpr int32_t kNoWhereLimit = 0x7FFFFFFF;
 
 // Whether a filter restricts rows by its where clause or an ID set; a spatial part does not count.
 bool IsRestriction(IQueryFilter* filter);
+// The table's object-ID field name. The name is written into where clauses as it is, so a name
+// that is not one plain name (letters, digits and '_', not starting with a digit; parts of a
+// qualified name joined by '.') is refused with E_FAIL rather than sent to the store.
+HRESULT OidFieldName(ITable* table, BSTR* name);
 // The filter's where clause ("" for none or no filter).
 std::wstring WhereOf(IQueryFilter* filter);
 // The longest where clause the table's workspace accepts (workspace property 8 of group 1), or

@@ -387,6 +387,30 @@ TEST_F(DatabaseSelectionTest, FailuresLeaveNoOpenTransactionAndNoStrayRows) {
   workspace_->refusedStatements.clear();
 }
 
+TEST_F(DatabaseSelectionTest, ObjectIdFieldNamesThatAreNotPlainNamesStayOutOfWhereClauses) {
+  Fill(6);
+  ComPtr<ISelectionSet> within = Of({2});
+  workspace_->category = L"KVZ Database";
+  ComPtr<ISelectionSet> across = Of({2}, ovixSelectionTypeIDSet, AsWorkspace(other_.get()));
+  workspace_->category = L"SQLite Database";
+  ComPtr<ISelectionSet> memory = Of({2}, ovixSelectionTypeSnapshot);
+  // A name that would widen every ID clause to all rows is refused where it would enter one.
+  table_->oidFieldName = L"1 = 1 OR OBJECTID";
+  for (ISelectionSet* set : {within.get(), across.get()}) {
+    ComPtr<ICursor> cursor;
+    EXPECT_EQ(set->Search(Where(L"AREA > 0").get(), VARIANT_FALSE, cursor.put()), E_FAIL);
+    EXPECT_EQ(cursor.get(), nullptr);
+  }
+  EXPECT_EQ(memory->Refresh(), E_FAIL);
+  EXPECT_EQ(IdsOf(memory.get()), Ids{2});
+  // A name qualified by plain parts is taken.
+  table_->oidFieldName = L"main.Parcels.OBJECTID";
+  for (ISelectionSet* set : {within.get(), across.get()}) EXPECT_EQ(RowsOf(set, Where(L"AREA > 0").get()), Ids{2});
+  EXPECT_EQ(memory->Refresh(), S_OK);
+  EXPECT_EQ(IdsOf(memory.get()), Ids{2});
+  table_->oidFieldName.clear();
+}
+
 TEST_F(DatabaseSelectionTest, DeletesAndUndoAreFollowedThroughEvents) {
   Fill(12);
   struct Case {

@@ -405,8 +405,8 @@ HRESULT SqliteTable::get_HasOID(VARIANT_BOOL* hasOID) {
 
 HRESULT SqliteTable::get_OIDFieldName(BSTR* name) {
   if (!name) return E_POINTER;
-  *name = SysAllocString(rows_->OidColumn().c_str());
-  return S_OK;
+  *name = SysAllocString(oidFieldName.empty() ? rows_->OidColumn().c_str() : oidFieldName.c_str());
+  return *name ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT SqliteTable::get_Extension(IUnknown** extension) {

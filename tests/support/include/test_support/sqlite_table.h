@@ -44,6 +44,8 @@ class SqliteTable final : public ITable,
   std::vector<std::wstring> postfixClauses;
   // What the last undo or redo deleted, as the test sets it; inactive while empty.
   std::vector<LONG> lastUndoRedoDeletes;
+  // What get_OIDFieldName answers when set; empty: the name of the object ID column.
+  std::wstring oidFieldName;
   // The fields handed out by get_Fields (null: E_NOTIMPL).
   ComPtr<IFields> fields;
   // Where the object ID stands among the row's values (get_Value, put_Value, FindField); the
