@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <new>
+#include <set>
 
 #include "selections/id_cursor_from_memory.h"
 #include "selections/select_from_memory_cursor.h"
@@ -140,12 +141,15 @@ HRESULT IdSetSelection::AddList(LONG count, LONG* oids) {
       for (LONG i = 0; i < count; ++i) ids_->Add(oids[i]);
       return UpdateCount();
     }
+    // Each ID not yet held is fetched once, also when the list names it more than once, so that
+    // no row is held twice and the count stays the number of distinct rows.
     std::vector<LONG> wanted;
+    std::set<LONG> asked;
     for (LONG i = 0; i < count; ++i) {
       LONG index = -1;
       HRESULT hr = IndexOfId(oids[i], &index);
       if (FAILED(hr)) return hr;
-      if (index < 0) wanted.push_back(oids[i]);
+      if (index < 0 && asked.insert(oids[i]).second) wanted.push_back(oids[i]);
     }
     if (wanted.empty()) return S_OK;
     VARIANT list;

@@ -443,8 +443,17 @@ TEST_F(DatabaseSelectionTest, DeletesAndUndoAreFollowedThroughEvents) {
   EXPECT_EQ(IdsOf(memory.get()), (Ids{5, 6, 7}));
 }
 
-TEST_F(DatabaseSelectionTest, AddingAndRemovingInTheTableForm) {
+TEST_F(DatabaseSelectionTest, AddingAndRemovingKeepEachIdOnce) {
   Fill(5);
+  // In memory a list that names an ID twice still fetches and holds its row once.
+  ComPtr<ISelectionSet> memory = Of({1}, ovixSelectionTypeSnapshot);
+  Ids repeated = {2, 3, 3, 2, 1};
+  EXPECT_EQ(memory->AddList(static_cast<LONG>(repeated.size()), repeated.data()), S_OK);
+  ASSERT_TRUE(InMemory(memory.get()));
+  LONG held = -1;
+  EXPECT_EQ(QueryAs<ISelectionSetImpl>(memory.get())->RowCount(&held), S_OK);
+  EXPECT_EQ(held, 3);
+  EXPECT_EQ(IdsOf(memory.get()), (Ids{1, 2, 3}));
   ComPtr<ISelectionSet> set = Of({1, 2});
   LONG id = IdOf(set.get());
   // An ID already stored is not stored again, from Add or from AddList (nor twice from one list).
