@@ -197,7 +197,17 @@ HRESULT IdSetSelection::RemoveDeletedOIDs() {
   if (pendingDeletions_.empty()) return S_OK;
   std::vector<LONG> pending = std::move(pendingDeletions_);
   pendingDeletions_.clear();
-  return RemoveList(static_cast<LONG>(pending.size()), pending.data());
+  HRESULT hr = RemoveList(static_cast<LONG>(pending.size()), pending.data());
+  if (FAILED(hr)) {
+    // The deletions stay pending for the next count or refresh: dropping them would leave the
+    // deleted rows selected and counted for good.
+    try {
+      pendingDeletions_.insert(pendingDeletions_.begin(), pending.begin(), pending.end());
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
+  return hr;
 }
 
 HRESULT IdSetSelection::Combine(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result) {

@@ -430,6 +430,15 @@ TEST_F(DatabaseSelectionTest, DeletesAndUndoAreFollowedThroughEvents) {
     Ids left = IdsOf(set.get());
     EXPECT_EQ(std::count(left.begin(), left.end(), c.doomed), 0);
   }
+  // A removal the database refuses keeps the deletion pending instead of counting the row for good.
+  ComPtr<ISelectionSet> kept = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA <= 3").get());
+  ASSERT_EQ(table_->DeleteRowAndNotify(2), S_OK);
+  workspace_->refusedStatements = {L"DELETE FROM SelectedObjects"};
+  LONG count = -1;
+  EXPECT_EQ(kept->get_Count(&count), E_FAIL);
+  workspace_->refusedStatements.clear();
+  EXPECT_EQ(Count(kept.get()), 1);
+  EXPECT_EQ(IdsOf(kept.get()), (Ids{3}));
   // An undone operation takes the rows it deleted out of a stored selection; nothing comes back.
   ComPtr<ISelectionSet> stored = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA BETWEEN 5 AND 8").get());
   table_->lastUndoRedoDeletes = {6, 7};
