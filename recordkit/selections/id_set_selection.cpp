@@ -160,10 +160,11 @@ HRESULT IdSetSelection::AddList(LONG count, LONG* oids) {
     VariantClear(&list);
     if (FAILED(hr) || !cursor) return E_FAIL;
     ComPtr<IRow> row;
-    while (cursor->NextRow(row.put()) == S_OK) {
+    while ((hr = cursor->NextRow(row.put())) == S_OK) {
       if (FAILED(hr = AddRow(row.get()))) return hr;
     }
-    return S_OK;
+    // A fetch that fails is reported, not taken for the end of the rows.
+    return FAILED(hr) ? E_FAIL : S_OK;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
@@ -432,7 +433,7 @@ HRESULT IdSetSelection::CreateInMemorySelection(IQueryFilter* filter, ovixSelect
   if (FAILED(hr) || FAILED(hr = table_->Search(filter, VARIANT_FALSE, cursor.put()))) return hr;
   try {
     ComPtr<IRow> row;
-    while (cursor->NextRow(row.put()) == S_OK) {
+    while ((hr = cursor->NextRow(row.put())) == S_OK) {
       rows_.push_back(row);
       count_ = static_cast<LONG>(rows_.size());
       if (option == ovixSelectionOptionOnlyOne) return S_OK;
@@ -440,6 +441,11 @@ HRESULT IdSetSelection::CreateInMemorySelection(IQueryFilter* filter, ovixSelect
         ReleaseInMemorySelection();
         return S_FALSE;
       }
+    }
+    // A search that fails part way gives no selection rather than the rows read before it.
+    if (FAILED(hr)) {
+      ReleaseInMemorySelection();
+      return hr;
     }
   } catch (const std::bad_alloc&) {
     count_ = static_cast<LONG>(rows_.size());

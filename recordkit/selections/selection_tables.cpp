@@ -267,7 +267,8 @@ HRESULT InsertObjectIDs(bool firstOnly, ITable* idList, LONG selection, ICursor*
   IdWriter writer;
   if (FAILED(writer.Open(idList))) return E_FAIL;
   ComPtr<IRow> row;
-  while (rows->NextRow(row.put()) == S_OK && row) {
+  HRESULT fetched;
+  while ((fetched = rows->NextRow(row.put())) == S_OK && row) {
     LONG oid = -1;
     HRESULT hr = row->get_OID(&oid);
     if (FAILED(hr)) return hr;
@@ -280,6 +281,8 @@ HRESULT InsertObjectIDs(bool firstOnly, ITable* idList, LONG selection, ICursor*
     ++*inserted;
     if (firstOnly) break;
   }
+  // A fetch that fails is a failed search, not the end of the rows.
+  if (FAILED(fetched)) return E_FAIL;
   return writer.Flush();
 }
 

@@ -411,6 +411,23 @@ TEST_F(DatabaseSelectionTest, ObjectIdFieldNamesThatAreNotPlainNamesStayOutOfWhe
   table_->oidFieldName.clear();
 }
 
+TEST_F(DatabaseSelectionTest, ASearchThatBreaksOffFailsInsteadOfSelectingPartOfTheRows) {
+  Fill(6);
+  ComPtr<ISelectionSet> memory = Of({1}, ovixSelectionTypeSnapshot);
+  table_->failingRow = 4;
+  for (ovixSelectionType type : {ovixSelectionTypeIDSet, ovixSelectionTypeSnapshot, ovixSelectionTypeHybrid}) {
+    SCOPED_TRACE(testing::Message() << "type " << type);
+    Make(type, ovixSelectionOptionNormal, Where(L"AREA > 1").get(), nullptr, E_FAIL);
+  }
+  // The failed selections took their stored rows with them.
+  std::vector<SqlRow> left;
+  ASSERT_TRUE(workspace_->Database().Query(L"SELECT COUNT(*) FROM SelectedObjects", {}, &left));
+  EXPECT_EQ(std::get<int64_t>(left[0][0]), 0);
+  Ids more = {2, 4, 5};
+  EXPECT_EQ(memory->AddList(static_cast<LONG>(more.size()), more.data()), E_FAIL);
+  table_->failingRow = -1;
+}
+
 TEST_F(DatabaseSelectionTest, DeletesAndUndoAreFollowedThroughEvents) {
   Fill(12);
   struct Case {

@@ -160,6 +160,7 @@ class SqliteCursor final : public ICursor {
     current_.reset();
     while (position_ < oids_.size()) {
       LONG oid = oids_[position_++];
+      if (oid == table_->failingRow) return E_FAIL;
       ComPtr<IRow> next;
       if (table_->GetRow(oid, next.put()) == S_OK) {
         current_ = next;

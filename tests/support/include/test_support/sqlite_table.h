@@ -44,6 +44,9 @@ class SqliteTable final : public ITable,
   std::vector<std::wstring> postfixClauses;
   // What the last undo or redo deleted, as the test sets it; inactive while empty.
   std::vector<LONG> lastUndoRedoDeletes;
+  // The row at which the table's cursors fail their NextRow, as a store that breaks off a search
+  // would (-1: none).
+  LONG failingRow = -1;
   // What get_OIDFieldName answers when set; empty: the name of the object ID column.
   std::wstring oidFieldName;
   // The fields handed out by get_Fields (null: E_NOTIMPL).
