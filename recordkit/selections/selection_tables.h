@@ -34,7 +34,8 @@ HRESULT AddSelectionRecord(ITable* target, ITable* selections, LONG* id);
 // Writes object IDs under a selection through one buffered insert; `inserted` tells how many were
 // written, also when a failure stops the writing. With `firstOnly` at most one is written.
 HRESULT InsertObjectIDs(bool firstOnly, ITable* idList, LONG selection, const LONG* ids, LONG count, LONG* inserted);
-// The same for the object IDs of a cursor's rows, skipping those the optional `keep` set lacks.
+// The same for the object IDs of a cursor's rows, skipping those the optional `keep` set lacks; a
+// fetch that fails fails the call (E_FAIL) rather than ending the rows.
 HRESULT InsertObjectIDs(bool firstOnly, ITable* idList, LONG selection, ICursor* rows, IFIDSet* keep, LONG* inserted);
 
 // The rows of "SelectedObjects" that meet the where clause.
