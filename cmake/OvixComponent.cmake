@@ -28,10 +28,20 @@ function(ovix_add_component_library target)
 endfunction()
 
 # A GoogleTest executable discovered by CTest.
+# A test program loads the XML and geometry libraries late, and with them system libraries that use
+# thread-locals (the TLS stack behind the network code of the XML and projection libraries, the JPEG
+# library). Loaded late, their TLS blocks are allocated on first use, and the sanitizer's leak
+# checker misreads some of those blocks and crashes at exit. Linking the libraries that pull them
+# in loads them at startup, where their TLS is static.
+function(ovix_load_tls_libraries_at_startup target)
+  target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" xerces-c proj "-Wl,--pop-state")
+endfunction()
+
 function(ovix_add_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
+  ovix_load_tls_libraries_at_startup(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "OVIX_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
