@@ -6,25 +6,12 @@
 #include <recordkitlib/sql_in_list.h>
 #include <zyqcore/create_instance.h>
 
-#include <cwctype>
 #include <new>
 #include <unordered_set>
 
 #include "idsets/fid_set.h"
 #include "selections/empty_cursor.h"
 
-namespace {
-
-// A column name, possibly qualified by owner and table: letters, digits, underscores and dots.
-bool IsColumnName(const std::wstring& key) {
-  if (key.empty()) return false;
-  for (wchar_t c : key) {
-    if (!std::iswalnum(c) && c != L'_' && c != L'.') return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 BatchedInQueryCursorImpl::BatchedInQueryCursorImpl(IUnknown* outer) : Unknown(outer) {
   if (FIDSet* set = new (std::nothrow) FIDSet(nullptr)) HandOutNew(set, returned_.put());
@@ -50,7 +37,8 @@ HRESULT BatchedInQueryCursorImpl::Initialize(ITable* table, IStringArray* values
   if (!returned_) return E_OUTOFMEMORY;
   try {
     std::wstring keyText = key ? std::wstring(key, SysStringLen(key)) : std::wstring();
-    if (!IsColumnName(keyText)) return E_INVALIDARG;
+    // A column name, possibly qualified by owner and table.
+    if (!sql_in_list::IsPlainName(keyText, true)) return E_INVALIDARG;
     LONG count = 0;
     HRESULT hr = values->get_Count(&count);
     if (FAILED(hr)) return hr;

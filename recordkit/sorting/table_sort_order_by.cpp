@@ -7,9 +7,9 @@
 #include <interfaces/objects/uid.h>
 #include <platform/bstring.h>
 #include <platform/guid.h>
+#include <recordkitlib/sql_in_list.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <new>
 
 #include "filters/filter_support.h"
@@ -124,14 +124,8 @@ HRESULT TableSort::IsOrderByPossible(OrderByPlan* plan) {
 
 namespace {
 
-// A name that can stand in SQL without delimiters: a letter or '_' and then letters, digits, '_'.
-bool IsPlainIdentifier(const std::wstring& name) {
-  if (name.empty() || !(std::iswalpha(name[0]) || name[0] == L'_')) return false;
-  return std::all_of(name.begin(), name.end(), [](wchar_t ch) { return std::iswalnum(ch) || ch == L'_'; });
-}
-
 // A function name as the store gave it: letters, digits and '_' only.
-bool IsFunctionName(const std::wstring& name) { return IsPlainIdentifier(name); }
+bool IsFunctionName(const std::wstring& name) { return sql_in_list::IsPlainName(name); }
 
 }  // namespace
 
@@ -172,7 +166,7 @@ bool TableSort::OrderByClause(const OrderByPlan& plan, const std::vector<std::ws
         return false;
       }
       column = prefix + column + suffix;
-    } else if (!IsPlainIdentifier(column)) {
+    } else if (!sql_in_list::IsPlainName(column)) {
       return false;
     }
     auto substring = plan.substrings.find(name);

@@ -149,4 +149,22 @@ TEST(SqlInListTest, OnlyLiteralsEnterAClause) {
   EXPECT_TRUE(sql_in_list::IdClauses(L"OBJECTID", {3}, 100, 10).empty());
 }
 
+TEST(SqlInListTest, PlainNamesStandWithoutDelimiters) {
+  struct Case {
+    const wchar_t* name;
+    bool plain;
+    bool qualified;
+  };
+  const Case cases[] = {
+      {L"OBJECTID", true, true},    {L"_key2", true, true},       {L"owner.parcels.OID", false, true},
+      {L"", false, false},          {L"2nd", false, false},       {L"a b", false, false},
+      {L"a.", false, false},        {L".a", false, false},        {L"a..b", false, false},
+      {L"OID; DROP", false, false}, {L"na\u00efve", false, false}, {L"\"quoted\"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sql_in_list::IsPlainName(c.name), c.plain) << test_support::ToUtf8(c.name);
+    EXPECT_EQ(sql_in_list::IsPlainName(c.name, true), c.qualified) << test_support::ToUtf8(c.name);
+  }
+}
+
 }  // namespace

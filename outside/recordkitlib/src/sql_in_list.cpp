@@ -38,7 +38,28 @@ bool IsQuotedText(const std::wstring& text) {
   return true;
 }
 
+bool IsNameStart(wchar_t ch) { return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z') || ch == L'_'; }
+
+bool IsNamePart(const std::wstring& name, size_t begin, size_t end) {
+  if (begin == end || !IsNameStart(name[begin])) return false;
+  for (size_t i = begin; i < end; ++i) {
+    if (!IsNameStart(name[i]) && !(name[i] >= L'0' && name[i] <= L'9')) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool IsPlainName(const std::wstring& name, bool qualified) {
+  size_t begin = 0;
+  for (;;) {
+    size_t dot = qualified ? name.find(L'.', begin) : std::wstring::npos;
+    size_t end = dot == std::wstring::npos ? name.size() : dot;
+    if (!IsNamePart(name, begin, end)) return false;
+    if (dot == std::wstring::npos) return true;
+    begin = dot + 1;
+  }
+}
 
 bool IsLiteral(const std::wstring& text) { return IsNumber(text) || IsQuotedText(text); }
 

@@ -5,6 +5,7 @@
 #include <interfaces/objects/uid.h>
 #include <platform/bstring.h>
 #include <platform/com.h>
+#include <recordkitlib/sql_in_list.h>
 #include <test_support/sqlite_table.h>
 
 #include <algorithm>
@@ -41,14 +42,6 @@ bool ColumnTypeOf(ovixFieldType type, ColumnType* column) {
   }
 }
 
-// Names go into the CREATE TABLE statement as they are, so only names that SQL reads as one plain
-// identifier are taken: a letter or '_', then letters, digits and '_'.
-bool IsPlainName(const std::wstring& name) {
-  auto letter = [](wchar_t ch) { return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z') || ch == L'_'; };
-  if (name.empty() || !letter(name[0])) return false;
-  return std::all_of(name.begin(), name.end(), [&](wchar_t ch) { return letter(ch) || (ch >= L'0' && ch <= L'9'); });
-}
-
 }  // namespace
 
 HRESULT SqliteWorkspace::CreateTable(BSTR name, IFields* fields, IUID*, IUID*, BSTR, ITable** table) {
@@ -56,7 +49,7 @@ HRESULT SqliteWorkspace::CreateTable(BSTR name, IFields* fields, IUID*, IUID*, B
   *table = nullptr;
   if (!name || !fields) return E_POINTER;
   std::wstring tableName(name, SysStringLen(name));
-  if (!IsPlainName(tableName)) return E_INVALIDARG;
+  if (!sql_in_list::IsPlainName(tableName)) return E_INVALIDARG;
   if (rows_.count(tableName) || db_.HasTable(tableName)) return E_FAIL;
   LONG count = 0;
   HRESULT hr = fields->get_FieldCount(&count);
@@ -73,7 +66,7 @@ HRESULT SqliteWorkspace::CreateTable(BSTR name, IFields* fields, IUID*, IUID*, B
     ovixFieldType type = ovixFieldTypeInteger;
     if (FAILED(hr = field->get_Name(&fieldName)) || FAILED(hr = field->get_Type(&type))) return hr;
     std::wstring text = fieldName.get() ? std::wstring(fieldName.get(), SysStringLen(fieldName.get())) : std::wstring();
-    if (!IsPlainName(text)) return E_INVALIDARG;
+    if (!sql_in_list::IsPlainName(text)) return E_INVALIDARG;
     if (type == ovixFieldTypeOID) {
       if (oidIndex >= 0) return E_INVALIDARG;
       oidIndex = i;

@@ -16,6 +16,11 @@ namespace sql_in_list {
 // else (an operator, a second statement, an unbalanced quote) is refused.
 OVIX_EXPORT bool IsLiteral(const std::wstring& text);
 
+// Whether the name can stand in SQL without delimiters: a letter or '_', then letters, digits and
+// '_' (ASCII only, so that no locale widens it). With `qualified`, several such parts joined by
+// single dots (owner.table.column) are taken too.
+OVIX_EXPORT bool IsPlainName(const std::wstring& name, bool qualified = false);
+
 // "key IN ( v1, v2 )" for values[first] up to `count` values.
 OVIX_EXPORT std::wstring ValueClause(const std::wstring& key, const std::vector<std::wstring>& values, size_t first, size_t count);
 
