@@ -187,6 +187,7 @@ class BenchTable final : public Unknown, public ITable, public IClass {
     *extension = nullptr;
     return S_OK;
   }
+  HRESULT AddIndex(IIndex*) override { return E_NOTIMPL; }
 
  private:
   ComPtr<IFields> fields_;

@@ -9,8 +9,14 @@
 
 #include "selections/selection_support.h"
 
-BatchedIdQuery::BatchedIdQuery(ITable* target, IQueryFilter* filter, bool recycling, bool update, bool dropFilterIdSet)
-    : target_(target), filter_(filter), recycling_(recycling), update_(update), dropFilterIdSet_(dropFilterIdSet) {}
+BatchedIdQuery::BatchedIdQuery(ITable* target, IQueryFilter* filter, bool recycling, bool update, bool basic,
+                               bool dropFilterIdSet)
+    : target_(target),
+      filter_(filter),
+      recycling_(recycling),
+      update_(update),
+      basic_(basic),
+      dropFilterIdSet_(dropFilterIdSet) {}
 
 HRESULT BatchedIdQuery::Start(IEnumIDs* ids, IFIDSet* keep, size_t capacity) {
   BString oidField;
@@ -61,8 +67,7 @@ HRESULT BatchedIdQuery::OpenNextBatch() {
       return E_FAIL;
     }
   }
-  hr = update_ ? target_->Update(copy.get(), recycling, tableCursor_.put())
-               : target_->Search(copy.get(), recycling, tableCursor_.put());
+  hr = selections::OpenTableCursor(target_.get(), copy.get(), recycling, update_, basic_, tableCursor_.put());
   return FAILED(hr) ? hr : S_OK;
 }
 

@@ -18,7 +18,9 @@ class BatchedIdQuery {
  public:
   // `dropFilterIdSet`: the ID clause stands for the filter's own ID set, which each batch's copy
   // gives up.
-  BatchedIdQuery(ITable* target, IQueryFilter* filter, bool recycling, bool update, bool dropFilterIdSet = false);
+  // `basic`: an update goes through the table's basic update path.
+  BatchedIdQuery(ITable* target, IQueryFilter* filter, bool recycling, bool update, bool basic,
+                 bool dropFilterIdSet = false);
 
   // Starts over the IDs (those `keep` also holds when given), `capacity` at most per batch, and
   // opens the first batch.
@@ -36,6 +38,7 @@ class BatchedIdQuery {
   ComPtr<IQueryFilter> filter_;
   bool recycling_;
   bool update_;
+  bool basic_;
   bool dropFilterIdSet_;
   bool byIdArray_ = false;
   std::unique_ptr<IdBatcher> batcher_;

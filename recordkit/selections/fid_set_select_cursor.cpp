@@ -22,16 +22,17 @@ HRESULT FIDSetSelectCursor::StartBatches(IQueryFilter* filter, IFIDSet* ids, IFI
   HRESULT hr = ids->QueryInterface(IID_IFIDSet2, walkable.put_void());
   if (FAILED(hr) || !walkable) return FAILED(hr) ? hr : E_NOINTERFACE;
   if (FAILED(hr = walkable->get_IDs(walk.put()))) return hr;
-  query_.reset(new (std::nothrow) BatchedIdQuery(target_.get(), filter, recycling, update_, ownIdSet));
+  query_.reset(new (std::nothrow) BatchedIdQuery(target_.get(), filter, recycling, update_, basic_, ownIdSet));
   if (!query_) return E_OUTOFMEMORY;
   return query_->Start(walk.get(), keep, selections::kIdsPerQuery);
 }
 
 HRESULT FIDSetSelectCursor::Initialize(ISelectionSet* set, IQueryFilter* filter, VARIANT_BOOL recycling,
-                                       VARIANT_BOOL update, VARIANT_BOOL) {
+                                       VARIANT_BOOL update, VARIANT_BOOL basic) {
   HRESULT hr = InitializeBase(set);
   if (FAILED(hr)) return hr;
   update_ = update == VARIANT_TRUE;
+  basic_ = basic == VARIANT_TRUE;
   ComPtr<IFIDSetSelectionImpl> impl;
   ComPtr<IFIDSet> ids;
   if (FAILED(hr = set->QueryInterface(IID_IFIDSetSelectionImpl, impl.put_void())) || !impl) return FAILED(hr) ? hr : E_FAIL;

@@ -39,4 +39,5 @@ class FIDSetSelectCursor final : public Unknown, public SelectCursor {
 
   std::unique_ptr<BatchedIdQuery> query_;
   bool update_ = false;
+  bool basic_ = false;  // updates go through the table's basic update path
 };

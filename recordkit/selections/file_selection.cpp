@@ -5,6 +5,7 @@
 #include <new>
 
 #include "idsets/record_number_set.h"
+#include "selections/selection_support.h"
 
 HRESULT FileSelection::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -70,7 +71,8 @@ HRESULT FileSelection::CombineIdSets(ISelectionSet* other, ovixSetOperation oper
   return S_OK;
 }
 
-HRESULT FileSelection::SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool, ICursor** cursor) {
+HRESULT FileSelection::SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic,
+                                   ICursor** cursor) {
   ComPtr<IQueryFilter> copy;
   if (FAILED(CursorUtil::CloneFilter(filter, copy.put())) || !copy) return E_FAIL;
   ComPtr<IQueryFilterFIDSet> withIds;
@@ -88,5 +90,9 @@ HRESULT FileSelection::SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling,
     }
   }
   if (FAILED(withIds->putref_FIDSet(restriction.get()))) return E_FAIL;
-  return update ? table_->Update(copy.get(), recycling, cursor) : table_->Search(copy.get(), recycling, cursor);
+  if (!update) return table_->Search(copy.get(), recycling, cursor);
+  HRESULT hr = table_->Update(copy.get(), recycling, cursor);
+  // An update cursor of Update fires the class events of the rows it writes.
+  if (SUCCEEDED(hr) && !basic) selections::EnableCursorEvents(*cursor);
+  return hr;
 }

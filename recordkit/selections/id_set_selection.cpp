@@ -312,7 +312,7 @@ HRESULT IdSetSelection::Select(IQueryFilter* filter, ovixSelectionType, ovixSele
   if (!result) return E_POINTER;
   *result = nullptr;
   HRESULT hr = Flush();
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) return SubSelectionFailure(hr);
   ComPtr<ICursor> cursor;
   if (option != ovixSelectionOptionEmpty) {
     ComPtr<IQueryFilter> copy;
@@ -326,7 +326,7 @@ HRESULT IdSetSelection::Select(IQueryFilter* filter, ovixSelectionType, ovixSele
   IdSetSelection* made = NewSelection();
   if (!made) return E_OUTOFMEMORY;
   ComPtr<ISelectionSet> keep = ComPtr<ISelectionSet>::Adopt(made->Self());
-  if (FAILED(hr = made->CreateFromCursor(table_.get(), cursor.get(), option, workspace))) return hr;
+  if (FAILED(hr = made->CreateFromCursor(table_.get(), cursor.get(), option, workspace))) return SubSelectionFailure(hr);
   *result = keep.detach();
   return S_OK;
 }

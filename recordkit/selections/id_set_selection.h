@@ -108,6 +108,9 @@ class IdSetSelection : public Unknown,
   virtual HRESULT EnsureStore();
   // The workspace an in-memory combination's result is given.
   virtual IWorkspace* CallerWorkspace() { return nullptr; }
+  // What a sub-selection answers when this set cannot be stored first or the new set cannot be
+  // filled: the failure itself here.
+  virtual HRESULT SubSelectionFailure(HRESULT hr) { return hr; }
 
   void TakeTable(ITable* table);
   HRESULT CreateInMemorySelection(IQueryFilter* filter, ovixSelectionOption option);

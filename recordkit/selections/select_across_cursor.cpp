@@ -18,9 +18,10 @@ HRESULT SelectAcrossCursor::InternalQueryInterface(REFIID riid, void** object) {
 }
 
 HRESULT SelectAcrossCursor::Initialize(ISelectionSet* set, IQueryFilter* filter, VARIANT_BOOL recycling,
-                                       VARIANT_BOOL update, VARIANT_BOOL) {
+                                       VARIANT_BOOL update, VARIANT_BOOL basic) {
   if (FAILED(InitializeBase(set))) return E_FAIL;
   update_ = update == VARIANT_TRUE;
+  basic_ = basic == VARIANT_TRUE;
   auto* walk = new (std::nothrow) IDCursorFromTable();
   if (!walk) return E_OUTOFMEMORY;
   ComPtr<IEnumIDs> ids;
@@ -40,7 +41,7 @@ HRESULT SelectAcrossCursor::Initialize(ISelectionSet* set, IQueryFilter* filter,
       SUCCEEDED(virtualTable->get_SelectUsingFIDSet(&useIdSet)) && useIdSet == VARIANT_TRUE) {
     return FAILED(OpenWholeSet(ids.get(), filter, keep.get(), recycling)) ? E_FAIL : S_OK;
   }
-  query_.reset(new (std::nothrow) BatchedIdQuery(target_.get(), filter, recycling == VARIANT_TRUE, update_));
+  query_.reset(new (std::nothrow) BatchedIdQuery(target_.get(), filter, recycling == VARIANT_TRUE, update_, basic_));
   if (!query_) return E_OUTOFMEMORY;
   return FAILED(query_->Start(ids.get(), keep.get(), kBatchCapacity)) ? E_FAIL : S_OK;
 }
@@ -70,8 +71,7 @@ HRESULT SelectAcrossCursor::OpenWholeSet(IEnumIDs* ids, IQueryFilter* filter, IF
       FAILED(withIds->putref_FIDSet(all.get()))) {
     return E_FAIL;
   }
-  hr = update_ ? target_->Update(copy.get(), recycling, wholeSetCursor_.put())
-               : target_->Search(copy.get(), recycling, wholeSetCursor_.put());
+  hr = selections::OpenTableCursor(target_.get(), copy.get(), recycling, update_, basic_, wholeSetCursor_.put());
   return SUCCEEDED(hr) && wholeSetCursor_ ? S_OK : E_FAIL;
 }
 

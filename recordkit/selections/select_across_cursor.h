@@ -41,4 +41,5 @@ class SelectAcrossCursor final : public Unknown, public SelectCursor {
   std::unique_ptr<BatchedIdQuery> query_;
   ComPtr<ICursor> wholeSetCursor_;
   bool update_ = false;
+  bool basic_ = false;  // updates go through the table's basic update path
 };

@@ -18,9 +18,10 @@ HRESULT SelectWithinCursor::InternalQueryInterface(REFIID riid, void** object) {
 }
 
 HRESULT SelectWithinCursor::Initialize(ISelectionSet* set, IQueryFilter* filter, VARIANT_BOOL recycling,
-                                       VARIANT_BOOL update, VARIANT_BOOL) {
+                                       VARIANT_BOOL update, VARIANT_BOOL basic) {
   if (FAILED(InitializeBase(set))) return E_FAIL;
   update_ = update == VARIANT_TRUE;
+  bool basicUpdate = basic == VARIANT_TRUE;
   ComPtr<ISelectionSetImpl> impl;
   selectionTable_.reset();
   if (FAILED(set->QueryInterface(IID_ISelectionSetImpl, impl.put_void())) || !impl ||
@@ -40,9 +41,8 @@ HRESULT SelectWithinCursor::Initialize(ISelectionSet* set, IQueryFilter* filter,
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  // The store's basic update path is not offered by the tables here: updates go through Update.
-  HRESULT hr = update_ ? target_->Update(copy.get(), recycling, tableCursor_.put())
-                       : target_->Search(copy.get(), recycling, tableCursor_.put());
+  HRESULT hr =
+      selections::OpenTableCursor(target_.get(), copy.get(), recycling, update_, basicUpdate, tableCursor_.put());
   return SUCCEEDED(hr) && tableCursor_ ? S_OK : E_FAIL;
 }
 

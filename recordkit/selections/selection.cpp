@@ -442,18 +442,23 @@ HRESULT Selection::SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, boo
                 selection_tables::SameWorkspace(targetWorkspace.get(), tablesWorkspace_.get());
   VARIANT_BOOL updateFlag = update ? VARIANT_TRUE : VARIANT_FALSE;
   VARIANT_BOOL basicFlag = basic ? VARIANT_TRUE : VARIANT_FALSE;
+  HRESULT hr;
   if (within) {
     auto* made = new (std::nothrow) SelectWithinCursor();
     if (!made) return E_OUTOFMEMORY;
-    return selections::HandOutInitialized(made, [&](SelectWithinCursor* c) {
+    hr = selections::HandOutInitialized(made, [&](SelectWithinCursor* c) {
+      return c->Initialize(Self(), filter, recycling, updateFlag, basicFlag);
+    }, cursor);
+  } else {
+    auto* made = new (std::nothrow) SelectAcrossCursor();
+    if (!made) return E_OUTOFMEMORY;
+    hr = selections::HandOutInitialized(made, [&](SelectAcrossCursor* c) {
       return c->Initialize(Self(), filter, recycling, updateFlag, basicFlag);
     }, cursor);
   }
-  auto* made = new (std::nothrow) SelectAcrossCursor();
-  if (!made) return E_OUTOFMEMORY;
-  return selections::HandOutInitialized(made, [&](SelectAcrossCursor* c) {
-    return c->Initialize(Self(), filter, recycling, updateFlag, basicFlag);
-  }, cursor);
+  // Update's cursor fires the class events of the rows it writes, where the cursor offers that.
+  if (SUCCEEDED(hr) && update && !basic) selections::EnableCursorEvents(*cursor);
+  return hr;
 }
 
 bool Selection::Restricts(IQueryFilter* filter) {

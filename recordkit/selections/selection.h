@@ -51,6 +51,8 @@ class Selection final : public IdSetSelection {
   bool Restricts(IQueryFilter* filter) override;
   HRESULT EnsureStore() override { return idListTable_ ? S_OK : E_FAIL; }
   IWorkspace* CallerWorkspace() override { return callerWorkspace_.get(); }
+  // A database selection reports either failure of a sub-selection as E_FAIL.
+  HRESULT SubSelectionFailure(HRESULT) override { return E_FAIL; }
 
  private:
   HRESULT SetupSelectionTables();

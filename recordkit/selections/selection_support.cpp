@@ -1,5 +1,6 @@
 #include "selections/selection_support.h"
 
+#include <interfaces/geodatabase/cursors.h>
 #include <interfaces/geodatabase/id_sets.h>
 #include <interfaces/geodatabase/order_by_sources.h>
 #include <interfaces/geodatabase/table_impl.h>
@@ -7,9 +8,8 @@
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
+#include <recordkitlib/sql_in_list.h>
 #include <zyqcore/create_instance.h>
-
-#include <algorithm>
 
 namespace selections {
 
@@ -24,18 +24,23 @@ bool IsRestriction(IQueryFilter* filter) {
   return SUCCEEDED(withIds->get_FIDSet(ids.put())) && ids;
 }
 
-namespace {
-
-bool IsPlainNamePart(const wchar_t* begin, const wchar_t* end) {
-  auto letter = [](wchar_t ch) { return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z') || ch == L'_'; };
-  if (begin == end || !letter(*begin)) return false;
-  for (const wchar_t* ch = begin; ch != end; ++ch) {
-    if (!letter(*ch) && !(*ch >= L'0' && *ch <= L'9')) return false;
-  }
-  return true;
+HRESULT OpenTableCursor(ITable* table, IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic,
+                        ICursor** cursor) {
+  if (!cursor) return E_POINTER;
+  *cursor = nullptr;
+  if (!table) return E_POINTER;
+  if (!update) return table->Search(filter, recycling, cursor);
+  if (!basic) return table->Update(filter, recycling, cursor);
+  ComPtr<ITableImpl> impl;
+  HRESULT hr = table->QueryInterface(IID_ITableImpl, impl.put_void());
+  if (FAILED(hr) || !impl) return FAILED(hr) ? hr : E_NOINTERFACE;
+  return impl->UpdateBasic(filter, recycling, cursor);
 }
 
-}  // namespace
+void EnableCursorEvents(ICursor* cursor) {
+  ComPtr<ICursorImpl> impl;
+  if (cursor && SUCCEEDED(cursor->QueryInterface(IID_ICursorImpl, impl.put_void())) && impl) impl->EnableCursorEvents();
+}
 
 HRESULT OidFieldName(ITable* table, BSTR* name) {
   if (!name) return E_POINTER;
@@ -46,14 +51,7 @@ HRESULT OidFieldName(ITable* table, BSTR* name) {
       FAILED(schema->get_OIDFieldName(&field)) || !field.get()) {
     return E_FAIL;
   }
-  const wchar_t* text = field.get();
-  const wchar_t* end = text + field.length();
-  for (const wchar_t* part = text;;) {
-    const wchar_t* dot = std::find(part, end, L'.');
-    if (!IsPlainNamePart(part, dot)) return E_FAIL;
-    if (dot == end) break;
-    part = dot + 1;
-  }
+  if (!sql_in_list::IsPlainName(std::wstring(field.get(), field.length()), true)) return E_FAIL;
   *name = field.detach();
   return S_OK;
 }

@@ -48,6 +48,15 @@ HRESULT HandOutInitialized(T* made, Init init, I** out) {
   return HandOutNew(made, out);
 }
 
+// Opens a cursor on the table: its Search, its Update, or with `basic` its basic update
+// (ITableImpl::UpdateBasic), which a table that does not offer ITableImpl refuses with
+// E_NOINTERFACE.
+HRESULT OpenTableCursor(ITable* table, IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic,
+                        ICursor** cursor);
+// Switches on the class events of a cursor that offers ICursorImpl; other cursors are left as they
+// are and the result is not consulted.
+void EnableCursorEvents(ICursor* cursor);
+
 // A new query filter (created by class identifier) with the where clause; E_FAIL when it cannot be
 // made.
 HRESULT NewWhereFilter(const std::wstring& where, IQueryFilter** filter);

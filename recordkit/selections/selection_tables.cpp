@@ -153,9 +153,50 @@ HRESULT OpenSelectionsTable(IFeatureWorkspace* workspace, ITable** table) {
                       ovixFieldTypeString, table);
 }
 
+// Adds to a new "SelectedObjects" the index on "SelectionID" that every statement and cursor
+// selects by. The index is an aid only: a store that refuses it keeps the table without it.
+void AddSelectionIdIndex(ITable* idList) {
+  ComPtr<IClass> schema;
+  ComPtr<IFields> tableFields;
+  LONG at = -1;
+  ComPtr<IField> field;
+  ComPtr<IFieldsEdit> indexFields;
+  ComPtr<IIndexEdit> index;
+  if (FAILED(idList->QueryInterface(IID_IClass, schema.put_void())) || !schema ||
+      FAILED(schema->get_Fields(tableFields.put())) || !tableFields ||
+      FAILED(tableFields->FindField(BString(kSelectionIdColumn), &at)) || at < 0 ||
+      FAILED(tableFields->get_Field(at, field.put())) || !field ||
+      FAILED(ZyqCreateInstance(CLSID_Fields, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldsEdit, indexFields.put_void())) ||
+      !indexFields || FAILED(indexFields->put_FieldCount(1)) || FAILED(indexFields->putref_Field(0, field.get())) ||
+      FAILED(ZyqCreateInstance(CLSID_Index, nullptr, CLSCTX_INPROC_SERVER, IID_IIndexEdit, index.put_void())) ||
+      !index) {
+    return;
+  }
+  ComPtr<IFields> set;
+  ComPtr<IIndex> made;
+  if (FAILED(indexFields->QueryInterface(IID_IFields, set.put_void())) || FAILED(index->putref_Fields(set.get())) ||
+      FAILED(index->QueryInterface(IID_IIndex, made.put_void()))) {
+    return;
+  }
+  schema->AddIndex(made.get());
+}
+
 HRESULT OpenIDListTable(IFeatureWorkspace* workspace, ITable** table) {
-  return OpenOrCreate(workspace, kSelectedObjectsTable, kSelectionIdColumn, ovixFieldTypeInteger, kObjectIdColumn,
-                      ovixFieldTypeInteger, table);
+  *table = nullptr;
+  ComPtr<ITable> found;
+  if (SUCCEEDED(workspace->OpenTable(BString(kSelectedObjectsTable), found.put())) && found) {
+    *table = found.detach();
+    return S_OK;
+  }
+  found.reset();
+  if (FAILED(CreateTwoFieldTable(workspace, kSelectedObjectsTable, kSelectionIdColumn, ovixFieldTypeInteger,
+                                 kObjectIdColumn, ovixFieldTypeInteger, found.put())) ||
+      !found) {
+    return E_FAIL;
+  }
+  AddSelectionIdIndex(found.get());
+  *table = found.detach();
+  return S_OK;
 }
 
 HRESULT CreateTables(ITable* target, IWorkspace* callerWorkspace, IFeatureWorkspace** workspace, ITable** selections,

@@ -9,6 +9,7 @@
 #include <interfaces/geometry/geometry.h>
 #include <test_support/process_class.h>
 #include <test_support/shape_table.h>
+#include <test_support/sqlite_relationship_class.h>
 #include <test_support/sqlite_table.h>
 #include <test_support/sqlite_workspace.h>
 #include <test_support/table_operations.h>
@@ -21,10 +22,12 @@
 #include "fields/field_set.h"
 #include "fields/geometry_def.h"
 #include "filter_test_support.h"
+#include "indexes/index.h"
 #include "module/row_class_factories.h"
 #include "selections/id_cursor_from_table.h"
 #include <interfaces/geodatabase/order_by_sources.h>
 
+#include "selections/fid_set_selection.h"
 #include "selections/selection.h"
 #include "selections/selection_support.h"
 #include "selection_test_support.h"
@@ -55,6 +58,7 @@ class DatabaseSelectionTest : public FilterTest {
     for (auto [clsid, factory] : {std::pair{&CLSID_ObjectClassEventsHelper, NewFactory<ObjectClassEventsHelper>()},
                                   std::pair{&CLSID_WorkspaceEditEventsHelper, NewFactory<WorkspaceEditEventsHelper>()},
                                   std::pair{&CLSID_Fields, NewFactory<FieldSet>()},
+                                  std::pair{&CLSID_Index, NewFactory<Index>()},
                                   std::pair{&CLSID_Field, NewFactory<Field>()}}) {
       ComPtr<IUnknown> held = ComPtr<IUnknown>::Adopt(factory);
       classes_.push_back(std::make_unique<test_support::ProcessClass>(*clsid, held.get()));
@@ -213,6 +217,15 @@ TEST_F(DatabaseSelectionTest, SelectionTablesAreMadeOnFirstUseInTheRightWorkspac
   ComPtr<ISelectionSet> first = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, nullptr);
   EXPECT_TRUE(workspace_->Database().HasTable(L"Selections"));
   EXPECT_TRUE(workspace_->Database().HasTable(L"SelectedObjects"));
+  // "SelectedObjects" carries its index on "SelectionID" alone, made once with the table.
+  std::vector<SqlRow> indexes;
+  ASSERT_TRUE(workspace_->Database().Query(L"SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                           L"tbl_name = 'SelectedObjects'",
+                                           {}, &indexes));
+  ASSERT_EQ(indexes.size(), 1u);
+  std::vector<SqlRow> columns;
+  ASSERT_TRUE(workspace_->Database().Query(L"SELECT name FROM pragma_index_info(?)", {indexes[0][0]}, &columns));
+  EXPECT_EQ(columns, (std::vector<SqlRow>{{std::wstring(L"SelectionID")}}));
   ComPtr<ISelectionSet> second = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA < 3").get());
   EXPECT_NE(IdOf(first.get()), IdOf(second.get()));
   EXPECT_EQ(Stored(workspace_.get(), IdOf(second.get())), (Ids{1, 2}));
@@ -241,6 +254,30 @@ TEST_F(DatabaseSelectionTest, SelectionTablesAreMadeOnFirstUseInTheRightWorkspac
   workspace_->category = L"SQLite Database";
   workspace_->readOnly = true;
   Make(ovixSelectionTypeHybrid, ovixSelectionOptionNormal, nullptr, AsWorkspace(other_.get()), E_FAIL);
+}
+
+// The table double runs a real CREATE INDEX, and only over plain names of its own columns.
+TEST_F(DatabaseSelectionTest, TableDoubleIndexesOnlyItsOwnPlainColumns) {
+  auto index = [&](const wchar_t* name, const wchar_t* column) {
+    ComPtr<IFieldEdit> field = New<IFieldEdit>(CLSID_Field);
+    EXPECT_EQ(field->put_Name(BString(column)), S_OK);
+    ComPtr<IFieldsEdit> fields = New<IFieldsEdit>(CLSID_Fields);
+    EXPECT_EQ(fields->AddField(QueryAs<IField>(field.get()).get()), S_OK);
+    ComPtr<IIndexEdit> made = New<IIndexEdit>(CLSID_Index);
+    EXPECT_EQ(made->put_Name(BString(name)), S_OK);
+    EXPECT_EQ(made->putref_Fields(QueryAs<IFields>(fields.get()).get()), S_OK);
+    return QueryAs<IClass>(Table())->AddIndex(QueryAs<IIndex>(made.get()).get());
+  };
+  EXPECT_EQ(index(L"ByArea", L"AREA"), S_OK);
+  EXPECT_EQ(index(L"ByArea", L"AREA"), E_FAIL);  // SQLite refuses a second index of that name
+  EXPECT_EQ(index(L"x ON Parcels (AREA); DROP TABLE Parcels; --", L"AREA"), E_INVALIDARG);
+  EXPECT_EQ(index(L"ByNothing", L"NOSUCHFIELD"), E_INVALIDARG);
+  EXPECT_EQ(index(L"ByTrick", L"AREA); DROP TABLE Parcels; --"), E_INVALIDARG);
+  std::vector<SqlRow> made;
+  ASSERT_TRUE(workspace_->Database().Query(L"SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Parcels'",
+                                           {}, &made));
+  EXPECT_EQ(made, (std::vector<SqlRow>{{std::wstring(L"ByArea")}}));
+  EXPECT_TRUE(workspace_->Database().HasTable(L"Parcels"));
 }
 
 TEST_F(DatabaseSelectionTest, CombinationsInMemoryAndStored) {
@@ -426,6 +463,15 @@ TEST_F(DatabaseSelectionTest, ASearchThatBreaksOffFailsInsteadOfSelectingPartOfT
   Ids more = {2, 4, 5};
   EXPECT_EQ(memory->AddList(static_cast<LONG>(more.size()), more.data()), E_FAIL);
   table_->failingRow = -1;
+  // A sub-selection that cannot be filled fails as a whole with E_FAIL, whatever the rows said.
+  ComPtr<ISelectionSet> source = Of({1, 2, 3, 4, 5});
+  table_->oidFailure = E_UNEXPECTED;
+  ComPtr<ISelectionSet> sub;
+  EXPECT_EQ(source->Select(Where(L"AREA > 1").get(), ovixSelectionTypeIDSet, ovixSelectionOptionNormal, nullptr,
+                           sub.put()),
+            E_FAIL);
+  EXPECT_EQ(sub.get(), nullptr);
+  table_->oidFailure = S_OK;
 }
 
 TEST_F(DatabaseSelectionTest, DeletesAndUndoAreFollowedThroughEvents) {
@@ -581,6 +627,72 @@ TEST_F(DatabaseSelectionTest, SearchingInMemoryAndStored) {
   ASSERT_EQ(source->Search(nullptr, VARIANT_FALSE, search.put()), S_OK);
   EXPECT_EQ(search->DeleteRow(), selections::kCursorOperationNotAllowed);
   EXPECT_EQ(search->InsertRow(nullptr, nullptr), selections::kCursorOperationNotAllowed);
+}
+
+// The basic update path: a stored selection's UpdateBasic opens the target's update cursor through
+// ITableImpl, Update through ITable; a target without ITableImpl has no basic path to offer.
+TEST_F(DatabaseSelectionTest, UpdateBasicGoesThroughTheTablesBasicPath) {
+  ComPtr<test_support::SqliteGeodatabase> gdb = test_support::SqliteGeodatabase::Create();
+  ComPtr<test_support::SqliteClassTable> parcels = gdb->CreateClassTable(L"Parcels", {{L"AREA", ColumnType::Real}});
+  ASSERT_TRUE(parcels);
+  for (int i = 1; i <= 6; ++i) ASSERT_GT(parcels->Inner().AddRow({double(i)}), 0);
+  ITable* target = static_cast<ITable*>(parcels.get());
+  auto make = [&](ISelectionSetImpl* impl, ovixSelectionType type) {
+    EXPECT_EQ(impl->CreateNew(target, Where(L"AREA <= 4").get(), type, ovixSelectionOptionNormal, nullptr), S_OK);
+    return QueryAs<ISelectionSetImpl2>(impl);
+  };
+  ComPtr<ISelectionSetImpl> database = NewSelection(), idSet;
+  ASSERT_EQ(HandOutNew(new FIDSetSelection(nullptr), idSet.put()), S_OK);
+  ComPtr<ISelectionSetImpl2> stored = make(database.get(), ovixSelectionTypeIDSet);
+  ComPtr<ISelectionSetImpl2> ids = make(idSet.get(), ovixSelectionTypeIDSet);
+  ComPtr<ISelectionSetImpl2> memory = make(NewSelection().get(), ovixSelectionTypeSnapshot);
+  ASSERT_TRUE(gdb->Inner().Database().HasTable(L"SelectedObjects"));
+
+  struct Case {
+    const char* name;
+    ISelectionSetImpl2* set;
+    bool basic;
+    Ids rows;
+    int basicUpdates;  // after the call, counted from 0
+  };
+  const Case cases[] = {
+      {"database, basic", stored.get(), true, {2, 3}, 1},
+      {"database, plain update", stored.get(), false, {2, 3}, 0},
+      {"ID set, basic", ids.get(), true, {2, 3}, 1},
+      {"in memory, basic", memory.get(), true, {1, 2, 3, 4}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    parcels->basicUpdates = 0;
+    ComPtr<ICursor> cursor;
+    ComPtr<IQueryFilter> filter = c.set == memory.get() ? nullptr : Where(L"AREA > 1 AND AREA < 4");
+    HRESULT hr = c.basic ? c.set->UpdateBasic(filter.get(), VARIANT_FALSE, cursor.put())
+                         : QueryAs<ISelectionSet2>(c.set)->Update(filter.get(), VARIANT_FALSE, cursor.put());
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(Walk(cursor.get()), c.rows);
+    EXPECT_EQ(parcels->basicUpdates, c.basicUpdates);
+  }
+  // The basic cursor is an update cursor: it deletes what it hands out.
+  ComPtr<ICursor> cursor;
+  ASSERT_EQ(stored->UpdateBasic(Where(L"AREA = 2").get(), VARIANT_FALSE, cursor.put()), S_OK);
+  ComPtr<IRow> row;
+  ASSERT_EQ(cursor->NextRow(row.put()), S_OK);
+  EXPECT_EQ(cursor->DeleteRow(), S_OK);
+  EXPECT_EQ(parcels->Inner().Rows().Count(), 5);
+
+  // The plain SQLite table offers no basic path: its stored selections refuse UpdateBasic, within
+  // and across databases, while Update still works.
+  Fill(4);
+  ComPtr<ISelectionSet> within = Of({1, 2});
+  workspace_->category = L"KVZ Database";
+  ComPtr<ISelectionSet> across = Of({1, 2}, ovixSelectionTypeIDSet, AsWorkspace(other_.get()));
+  for (ISelectionSet* set : {within.get(), across.get()}) {
+    ComPtr<ICursor> refused, update;
+    EXPECT_EQ(QueryAs<ISelectionSetImpl2>(set)->UpdateBasic(nullptr, VARIANT_FALSE, refused.put()), E_FAIL);
+    EXPECT_EQ(refused.get(), nullptr);
+    ASSERT_EQ(QueryAs<ISelectionSet2>(set)->Update(nullptr, VARIANT_FALSE, update.put()), S_OK);
+    EXPECT_EQ(Walk(update.get()), (Ids{1, 2}));
+  }
 }
 
 // Stored selections whose tables lie in another database than the target are read in batches.
@@ -759,6 +871,83 @@ TEST_F(SpatialSelectionTest, RowsOutsideTheSpatialFilterAreSkipped) {
   EXPECT_EQ(RowsOf(stored.get(), Around().get()), Range(11, 20));
   workspace_->maxWhereClauseLength = 80;
   EXPECT_EQ(RowsOf(stored.get(), Around(L"DEPTH > 15").get()), Range(16, 20));
+}
+
+// The memory cursor hands out the selection's own rows, shared by every cursor over it: a shape in
+// another spatial reference than the filter's output one comes out on a projected copy.
+TEST_F(SpatialSelectionTest, OutputSpatialReferenceIsGivenToCopiesNeverToTheSharedRows) {
+  ComPtr<ISelectionSet> memory = Wells(ovixSelectionTypeSnapshot, L"DEPTH <= 3", AsWorkspace(other_.get()));
+  ASSERT_TRUE(InMemory(memory.get()));
+  ComPtr<ISelectionSetImpl> impl = QueryAs<ISelectionSetImpl>(memory.get());
+  ComPtr<ISpatialReference> geographic = NewSpatialReference(4326);
+  std::vector<ComPtr<IFeature>> shared;
+  for (LONG i = 0; i < 3; ++i) {
+    ComPtr<IRow> row;
+    ComPtr<IGeometry> shape;
+    ASSERT_EQ(impl->get_Row(i, row.put()), S_OK);
+    shared.push_back(QueryAs<IFeature>(row.get()));
+    ASSERT_EQ(shared.back()->get_Shape(shape.put()), S_OK);
+    ASSERT_EQ(shape->putref_SpatialReference(geographic.get()), S_OK);
+  }
+  ComPtr<ISpatialReferenceFactory> factory = New<ISpatialReferenceFactory>(CLSID_SpatialReferenceEnvironment);
+  ComPtr<IProjectedCoordinateSystem> mercator;
+  ASSERT_EQ(factory->CreateProjectedCoordinateSystem(3857, mercator.put()), S_OK);
+  auto xOf = [](IUnknown* feature, ISpatialReference** reference) {
+    ComPtr<IGeometry> shape;
+    double x = 0, y = 0;
+    EXPECT_EQ(QueryAs<IFeature>(feature)->get_Shape(shape.put()), S_OK);
+    EXPECT_EQ(QueryAs<IPoint>(shape.get())->QueryCoords(&x, &y), S_OK);
+    EXPECT_EQ(shape->get_SpatialReference(reference), S_OK);
+    return x;
+  };
+  auto search = [&](ISpatialReference* output, bool update) {
+    ComPtr<IQueryFilter> filter = NewQueryFilter();
+    EXPECT_EQ(filter->putref_OutputSpatialReference(BString(L"SHAPE"), output), S_OK);
+    ComPtr<ICursor> cursor;
+    EXPECT_EQ(update ? QueryAs<ISelectionSet2>(memory.get())->Update(filter.get(), VARIANT_FALSE, cursor.put())
+                     : memory->Search(filter.get(), VARIANT_FALSE, cursor.put()),
+              S_OK);
+    return cursor;
+  };
+
+  // Asked for Web Mercator, the caller gets projected copies; the selection's rows stay in degrees.
+  ComPtr<ICursor> cursor = search(QueryAs<ISpatialReference>(mercator.get()).get(), false);
+  ComPtr<IRow> row;
+  for (LONG i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(cursor->NextRow(row.put()), S_OK);
+    EXPECT_NE(QueryAs<IFeature>(row.get()).get(), shared[i].get());
+    LONG oid = -1;
+    EXPECT_EQ(row->get_OID(&oid), S_OK);
+    EXPECT_EQ(oid, i + 1);
+    ComPtr<ISpatialReference> handedReference, sharedReference;
+    EXPECT_NEAR(xOf(row.get(), handedReference.put()), (i + 1) * 111319.49, 1.0);
+    EXPECT_EQ(xOf(shared[i].get(), sharedReference.put()), i + 1);
+    EXPECT_EQ(sharedReference.get(), geographic.get());
+    EXPECT_NE(handedReference.get(), geographic.get());
+  }
+  EXPECT_EQ(cursor->NextRow(row.put()), S_FALSE);
+  // Already in the reference asked for, or asked for none: the shared rows themselves.
+  for (ISpatialReference* output : {geographic.get(), static_cast<ISpatialReference*>(nullptr)}) {
+    cursor = search(output, false);
+    ASSERT_EQ(cursor->NextRow(row.put()), S_OK);
+    EXPECT_EQ(QueryAs<IFeature>(row.get()).get(), shared[0].get());
+  }
+  // An update cursor takes the caller's edits of a copy back to the shared row, in its own reference.
+  cursor = search(QueryAs<ISpatialReference>(mercator.get()).get(), true);
+  ASSERT_EQ(cursor->NextRow(row.put()), S_OK);
+  VARIANT seventy;
+  VariantInit(&seventy);
+  seventy.vt = VT_I4;
+  seventy.lVal = 70;
+  ASSERT_EQ(row->put_Value(1, seventy), S_OK);
+  cursor->UpdateRow(row.get());
+  VARIANT depth;
+  VariantInit(&depth);
+  ASSERT_EQ(QueryAs<IRow>(shared[0].get())->get_Value(1, &depth), S_OK);
+  EXPECT_EQ(depth.lVal, 70);
+  ComPtr<ISpatialReference> kept;
+  EXPECT_NEAR(xOf(shared[0].get(), kept.put()), 1.0, 1e-6);
 }
 
 // A joined table that tells only the table it is based on.

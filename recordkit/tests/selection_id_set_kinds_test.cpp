@@ -294,4 +294,36 @@ INSTANTIATE_TEST_SUITE_P(Kinds, IdSetSelectionTest, ::testing::Values(Kind::kIdS
                            return info.param == Kind::kIdSet ? std::string("IdSet") : std::string("File");
                          });
 
+// Update cursors fire the class events of the rows they write where the store's cursor offers it:
+// the file selection's Update hands out the table's own cursor and switches them on; its search
+// and the ID-set selection's cursor (which queries the table in batches) leave them alone. The
+// basic path goes through ITableImpl, which this table does not offer: the ID-set selection's
+// basic cursor cannot be opened, the file selection's goes through ITable::Update.
+TEST_P(IdSetSelectionTest, UpdateCursorsSwitchOnTheirEvents) {
+  Fill(6);
+  const bool file = GetParam() == Kind::kFile;
+  ComPtr<ISelectionSet> memory = Make(ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, Where(L"AREA <= 4").get());
+  ComPtr<ISelectionSet> stored = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA <= 4").get());
+  ComPtr<ICursor> cursor;
+  ASSERT_EQ(QueryAs<ISelectionSet2>(memory.get())->Update(nullptr, VARIANT_FALSE, cursor.put()), S_OK);
+  EXPECT_EQ(Walk(cursor.get()), (Ids{1, 2, 3, 4}));
+  ASSERT_EQ(stored->Search(Where(L"AREA > 1").get(), VARIANT_FALSE, cursor.put()), S_OK);
+  EXPECT_EQ(Walk(cursor.get()), (Ids{2, 3, 4}));
+  EXPECT_EQ(table_->cursorEventsEnabled, 0);
+  ASSERT_EQ(QueryAs<ISelectionSet2>(stored.get())->Update(Where(L"AREA > 1").get(), VARIANT_FALSE, cursor.put()), S_OK);
+  EXPECT_EQ(Walk(cursor.get()), (Ids{2, 3, 4}));
+  EXPECT_EQ(table_->cursorEventsEnabled, file ? 1 : 0);
+
+  cursor.reset();
+  HRESULT hr = QueryAs<ISelectionSetImpl2>(stored.get())->UpdateBasic(nullptr, VARIANT_FALSE, cursor.put());
+  if (file) {
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(Walk(cursor.get()), (Ids{1, 2, 3, 4}));
+  } else {
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_EQ(cursor.get(), nullptr);
+  }
+  EXPECT_EQ(table_->cursorEventsEnabled, file ? 1 : 0);
+}
+
 }  // namespace

@@ -234,6 +234,7 @@ class JoinedTable final : public Unknown, public ITable, public IClass, public I
   HRESULT get_Extension(IUnknown** extension) override {
     return QueryAs<IClass>(source_.get())->get_Extension(extension);
   }
+  HRESULT AddIndex(IIndex* index) override { return QueryAs<IClass>(source_.get())->AddIndex(index); }
 
   HRESULT get_Name(BSTR* name) override { return QueryAs<IDataset>(source_.get())->get_Name(name); }
   HRESULT get_FullName(IName** name) override { return QueryAs<IDataset>(source_.get())->get_FullName(name); }

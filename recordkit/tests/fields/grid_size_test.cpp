@@ -47,6 +47,7 @@ class SizedClass final : public IFeatureClass, public IClass, public ITable, pub
   HRESULT get_HasOID(VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT get_OIDFieldName(BSTR*) override { return E_NOTIMPL; }
   HRESULT get_Extension(IUnknown**) override { return E_NOTIMPL; }
+  OVIX_TEST_ADD_INDEX_REFUSED
 
   HRESULT RowCount(IQueryFilter* filter, LONG* count) override {
     if (filter) return E_INVALIDARG;  // the calculator counts every row

@@ -283,7 +283,17 @@ HRESULT ShapeTable::GetRows(VARIANT oids, VARIANT_BOOL recycling, ICursor** curs
   return OpenCursor(std::move(found), cursor);
 }
 
-HRESULT ShapeTable::CreateRowBuffer(IRowBuffer** buffer) { return Refuse(buffer); }
+// A feature of this class that is not stored: a buffer to fill, whose shape is the last field.
+HRESULT ShapeTable::CreateRowBuffer(IRowBuffer** buffer) {
+  if (!buffer) return E_POINTER;
+  *buffer = nullptr;
+  LONG count = 0;
+  HRESULT hr = fields_->get_FieldCount(&count);
+  if (FAILED(hr)) return hr;
+  if (count < 2) return E_FAIL;
+  return RecordkitUtil::CreateRowBuffer(static_cast<ITable*>(this), fields_.get(), CLSID_Feature, VARIANT_TRUE, -1,
+                                        count - 1, -1, -1, buffer);
+}
 HRESULT ShapeTable::UpdateSearchedRows(IQueryFilter*, IRowBuffer*) { return E_NOTIMPL; }
 HRESULT ShapeTable::DeleteSearchedRows(IQueryFilter*) { return E_NOTIMPL; }
 

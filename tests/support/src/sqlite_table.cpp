@@ -3,6 +3,7 @@
 #include <interfaces/geodatabase/id_sets.h>
 #include <interfaces/geodatabase/query_filters.h>
 #include <platform/bstring.h>
+#include <recordkitlib/sql_in_list.h>
 #include <test_support/sqlite_workspace.h>
 
 #include <algorithm>
@@ -101,7 +102,7 @@ class SqliteRow final : public IObject {
   HRESULT get_OID(LONG* oid) override {
     if (!oid) return E_POINTER;
     *oid = oid_;
-    return S_OK;
+    return table_->oidFailure;
   }
   HRESULT get_Table(ITable** table) override {
     if (!table) return E_POINTER;
@@ -125,7 +126,7 @@ class SqliteRow final : public IObject {
 // A cursor over object IDs found when it was opened; each NextRow reads the row afresh and skips
 // rows deleted meanwhile. An update cursor writes and deletes the row it handed out last; an insert
 // cursor (no IDs) adds the values of the buffers it is given.
-class SqliteCursor final : public ICursor {
+class SqliteCursor final : public ICursor, public ICursorImpl {
  public:
   enum class Kind { Search, Update, Insert };
   SqliteCursor(SqliteTable* table, std::vector<LONG> oids, Kind kind)
@@ -134,8 +135,13 @@ class SqliteCursor final : public ICursor {
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_ICursor) return E_NOINTERFACE;
-    *object = static_cast<ICursor*>(this);
+    if (riid == IID_IUnknown || riid == IID_ICursor) {
+      *object = static_cast<ICursor*>(this);
+    } else if (riid == IID_ICursorImpl && update_) {
+      *object = static_cast<ICursorImpl*>(this);
+    } else {
+      return E_NOINTERFACE;
+    }
     AddRef();
     return S_OK;
   }
@@ -202,6 +208,11 @@ class SqliteCursor final : public ICursor {
     return hr;
   }
   HRESULT Flush() override { return S_OK; }
+
+  HRESULT EnableCursorEvents() override {
+    ++table_->cursorEventsEnabled;
+    return S_OK;
+  }
 
  private:
   ~SqliteCursor() = default;
@@ -414,6 +425,37 @@ HRESULT SqliteTable::get_Extension(IUnknown** extension) {
   if (!extension) return E_POINTER;
   *extension = nullptr;
   return S_OK;
+}
+
+HRESULT SqliteTable::AddIndex(IIndex* index) {
+  if (!index) return E_POINTER;
+  BString name;
+  VARIANT_BOOL unique = VARIANT_FALSE;
+  ComPtr<IFields> indexFields;
+  HRESULT hr;
+  if (FAILED(hr = index->get_Name(&name)) || FAILED(hr = index->get_IsUnique(&unique)) ||
+      FAILED(hr = index->get_Fields(indexFields.put()))) {
+    return hr;
+  }
+  LONG count = 0;
+  if (!indexFields || FAILED(hr = indexFields->get_FieldCount(&count))) return indexFields ? hr : E_INVALIDARG;
+  std::wstring indexName = name.get() ? std::wstring(name.get(), SysStringLen(name.get())) : std::wstring();
+  // Every name enters the statement as it is, so only plain names and columns of this table pass.
+  if (count <= 0 || !sql_in_list::IsPlainName(indexName)) return E_INVALIDARG;
+  std::wstring columns;
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IField> field;
+    BString fieldName;
+    if (FAILED(hr = indexFields->get_Field(i, field.put())) || !field || FAILED(hr = field->get_Name(&fieldName))) {
+      return FAILED(hr) ? hr : E_INVALIDARG;
+    }
+    std::wstring column = fieldName.get() ? std::wstring(fieldName.get(), SysStringLen(fieldName.get())) : std::wstring();
+    if (!sql_in_list::IsPlainName(column) || IndexOf(column) < 0) return E_INVALIDARG;
+    columns += (i ? L", " : L"") + column;
+  }
+  std::wstring statement = std::wstring(unique == VARIANT_TRUE ? L"CREATE UNIQUE INDEX " : L"CREATE INDEX ") +
+                           indexName + L" ON " + rows_->Name() + L" (" + columns + L")";
+  return rows_->Database().Execute(statement) ? S_OK : E_FAIL;
 }
 
 HRESULT SqliteTable::get_Name(BSTR* name) {

@@ -26,6 +26,13 @@ OVIX_INTERFACE_TYPE ICursor : IUnknown {
   virtual HRESULT Flush() = 0;
 };
 
+// What the system's own code asks of a store's cursor beyond ICursor.
+OVIX_INTERFACE_TYPE ICursorImpl : IUnknown {
+  OVIX_IID(IID_ICursorImpl);
+  // Switches on the class events of the rows that an update cursor writes or deletes.
+  virtual HRESULT EnableCursorEvents() = 0;
+};
+
 OVIX_INTERFACE_TYPE IFeatureCursor : IUnknown {
   OVIX_IID(IID_IFeatureCursor);
   virtual HRESULT FindField(BSTR name, LONG* index) = 0;

@@ -4,11 +4,14 @@
 #pragma once
 #include <ids/geodatabase.h>
 #include <interfaces/geodatabase/fields.h>
+#include <interfaces/geodatabase/indexes.h>
 #include <interfaces/geometry/geometry.h>
 #include <interfaces/objects/set.h>
 #include <platform/oleauto.h>
 
 struct IRow;
+struct ICursor;
+struct IQueryFilter;
 struct IObject;
 struct IEnumRule;
 
@@ -19,6 +22,8 @@ OVIX_INTERFACE_TYPE IClass : IUnknown {
   virtual HRESULT get_OIDFieldName(BSTR* name) = 0;
   // The class extension, null when the class has none.
   virtual HRESULT get_Extension(IUnknown** extension) = 0;
+  // Adds an attribute index over the index's fields to the class's store.
+  virtual HRESULT AddIndex(IIndex* index) = 0;
 };
 
 OVIX_INTERFACE_TYPE IClassImpl : IUnknown {
@@ -140,4 +145,7 @@ OVIX_INTERFACE_TYPE ITableImpl : IUnknown {
   virtual HRESULT get_QueryDef(IQueryDef** queryDef) = 0;
   // Replaces the current definition; null clears it.
   virtual HRESULT putref_QueryDef(IQueryDef* queryDef) = 0;
+  // An update cursor of the table's basic path: the store's own update, without the class's
+  // editing checks.
+  virtual HRESULT UpdateBasic(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) = 0;
 };

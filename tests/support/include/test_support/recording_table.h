@@ -13,6 +13,7 @@
 // invalid area, and makes features through CreateRow; as an object class it walks the
 // relationship classes the test lists and answers the extension the test gives.
 #pragma once
+#include <test_support/relationship_class_list.h>
 #include <test_support/table_operations.h>
 #include <interfaces/display/feature_draw.h>
 #include <interfaces/geodatabase/datasets.h>
@@ -330,6 +331,7 @@ class RecordingTable final : public ITable,
     if (auto failure = failures.find("get_Extension"); failure != failures.end()) return failure->second;
     return extension ? extension.CopyTo(result) : S_OK;
   }
+  OVIX_TEST_ADD_INDEX_REFUSED
 
   // IClassImpl
   HRESULT get_GlobalIDFieldIndex(LONG* index) override {
@@ -545,42 +547,6 @@ class RecordingTable final : public ITable,
     ~PolicyDomain() = default;
     std::wstring name_;
     ovixSplitPolicyType policy_;
-    std::atomic<ULONG> refs_{1};
-  };
-
-  // The relationship classes handed out by get_RelationshipClasses.
-  class RelationshipClassList final : public IEnumRelationshipClass {
-   public:
-    explicit RelationshipClassList(std::vector<ComPtr<IRelationshipClass>> classes) : classes_(std::move(classes)) {}
-    HRESULT QueryInterface(REFIID riid, void** object) override {
-      if (!object) return E_POINTER;
-      *object = nullptr;
-      if (riid != IID_IUnknown && riid != IID_IEnumRelationshipClass) return E_NOINTERFACE;
-      *object = static_cast<IEnumRelationshipClass*>(this);
-      AddRef();
-      return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-      const ULONG left = --refs_;
-      if (left == 0) delete this;
-      return left;
-    }
-    HRESULT Next(IRelationshipClass** relationshipClass) override {
-      if (!relationshipClass) return E_POINTER;
-      *relationshipClass = nullptr;
-      if (next_ >= classes_.size()) return S_FALSE;
-      return classes_[next_++].CopyTo(relationshipClass);
-    }
-    HRESULT Reset() override {
-      next_ = 0;
-      return S_OK;
-    }
-
-   private:
-    ~RelationshipClassList() = default;
-    std::vector<ComPtr<IRelationshipClass>> classes_;
-    size_t next_ = 0;
     std::atomic<ULONG> refs_{1};
   };
 

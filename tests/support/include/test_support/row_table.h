@@ -26,6 +26,7 @@ class RowTable {
   const std::wstring& Name() const { return name_; }
   const std::wstring& OidColumn() const { return oidColumn_; }
   const std::vector<ColumnSpec>& Columns() const { return columns_; }
+  SqliteDatabase& Database() { return db_; }
 
   // A new row with one value per column; its object ID, or -1 when SQLite refuses the values.
   LONG Insert(const SqlRow& values);

@@ -81,6 +81,7 @@ class ShapeTable final : public ITable,
   HRESULT get_HasOID(VARIANT_BOOL* hasOID) override;
   HRESULT get_OIDFieldName(BSTR* name) override;
   HRESULT get_Extension(IUnknown** extension) override;
+  OVIX_TEST_ADD_INDEX_REFUSED
 
   // IDataset
   HRESULT get_Name(BSTR* name) override;

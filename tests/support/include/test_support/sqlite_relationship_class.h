@@ -160,6 +160,8 @@ class SqliteClassTable final : public ITable,
   int rowsDeletedBySet = 0;
   // Whether the table says it has an object ID (get_HasOID).
   bool hasOid = true;
+  // How many update cursors the basic update path opened (UpdateBasic; Update does not count).
+  int basicUpdates = 0;
   // The name get_Name answers when set (an owner-qualified name, say); else the SQLite table's.
   std::wstring qualifiedName;
 
@@ -194,6 +196,7 @@ class SqliteClassTable final : public ITable,
   HRESULT get_HasOID(VARIANT_BOOL* has) override;
   HRESULT get_OIDFieldName(BSTR* name) override { return inner_->get_OIDFieldName(name); }
   HRESULT get_Extension(IUnknown** extension) override { return inner_->get_Extension(extension); }
+  HRESULT AddIndex(IIndex* index) override { return inner_->AddIndex(index); }
 
   HRESULT get_Name(BSTR* name) override;
   HRESULT get_FullName(IName** name) override { return inner_->get_FullName(name); }
@@ -210,6 +213,12 @@ class SqliteClassTable final : public ITable,
   HRESULT putref_QueryDef(IQueryDef* queryDef) override {
     queryDef_ = ComPtr<IQueryDef>(queryDef);
     return S_OK;
+  }
+  // The SQLite table's update cursor, counted in basicUpdates when it opens.
+  HRESULT UpdateBasic(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override {
+    HRESULT hr = inner_->Update(filter, recycling, cursor);
+    if (SUCCEEDED(hr)) ++basicUpdates;
+    return hr;
   }
 
   // True when the catalog records an attachment relationship class from this table to a table that

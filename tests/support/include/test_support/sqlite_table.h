@@ -47,6 +47,11 @@ class SqliteTable final : public ITable,
   // The row at which the table's cursors fail their NextRow, as a store that breaks off a search
   // would (-1: none).
   LONG failingRow = -1;
+  // What the rows' get_OID answers besides the ID (S_OK: they answer it plainly).
+  HRESULT oidFailure = S_OK;
+  // How many of the table's update cursors were asked to fire their class events
+  // (ICursorImpl::EnableCursorEvents); search and insert cursors do not offer it.
+  int cursorEventsEnabled = 0;
   // What get_OIDFieldName answers when set; empty: the name of the object ID column.
   std::wstring oidFieldName;
   // The fields handed out by get_Fields (null: E_NOTIMPL).
@@ -83,6 +88,8 @@ class SqliteTable final : public ITable,
   HRESULT get_HasOID(VARIANT_BOOL* hasOID) override;
   HRESULT get_OIDFieldName(BSTR* name) override;
   HRESULT get_Extension(IUnknown** extension) override;
+  // A real CREATE INDEX over the index's fields (plain names only), named by the index.
+  HRESULT AddIndex(IIndex* index) override;
 
   HRESULT get_Name(BSTR* name) override;
   HRESULT get_FullName(IName** name) override;

@@ -35,6 +35,10 @@
   }                                                        \
   HRESULT Delete() override { return E_NOTIMPL; }
 
+// A class double whose store keeps no attribute indexes.
+#define OVIX_TEST_ADD_INDEX_REFUSED \
+  HRESULT AddIndex(IIndex*) override { return E_NOTIMPL; }
+
 // An object-class double that does not walk relationship classes.
 #define OVIX_TEST_RELATIONSHIP_CLASSES_REFUSED                                          \
   HRESULT get_RelationshipClasses(ovixRelRole, IEnumRelationshipClass** classes) override { \
