@@ -55,16 +55,16 @@ const Data& Rows() {
 ComPtr<IFields> BenchFields() {
   ComPtr<IFieldsEdit> fields;
   HandOutNew(new FieldSet(nullptr), fields.put());
-  struct Spec {
+  struct FieldDef {
     const wchar_t* name;
     ovixFieldType type;
   };
-  for (Spec spec : {Spec{L"OBJECTID", ovixFieldTypeOID}, Spec{L"N", ovixFieldTypeInteger}, Spec{L"T", ovixFieldTypeString}}) {
+  for (FieldDef def : {FieldDef{L"OBJECTID", ovixFieldTypeOID}, FieldDef{L"N", ovixFieldTypeInteger}, FieldDef{L"T", ovixFieldTypeString}}) {
     ComPtr<IFieldEdit> field;
     HandOutNew(new Field(nullptr), field.put());
-    field->put_Name(BString(spec.name));
-    field->put_Type(spec.type);
-    if (spec.type == ovixFieldTypeString) field->put_Length(kTextLength);
+    field->put_Name(BString(def.name));
+    field->put_Type(def.type);
+    if (def.type == ovixFieldTypeString) field->put_Length(kTextLength);
     fields->AddField(QueryAs<IField>(field.get()).get());
   }
   return QueryAs<IFields>(fields.get());

@@ -20,7 +20,7 @@ namespace {
 constexpr HRESULT kNotOwner = static_cast<HRESULT>(0x80040217);
 
 // One column of a new attachment table; 0 length and `setNullable` false keep the field's own.
-struct ColumnSpec {
+struct ColumnDef {
   const wchar_t* name;
   ovixFieldType type;
   LONG length;
@@ -28,7 +28,7 @@ struct ColumnSpec {
   VARIANT_BOOL nullable;
 };
 
-constexpr ColumnSpec kColumns[] = {
+constexpr ColumnDef kColumns[] = {
     {c_fnAttachmentTableID, ovixFieldTypeOID, 0, false, VARIANT_FALSE},
     {c_fnAttachmentTableParentId, ovixFieldTypeInteger, 0, true, VARIANT_FALSE},
     {c_fnAttachmentTableContentType, ovixFieldTypeString, 150, true, VARIANT_FALSE},
@@ -44,7 +44,7 @@ HRESULT BuildAttachmentFields(IFields** out) {
   if (FAILED(hr)) return hr;
   fields->put_FieldCount(static_cast<LONG>(std::size(kColumns)));
   for (LONG i = 0; i < static_cast<LONG>(std::size(kColumns)); ++i) {
-    const ColumnSpec& column = kColumns[i];
+    const ColumnDef& column = kColumns[i];
     ComPtr<IFieldEdit> field;
     hr = CoCreateInstance(CLSID_Field, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldEdit, field.put_void());
     if (FAILED(hr)) return hr;

@@ -38,13 +38,13 @@ void RowTest::TearDown() {
 }
 
 ComPtr<IFields> RowTest::NewFields(std::initializer_list<LONG> unfetched, ovixGeometryType shapeType) {
-  struct Spec {
+  struct FieldDef {
     const wchar_t* name;
     ovixFieldType type;
     bool nullable;
     bool editable;
   };
-  const Spec specs[kFieldCount] = {
+  const FieldDef defs[kFieldCount] = {
       {L"OBJECTID", ovixFieldTypeOID, false, false}, {L"NAME", ovixFieldTypeString, true, true},
       {L"COUNT", ovixFieldTypeInteger, false, true}, {L"CODE", ovixFieldTypeGUID, true, true},
       {L"STRICT", ovixFieldTypeGUID, false, true},   {L"LOCKED", ovixFieldTypeInteger, true, false},
@@ -52,18 +52,18 @@ ComPtr<IFields> RowTest::NewFields(std::initializer_list<LONG> unfetched, ovixGe
       {L"AREA", ovixFieldTypeDouble, true, true},    {L"LENGTH", ovixFieldTypeDouble, true, true},
   };
   ComPtr<IFieldsEdit> fields = test_support::CreateObject<IFieldsEdit>(CLSID_Fields);
-  for (const Spec& spec : specs) {
+  for (const FieldDef& def : defs) {
     ComPtr<IFieldEdit> field = test_support::CreateObject<IFieldEdit>(CLSID_Field);
-    EXPECT_EQ(field->put_Name(BString(spec.name)), S_OK);
-    EXPECT_EQ(field->put_Type(spec.type), S_OK);
-    if (spec.type == ovixFieldTypeGeometry) {
+    EXPECT_EQ(field->put_Name(BString(def.name)), S_OK);
+    EXPECT_EQ(field->put_Type(def.type), S_OK);
+    if (def.type == ovixFieldTypeGeometry) {
       ComPtr<IGeometryDefEdit> definition = test_support::CreateObject<IGeometryDefEdit>(CLSID_GeometryDef);
       EXPECT_EQ(definition->put_GeometryType(shapeType), S_OK);
       EXPECT_EQ(field->putref_GeometryDef(As<IGeometryDef>(definition.get()).get()), S_OK);
     }
-    if (spec.type != ovixFieldTypeOID && spec.type != ovixFieldTypeGlobalID) {
-      EXPECT_EQ(field->put_IsNullable(spec.nullable ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
-      EXPECT_EQ(field->put_Editable(spec.editable ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+    if (def.type != ovixFieldTypeOID && def.type != ovixFieldTypeGlobalID) {
+      EXPECT_EQ(field->put_IsNullable(def.nullable ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+      EXPECT_EQ(field->put_Editable(def.editable ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
     }
     EXPECT_EQ(fields->AddField(field.get()), S_OK);
   }

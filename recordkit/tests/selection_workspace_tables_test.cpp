@@ -16,7 +16,7 @@ namespace {
 
 using test_support::SqliteWorkspace;
 
-struct FieldSpec {
+struct FieldDef {
   const wchar_t* name;
   ovixFieldType type;
 };
@@ -36,12 +36,12 @@ class WorkspaceTablesTest : public FilterTest {
     classes_.clear();
     FilterTest::TearDown();
   }
-  ComPtr<IFields> Fields(std::initializer_list<FieldSpec> specs) {
+  ComPtr<IFields> Fields(std::initializer_list<FieldDef> defs) {
     ComPtr<IFieldsEdit> fields = New<IFieldsEdit>(CLSID_Fields);
-    for (const FieldSpec& spec : specs) {
+    for (const FieldDef& def : defs) {
       ComPtr<IFieldEdit> field = New<IFieldEdit>(CLSID_Field);
-      EXPECT_EQ(field->put_Name(BString(spec.name)), S_OK);
-      EXPECT_EQ(field->put_Type(spec.type), S_OK);
+      EXPECT_EQ(field->put_Name(BString(def.name)), S_OK);
+      EXPECT_EQ(field->put_Type(def.type), S_OK);
       EXPECT_EQ(fields->AddField(QueryAs<IField>(field.get()).get()), S_OK);
     }
     return QueryAs<IFields>(fields.get());
@@ -177,7 +177,7 @@ TEST_F(WorkspaceTablesTest, TakenAndUnsafeNamesAreRefused) {
   ASSERT_EQ(Create(L"Taken", Fields({{L"OBJECTID", ovixFieldTypeOID}}).get(), &first), S_OK);
   struct Case {
     const wchar_t* name;
-    std::initializer_list<FieldSpec> fields;
+    std::initializer_list<FieldDef> fields;
     HRESULT expected;
   };
   const Case cases[] = {

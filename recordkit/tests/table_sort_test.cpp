@@ -30,10 +30,10 @@ using test_support::SqlValue;
 
 constexpr SqlValue kNull = std::monostate{};
 
-ComPtr<IFields> NewFields(std::initializer_list<std::tuple<const wchar_t*, ovixFieldType, LONG>> specs) {
+ComPtr<IFields> NewFields(std::initializer_list<std::tuple<const wchar_t*, ovixFieldType, LONG>> defs) {
   ComPtr<IFieldsEdit> fields;
   EXPECT_EQ(HandOutNew(new FieldSet(nullptr), fields.put()), S_OK);
-  for (auto [name, type, length] : specs) {
+  for (auto [name, type, length] : defs) {
     ComPtr<IFieldEdit> field;
     EXPECT_EQ(HandOutNew(new Field(nullptr), field.put()), S_OK);
     EXPECT_EQ(field->put_Name(BString(name)), S_OK);

@@ -15,16 +15,16 @@ namespace {
 
 using Errors = std::vector<std::pair<LONG, ovixFieldNameErrorType>>;
 
-struct FieldSpec {
+struct FieldDef {
   const wchar_t* name;
   ovixFieldType type = ovixFieldTypeString;
 };
 
 class FieldCheckerTest : public SchemaTest {
  protected:
-  ComPtr<IFields> FieldsOf(std::initializer_list<FieldSpec> specs) {
+  ComPtr<IFields> FieldsOf(std::initializer_list<FieldDef> defs) {
     ComPtr<IFieldsEdit> fields = New<IFieldsEdit>(CLSID_Fields);
-    for (const FieldSpec& spec : specs) EXPECT_EQ(fields->AddField(NewField(spec.name, spec.type).get()), S_OK);
+    for (const FieldDef& def : defs) EXPECT_EQ(fields->AddField(NewField(def.name, def.type).get()), S_OK);
     return QueryAs<IFields>(fields.get());
   }
   ComPtr<IFieldChecker> NewChecker(const WorkspaceSetup* target = nullptr, const WorkspaceSetup* input = nullptr) {
@@ -205,7 +205,7 @@ TEST_F(FieldCheckerTest, SpecialFieldsOfTheTarget) {
     const char* what;
     const WorkspaceSetup* target;
     const WorkspaceSetup* input;
-    std::initializer_list<FieldSpec> fields;
+    std::initializer_list<FieldDef> fields;
     std::vector<std::wstring> fixed;
   };
   const Special cases[] = {
@@ -243,7 +243,7 @@ TEST_F(FieldCheckerTest, MapServerColumnNames) {
   WorkspaceSetup source;
   source.factoryProgId = L"ovixYRB.YRBWorkspaceFactory.1";
   struct Columns {
-    std::initializer_list<FieldSpec> fields;
+    std::initializer_list<FieldDef> fields;
     std::vector<std::wstring> fixed;
     Errors errors;
   };

@@ -18,10 +18,10 @@ const wchar_t* TypeName(ColumnType type) {
 
 }  // namespace
 
-RowTable::RowTable(SqliteDatabase& db, std::wstring name, std::wstring oidColumn, std::vector<ColumnSpec> columns)
+RowTable::RowTable(SqliteDatabase& db, std::wstring name, std::wstring oidColumn, std::vector<ColumnDef> columns)
     : db_(db), name_(std::move(name)), oidColumn_(std::move(oidColumn)), columns_(std::move(columns)) {
   std::wstring sql = L"CREATE TABLE " + name_ + L" (" + oidColumn_ + L" INTEGER PRIMARY KEY AUTOINCREMENT";
-  for (const ColumnSpec& column : columns_) sql += L", " + column.name + L" " + TypeName(column.type);
+  for (const ColumnDef& column : columns_) sql += L", " + column.name + L" " + TypeName(column.type);
   sql += L")";
   std::string error;
   if (!db_.Execute(sql, &error)) throw std::runtime_error("cannot create the table: " + error);
@@ -66,7 +66,7 @@ bool RowTable::Delete(LONG oid) {
 
 bool RowTable::Values(LONG oid, SqlRow* values) {
   std::wstring sql = L"SELECT " + oidColumn_;
-  for (const ColumnSpec& column : columns_) sql += L", " + column.name;
+  for (const ColumnDef& column : columns_) sql += L", " + column.name;
   sql += L" FROM " + name_ + L" WHERE " + oidColumn_ + L" = ?";
   std::vector<SqlRow> rows;
   if (!db_.Query(sql, {int64_t{oid}}, &rows) || rows.empty()) return false;

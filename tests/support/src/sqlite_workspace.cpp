@@ -15,7 +15,7 @@ namespace test_support {
 ComPtr<SqliteWorkspace> SqliteWorkspace::Create() { return ComPtr<SqliteWorkspace>::Adopt(new SqliteWorkspace()); }
 
 ComPtr<SqliteTable> SqliteWorkspace::CreateTable(const std::wstring& name, const std::wstring& oidColumn,
-                                                 std::vector<ColumnSpec> columns) {
+                                                 std::vector<ColumnDef> columns) {
   rows_[name] = std::make_unique<RowTable>(db_, name, oidColumn, std::move(columns));
   auto table = ComPtr<SqliteTable>::Adopt(new SqliteTable(this, rows_[name].get()));
   open_[name] = table.get();
@@ -56,7 +56,7 @@ HRESULT SqliteWorkspace::CreateTable(BSTR name, IFields* fields, IUID*, IUID*, B
   if (FAILED(hr)) return hr;
   std::wstring oidColumn;
   LONG oidIndex = -1;
-  std::vector<ColumnSpec> columns;
+  std::vector<ColumnDef> columns;
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IField> field;
     hr = fields->get_Field(i, field.put());
@@ -73,7 +73,7 @@ HRESULT SqliteWorkspace::CreateTable(BSTR name, IFields* fields, IUID*, IUID*, B
       oidColumn = text;
       continue;
     }
-    ColumnSpec column{text, ColumnType::Integer};
+    ColumnDef column{text, ColumnType::Integer};
     if (!ColumnTypeOf(type, &column.type)) return E_INVALIDARG;
     columns.push_back(std::move(column));
   }

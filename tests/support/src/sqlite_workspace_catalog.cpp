@@ -189,7 +189,7 @@ ComPtr<SqliteClassTable> SqliteGeodatabase::Open(const std::wstring& name) {
 }
 
 ComPtr<SqliteClassTable> SqliteGeodatabase::CreateClassTable(const std::wstring& name,
-                                                             std::vector<ColumnSpec> columns) {
+                                                             std::vector<ColumnDef> columns) {
   inner_->CreateTable(name, L"OBJECTID", std::move(columns));
   return Open(name);
 }

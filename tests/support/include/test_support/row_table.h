@@ -12,7 +12,7 @@ namespace test_support {
 
 enum class ColumnType { Integer, Real, Text, Blob };
 
-struct ColumnSpec {
+struct ColumnDef {
   std::wstring name;
   ColumnType type;
 };
@@ -21,11 +21,11 @@ class RowTable {
  public:
   // Creates the table `name` in the database with the object ID column first (an integer key given
   // out in ascending order from 1) and then the columns.
-  RowTable(SqliteDatabase& db, std::wstring name, std::wstring oidColumn, std::vector<ColumnSpec> columns);
+  RowTable(SqliteDatabase& db, std::wstring name, std::wstring oidColumn, std::vector<ColumnDef> columns);
 
   const std::wstring& Name() const { return name_; }
   const std::wstring& OidColumn() const { return oidColumn_; }
-  const std::vector<ColumnSpec>& Columns() const { return columns_; }
+  const std::vector<ColumnDef>& Columns() const { return columns_; }
   SqliteDatabase& Database() { return db_; }
 
   // A new row with one value per column; its object ID, or -1 when SQLite refuses the values.
@@ -45,7 +45,7 @@ class RowTable {
   SqliteDatabase& db_;
   std::wstring name_;
   std::wstring oidColumn_;
-  std::vector<ColumnSpec> columns_;
+  std::vector<ColumnDef> columns_;
 };
 
 }  // namespace test_support

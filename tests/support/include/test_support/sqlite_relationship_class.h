@@ -59,7 +59,7 @@ class SqliteGeodatabase final : public IWorkspace,
   // A table of the workspace as an object class (the same object while it lives); null for none.
   ComPtr<SqliteClassTable> Open(const std::wstring& name);
   // A new table with an "OBJECTID" key and the columns, opened as an object class.
-  ComPtr<SqliteClassTable> CreateClassTable(const std::wstring& name, std::vector<ColumnSpec> columns);
+  ComPtr<SqliteClassTable> CreateClassTable(const std::wstring& name, std::vector<ColumnDef> columns);
   // Records a relationship class in the catalog; false when the catalog refuses it (a name taken).
   bool Record(const CatalogRelationship& relationship);
   // The recorded relationship classes, in the order recorded.

@@ -37,7 +37,7 @@ class SqliteWorkspace final : public IWorkspace,
 
   // A new table of rows in the database, and the table object over it.
   ComPtr<SqliteTable> CreateTable(const std::wstring& name, const std::wstring& oidColumn,
-                                  std::vector<ColumnSpec> columns);
+                                  std::vector<ColumnDef> columns);
   SqliteDatabase& Database() { return db_; }
   RowTable* Rows(const std::wstring& name);
   // Fires an edit event at every advised sink; the sinks' first failure.
