@@ -1,9 +1,11 @@
 // Table sort in memory: the order of nulls, texts with and without case, cut-off texts, descending
 // keys, the caller's comparison, a given cursor, cancel, the ID enumerator, refused field texts,
-// and more rows than the memory budget holds.
+// and more rows than the memory budget holds; and which sorts are handed to the store as ORDER BY.
 #include <interfaces/geodatabase/order_by_sources.h>
 #include <interfaces/geodatabase/table_sort.h>
 #include <platform/guid.h>
+#include <test_support/debug_capture.h>
+#include <test_support/registry_values.h>
 #include <test_support/sqlite_table.h>
 #include <test_support/sqlite_workspace.h>
 
@@ -184,25 +186,27 @@ class StopAfter final : public Unknown, public ITrackCancel, public IStepProgres
   int polls_;
 };
 
-// A table joined to another: it searches and describes itself through the table it is based on,
-// but belongs to a workspace of its own.
-class JoinedTable final : public Unknown, public ITable, public IClass, public IDataset, public IRelQueryTable {
+// Hands out an interface that a double offers, or fails the query with the code set for it.
+template <class I>
+HRESULT Offer(I* itf, HRESULT answer, void** object) {
+  *object = nullptr;
+  if (FAILED(answer)) return answer;
+  *object = itf;
+  itf->AddRef();
+  return S_OK;
+}
+
+// A table that searches and describes itself through another table but belongs to the workspace
+// it is given.
+class ForwardingTable : public Unknown, public ITable, public IClass, public IDataset {
  public:
-  JoinedTable(ITable* source, IWorkspace* workspace) : Unknown(nullptr), source_(source), workspace_(workspace) {}
+  ForwardingTable(ITable* source, IWorkspace* workspace) : Unknown(nullptr), source_(source), workspace_(workspace) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (riid == IID_ITable) return AnswerInterface(static_cast<ITable*>(this), object);
     if (riid == IID_IClass) return AnswerInterface(static_cast<IClass*>(this), object);
     if (riid == IID_IDataset) return AnswerInterface(static_cast<IDataset*>(this), object);
-    if (riid == IID_IRelQueryTable) return AnswerInterface(static_cast<IRelQueryTable*>(this), object);
     return Unknown::InternalQueryInterface(riid, object);
-  }
-  HRESULT get_SourceTable(ITable** table) override {
-    if (!table) return E_POINTER;
-    *table = nullptr;
-    if (FAILED(sourceFailure)) return sourceFailure;
-    if (loopsBack) return QueryInterface(IID_ITable, reinterpret_cast<void**>(table));
-    return source_.CopyTo(table);
   }
 
   HRESULT CreateRow(IRow** row) override { return source_->CreateRow(row); }
@@ -245,13 +249,85 @@ class JoinedTable final : public Unknown, public ITable, public IClass, public I
   }
   OVIX_TEST_DATASET_UPKEEP_REFUSED
 
+ protected:
+  ComPtr<ITable> source_;
+  ComPtr<IWorkspace> workspace_;
+};
+
+// A table joined to another: it is based on the table it forwards to.
+class JoinedTable final : public ForwardingTable, public IRelQueryTable {
+ public:
+  using ForwardingTable::ForwardingTable;
+  OVIX_DELEGATING_UNKNOWN
+  HRESULT InternalQueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_IRelQueryTable) return AnswerInterface(static_cast<IRelQueryTable*>(this), object);
+    return ForwardingTable::InternalQueryInterface(riid, object);
+  }
+  HRESULT get_SourceTable(ITable** table) override {
+    if (!table) return E_POINTER;
+    *table = nullptr;
+    if (FAILED(sourceFailure)) return sourceFailure;
+    if (loopsBack) return ForwardingTable::QueryInterface(IID_ITable, reinterpret_cast<void**>(table));
+    return source_.CopyTo(table);
+  }
+
   // What the test sets: a failure of get_SourceTable, or a join that names itself as its table.
   HRESULT sourceFailure = S_OK;
   bool loopsBack = false;
+};
+
+// A table of route events over the rows of the table it forwards to; the query for the route event
+// interface answers with `answer`'s failure when one is set.
+class RouteEventTable final : public ForwardingTable, public IRouteEventSource {
+ public:
+  RouteEventTable(ITable* source, IWorkspace* workspace, HRESULT answer)
+      : ForwardingTable(source, workspace), answer_(answer) {}
+  OVIX_DELEGATING_UNKNOWN
+  HRESULT InternalQueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_IRouteEventSource) return Offer(static_cast<IRouteEventSource*>(this), answer_, object);
+    return ForwardingTable::InternalQueryInterface(riid, object);
+  }
 
  private:
-  ComPtr<ITable> source_;
-  ComPtr<IWorkspace> workspace_;
+  HRESULT answer_;
+};
+
+// The selection of a joined table: it forwards to another selection; the query for the joined
+// selection interface answers with `answer`'s failure when one is set.
+class JoinedSelection final : public Unknown, public ISelectionSet, public IRelQueryTableSelectionSet {
+ public:
+  JoinedSelection(ISelectionSet* source, HRESULT answer) : Unknown(nullptr), source_(source), answer_(answer) {}
+  OVIX_DELEGATING_UNKNOWN
+  HRESULT InternalQueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_ISelectionSet) return AnswerInterface(static_cast<ISelectionSet*>(this), object);
+    if (riid == IID_IRelQueryTableSelectionSet) {
+      return Offer(static_cast<IRelQueryTableSelectionSet*>(this), answer_, object);
+    }
+    return Unknown::InternalQueryInterface(riid, object);
+  }
+  HRESULT get_FullName(IName** name) override { return source_->get_FullName(name); }
+  HRESULT get_Target(ITable** table) override { return source_->get_Target(table); }
+  HRESULT MakePermanent() override { return source_->MakePermanent(); }
+  HRESULT get_Count(LONG* count) override { return source_->get_Count(count); }
+  HRESULT Add(LONG oid) override { return source_->Add(oid); }
+  HRESULT AddList(LONG count, LONG* oids) override { return source_->AddList(count, oids); }
+  HRESULT Combine(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result) override {
+    return source_->Combine(other, operation, result);
+  }
+  HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override {
+    return source_->Search(filter, recycling, cursor);
+  }
+  HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option, IWorkspace* container,
+                 ISelectionSet** selection) override {
+    return source_->Select(filter, type, option, container, selection);
+  }
+  HRESULT Refresh() override { return source_->Refresh(); }
+  HRESULT get_IDs(IEnumIDs** ids) override { return source_->get_IDs(ids); }
+  HRESULT RemoveList(LONG count, LONG* oids) override { return source_->RemoveList(count, oids); }
+
+ private:
+  ComPtr<ISelectionSet> source_;
+  HRESULT answer_;
 };
 
 class TableSortTest : public FilterTest {
@@ -281,15 +357,15 @@ class TableSortTest : public FilterTest {
     return sort;
   }
   ITable* Table() { return static_cast<ITable*>(table_.get()); }
-  // Gives the sort a selection of every row of the table, of that kind.
-  void HoldSelection(ITableSort* sort, ovixSelectionType type) {
+  // A selection of every row of the table, of that kind.
+  ComPtr<ISelectionSet> Selection(ovixSelectionType type) {
     ComPtr<ISelectionSetImpl> impl;
-    ASSERT_EQ(HandOutNew(new FIDSetSelection(nullptr), impl.put()), S_OK);
-    ASSERT_EQ(impl->CreateNew(Table(), nullptr, type, ovixSelectionOptionEmpty, nullptr), S_OK);
+    EXPECT_EQ(HandOutNew(new FIDSetSelection(nullptr), impl.put()), S_OK);
+    EXPECT_EQ(impl->CreateNew(Table(), nullptr, type, ovixSelectionOptionEmpty, nullptr), S_OK);
     ComPtr<ISelectionSet> selection = QueryAs<ISelectionSet>(impl.get());
     LONG ids[] = {1, 2, 3, 4, 5, 6};
-    ASSERT_EQ(selection->AddList(6, ids), S_OK);
-    ASSERT_EQ(sort->putref_SelectionSet(selection.get()), S_OK);
+    EXPECT_EQ(selection->AddList(6, ids), S_OK);
+    return selection;
   }
 
   ComPtr<test_support::SqliteWorkspace> workspace_;
@@ -749,6 +825,28 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
     const wchar_t* fields;
     Setting setting;
     const wchar_t* clause;  // null: sorted in memory without asking the store
+    std::vector<LONG> ids = {};  // the sorted IDs when the case fixes them
+    GUID failedQuery = GUID_NULL;  // the interface whose failed query is reported, if any
+  };
+  // By N: memory takes the null as 0 and breaks ties by object ID; SQLite puts the null first.
+  const std::vector<LONG> kMemoryOrder{3, 6, 2, 5, 1, 4};
+  const std::vector<LONG> kStoreOrder{2, 3, 6, 5, 1, 4};
+  auto selection = [this](ovixSelectionType type) {
+    return [this, type](auto*, ITableSort* s) { ASSERT_EQ(s->putref_SelectionSet(Selection(type).get()), S_OK); };
+  };
+  auto joinedSelection = [this](HRESULT answer) {
+    return [this, answer](auto*, ITableSort* s) {
+      ComPtr<ISelectionSet> joined;
+      ASSERT_EQ(HandOutNew(new JoinedSelection(Selection(ovixSelectionTypeIDSet).get(), answer), joined.put()), S_OK);
+      ASSERT_EQ(s->putref_SelectionSet(joined.get()), S_OK);
+    };
+  };
+  auto routeEvents = [this](HRESULT answer) {
+    return [this, answer](test_support::SqliteWorkspace* w, ITableSort* s) {
+      ComPtr<ITable> events;
+      ASSERT_EQ(HandOutNew(new RouteEventTable(Table(), static_cast<IWorkspace*>(w), answer), events.put()), S_OK);
+      ASSERT_EQ(s->putref_Table(events.get()), S_OK);
+    };
   };
   const Case cases[] = {
       {"enterprise", CLSID_KvzWorkspaceFactory, L"N, S", none, L"ORDER BY [N], [S]"},
@@ -830,10 +928,19 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
        },
        nullptr},
       // A selection held in memory as rows is sorted in memory; one stored as IDs by the store.
-      {"selection held in memory", CLSID_KvzWorkspaceFactory, L"N",
-       [this](auto*, ITableSort* s) { HoldSelection(s, ovixSelectionTypeSnapshot); }, nullptr},
-      {"stored selection", CLSID_KvzWorkspaceFactory, L"N",
-       [this](auto*, ITableSort* s) { HoldSelection(s, ovixSelectionTypeIDSet); }, L"ORDER BY [N]"},
+      {"selection held in memory", CLSID_KvzWorkspaceFactory, L"N", selection(ovixSelectionTypeSnapshot), nullptr,
+       kMemoryOrder},
+      {"stored selection", CLSID_KvzWorkspaceFactory, L"N", selection(ovixSelectionTypeIDSet), L"ORDER BY [N]",
+       kStoreOrder},
+      // The selection of a joined table and a table of route events are sorted in memory; a query
+      // for their interfaces that fails otherwise than "no such interface" counts as not offered
+      // and is written to the debug output.
+      {"selection of a joined table", CLSID_KvzWorkspaceFactory, L"N", joinedSelection(S_OK), nullptr, kMemoryOrder},
+      {"selection whose join query fails", CLSID_KvzWorkspaceFactory, L"N", joinedSelection(E_UNEXPECTED),
+       L"ORDER BY [N]", kStoreOrder, IID_IRelQueryTableSelectionSet},
+      {"table of route events", CLSID_KvzWorkspaceFactory, L"N", routeEvents(S_OK), nullptr, kMemoryOrder},
+      {"table whose route event query fails", CLSID_KvzWorkspaceFactory, L"N", routeEvents(E_UNEXPECTED),
+       L"ORDER BY [N]", kStoreOrder, IID_IRouteEventSource},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -847,12 +954,22 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
     table_->postfixClauses.clear();
     ComPtr<ITableSort> sort = NewSort(c.fields);
     c.setting(workspace_.get(), sort.get());
+    test_support::DebugCapture debug;
     ASSERT_EQ(sort->Sort(nullptr), S_OK);
     VARIANT_BOOL serverSide = VARIANT_FALSE;
     EXPECT_EQ(QueryAs<ITableSortImpl>(sort.get())->get_LastSortWasDoneServerSide(&serverSide), S_OK);
     EXPECT_EQ(serverSide, c.clause ? VARIANT_TRUE : VARIANT_FALSE);
     EXPECT_EQ(table_->postfixClauses, c.clause ? std::vector<std::wstring>{c.clause} : std::vector<std::wstring>{});
-    EXPECT_EQ(SortedIds(sort.get()).size(), 6u);
+    std::vector<LONG> ids = SortedIds(sort.get());
+    EXPECT_EQ(ids.size(), 6u);
+    if (!c.ids.empty()) {
+      EXPECT_EQ(ids, c.ids);
+    }
+    std::vector<std::wstring> reported;
+    if (c.failedQuery != GUID_NULL) {
+      reported.push_back(L"QueryInterface on " + test_support::BracedId(c.failedQuery) + L" failed: 8000FFFF\n");
+    }
+    EXPECT_EQ(debug.lines(), reported);
   }
 }
 
