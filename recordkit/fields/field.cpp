@@ -5,7 +5,6 @@
 #include <recordkitlib/recordkit_util.h>
 #include <zyqcore/create_instance.h>
 #include <zyqcore/stream_io.h>
-#include <zyqcore/xml_namespace.h>
 
 #include <cmath>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include <framework/module.h>
 
+#include "fields/schema_persistence.h"
 #include "fields/schema_support.h"
 
 using schema::AsVariantBool;
@@ -618,20 +618,13 @@ HRESULT Field::Clone(IClone** clone) {
 }
 
 HRESULT Field::Assign(IClone* source) {
-  if (!source) return E_POINTER;
-  if (!schema::HasClassId(source, CLSID_Field)) return E_FAIL;
-  ComPtr<IFieldImpl> impl;
-  if (FAILED(source->QueryInterface(IID_IFieldImpl, impl.put_void())) || !impl) return E_FAIL;
-  return impl->CopyField(static_cast<IField2*>(this));
+  return schema::AssignFrom<IFieldImpl>(source, CLSID_Field,
+                                        [this](IFieldImpl* impl) { return impl->CopyField(static_cast<IField2*>(this)); });
 }
 
 HRESULT Field::IsEqual(IClone* other, VARIANT_BOOL* equal) {
-  if (!equal) return E_POINTER;
-  *equal = VARIANT_FALSE;
-  if (!schema::HasClassId(other, CLSID_Field)) return S_FALSE;
-  ComPtr<IField> field;
-  if (FAILED(other->QueryInterface(IID_IField, field.put_void())) || !field) return S_FALSE;
-  return IsEqualField(field.get(), equal);
+  return schema::IsEqualAs<IField>(other, CLSID_Field, equal,
+                                   [this, equal](IField* field) { return IsEqualField(field, equal); });
 }
 
 HRESULT Field::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
@@ -650,18 +643,8 @@ HRESULT Field::Save(IStream* stream, BOOL clearDirty) {
   if (!stream) return E_POINTER;
   SHORT version = schema::SaveVersionFor(stream, kVersions, static_cast<int32_t>(std::size(kVersions)));
   if (version < 0) return S_OK;
-  try {
-    USHORT written = static_cast<USHORT>(version);
-    HRESULT hr = ZyqStreamWrite(stream, &written, sizeof written);
-    if (SUCCEEDED(hr)) hr = SaveContent(stream, clearDirty);
-    if (FAILED(hr)) return hr;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (HRESULT hr) {
-    return hr;
-  }
-  if (clearDirty) dirty_ = false;
-  return S_OK;
+  return schema::SaveVersioned(stream, static_cast<USHORT>(version), clearDirty, &dirty_,
+                               [this, stream, clearDirty] { return SaveContent(stream, clearDirty); });
 }
 
 HRESULT Field::SaveContent(IStream* stream, BOOL clearDirty) {
@@ -687,20 +670,8 @@ HRESULT Field::SaveContent(IStream* stream, BOOL clearDirty) {
 }
 
 HRESULT Field::Load(IStream* stream) {
-  if (!stream) return E_POINTER;
-  USHORT version = 0;
-  HRESULT hr = ZyqStreamRead(stream, &version, sizeof version);
-  if (FAILED(hr)) return hr;
-  if (version > kCurrentVersion) return E_FAIL;
-  try {
-    hr = LoadContent(stream, version);
-  } catch (const std::bad_alloc&) {
-    hr = E_OUTOFMEMORY;
-  } catch (HRESULT thrown) {
-    hr = thrown;
-  }
-  dirty_ = false;
-  return hr;
+  return schema::LoadVersioned(stream, kCurrentVersion, &dirty_,
+                               [this, stream](USHORT version) { return LoadContent(stream, version); });
 }
 
 HRESULT Field::LoadContent(IStream* stream, USHORT version) {
@@ -744,19 +715,12 @@ HRESULT Field::LoadContent(IStream* stream, USHORT version) {
 // ---- IXMLSerialize ----
 
 HRESULT Field::Serialize(IXMLSerializeData* data) {
-  if (!data) return E_POINTER;
-  try {
-    HRESULT hr = data->put_TypeName(BString(L"Field"));
-    if (SUCCEEDED(hr)) hr = data->put_TypeNamespace(c_bstr_xml_ns_ovix);
-    if (SUCCEEDED(hr)) hr = SerializeValue(data);
+  return schema::SerializeTyped(data, L"Field", [this, data] {
+    HRESULT hr = SerializeValue(data);
     if (FAILED(hr)) return hr;
     if (ValueFlags() & kDerived) return S_OK;
     return SerializeContent(data);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (HRESULT hr) {
-    return hr;
-  }
+  });
 }
 
 HRESULT Field::SerializeContent(IXMLSerializeData* data) {
@@ -791,16 +755,12 @@ HRESULT Field::SerializeContent(IXMLSerializeData* data) {
 
 HRESULT Field::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  try {
+  return schema::Guarded([this, data] {
     HRESULT hr = DeserializeValue(data);
     if (FAILED(hr)) return hr;
     if (ValueFlags() & kDerived) return S_OK;
     return DeserializeContent(data);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (HRESULT hr) {
-    return hr;
-  }
+  });
 }
 
 HRESULT Field::DeserializeContent(IXMLSerializeData* data) {
@@ -842,15 +802,9 @@ HRESULT Field::DeserializeContent(IXMLSerializeData* data) {
       (this->*put)(flag);
     }
   }
-  if (found(L"GeometryDef")) {
-    ComPtr<IUnknown> object;
-    if (FAILED(hr = data->GetObject(index, c_bstr_xml_ns_ovix, BString(L"GeometryDef"), object.put()))) return hr;
-    if (object) {
-      ComPtr<IGeometryDef> definition;
-      object->QueryInterface(IID_IGeometryDef, definition.put_void());
-      if (FAILED(hr = putref_GeometryDef(definition.get()))) return hr;
-    }
-  }
+  hr = schema::DeserializeObjectElement<IGeometryDef>(
+      data, L"GeometryDef", [this](IGeometryDef* definition) { return putref_GeometryDef(definition); });
+  if (FAILED(hr)) return hr;
   if (found(L"AliasName")) {
     if (FAILED(hr = data->GetString(index, &text))) return hr;
     if (FAILED(hr = put_AliasName(text.get() ? text.get() : BString(L"").get()))) return hr;
@@ -864,33 +818,18 @@ HRESULT Field::DeserializeContent(IXMLSerializeData* data) {
     if (FAILED(hr = data->GetVariant(index, &value))) return hr;
     if (FAILED(hr = put_DefaultValue(value))) return hr;
   }
-  if (found(L"Domain")) {
-    ComPtr<IUnknown> object;
-    if (FAILED(hr = data->GetObject(index, c_bstr_xml_ns_ovix, BString(L"Domain"), object.put()))) return hr;
-    if (object) {
-      ComPtr<IDomain> domain;
-      object->QueryInterface(IID_IDomain, domain.put_void());
-      if (FAILED(hr = putref_Domain(domain.get()))) return hr;
-    }
-  }
-  if (found(L"RasterDef")) {
-    ComPtr<IUnknown> object;
-    if (FAILED(hr = data->GetObject(index, c_bstr_xml_ns_ovix, BString(L"RasterDef"), object.put()))) return hr;
-    if (object) {
-      ComPtr<IRasterDef> definition;
-      object->QueryInterface(IID_IRasterDef, definition.put_void());
-      if (FAILED(hr = putref_RasterDef(definition.get()))) return hr;
-    }
-  }
-  return S_OK;
+  hr = schema::DeserializeObjectElement<IDomain>(data, L"Domain",
+                                                 [this](IDomain* domain) { return putref_Domain(domain); });
+  if (FAILED(hr)) return hr;
+  hr = schema::DeserializeObjectElement<IRasterDef>(
+      data, L"RasterDef", [this](IRasterDef* definition) { return putref_RasterDef(definition); });
+  return FAILED(hr) ? hr : S_OK;
 }
 
 // ---- IDocumentVersionSupport ----
 
 HRESULT Field::IsSupportedAtVersion(ovixTarvolaVersion release, VARIANT_BOOL* supported) {
-  if (!supported) return E_POINTER;
-  *supported = AsVariantBool(release != ovixTarvolaVersion0);
-  return S_OK;
+  return schema::SupportedAfterFirstRelease(release, supported);
 }
 
 HRESULT Field::ConvertToSupportedObject(ovixTarvolaVersion, IUnknown** substitute) {

@@ -6,20 +6,18 @@
 #include <recordkitlib/recordkit_util.h>
 #include <zyqcore/create_instance.h>
 #include <zyqcore/stream_io.h>
-#include <zyqcore/xml_namespace.h>
 
 #include <iterator>
 #include <new>
 #include <stdexcept>
 
+#include "fields/schema_persistence.h"
 #include "fields/schema_support.h"
 
 namespace {
 
 constexpr USHORT kCurrentVersion = 2;
 constexpr SHORT kVersions[] = {-1, 2};
-// The smallest object record: a class identifier and a byte length.
-constexpr ULONG kObjectRecordBytes = sizeof(GUID) + sizeof(ULONG);
 
 // The field map and types of a set as they count in comparisons and copies: a set without a map
 // (one loaded from a version-1 stream) maps every slot to itself, and one without types takes
@@ -278,21 +276,16 @@ HRESULT FieldSet::Clone(IClone** clone) {
 }
 
 HRESULT FieldSet::Assign(IClone* source) {
-  if (!source) return E_POINTER;
-  if (!schema::HasClassId(source, CLSID_Fields)) return E_FAIL;
-  ComPtr<IFields2> fields;
-  if (FAILED(source->QueryInterface(IID_IFields2, fields.put_void())) || !fields) return E_FAIL;
-  if (fields.get() == static_cast<IFields2*>(this)) return S_OK;
-  return CopyFieldSet(fields.get(), NonDelegatingUnknown());
+  return schema::AssignFrom<IFields2>(source, CLSID_Fields, [this](IFields2* fields) {
+    if (fields == static_cast<IFields2*>(this)) return S_OK;
+    return CopyFieldSet(fields, NonDelegatingUnknown());
+  });
 }
 
 HRESULT FieldSet::IsEqual(IClone* other, VARIANT_BOOL* equal) {
-  if (!equal) return E_POINTER;
-  *equal = VARIANT_FALSE;
-  if (!schema::HasClassId(other, CLSID_Fields)) return S_FALSE;
-  ComPtr<IFields> fields;
-  if (FAILED(other->QueryInterface(IID_IFields, fields.put_void())) || !fields) return S_FALSE;
-  return IsEqualFieldSet(static_cast<IFields2*>(this), fields.get(), equal);
+  return schema::IsEqualAs<IFields>(other, CLSID_Fields, equal, [this, equal](IFields* fields) {
+    return IsEqualFieldSet(static_cast<IFields2*>(this), fields, equal);
+  });
 }
 
 HRESULT FieldSet::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
@@ -309,51 +302,30 @@ HRESULT FieldSet::Save(IStream* stream, BOOL clearDirty) {
   if (!stream) return E_POINTER;
   SHORT version = schema::SaveVersionFor(stream, kVersions, static_cast<int32_t>(std::size(kVersions)));
   if (version < 0) return S_OK;
-  try {
-    USHORT written = static_cast<USHORT>(version);
-    LONG count = static_cast<LONG>(slots_.size());
-    HRESULT hr = ZyqStreamWrite(stream, &written, sizeof written);
-    if (SUCCEEDED(hr)) hr = ZyqStreamWrite(stream, &count, sizeof count);
-    for (size_t i = 0; SUCCEEDED(hr) && i < slots_.size(); ++i) hr = SaveObject(slots_[i].get(), stream, clearDirty);
-    if (FAILED(hr)) return hr;
-    if (count != 0) {
-      if (!hasMap_) RebuildArrays();
-      hr = ZyqStreamWrite(stream, map_.data(), static_cast<ULONG>(map_.size() * sizeof(LONG)));
-      if (FAILED(hr)) return hr;
-    }
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  if (clearDirty) dirty_ = false;
-  return S_OK;
+  return schema::SaveVersioned(stream, static_cast<USHORT>(version), clearDirty, &dirty_, [this, stream, clearDirty] {
+    // A set with slots is followed by its field map.
+    HRESULT hr = schema::SaveSlots(stream, slots_, clearDirty);
+    if (FAILED(hr) || slots_.empty()) return hr;
+    if (!hasMap_) RebuildArrays();
+    return ZyqStreamWrite(stream, map_.data(), static_cast<ULONG>(map_.size() * sizeof(LONG)));
+  });
 }
 
 HRESULT FieldSet::Load(IStream* stream) {
   if (!stream) return E_POINTER;
-  try {
-    return LoadContent(stream);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  return schema::Guarded([this, stream] { return LoadContent(stream); });
 }
 
 HRESULT FieldSet::LoadContent(IStream* stream) {
   USHORT version = 0;
-  HRESULT hr = ZyqStreamRead(stream, &version, sizeof version);
+  HRESULT hr = schema::ReadVersion(stream, kCurrentVersion, &version);
   if (FAILED(hr)) return hr;
-  if (version > kCurrentVersion) return E_FAIL;
+  // A version-2 set holds one map entry a slot after the slots.
   LONG count = 0;
-  if (FAILED(hr = ZyqStreamRead(stream, &count, sizeof count))) return hr;
-  if (count < 0) return E_INVALIDARG;
-  // Each slot takes at least an object record, and a version-2 set one map entry more.
-  ULONG bytesEach = kObjectRecordBytes + (version == 2 ? sizeof(LONG) : 0);
-  if (FAILED(hr = schema::CheckStreamCount(stream, count, bytesEach))) return hr;
-  if (FAILED(hr = put_FieldCount(count))) return hr;
-  for (LONG i = 0; i < count; ++i) {
-    ComPtr<IField> field;
-    if (FAILED(hr = LoadObject(field.put(), IID_IField, stream))) return hr;
-    if (field && FAILED(hr = putref_Field(i, field.get()))) return hr;
-  }
+  hr = schema::LoadSlots<IField>(
+      stream, version == 2 ? sizeof(LONG) : 0, &count, [this](LONG size) { return put_FieldCount(size); },
+      [this](LONG i, IField* field) { return putref_Field(i, field); });
+  if (FAILED(hr)) return hr;
   if (version == 2 && count != 0) {
     std::vector<LONG> map(static_cast<size_t>(count));
     if (FAILED(hr = ZyqStreamRead(stream, map.data(), static_cast<ULONG>(map.size() * sizeof(LONG))))) return hr;
@@ -367,13 +339,9 @@ HRESULT FieldSet::LoadContent(IStream* stream) {
 }
 
 HRESULT FieldSet::Serialize(IXMLSerializeData* data) {
-  if (!data) return E_POINTER;
-  try {
-    HRESULT hr = data->put_TypeName(BString(L"Fields"));
-    if (SUCCEEDED(hr)) hr = data->put_TypeNamespace(c_bstr_xml_ns_ovix);
-    if (FAILED(hr)) return hr;
+  return schema::SerializeTyped(data, L"Fields", [this, data] {
     ComPtr<IFieldArray> array;
-    hr = ZyqCreateInstance(CLSID_FieldArray, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldArray, array.put_void());
+    HRESULT hr = ZyqCreateInstance(CLSID_FieldArray, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldArray, array.put_void());
     if (FAILED(hr)) return hr;
     for (const ComPtr<IField>& slot : slots_) {
       // The XML form has no place for an empty slot: such a set cannot be written.
@@ -381,19 +349,15 @@ HRESULT FieldSet::Serialize(IXMLSerializeData* data) {
       if (FAILED(hr = array->Add(slot.get()))) return hr;
     }
     return data->AddObject(BString(L"FieldArray"), array.get());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT FieldSet::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  try {
-    LONG index = -1;
-    if (data->Find(BString(L"FieldArray"), &index) != S_OK) return S_OK;
+  return schema::Guarded([this, data] {
     ComPtr<IUnknown> object;
-    HRESULT hr = data->GetObject(index, c_bstr_xml_ns_ovix, BString(L"ArrayOfField"), object.put());
-    if (FAILED(hr)) return hr;
+    HRESULT hr = schema::GetElementObject(data, L"FieldArray", L"ArrayOfField", &object);
+    if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
     ComPtr<IFieldArray> array;
     if (!object || FAILED(hr = object->QueryInterface(IID_IFieldArray, array.put_void()))) {
       return FAILED(hr) ? hr : E_FAIL;
@@ -408,15 +372,11 @@ HRESULT FieldSet::Deserialize(IXMLSerializeData* data) {
     }
     RebuildArrays();
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT FieldSet::IsSupportedAtVersion(ovixTarvolaVersion release, VARIANT_BOOL* supported) {
-  if (!supported) return E_POINTER;
-  *supported = schema::AsVariantBool(release != ovixTarvolaVersion0);
-  return S_OK;
+  return schema::SupportedAfterFirstRelease(release, supported);
 }
 
 HRESULT FieldSet::ConvertToSupportedObject(ovixTarvolaVersion, IUnknown** substitute) {

@@ -21,6 +21,12 @@ bool HasClassId(IUnknown* object, const CLSID& clsid) {
   return SUCCEEDED(persist->GetClassID(&other)) && other == clsid;
 }
 
+HRESULT SupportedAfterFirstRelease(ovixTarvolaVersion release, VARIANT_BOOL* supported) {
+  if (!supported) return E_POINTER;
+  *supported = AsVariantBool(release != ovixTarvolaVersion0);
+  return S_OK;
+}
+
 String TextOf(BSTR text) {
   UINT length = SysStringLen(text);
   return length ? String(text, static_cast<int>(length)) : String(L"");

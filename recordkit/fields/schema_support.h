@@ -2,6 +2,7 @@
 // indexes, index sets): geodatabase codes, boolean conversions, class-identifier checks, text
 // copies and the stream version chosen for a document release.
 #pragma once
+#include <interfaces/geodatabase/version_support.h>
 #include <interfaces/system/clone.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
@@ -53,6 +54,32 @@ HRESULT CloneNew(IClone** clone, Copy copy) {
 
 // True when the object answers IPersist with exactly that class identifier.
 bool HasClassId(IUnknown* object, const CLSID& clsid);
+
+// IClone::Assign of a value object: E_FAIL unless the source is of class `clsid` and answers I;
+// then `copy(source as I)` does the work.
+template <class I, class Copy>
+HRESULT AssignFrom(IClone* source, const CLSID& clsid, Copy copy) {
+  if (!source) return E_POINTER;
+  if (!HasClassId(source, clsid)) return E_FAIL;
+  ComPtr<I> typed;
+  if (FAILED(source->QueryInterface(IidOf<I>(), typed.put_void())) || !typed) return E_FAIL;
+  return copy(typed.get());
+}
+
+// IClone::IsEqual of a value object: false (S_FALSE) unless the other object is of class `clsid`
+// and answers I; then `compare(other as I)` answers.
+template <class I, class Compare>
+HRESULT IsEqualAs(IClone* other, const CLSID& clsid, VARIANT_BOOL* equal, Compare compare) {
+  if (!equal) return E_POINTER;
+  *equal = VARIANT_FALSE;
+  if (!HasClassId(other, clsid)) return S_FALSE;
+  ComPtr<I> typed;
+  if (FAILED(other->QueryInterface(IidOf<I>(), typed.put_void())) || !typed) return S_FALSE;
+  return compare(typed.get());
+}
+
+// IDocumentVersionSupport::IsSupportedAtVersion of an object written by every release but the first.
+HRESULT SupportedAfterFirstRelease(ovixTarvolaVersion release, VARIANT_BOOL* supported);
 
 // The text of a BSTR, embedded NULs included; a null or empty BSTR gives the empty text.
 String TextOf(BSTR text);

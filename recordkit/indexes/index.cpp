@@ -5,10 +5,10 @@
 #include <platform/text.h>
 #include <zyqcore/create_instance.h>
 #include <zyqcore/stream_io.h>
-#include <zyqcore/xml_namespace.h>
 
 #include <new>
 
+#include "fields/schema_persistence.h"
 #include "fields/schema_support.h"
 
 using schema::AsVariantBool;
@@ -220,20 +220,13 @@ HRESULT Index::Clone(IClone** clone) {
 }
 
 HRESULT Index::Assign(IClone* source) {
-  if (!source) return E_POINTER;
-  if (!schema::HasClassId(source, CLSID_Index)) return E_FAIL;
-  ComPtr<IIndex> index;
-  if (FAILED(source->QueryInterface(IID_IIndex, index.put_void())) || !index) return E_FAIL;
-  return CopyIndex(index.get(), NonDelegatingUnknown());
+  return schema::AssignFrom<IIndex>(source, CLSID_Index,
+                                    [this](IIndex* index) { return CopyIndex(index, NonDelegatingUnknown()); });
 }
 
 HRESULT Index::IsEqual(IClone* other, VARIANT_BOOL* equal) {
-  if (!equal) return E_POINTER;
-  *equal = VARIANT_FALSE;
-  if (!schema::HasClassId(other, CLSID_Index)) return S_FALSE;
-  ComPtr<IIndex> index;
-  if (FAILED(other->QueryInterface(IID_IIndex, index.put_void())) || !index) return S_FALSE;
-  return IsEqualIndex(this, index.get(), equal);
+  return schema::IsEqualAs<IIndex>(other, CLSID_Index, equal,
+                                   [this, equal](IIndex* index) { return IsEqualIndex(this, index, equal); });
 }
 
 HRESULT Index::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
@@ -247,34 +240,19 @@ HRESULT Index::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
 HRESULT Index::GetSizeMax(ULARGE_INTEGER*) { return E_NOTIMPL; }
 
 HRESULT Index::Save(IStream* stream, BOOL clearDirty) {
-  if (!stream) return E_POINTER;
-  USHORT version = kCurrentVersion;
-  HRESULT hr = ZyqStreamWrite(stream, &version, sizeof version);
-  if (SUCCEEDED(hr)) hr = SaveValue(stream, clearDirty);
-  if (FAILED(hr)) return hr;
-  if (FAILED(name_.Write(stream))) return E_FAIL;
-  for (bool flag : {explicitName_, unique_, ascending_}) {
-    if (SUCCEEDED(hr)) hr = schema::WriteFlag(stream, flag);
-  }
-  if (SUCCEEDED(hr)) hr = SaveObject(fields_.get(), stream, clearDirty);
-  if (FAILED(hr)) return hr;
-  if (clearDirty) dirty_ = false;
-  return S_OK;
+  return schema::SaveVersioned(stream, kCurrentVersion, clearDirty, &dirty_, [this, stream, clearDirty] {
+    HRESULT hr = SaveValue(stream, clearDirty);
+    if (FAILED(hr)) return hr;
+    if (FAILED(name_.Write(stream))) return E_FAIL;
+    for (bool flag : {explicitName_, unique_, ascending_}) {
+      if (SUCCEEDED(hr)) hr = schema::WriteFlag(stream, flag);
+    }
+    return SUCCEEDED(hr) ? SaveObject(fields_.get(), stream, clearDirty) : hr;
+  });
 }
 
 HRESULT Index::Load(IStream* stream) {
-  if (!stream) return E_POINTER;
-  USHORT version = 0;
-  HRESULT hr = ZyqStreamRead(stream, &version, sizeof version);
-  if (FAILED(hr)) return hr;
-  if (version > kCurrentVersion) return E_FAIL;
-  try {
-    hr = LoadContent(stream);
-  } catch (const std::bad_alloc&) {
-    hr = E_OUTOFMEMORY;
-  }
-  dirty_ = false;
-  return hr;
+  return schema::LoadVersioned(stream, kCurrentVersion, &dirty_, [this, stream](USHORT) { return LoadContent(stream); });
 }
 
 HRESULT Index::LoadContent(IStream* stream) {
@@ -289,25 +267,20 @@ HRESULT Index::LoadContent(IStream* stream) {
 }
 
 HRESULT Index::Serialize(IXMLSerializeData* data) {
-  if (!data) return E_POINTER;
-  try {
-    HRESULT hr = data->put_TypeName(BString(L"Index"));
-    if (SUCCEEDED(hr)) hr = data->put_TypeNamespace(c_bstr_xml_ns_ovix);
-    if (SUCCEEDED(hr)) hr = SerializeValue(data);
+  return schema::SerializeTyped(data, L"Index", [this, data] {
+    HRESULT hr = SerializeValue(data);
     if (FAILED(hr) || (ValueFlags() & kDerived)) return hr;
     if (explicitName_) hr = data->AddString(BString(L"Name"), BString(name_.c_str()));
     if (SUCCEEDED(hr)) hr = data->AddBoolean(BString(L"IsUnique"), AsVariantBool(unique_));
     if (SUCCEEDED(hr)) hr = data->AddBoolean(BString(L"IsAscending"), AsVariantBool(ascending_));
     if (SUCCEEDED(hr) && fields_) hr = data->AddObject(BString(L"Fields"), fields_.get());
     return hr;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT Index::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  try {
+  return schema::Guarded([this, data] {
     HRESULT hr = DeserializeValue(data);
     if (FAILED(hr) || (ValueFlags() & kDerived)) return hr;
     LONG index = -1;
@@ -324,17 +297,10 @@ HRESULT Index::Deserialize(IXMLSerializeData* data) {
         (this->*put)(flag);
       }
     }
-    if (data->Find(BString(L"Fields"), &index) == S_OK) {
-      ComPtr<IUnknown> object;
-      if (FAILED(hr = data->GetObject(index, c_bstr_xml_ns_ovix, BString(L"Fields"), object.put()))) return hr;
-      if (object) {
-        ComPtr<IFields> fields;
-        object->QueryInterface(IID_IFields, fields.put_void());
-        putref_Fields(fields.get());
-      }
-    }
-    return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+    hr = schema::DeserializeObjectElement<IFields>(data, L"Fields", [this](IFields* fields) {
+      putref_Fields(fields);
+      return S_OK;
+    });
+    return FAILED(hr) ? hr : S_OK;
+  });
 }

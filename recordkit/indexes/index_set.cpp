@@ -4,7 +4,6 @@
 #include <interfaces/xml/xml_serialize_data.h>
 #include <platform/text.h>
 #include <zyqcore/create_instance.h>
-#include <zyqcore/stream_io.h>
 #include <zyqcore/xml_namespace.h>
 
 #include <new>
@@ -13,13 +12,12 @@
 #include <framework/base_array.h>
 #include <framework/enumerator.h>
 
+#include "fields/schema_persistence.h"
 #include "fields/schema_support.h"
 
 namespace {
 
 constexpr USHORT kCurrentVersion = 1;
-// The smallest object record: a class identifier and a byte length.
-constexpr ULONG kObjectRecordBytes = sizeof(GUID) + sizeof(ULONG);
 
 HRESULT IsEqualIndexSet(IIndexes* a, IIndexes* b, VARIANT_BOOL* equal) {
   bool same = false;
@@ -159,21 +157,15 @@ HRESULT IndexSet::Clone(IClone** clone) {
 }
 
 HRESULT IndexSet::Assign(IClone* source) {
-  if (!source) return E_POINTER;
-  if (!schema::HasClassId(source, CLSID_Indexes)) return E_FAIL;
-  ComPtr<IIndexes> indexes;
-  if (FAILED(source->QueryInterface(IID_IIndexes, indexes.put_void())) || !indexes) return E_FAIL;
-  if (indexes.get() == static_cast<IIndexes*>(this)) return S_OK;
-  return CopyIndexSet(indexes.get(), NonDelegatingUnknown());
+  return schema::AssignFrom<IIndexes>(source, CLSID_Indexes, [this](IIndexes* indexes) {
+    if (indexes == static_cast<IIndexes*>(this)) return S_OK;
+    return CopyIndexSet(indexes, NonDelegatingUnknown());
+  });
 }
 
 HRESULT IndexSet::IsEqual(IClone* other, VARIANT_BOOL* equal) {
-  if (!equal) return E_POINTER;
-  *equal = VARIANT_FALSE;
-  if (!schema::HasClassId(other, CLSID_Indexes)) return S_FALSE;
-  ComPtr<IIndexes> indexes;
-  if (FAILED(other->QueryInterface(IID_IIndexes, indexes.put_void())) || !indexes) return S_FALSE;
-  return IsEqualIndexSet(this, indexes.get(), equal);
+  return schema::IsEqualAs<IIndexes>(other, CLSID_Indexes, equal,
+                                     [this, equal](IIndexes* indexes) { return IsEqualIndexSet(this, indexes, equal); });
 }
 
 HRESULT IndexSet::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
@@ -187,43 +179,27 @@ HRESULT IndexSet::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
 HRESULT IndexSet::GetSizeMax(ULARGE_INTEGER*) { return E_NOTIMPL; }
 
 HRESULT IndexSet::Save(IStream* stream, BOOL clearDirty) {
-  if (!stream) return E_POINTER;
-  USHORT version = kCurrentVersion;
-  LONG count = static_cast<LONG>(slots_.size());
-  HRESULT hr = ZyqStreamWrite(stream, &version, sizeof version);
-  if (SUCCEEDED(hr)) hr = ZyqStreamWrite(stream, &count, sizeof count);
-  for (size_t i = 0; SUCCEEDED(hr) && i < slots_.size(); ++i) hr = SaveObject(slots_[i].get(), stream, clearDirty);
-  if (FAILED(hr)) return hr;
-  if (clearDirty) dirty_ = false;
-  return S_OK;
+  return schema::SaveVersioned(stream, kCurrentVersion, clearDirty, &dirty_,
+                               [this, stream, clearDirty] { return schema::SaveSlots(stream, slots_, clearDirty); });
 }
 
 HRESULT IndexSet::Load(IStream* stream) {
   if (!stream) return E_POINTER;
   USHORT version = 0;
-  HRESULT hr = ZyqStreamRead(stream, &version, sizeof version);
+  HRESULT hr = schema::ReadVersion(stream, kCurrentVersion, &version);
   if (FAILED(hr)) return hr;
-  if (version > kCurrentVersion) return E_FAIL;
   LONG count = 0;
-  if (FAILED(hr = ZyqStreamRead(stream, &count, sizeof count))) return hr;
-  if (count < 0) return E_INVALIDARG;
-  if (FAILED(hr = schema::CheckStreamCount(stream, count, kObjectRecordBytes))) return hr;
-  if (FAILED(hr = put_IndexCount(count))) return hr;
-  for (LONG i = 0; i < count; ++i) {
-    ComPtr<IIndex> index;
-    if (FAILED(hr = LoadObject(index.put(), IID_IIndex, stream))) return hr;
-    if (index && FAILED(hr = putref_Index(i, index.get()))) return hr;
-  }
+  hr = schema::LoadSlots<IIndex>(
+      stream, 0, &count, [this](LONG size) { return put_IndexCount(size); },
+      [this](LONG i, IIndex* index) { return putref_Index(i, index); });
+  if (FAILED(hr)) return hr;
   dirty_ = false;
   return S_OK;
 }
 
 HRESULT IndexSet::Serialize(IXMLSerializeData* data) {
-  if (!data) return E_POINTER;
-  try {
-    HRESULT hr = data->put_TypeName(BString(L"Indexes"));
-    if (SUCCEEDED(hr)) hr = data->put_TypeNamespace(c_bstr_xml_ns_ovix);
-    if (FAILED(hr)) return hr;
+  return schema::SerializeTyped(data, L"Indexes", [this, data] {
+    HRESULT hr = S_OK;
     ComPtr<IArray> array;
     if (FAILED(hr = ZyqCreateInstance(CLSID_Array, nullptr, CLSCTX_INPROC_SERVER, IID_IArray, array.put_void()))) {
       return hr;
@@ -236,19 +212,15 @@ HRESULT IndexSet::Serialize(IXMLSerializeData* data) {
       if (FAILED(hr = array->Add(slot.get()))) return hr;
     }
     return data->AddObject(BString(L"IndexArray"), array.get());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT IndexSet::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  try {
-    LONG position = -1;
-    if (data->Find(BString(L"IndexArray"), &position) != S_OK) return S_OK;
+  return schema::Guarded([this, data] {
     ComPtr<IUnknown> object;
-    HRESULT hr = data->GetObject(position, c_bstr_xml_ns_ovix, BString(L"ArrayOfIndex"), object.put());
-    if (FAILED(hr)) return hr;
+    HRESULT hr = schema::GetElementObject(data, L"IndexArray", L"ArrayOfIndex", &object);
+    if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
     ComPtr<IArray> array;
     if (!object || FAILED(object->QueryInterface(IID_IArray, array.put_void())) || !array) return E_FAIL;
     LONG count = 0;
@@ -263,7 +235,5 @@ HRESULT IndexSet::Deserialize(IXMLSerializeData* data) {
       if (FAILED(hr = putref_Index(i, index.get()))) return hr;
     }
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
