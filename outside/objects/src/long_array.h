@@ -1,41 +1,43 @@
 // LongArray: an ordered list of 32-bit integers.
 #pragma once
-#include <vector>
-
-#include <framework/clone.h>
+#include <ids/objects.h>
 #include <interfaces/objects/array.h>
-#include <interfaces/xml/xml_serialize.h>
+
+#include "value_array.h"
 
 namespace objects {
 
-class LongArray : public ZYQClone, public ILongArray, public IXMLSerialize {
+// How a LongArray keeps its values. Stream form: each value as a 32-bit little-endian integer.
+// XML form: type "ArrayOfInt", one "int" element per value.
+struct LongValues {
+  using Stored = LONG;
+  using Passed = LONG;
+  static constexpr const wchar_t* kClassName = L"LongArray";
+  static constexpr const CLSID& kClassId = CLSID_LongArray;
+  static constexpr ULONG kMinStreamBytes = sizeof(LONG);
+  static constexpr const wchar_t* kXmlType = L"ArrayOfInt";
+  static constexpr const wchar_t* kXmlElement = L"int";
+
+  static HRESULT Store(LONG value, LONG& stored) {
+    stored = value;
+    return S_OK;
+  }
+  static HRESULT HandOut(const LONG& stored, LONG* value) {
+    *value = stored;
+    return S_OK;
+  }
+  static HRESULT Write(IStream* stream, const LONG& value);
+  static HRESULT Read(IStream* stream, LONG& value);
+  static HRESULT Serialize(IXMLSerializeData* data, BSTR element, const LONG& value);
+  static HRESULT Deserialize(IXMLSerializeData* data, LONG index, LONG& value);
+};
+
+class LongArray : public ValueArray<ILongArray, LongValues> {
  public:
-  explicit LongArray(IUnknown* outer) : ZYQClone(outer) {}
-  OVIX_DELEGATING_UNKNOWN
-  HRESULT InternalQueryInterface(REFIID riid, void** object) override;
-  const wchar_t* GetClassNameW() override { return L"LongArray"; }
-  HRESULT GetCLSID(CLSID* clsid) override { return GetClassID(clsid); }
+  using ValueArray::ValueArray;
 
-  HRESULT get_Count(LONG* count) override;
-  HRESULT get_Element(LONG index, LONG* value) override;
-  HRESULT put_Element(LONG index, LONG value) override;
-  HRESULT Add(LONG value) override;
-  HRESULT Insert(LONG index, LONG value) override;
-  HRESULT Remove(LONG index) override;
-  HRESULT RemoveAll() override;
-
-  // Form: version, count, the values as 32-bit little-endian integers.
-  HRESULT GetClassID(CLSID* clsid) override;
-  HRESULT Load(IStream* stream) override;
-  HRESULT Save(IStream* stream, BOOL clearDirty) override;
+  // Form: version, count, the values; its size follows from the count alone.
   HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
-
-  // XML form: type "ArrayOfInt" in the document's namespace, one "int" element per value.
-  HRESULT Serialize(IXMLSerializeData* data) override;
-  HRESULT Deserialize(IXMLSerializeData* data) override;
-
- private:
-  std::vector<LONG> values_;
 };
 
 }  // namespace objects

@@ -1,43 +1,39 @@
 // StringArray: an ordered list of texts; null and empty texts stay apart, embedded NULs are kept.
 #pragma once
-#include <vector>
-
-#include <framework/clone.h>
+#include <ids/objects.h>
 #include <interfaces/objects/array.h>
-#include <interfaces/xml/xml_serialize.h>
 #include <platform/bstring.h>
+
+#include "value_array.h"
 
 namespace objects {
 
-class StringArray : public ZYQClone, public IStringArray, public IXMLSerialize {
+// How a StringArray keeps its texts: each its own copy. Stream form: each text as a string record
+// (at least its 32-bit length). XML form: type "ArrayOfString", one "string" element per text (nil
+// for a null text).
+struct StringValues {
+  using Stored = BString;
+  using Passed = BSTR;
+  static constexpr const wchar_t* kClassName = L"StringArray";
+  static constexpr const CLSID& kClassId = CLSID_StringArray;
+  static constexpr ULONG kMinStreamBytes = sizeof(DWORD);
+  static constexpr const wchar_t* kXmlType = L"ArrayOfString";
+  static constexpr const wchar_t* kXmlElement = L"string";
+
+  static HRESULT Store(BSTR text, BString& stored);
+  static HRESULT HandOut(const BString& stored, BSTR* text);
+  static HRESULT Write(IStream* stream, const BString& text);
+  static HRESULT Read(IStream* stream, BString& text);
+  static HRESULT Serialize(IXMLSerializeData* data, BSTR element, const BString& text);
+  static HRESULT Deserialize(IXMLSerializeData* data, LONG index, BString& text);
+};
+
+class StringArray : public ValueArray<IStringArray, StringValues> {
  public:
-  explicit StringArray(IUnknown* outer) : ZYQClone(outer) {}
-  OVIX_DELEGATING_UNKNOWN
-  HRESULT InternalQueryInterface(REFIID riid, void** object) override;
-  const wchar_t* GetClassNameW() override { return L"StringArray"; }
-  HRESULT GetCLSID(CLSID* clsid) override { return GetClassID(clsid); }
+  using ValueArray::ValueArray;
 
-  HRESULT get_Count(LONG* count) override;
-  HRESULT get_Element(LONG index, BSTR* value) override;
-  HRESULT put_Element(LONG index, BSTR value) override;
-  HRESULT Add(BSTR value) override;
-  HRESULT Insert(LONG index, BSTR value) override;
-  HRESULT Remove(LONG index) override;
-  HRESULT RemoveAll() override;
-
-  // Form: version, count, each text as a string record.
-  HRESULT GetClassID(CLSID* clsid) override;
-  HRESULT Load(IStream* stream) override;
-  HRESULT Save(IStream* stream, BOOL clearDirty) override;
+  // The size of the form depends on the texts: measured by writing it.
   HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
-
-  // XML form: type "ArrayOfString" in the document's namespace, one "string" element per text (nil
-  // for a null text).
-  HRESULT Serialize(IXMLSerializeData* data) override;
-  HRESULT Deserialize(IXMLSerializeData* data) override;
-
- private:
-  std::vector<BString> values_;
 };
 
 }  // namespace objects

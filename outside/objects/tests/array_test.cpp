@@ -155,6 +155,78 @@ TEST_F(ArrayTest, StringArrayKeepsNullEmptyAndEmbeddedNuls) {
   EXPECT_EQ(std::wmemcmp(text.get(), embedded, 4), 0);
 }
 
+// The exact own data of both value lists (version, count, then 4-byte integers or string records:
+// a 4-byte character count and the 4-byte characters, 0xFFFFFFFF for a null text), the size they
+// announce for it, and when they count as changed.
+TEST_F(ArrayTest, ValueListsWriteTheirExactFormAndTrackChanges) {
+  auto append = [](std::vector<BYTE>& bytes, const void* data, size_t size) {
+    const BYTE* at = static_cast<const BYTE*>(data);
+    bytes.insert(bytes.end(), at, at + size);
+  };
+  const SHORT version = 1;
+  const int32_t count = 2, first = 7, second = -1;
+  std::vector<BYTE> longForm;
+  append(longForm, &version, sizeof version);
+  append(longForm, &count, sizeof count);
+  append(longForm, &first, sizeof first);
+  append(longForm, &second, sizeof second);
+  const wchar_t text[] = L"ab";
+  const uint32_t textChars = 2, nullText = 0xFFFFFFFFu;
+  std::vector<BYTE> stringForm;
+  append(stringForm, &version, sizeof version);
+  append(stringForm, &count, sizeof count);
+  append(stringForm, &textChars, sizeof textChars);
+  append(stringForm, text, textChars * sizeof(wchar_t));
+  append(stringForm, &nullText, sizeof nullText);
+
+  ComPtr<ILongArray> longs = New<ILongArray>(CLSID_LongArray);
+  ComPtr<IStringArray> texts = New<IStringArray>(CLSID_StringArray);
+  ASSERT_TRUE(longs && texts);
+  ComPtr<IPersistStream> longStream = QueryAs<IPersistStream>(longs.get());
+  ComPtr<IPersistStream> textStream = QueryAs<IPersistStream>(texts.get());
+  ASSERT_TRUE(longStream && textStream);
+  EXPECT_EQ(longStream->IsDirty(), S_FALSE);
+  EXPECT_EQ(textStream->IsDirty(), S_FALSE);
+  ASSERT_EQ(longs->Add(first), S_OK);
+  ASSERT_EQ(longs->Add(second), S_OK);
+  ASSERT_EQ(texts->Add(BString(text)), S_OK);
+  ASSERT_EQ(texts->Add(nullptr), S_OK);
+
+  struct Case {
+    const char* name;
+    GUID clsid;
+    IPersistStream* object;
+    const std::vector<BYTE>& form;
+  };
+  for (const Case& c : {Case{"LongArray", CLSID_LongArray, longStream.get(), longForm},
+                        Case{"StringArray", CLSID_StringArray, textStream.get(), stringForm}}) {
+    EXPECT_EQ(c.object->IsDirty(), S_OK) << c.name;
+    ULARGE_INTEGER size{};
+    ASSERT_EQ(c.object->GetSizeMax(&size), S_OK) << c.name;
+    EXPECT_EQ(size.QuadPart, c.form.size()) << c.name;
+    ComPtr<IStream> stream;
+    ASSERT_EQ(CreateMemoryStream(stream.put()), S_OK);
+    ASSERT_EQ(c.object->Save(stream.get(), FALSE), S_OK) << c.name;
+    EXPECT_EQ(Bytes(stream.get()), c.form) << c.name;
+    EXPECT_EQ(c.object->IsDirty(), S_OK) << c.name;  // saved without clearing
+    ASSERT_EQ(c.object->Save(stream.get(), TRUE), S_OK) << c.name;
+    EXPECT_EQ(c.object->IsDirty(), S_FALSE) << c.name;
+    EXPECT_EQ(LoadOwn(c.clsid, c.form), S_OK) << c.name;
+  }
+  // An edit marks the list changed and a load of its own form clears the mark.
+  ASSERT_EQ(longs->RemoveAll(), S_OK);
+  EXPECT_EQ(longStream->IsDirty(), S_OK);
+  ComPtr<IStream> stream;
+  ASSERT_EQ(CreateMemoryStream(stream.put()), S_OK);
+  ASSERT_EQ(ZyqStreamWrite(stream.get(), longForm.data(), static_cast<ULONG>(longForm.size())), S_OK);
+  ASSERT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
+  ASSERT_EQ(longStream->Load(stream.get()), S_OK);
+  EXPECT_EQ(longStream->IsDirty(), S_FALSE);
+  LONG value = 0;
+  ASSERT_EQ(longs->get_Element(1, &value), S_OK);
+  EXPECT_EQ(value, second);
+}
+
 TEST_F(ArrayTest, ClonesAreIndependentCopies) {
   ComPtr<IStringArray> array = New<IStringArray>(CLSID_StringArray);
   ASSERT_TRUE(array);
