@@ -1,4 +1,5 @@
 #include <test_support/event_point.h>
+#include <test_support/out_value.h>
 
 namespace test_support {
 
@@ -12,9 +13,7 @@ HRESULT EventPoint::QueryInterface(REFIID riid, void** object) {
 }
 
 HRESULT EventPoint::GetConnectionInterface(IID* iid) {
-  if (!iid) return E_POINTER;
-  *iid = iid_;
-  return S_OK;
+  return OutValue(iid, iid_);
 }
 
 HRESULT EventPoint::GetConnectionPointContainer(IConnectionPointContainer** container) {

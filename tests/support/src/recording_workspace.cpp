@@ -1,6 +1,8 @@
 #include <test_support/recording_workspace.h>
 #include <test_support/table_operations.h>
 
+#include "bstr_text.h"
+
 #include <ids/objects.h>
 #include <ids/strataform.h>
 #include <interfaces/geodatabase/fields.h>
@@ -13,9 +15,13 @@
 #include <platform/comcat.h>
 #include <platform/errorinfo.h>
 #include <platform/registry.h>
+#include <test_support/double_unknown.h>
+#include <test_support/list_enumerator.h>
+#include <test_support/out_value.h>
 #include <test_support/registry_values.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace test_support {
@@ -24,24 +30,6 @@ namespace {
 RecordingWorkspaces* s_current = nullptr;
 
 constexpr HRESULT kNotFound = static_cast<HRESULT>(0x80040351u);
-
-std::wstring TextOf(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
-// The IUnknown of the recording objects: a count and a table of the interfaces offered.
-#define RECORDING_UNKNOWN                                                        \
-  HRESULT QueryInterface(REFIID riid, void** object) override {                 \
-    if (!object) return E_POINTER;                                               \
-    *object = Find(riid);                                                        \
-    if (!*object) return E_NOINTERFACE;                                          \
-    AddRef();                                                                    \
-    return S_OK;                                                                 \
-  }                                                                              \
-  ULONG AddRef() override { return ++count_; }                                   \
-  ULONG Release() override {                                                     \
-    ULONG left = --count_;                                                       \
-    if (left == 0) delete this;                                                  \
-    return left;                                                                 \
-  }
 
 void Record(const wchar_t* operation, std::wstring text = L"", LONG type = 0, IUnknown* object = nullptr) {
   if (RecordingWorkspaces* current = RecordingWorkspaces::Current()) {
@@ -65,86 +53,44 @@ bool Offers(unsigned service) {
   return current && (current->services() & service) != 0;
 }
 
-class NativeType final : public INativeType {
- public:
-  RECORDING_UNKNOWN
+class NativeType final : public DoubleUnknown<INativeType> {
  private:
-  void* Find(REFIID riid) {
-    return riid == IID_IUnknown || riid == IID_INativeType ? static_cast<INativeType*>(this) : nullptr;
-  }
-  ULONG count_ = 1;
+  void* Offered(REFIID riid) override { return InterfaceOf<INativeType>(this, riid); }
 };
 
-class NameEnum final : public IEnumDatasetName {
- public:
-  explicit NameEnum(std::vector<ComPtr<IDatasetName>> names) : names_(std::move(names)) {}
-  RECORDING_UNKNOWN
-  HRESULT Next(IDatasetName** name) override {
-    if (!name) return E_POINTER;
-    *name = nullptr;
-    if (position_ >= names_.size()) return S_FALSE;
-    return names_[position_++].CopyTo(name);
-  }
-  HRESULT Reset() override {
-    position_ = 0;
-    return S_OK;
-  }
-
- private:
-  void* Find(REFIID riid) {
-    return riid == IID_IUnknown || riid == IID_IEnumDatasetName ? static_cast<IEnumDatasetName*>(this) : nullptr;
-  }
-  std::vector<ComPtr<IDatasetName>> names_;
-  size_t position_ = 0;
-  ULONG count_ = 1;
-};
+using NameEnum = ListEnumerator<IEnumDatasetName, IDatasetName>;
 
 class Workspace;
 
 // A dataset of the catalog, opened: tables and feature classes, feature datasets (which hold
 // classes and networks) and networks.
-class Dataset final : public IDataset,
-                      public ITable,
-                      public IFeatureClass,
-                      public IModelInfo,
-                      public IMetadata,
-                      public IFeatureDataset,
-                      public IFeatureDatasetImpl,
-                      public IFeatureClassContainer,
-                      public IFeatureClassContainerEx,
-                      public INetworkCollection,
-                      public IGeometricNetwork {
+class Dataset final
+    : public DoubleUnknown<IDataset, ITable, IFeatureClass, IModelInfo, IMetadata, IFeatureDataset, IFeatureDatasetImpl,
+                           IFeatureClassContainer, IFeatureClassContainerEx, INetworkCollection, IGeometricNetwork> {
  public:
   Dataset(const CatalogDataset& entry, IWorkspace* workspace) : entry_(entry), workspace_(workspace) {
     RecordingWorkspaces::Current()->Count(1);
   }
-  ~Dataset() { if (RecordingWorkspaces* current = RecordingWorkspaces::Current()) current->Count(-1); }
-  RECORDING_UNKNOWN
+  ~Dataset() override { if (RecordingWorkspaces* current = RecordingWorkspaces::Current()) current->Count(-1); }
   OVIX_TEST_TABLE_OPERATIONS_REFUSED
   OVIX_TEST_DATASET_UPKEEP_REFUSED
   OVIX_TEST_RELATIONSHIP_CLASSES_REFUSED
   OVIX_TEST_FEATURE_CLASS_OPERATIONS_REFUSED
 
   HRESULT get_Name(BSTR* name) override {
-    if (!name) return E_POINTER;
-    *name = SysAllocString(entry_.name.c_str());
-    return S_OK;
+    return OutText(name, entry_.name);
   }
   HRESULT get_FullName(IName** name) override {
     if (name) *name = nullptr;
     return E_NOTIMPL;
   }
   HRESULT get_Type(ovixDatasetType* type) override {
-    if (!type) return E_POINTER;
-    *type = entry_.type;
-    return S_OK;
+    return OutValue(type, entry_.type);
   }
   HRESULT get_Workspace(IWorkspace** workspace) override { return workspace_.CopyTo(workspace); }
 
   HRESULT get_ObjectClassID(LONG* id) override {
-    if (!id) return E_POINTER;
-    *id = entry_.objectClassId;
-    return S_OK;
+    return OutValue(id, entry_.objectClassId);
   }
   HRESULT get_ModelName(BSTR* name) override {
     if (!name) return E_POINTER;
@@ -168,9 +114,7 @@ class Dataset final : public IDataset,
     return Member(name, ovixDatasetTypeFeatureClass, featureClass);
   }
   HRESULT get_ClassCount(LONG* count) override {
-    if (!count) return E_POINTER;
-    *count = static_cast<LONG>(Members().size());
-    return S_OK;
+    return OutValue(count, static_cast<LONG>(Members().size()));
   }
   HRESULT get_Class(LONG index, IFeatureClass** featureClass) override {
     if (!featureClass) return E_POINTER;
@@ -218,7 +162,7 @@ class Dataset final : public IDataset,
     return Fail(kNotFound, L"No member " + TextOf(name) + L" in " + entry_.name);
   }
 
-  void* Find(REFIID riid) {
+  void* Offered(REFIID riid) override {
     ovixDatasetType type = entry_.type;
     bool isClass = type == ovixDatasetTypeTable || type == ovixDatasetTypeFeatureClass;
     if (riid == IID_IUnknown || riid == IID_IDataset) return static_cast<IDataset*>(this);
@@ -243,7 +187,6 @@ class Dataset final : public IDataset,
 
   CatalogDataset entry_;
   ComPtr<IWorkspace> workspace_;
-  ULONG count_ = 1;
 };
 
 // The names of the catalog's datasets inside a container: of one type, of every kind the listing
@@ -254,9 +197,8 @@ bool ExtensionKind(ovixDatasetType type) { return type >= 12; }
 HRESULT NamesOf(const std::wstring& container, ovixDatasetType type, IEnumDatasetName** names);
 
 // The one workspace extension of the recording workspaces.
-class Extension final : public IWorkspaceExtension, public IWorkspaceDatasetExtension {
+class Extension final : public DoubleUnknown<IWorkspaceExtension, IWorkspaceDatasetExtension> {
  public:
-  RECORDING_UNKNOWN
   HRESULT get_DatasetNames(ovixDatasetType type, IDatasetName* container, IEnumDatasetName** names) override {
     if (!names) return E_POINTER;
     *names = nullptr;
@@ -267,18 +209,14 @@ class Extension final : public IWorkspaceExtension, public IWorkspaceDatasetExte
   }
 
  private:
-  void* Find(REFIID riid) {
-    if (riid == IID_IUnknown || riid == IID_IWorkspaceExtension) return static_cast<IWorkspaceExtension*>(this);
-    if (riid == IID_IWorkspaceDatasetExtension) return static_cast<IWorkspaceDatasetExtension*>(this);
-    return nullptr;
+  void* Offered(REFIID riid) override {
+    return InterfaceOf<IWorkspaceExtension, IWorkspaceDatasetExtension>(this, riid);
   }
-  ULONG count_ = 1;
 };
 
 // The item catalog's enumerator of the names recorded under a parent.
-class CatalogDatasetEnum final : public ICatalogDatasetEnumImpl, public IEnumDatasetName {
+class CatalogDatasetEnum final : public DoubleUnknown<ICatalogDatasetEnumImpl, IEnumDatasetName> {
  public:
-  RECORDING_UNKNOWN
   HRESULT Init(IWorkspace* workspace, ovixDatasetType type, IDatasetName* parent) override {
     BString parentName;
     if (parent) parent->get_Name(&parentName);
@@ -295,51 +233,32 @@ class CatalogDatasetEnum final : public ICatalogDatasetEnumImpl, public IEnumDat
   HRESULT Reset() override { return names_ ? names_->Reset() : S_OK; }
 
  private:
-  void* Find(REFIID riid) {
-    if (riid == IID_IUnknown || riid == IID_ICatalogDatasetEnumImpl) return static_cast<ICatalogDatasetEnumImpl*>(this);
-    if (riid == IID_IEnumDatasetName) return static_cast<IEnumDatasetName*>(this);
-    return nullptr;
-  }
+  void* Offered(REFIID riid) override { return InterfaceOf<ICatalogDatasetEnumImpl, IEnumDatasetName>(this, riid); }
   ComPtr<IEnumDatasetName> names_;
-  ULONG count_ = 1;
 };
 
-class Workspace final : public IWorkspace,
-                        public IWorkspaceConnection,
-                        public IFeatureWorkspace,
-                        public IFeatureWorkspaceImpl,
-                        public IFeatureWorkspaceTopologyImpl,
-                        public IWorkspaceMetadataImpl,
-                        public IWorkspaceMetadataEditImpl,
-                        public IWorkspaceMetadataEditImpl2,
-                        public IWorkspaceSQLPrivilegeImpl,
-                        public IWorkspaceNativeTypeInfoImpl,
-                        public IWorkspaceExtensionManagerImpl,
-                        public IGeodatabaseReleaseImpl {
+class Workspace final
+    : public DoubleUnknown<IWorkspace, IWorkspaceConnection, IFeatureWorkspace, IFeatureWorkspaceImpl,
+                           IFeatureWorkspaceTopologyImpl, IWorkspaceMetadataImpl, IWorkspaceMetadataEditImpl,
+                           IWorkspaceMetadataEditImpl2, IWorkspaceSQLPrivilegeImpl, IWorkspaceNativeTypeInfoImpl,
+                           IWorkspaceExtensionManagerImpl, IGeodatabaseReleaseImpl> {
  public:
   Workspace(IWorkspaceFactory* factory, ovixWorkspaceType type, IPropertySet* properties, std::wstring path)
       : factory_(factory), type_(type), properties_(properties), path_(std::move(path)) {
     RecordingWorkspaces::Current()->Count(1);
   }
-  ~Workspace() { if (RecordingWorkspaces* current = RecordingWorkspaces::Current()) current->Count(-1); }
-  RECORDING_UNKNOWN
+  ~Workspace() override { if (RecordingWorkspaces* current = RecordingWorkspaces::Current()) current->Count(-1); }
 
   HRESULT get_ConnectionProperties(IPropertySet** properties) override { return properties_.CopyTo(properties); }
   HRESULT get_WorkspaceFactory(IWorkspaceFactory** factory) override { return factory_.CopyTo(factory); }
   HRESULT get_PathName(BSTR* path) override {
-    if (!path) return E_POINTER;
-    *path = SysAllocString(path_.c_str());
-    return S_OK;
+    return OutText(path, path_);
   }
   HRESULT get_Type(ovixWorkspaceType* type) override {
-    if (!type) return E_POINTER;
-    *type = type_;
-    return S_OK;
+    return OutValue(type, type_);
   }
   HRESULT IsDirectory(VARIANT_BOOL* directory) override {
-    if (!directory) return E_POINTER;
-    *directory = type_ == ovixFileSystemWorkspace ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return OutFlag(directory, type_ == ovixFileSystemWorkspace);
   }
   HRESULT ExecuteSQL(BSTR) override { return E_NOTIMPL; }
 
@@ -439,9 +358,7 @@ class Workspace final : public IWorkspace,
   }
 
   HRESULT get_ExtensionCountEx(VARIANT_BOOL, VARIANT_BOOL, LONG* count) override {
-    if (!count) return E_POINTER;
-    *count = 1;
-    return S_OK;
+    return OutValue(count, 1);
   }
   HRESULT get_ExtensionEx(LONG index, VARIANT_BOOL, VARIANT_BOOL, IWorkspaceExtension** extension) override {
     if (!extension) return E_POINTER;
@@ -463,9 +380,7 @@ class Workspace final : public IWorkspace,
     return S_OK;
   }
   HRESULT get_CatalogSchemaSupported(VARIANT_BOOL* supported) override {
-    if (!supported) return E_POINTER;
-    *supported = Offers(kItemCatalogService) ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return OutFlag(supported, Offers(kItemCatalogService));
   }
 
   HRESULT get_NativeType(ovixDatasetType type, BSTR name, INativeType** nativeType) override {
@@ -517,7 +432,7 @@ class Workspace final : public IWorkspace,
     return NamesOf(containerName, type, names);
   }
 
-  void* Find(REFIID riid) {
+  void* Offered(REFIID riid) override {
     if (riid == IID_IUnknown || riid == IID_IWorkspace) return static_cast<IWorkspace*>(this);
     if (riid == IID_IWorkspaceConnection) return static_cast<IWorkspaceConnection*>(this);
     if (Offers(kFeatureWorkspaceService) && riid == IID_IFeatureWorkspace) return static_cast<IFeatureWorkspace*>(this);
@@ -553,7 +468,6 @@ class Workspace final : public IWorkspace,
   ovixWorkspaceType type_;
   ComPtr<IPropertySet> properties_;
   std::wstring path_;
-  ULONG count_ = 1;
 };
 
 HRESULT NamesOf(const std::wstring& container, ovixDatasetType type, IEnumDatasetName** names) {
@@ -589,10 +503,9 @@ ComPtr<IPropertySet> ParsePairs(const std::wstring& text, wchar_t separator) {
   return NewPropertySet(pairs);
 }
 
-class Factory final : public IWorkspaceFactory, public IWorkspaceFactoryImpl, public ILocalDatabaseCompact {
+class Factory final : public DoubleUnknown<IWorkspaceFactory, IWorkspaceFactoryImpl, ILocalDatabaseCompact> {
  public:
   explicit Factory(bool database) : database_(database) {}
-  RECORDING_UNKNOWN
 
   HRESULT Open(IPropertySet* properties, HANDLE, IWorkspace** workspace) override {
     if (!workspace) return E_POINTER;
@@ -637,9 +550,7 @@ class Factory final : public IWorkspaceFactory, public IWorkspaceFactoryImpl, pu
     return uid->QueryInterface(IID_IUID, reinterpret_cast<void**>(clsid));
   }
   HRESULT get_WorkspaceType(ovixWorkspaceType* type) override {
-    if (!type) return E_POINTER;
-    *type = Type();
-    return S_OK;
+    return OutValue(type, Type());
   }
   HRESULT get_WorkspaceDescription(VARIANT_BOOL plural, BSTR* description) override {
     if (!description) return E_POINTER;
@@ -691,49 +602,23 @@ class Factory final : public IWorkspaceFactory, public IWorkspaceFactoryImpl, pu
 
  private:
   ovixWorkspaceType Type() const { return database_ ? ovixRemoteDatabaseWorkspace : ovixFileSystemWorkspace; }
-  void* Find(REFIID riid) {
-    if (riid == IID_IUnknown || riid == IID_IWorkspaceFactory) return static_cast<IWorkspaceFactory*>(this);
-    if (database_ && riid == IID_IWorkspaceFactoryImpl) return static_cast<IWorkspaceFactoryImpl*>(this);
-    if (database_ && riid == IID_ILocalDatabaseCompact) return static_cast<ILocalDatabaseCompact*>(this);
-    return nullptr;
+  void* Offered(REFIID riid) override {
+    if (!database_ && (riid == IID_IWorkspaceFactoryImpl || riid == IID_ILocalDatabaseCompact)) return nullptr;
+    return InterfaceOf<IWorkspaceFactory, IWorkspaceFactoryImpl, ILocalDatabaseCompact>(this, riid);
   }
   bool database_;
-  ULONG count_ = 1;
 };
 
-class FactoryClass final : public IClassFactory {
- public:
-  explicit FactoryClass(bool database) : database_(database) {}
-  RECORDING_UNKNOWN
-  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* factory = new Factory(database_);
-    HRESULT hr = factory->QueryInterface(riid, object);
-    factory->Release();
-    return hr;
-  }
-  HRESULT LockServer(BOOL) override { return S_OK; }
-
- private:
-  void* Find(REFIID riid) {
-    return riid == IID_IUnknown || riid == IID_IClassFactory ? static_cast<IClassFactory*>(this) : nullptr;
-  }
-  bool database_;
-  ULONG count_ = 1;
-};
-
-// The class object of a recording class made without arguments.
+// The class object of a recording class: each instance is made by `make`.
 template <class T>
-class ObjectClass final : public IClassFactory {
+class ObjectClass final : public DoubleUnknown<IClassFactory> {
  public:
-  RECORDING_UNKNOWN
+  explicit ObjectClass(std::function<T*()> make) : make_(std::move(make)) {}
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    auto* made = new T();
+    T* made = make_();
     HRESULT hr = made->QueryInterface(riid, object);
     made->Release();
     return hr;
@@ -741,10 +626,8 @@ class ObjectClass final : public IClassFactory {
   HRESULT LockServer(BOOL) override { return S_OK; }
 
  private:
-  void* Find(REFIID riid) {
-    return riid == IID_IUnknown || riid == IID_IClassFactory ? static_cast<IClassFactory*>(this) : nullptr;
-  }
-  ULONG count_ = 1;
+  void* Offered(REFIID riid) override { return InterfaceOf<IClassFactory>(this, riid); }
+  std::function<T*()> make_;
 };
 
 void SetClassesValue(const std::wstring& path, const std::wstring& value) {
@@ -763,7 +646,8 @@ void SetClassesValue(const std::wstring& path, const std::wstring& value) {
 RecordingWorkspaces::RecordingWorkspaces() {
   s_current = this;
   {
-    ComPtr<IUnknown> catalog = ComPtr<IUnknown>::Adopt(new ObjectClass<CatalogDatasetEnum>());
+    ComPtr<IUnknown> catalog =
+        ComPtr<IUnknown>::Adopt(new ObjectClass<CatalogDatasetEnum>([] { return new CatalogDatasetEnum(); }));
     DWORD cookie = 0;
     CoRegisterClassObject(CLSID_CatalogDatasetEnum, catalog.get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
     cookies_.push_back(cookie);
@@ -774,7 +658,8 @@ RecordingWorkspaces::RecordingWorkspaces() {
   for (bool database : {false, true}) {
     const CLSID& clsid = database ? CLSID_RecordingDatabaseWorkspaceFactory : CLSID_RecordingWorkspaceFactory;
     std::wstring progId = database ? kDatabaseProgId : kFileProgId;
-    ComPtr<IUnknown> factory = ComPtr<IUnknown>::Adopt(new FactoryClass(database));
+    ComPtr<IUnknown> factory =
+        ComPtr<IUnknown>::Adopt(new ObjectClass<Factory>([database] { return new Factory(database); }));
     DWORD cookie = 0;
     CoRegisterClassObject(clsid, factory.get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
     cookies_.push_back(cookie);

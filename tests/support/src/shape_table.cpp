@@ -9,6 +9,7 @@
 #include <platform/bstring.h>
 #include <platform/com.h>
 #include <recordkitlib/recordkit_util.h>
+#include <test_support/out_value.h>
 
 #include <algorithm>
 #include <utility>
@@ -52,29 +53,9 @@ HRESULT Relates(IGeometry* query, ovixSpatialRelEnum relation, IGeometry* shape,
 
 // A cursor over the object IDs found when it was opened; each row comes out as a new feature, and
 // rows deleted meanwhile are skipped.
-class ShapeCursor final : public ICursor, public IFeatureCursor {
+class ShapeCursor final : public DoubleUnknown<ICursor, IFeatureCursor> {
  public:
   ShapeCursor(ShapeTable* table, std::vector<LONG> oids) : table_(table), oids_(std::move(oids)) {}
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_ICursor) {
-      *object = static_cast<ICursor*>(this);
-    } else if (riid == IID_IFeatureCursor) {
-      *object = static_cast<IFeatureCursor*>(this);
-    } else {
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT FindField(BSTR name, LONG* index) override {
     if (!index) return E_POINTER;
@@ -114,8 +95,8 @@ class ShapeCursor final : public ICursor, public IFeatureCursor {
   HRESULT Flush() override { return S_OK; }
 
  private:
-  ~ShapeCursor() = default;
-  std::atomic<ULONG> refs_{1};
+  ~ShapeCursor() override = default;
+  void* Offered(REFIID riid) override { return InterfaceOf<ICursor, IFeatureCursor>(this, riid); }
   ComPtr<ShapeTable> table_;
   std::vector<LONG> oids_;
   size_t position_ = 0;
@@ -145,32 +126,9 @@ void ShapeTable::SetShape(LONG oid, IGeometry* shape) {
   }
 }
 
-HRESULT ShapeTable::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (riid == IID_IUnknown || riid == IID_ITable) {
-    *object = static_cast<ITable*>(this);
-  } else if (riid == IID_IObjectClass || riid == IID_IFeatureClass) {
-    *object = static_cast<IFeatureClass*>(this);
-  } else if (riid == IID_IClass) {
-    *object = static_cast<IClass*>(this);
-  } else if (riid == IID_IDataset) {
-    *object = static_cast<IDataset*>(this);
-  } else if (riid == IID_IGeoDataset) {
-    *object = static_cast<IGeoDataset*>(this);
-  } else if (riid == IID_IConnectionPointContainer) {
-    *object = static_cast<IConnectionPointContainer*>(this);
-  } else {
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
-
-ULONG ShapeTable::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
+void* ShapeTable::Offered(REFIID riid) {
+  if (riid == IID_IObjectClass) return static_cast<IFeatureClass*>(this);
+  return InterfaceOf<ITable, IFeatureClass, IClass, IDataset, IGeoDataset, IConnectionPointContainer>(this, riid);
 }
 
 ComPtr<IFeature> ShapeTable::MakeFeature(LONG oid) {
@@ -327,15 +285,11 @@ HRESULT ShapeTable::Select(IQueryFilter*, ovixSelectionType, ovixSelectionOption
 HRESULT ShapeTable::get_ObjectClassID(LONG* id) { return rows_->get_ObjectClassID(id); }
 
 HRESULT ShapeTable::get_ShapeType(ovixGeometryType* type) {
-  if (!type) return E_POINTER;
-  *type = shapeType_;
-  return S_OK;
+  return OutValue(type, shapeType_);
 }
 
 HRESULT ShapeTable::get_FeatureType(ovixFeatureType* type) {
-  if (!type) return E_POINTER;
-  *type = ovixFeatureTypeSimple;
-  return S_OK;
+  return OutValue(type, ovixFeatureTypeSimple);
 }
 
 HRESULT ShapeTable::Search(IQueryFilter* filter, VARIANT_BOOL recycling, IFeatureCursor** cursor) {
@@ -361,9 +315,7 @@ HRESULT ShapeTable::get_Name(BSTR* name) { return rows_->get_Name(name); }
 HRESULT ShapeTable::get_FullName(IName** name) { return Refuse(name); }
 
 HRESULT ShapeTable::get_Type(ovixDatasetType* type) {
-  if (!type) return E_POINTER;
-  *type = ovixDatasetTypeFeatureClass;
-  return S_OK;
+  return OutValue(type, ovixDatasetTypeFeatureClass);
 }
 
 HRESULT ShapeTable::get_Workspace(IWorkspace** workspace) { return rows_->get_Workspace(workspace); }

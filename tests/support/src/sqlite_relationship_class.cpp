@@ -1,11 +1,14 @@
 #include <test_support/sqlite_relationship_class.h>
 
+#include "bstr_text.h"
+
 #include <interfaces/geodatabase/id_sets.h>
 #include <interfaces/geodatabase/query_filters.h>
 #include <interfaces/objects/memory_blob_stream.h>
 #include <interfaces/objects/set.h>
 #include <platform/bstring.h>
 #include <platform/com.h>
+#include <test_support/out_value.h>
 #include <test_support/relationship_class_list.h>
 
 #include <cwctype>
@@ -18,8 +21,6 @@ namespace {
 constexpr HRESULT kAttachmentsUnsupported = static_cast<HRESULT>(0x80040361);
 // The relationship could not be written.
 constexpr HRESULT kRelationshipNotStored = static_cast<HRESULT>(0x80042852);
-
-std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 
 std::wstring Upper(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
@@ -84,30 +85,10 @@ bool FromHex(const wchar_t* text, UINT length, std::vector<BYTE>* bytes) {
 
 // A row of a class table: it shows only the columns of its sub-field list (the others read as
 // null), turns blobs into memory blob streams and back, and deletes sets of rows of its table.
-class ClassRow final : public IObject, public IRowEdit {
+class ClassRow final : public DoubleUnknown<IObject, IRowEdit> {
  public:
   ClassRow(SqliteClassTable* table, IRow* inner, std::vector<std::wstring> visible)
       : table_(table), inner_(inner), visible_(std::move(visible)) {}
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IRowBuffer || riid == IID_IRow || riid == IID_IObject) {
-      *object = static_cast<IObject*>(this);
-    } else if (riid == IID_IRowEdit) {
-      *object = static_cast<IRowEdit*>(this);
-    } else {
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT get_Value(LONG index, VARIANT* value) override {
     if (!value) return E_POINTER;
@@ -177,7 +158,11 @@ class ClassRow final : public IObject, public IRowEdit {
   HRESULT DeleteSet(ISet* rows) override { return table_->DeleteSet(rows); }
 
  private:
-  ~ClassRow() = default;
+  ~ClassRow() override = default;
+  void* Offered(REFIID riid) override {
+    if (riid == IID_IRowBuffer || riid == IID_IRow) return static_cast<IObject*>(this);
+    return InterfaceOf<IObject, IRowEdit>(this, riid);
+  }
   bool IsBlob(size_t column) const {
     const auto& columns = table_->Inner().Rows().Columns();
     return column < columns.size() && columns[column].type == ColumnType::Blob;
@@ -193,35 +178,17 @@ class ClassRow final : public IObject, public IRowEdit {
     return false;
   }
 
-  std::atomic<ULONG> refs_{1};
   ComPtr<SqliteClassTable> table_;
   ComPtr<IRow> inner_;
   std::vector<std::wstring> visible_;
 };
 
 // A cursor over rows read when it was opened.
-class ClassCursor final : public ICursor {
+class ClassCursor final : public DoubleUnknown<ICursor> {
  public:
   ClassCursor(SqliteClassTable* table, std::vector<ComPtr<IRow>> rows) : table_(table), rows_(std::move(rows)) {}
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_ICursor) return E_NOINTERFACE;
-    *object = static_cast<ICursor*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT FindField(BSTR name, LONG* index) override {
-    if (!index) return E_POINTER;
-    *index = table_->IndexOf(Text(name));
-    return S_OK;
+    return OutValue(index, table_->IndexOf(TextOf(name)));
   }
   HRESULT get_Fields(IFields** fields) override { return table_->get_Fields(fields); }
   HRESULT NextRow(IRow** row) override {
@@ -236,8 +203,8 @@ class ClassCursor final : public ICursor {
   HRESULT Flush() override { return S_OK; }
 
  private:
-  ~ClassCursor() = default;
-  std::atomic<ULONG> refs_{1};
+  ~ClassCursor() override = default;
+  void* Offered(REFIID riid) override { return InterfaceOf<ICursor>(this, riid); }
   ComPtr<SqliteClassTable> table_;
   std::vector<ComPtr<IRow>> rows_;
   size_t position_ = 0;
@@ -265,32 +232,8 @@ SqliteClassTable::~SqliteClassTable() {
 
 std::wstring SqliteClassTable::Name() const { return inner_->Rows().Name(); }
 
-HRESULT SqliteClassTable::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (riid == IID_IUnknown || riid == IID_ITable) {
-    *object = static_cast<ITable*>(this);
-  } else if (riid == IID_IClass) {
-    *object = static_cast<IClass*>(this);
-  } else if (riid == IID_IDataset) {
-    *object = static_cast<IDataset*>(this);
-  } else if (riid == IID_IObjectClass) {
-    *object = static_cast<IObjectClass*>(this);
-  } else if (riid == IID_ITableImpl) {
-    *object = static_cast<ITableImpl*>(this);
-  } else if (riid == IID_ITableAttachments) {
-    *object = static_cast<ITableAttachments*>(this);
-  } else {
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
-
-ULONG SqliteClassTable::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
+void* SqliteClassTable::Offered(REFIID riid) {
+  return InterfaceOf<ITable, IClass, IDataset, IObjectClass, ITableImpl, ITableAttachments>(this, riid);
 }
 
 ComPtr<IRow> SqliteClassTable::Wrap(IRow* inner, const std::wstring& subFields) {
@@ -300,7 +243,7 @@ ComPtr<IRow> SqliteClassTable::Wrap(IRow* inner, const std::wstring& subFields) 
 std::wstring SqliteClassTable::QueryDefSubFields() const {
   BString list;
   if (queryDef_) queryDef_->get_SubFields(&list);
-  return Text(list.get());
+  return TextOf(list.get());
 }
 
 HRESULT SqliteClassTable::CreateRow(IRow** row) {
@@ -345,7 +288,7 @@ HRESULT SqliteClassTable::Search(IQueryFilter* filter, VARIANT_BOOL, ICursor** c
   if (FAILED(hr)) return hr;
   BString list;
   if (filter) filter->get_SubFields(&list);
-  std::wstring subFields = Text(list.get());
+  std::wstring subFields = TextOf(list.get());
   if (SubFieldNames(subFields).empty()) subFields = QueryDefSubFields();
   fetched.push_back(subFields.empty() ? L"*" : subFields);
   std::vector<ComPtr<IRow>> rows;
@@ -363,9 +306,7 @@ HRESULT SqliteClassTable::get_Name(BSTR* name) {
 }
 
 HRESULT SqliteClassTable::get_HasOID(VARIANT_BOOL* has) {
-  if (!has) return E_POINTER;
-  *has = hasOid ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
+  return OutFlag(has, hasOid);
 }
 
 HRESULT SqliteClassTable::get_Workspace(IWorkspace** workspace) {
@@ -433,38 +374,16 @@ SqliteRelationshipClass::SqliteRelationshipClass(SqliteGeodatabase* geodatabase,
                                                  SqliteClassTable* destination)
     : geodatabase_(geodatabase), record_(std::move(record)), destination_(destination) {}
 
-HRESULT SqliteRelationshipClass::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (riid == IID_IUnknown || riid == IID_IRelationshipClass) {
-    *object = static_cast<IRelationshipClass*>(this);
-  } else if (riid == IID_IRelationshipClassImpl2) {
-    *object = static_cast<IRelationshipClassImpl2*>(this);
-  } else if (riid == IID_IDataset) {
-    *object = static_cast<IDataset*>(this);
-  } else {
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
-
-ULONG SqliteRelationshipClass::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
+void* SqliteRelationshipClass::Offered(REFIID riid) {
+  return InterfaceOf<IRelationshipClass, IRelationshipClassImpl2, IDataset>(this, riid);
 }
 
 HRESULT SqliteRelationshipClass::get_IsComposite(VARIANT_BOOL* composite) {
-  if (!composite) return E_POINTER;
-  *composite = record_.composite ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
+  return OutFlag(composite, record_.composite);
 }
 
 HRESULT SqliteRelationshipClass::get_Cardinality(ovixRelCardinality* cardinality) {
-  if (!cardinality) return E_POINTER;
-  *cardinality = static_cast<ovixRelCardinality>(record_.cardinality);
-  return S_OK;
+  return OutValue(cardinality, static_cast<ovixRelCardinality>(record_.cardinality));
 }
 
 HRESULT SqliteRelationshipClass::get_OriginClass(IObjectClass** objectClass) {
@@ -488,9 +407,7 @@ HRESULT SqliteRelationshipClass::get_OriginForeignKey(BSTR* name) {
 }
 
 HRESULT SqliteRelationshipClass::get_DestinationForeignKey(BSTR* name) {
-  if (!name) return E_POINTER;
-  *name = nullptr;
-  return S_OK;
+  return OutValue(name, nullptr);
 }
 
 HRESULT SqliteRelationshipClass::GetObjectsRelatedToObject(IObject* object, ISet** related) {
@@ -551,17 +468,13 @@ HRESULT SqliteRelationshipClass::GetObjectsRelatedToObjectIds(IFIDSet* ids, ovix
 }
 
 HRESULT SqliteRelationshipClass::get_IsAttachmentRelationship(VARIANT_BOOL* attachment) {
-  if (!attachment) return E_POINTER;
-  *attachment = record_.attachment ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
+  return OutFlag(attachment, record_.attachment);
 }
 
 HRESULT SqliteRelationshipClass::get_Name(BSTR* name) { return BString(record_.name.c_str()).CopyTo(name); }
 
 HRESULT SqliteRelationshipClass::get_Type(ovixDatasetType* type) {
-  if (!type) return E_POINTER;
-  *type = ovixDatasetTypeRelationshipClass;
-  return S_OK;
+  return OutValue(type, ovixDatasetTypeRelationshipClass);
 }
 
 HRESULT SqliteRelationshipClass::get_Workspace(IWorkspace** workspace) {

@@ -1,9 +1,12 @@
 #include <test_support/sqlite_table.h>
 
+#include "bstr_text.h"
+
 #include <interfaces/geodatabase/id_sets.h>
 #include <interfaces/geodatabase/query_filters.h>
 #include <platform/bstring.h>
 #include <recordkitlib/sql_in_list.h>
+#include <test_support/out_value.h>
 #include <test_support/sqlite_workspace.h>
 
 #include <algorithm>
@@ -42,7 +45,7 @@ bool FromVariant(const VARIANT& value, SqlValue* out) {
     case VT_NULL: *out = std::monostate{}; return true;
     case VT_I4: *out = int64_t{value.lVal}; return true;
     case VT_R8: *out = value.dblVal; return true;
-    case VT_BSTR: *out = value.bstrVal ? std::wstring(value.bstrVal, SysStringLen(value.bstrVal)) : std::wstring(); return true;
+    case VT_BSTR: *out = TextOf(value.bstrVal); return true;
     default: return false;
   }
 }
@@ -50,26 +53,10 @@ bool FromVariant(const VARIANT& value, SqlValue* out) {
 // A row object over one row of the table: its values as read, changed by put_Value and written by
 // Store. The table says which value index is the object ID; the columns take the others in order.
 // A row buffer (no object ID, from CreateRowBuffer) answers IRowBuffer alone.
-class SqliteRow final : public IObject {
+class SqliteRow final : public DoubleUnknown<IObject> {
  public:
   SqliteRow(SqliteTable* table, LONG oid, SqlRow values, bool buffer = false)
       : table_(table), oid_(oid), values_(std::move(values)), buffer_(buffer) {}
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    bool asRow = riid == IID_IRow || riid == IID_IObject;
-    if (riid != IID_IUnknown && riid != IID_IRowBuffer && !(asRow && !buffer_)) return E_NOINTERFACE;
-    *object = static_cast<IObject*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT get_Value(LONG index, VARIANT* value) override {
     if (!value) return E_POINTER;
@@ -95,9 +82,7 @@ class SqliteRow final : public IObject {
   }
   HRESULT get_Fields(IFields** fields) override { return table_->get_Fields(fields); }
   HRESULT get_HasOID(VARIANT_BOOL* hasOID) override {
-    if (!hasOID) return E_POINTER;
-    *hasOID = VARIANT_TRUE;
-    return S_OK;
+    return OutFlag(hasOID, true);
   }
   HRESULT get_OID(LONG* oid) override {
     if (!oid) return E_POINTER;
@@ -115,8 +100,13 @@ class SqliteRow final : public IObject {
   }
 
  private:
-  ~SqliteRow() = default;
-  std::atomic<ULONG> refs_{1};
+  ~SqliteRow() override = default;
+  void* Offered(REFIID riid) override {
+    bool asRow = riid == IID_IRow || riid == IID_IObject;
+    if (riid != IID_IUnknown && riid != IID_IRowBuffer && !(asRow && !buffer_)) return nullptr;
+    return static_cast<IObject*>(this);
+  }
+
   ComPtr<SqliteTable> table_;
   LONG oid_;
   SqlRow values_;
@@ -126,31 +116,11 @@ class SqliteRow final : public IObject {
 // A cursor over object IDs found when it was opened; each NextRow reads the row afresh and skips
 // rows deleted meanwhile. An update cursor writes and deletes the row it handed out last; an insert
 // cursor (no IDs) adds the values of the buffers it is given.
-class SqliteCursor final : public ICursor, public ICursorImpl {
+class SqliteCursor final : public DoubleUnknown<ICursor, ICursorImpl> {
  public:
   enum class Kind { Search, Update, Insert };
   SqliteCursor(SqliteTable* table, std::vector<LONG> oids, Kind kind)
       : table_(table), oids_(std::move(oids)), update_(kind == Kind::Update), insert_(kind == Kind::Insert) {}
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_ICursor) {
-      *object = static_cast<ICursor*>(this);
-    } else if (riid == IID_ICursorImpl && update_) {
-      *object = static_cast<ICursorImpl*>(this);
-    } else {
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT FindField(BSTR name, LONG* index) override {
     if (!index) return E_POINTER;
@@ -215,8 +185,12 @@ class SqliteCursor final : public ICursor, public ICursorImpl {
   }
 
  private:
-  ~SqliteCursor() = default;
-  std::atomic<ULONG> refs_{1};
+  ~SqliteCursor() override = default;
+  // Search and insert cursors do not offer ICursorImpl.
+  void* Offered(REFIID riid) override {
+    return riid == IID_ICursorImpl && !update_ ? nullptr : InterfaceOf<ICursor, ICursorImpl>(this, riid);
+  }
+
   ComPtr<SqliteTable> table_;
   std::vector<LONG> oids_;
   size_t position_ = 0;
@@ -235,32 +209,8 @@ SqliteTable::~SqliteTable() {
   if (it != owner_->open_.end() && it->second == this) owner_->open_.erase(it);
 }
 
-HRESULT SqliteTable::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (riid == IID_IUnknown || riid == IID_ITable) {
-    *object = static_cast<ITable*>(this);
-  } else if (riid == IID_IClass) {
-    *object = static_cast<IClass*>(this);
-  } else if (riid == IID_IDataset) {
-    *object = static_cast<IDataset*>(this);
-  } else if (riid == IID_IObjectClass) {
-    *object = static_cast<IObjectClass*>(this);
-  } else if (riid == IID_IConnectionPointContainer) {
-    *object = static_cast<IConnectionPointContainer*>(this);
-  } else if (riid == IID_ILastUndoRedoInfo) {
-    *object = static_cast<ILastUndoRedoInfo*>(this);
-  } else {
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
-
-ULONG SqliteTable::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
+void* SqliteTable::Offered(REFIID riid) {
+  return InterfaceOf<ITable, IClass, IDataset, IObjectClass, IConnectionPointContainer, ILastUndoRedoInfo>(this, riid);
 }
 
 HRESULT SqliteTable::Matching(IQueryFilter* filter, std::vector<LONG>* oids) {
@@ -410,21 +360,15 @@ HRESULT SqliteTable::get_Fields(IFields** out) {
 }
 
 HRESULT SqliteTable::get_HasOID(VARIANT_BOOL* hasOID) {
-  if (!hasOID) return E_POINTER;
-  *hasOID = oidIndex >= 0 ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
+  return OutFlag(hasOID, oidIndex >= 0);
 }
 
 HRESULT SqliteTable::get_OIDFieldName(BSTR* name) {
-  if (!name) return E_POINTER;
-  *name = SysAllocString(oidFieldName.empty() ? rows_->OidColumn().c_str() : oidFieldName.c_str());
-  return *name ? S_OK : E_OUTOFMEMORY;
+  return OutText(name, oidFieldName.empty() ? rows_->OidColumn() : oidFieldName);
 }
 
 HRESULT SqliteTable::get_Extension(IUnknown** extension) {
-  if (!extension) return E_POINTER;
-  *extension = nullptr;
-  return S_OK;
+  return OutValue(extension, nullptr);
 }
 
 HRESULT SqliteTable::AddIndex(IIndex* index) {
@@ -439,7 +383,7 @@ HRESULT SqliteTable::AddIndex(IIndex* index) {
   }
   LONG count = 0;
   if (!indexFields || FAILED(hr = indexFields->get_FieldCount(&count))) return indexFields ? hr : E_INVALIDARG;
-  std::wstring indexName = name.get() ? std::wstring(name.get(), SysStringLen(name.get())) : std::wstring();
+  std::wstring indexName = TextOf(name.get());
   // Every name enters the statement as it is, so only plain names and columns of this table pass.
   if (count <= 0 || !sql_in_list::IsPlainName(indexName)) return E_INVALIDARG;
   std::wstring columns;
@@ -449,7 +393,7 @@ HRESULT SqliteTable::AddIndex(IIndex* index) {
     if (FAILED(hr = indexFields->get_Field(i, field.put())) || !field || FAILED(hr = field->get_Name(&fieldName))) {
       return FAILED(hr) ? hr : E_INVALIDARG;
     }
-    std::wstring column = fieldName.get() ? std::wstring(fieldName.get(), SysStringLen(fieldName.get())) : std::wstring();
+    std::wstring column = TextOf(fieldName.get());
     if (!sql_in_list::IsPlainName(column) || IndexOf(column) < 0) return E_INVALIDARG;
     columns += (i ? L", " : L"") + column;
   }
@@ -459,9 +403,7 @@ HRESULT SqliteTable::AddIndex(IIndex* index) {
 }
 
 HRESULT SqliteTable::get_Name(BSTR* name) {
-  if (!name) return E_POINTER;
-  *name = SysAllocString(rows_->Name().c_str());
-  return S_OK;
+  return OutText(name, rows_->Name());
 }
 
 HRESULT SqliteTable::get_FullName(IName** name) {
@@ -470,9 +412,7 @@ HRESULT SqliteTable::get_FullName(IName** name) {
 }
 
 HRESULT SqliteTable::get_Type(ovixDatasetType* type) {
-  if (!type) return E_POINTER;
-  *type = ovixDatasetTypeTable;
-  return S_OK;
+  return OutValue(type, ovixDatasetTypeTable);
 }
 
 HRESULT SqliteTable::get_Workspace(IWorkspace** workspace) {
@@ -481,17 +421,13 @@ HRESULT SqliteTable::get_Workspace(IWorkspace** workspace) {
 }
 
 HRESULT SqliteTable::get_Category(BSTR* category) {
-  if (!category) return E_POINTER;
-  *category = SysAllocString(L"Table");
-  return *category ? S_OK : E_OUTOFMEMORY;
+  return OutText(category, L"Table");
 }
 
 HRESULT SqliteTable::Delete() { return owner_->DropTable(rows_->Name()); }
 
 HRESULT SqliteTable::get_ObjectClassID(LONG* id) {
-  if (!id) return E_POINTER;
-  *id = -1;
-  return S_OK;
+  return OutValue(id, -1);
 }
 
 HRESULT SqliteTable::EnumConnectionPoints(IEnumConnectionPoints** points) {
@@ -509,15 +445,11 @@ HRESULT SqliteTable::FindConnectionPoint(REFIID riid, IConnectionPoint** point) 
 }
 
 HRESULT SqliteTable::GetUndoRedoInfoActive(VARIANT_BOOL* active) {
-  if (!active) return E_POINTER;
-  *active = lastUndoRedoDeletes.empty() ? VARIANT_FALSE : VARIANT_TRUE;
-  return S_OK;
+  return OutFlag(active, !lastUndoRedoDeletes.empty());
 }
 
 HRESULT SqliteTable::GetDeleteCount(LONG* count) {
-  if (!count) return E_POINTER;
-  *count = static_cast<LONG>(lastUndoRedoDeletes.size());
-  return S_OK;
+  return OutValue(count, static_cast<LONG>(lastUndoRedoDeletes.size()));
 }
 
 HRESULT SqliteTable::GetDeleteOIDS(LONG count, LONG* oids) {

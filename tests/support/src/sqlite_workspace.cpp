@@ -1,11 +1,15 @@
 #include <test_support/sqlite_workspace.h>
 
+#include "bstr_text.h"
+
 #include <interfaces/geodatabase/fields.h>
 #include <interfaces/geodatabase/workspace_factory.h>
 #include <interfaces/objects/uid.h>
 #include <platform/bstring.h>
 #include <platform/com.h>
 #include <recordkitlib/sql_in_list.h>
+#include <test_support/fixed_workspace_property.h>
+#include <test_support/out_value.h>
 #include <test_support/sqlite_table.h>
 
 #include <algorithm>
@@ -65,7 +69,7 @@ HRESULT SqliteWorkspace::CreateTable(BSTR name, IFields* fields, IUID*, IUID*, B
     BString fieldName;
     ovixFieldType type = ovixFieldTypeInteger;
     if (FAILED(hr = field->get_Name(&fieldName)) || FAILED(hr = field->get_Type(&type))) return hr;
-    std::wstring text = fieldName.get() ? std::wstring(fieldName.get(), SysStringLen(fieldName.get())) : std::wstring();
+    std::wstring text = TextOf(fieldName.get());
     if (!sql_in_list::IsPlainName(text)) return E_INVALIDARG;
     if (type == ovixFieldTypeOID) {
       if (oidIndex >= 0) return E_INVALIDARG;
@@ -112,36 +116,11 @@ RowTable* SqliteWorkspace::Rows(const std::wstring& name) {
   return it == rows_.end() ? nullptr : it->second.get();
 }
 
-HRESULT SqliteWorkspace::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (riid == IID_IUnknown || riid == IID_IWorkspace) {
-    *object = static_cast<IWorkspace*>(this);
-  } else if (riid == IID_IFeatureWorkspace) {
-    *object = static_cast<IFeatureWorkspace*>(this);
-  } else if (riid == IID_ITransactions) {
-    *object = static_cast<ITransactions*>(this);
-  } else if (riid == IID_IDataset) {
-    *object = static_cast<IDataset*>(this);
-  } else if (riid == IID_IConnectionPointContainer) {
-    *object = static_cast<IConnectionPointContainer*>(this);
-  } else if (riid == IID_IWorkspaceProperties) {
-    *object = static_cast<IWorkspaceProperties*>(this);
-  } else if (riid == IID_ISQLSyntax && answersSyntaxAndEditState) {
-    *object = static_cast<ISQLSyntax*>(this);
-  } else if (riid == IID_IWorkspaceEdit && answersSyntaxAndEditState) {
-    *object = static_cast<IWorkspaceEdit*>(this);
-  } else {
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
-}
-
-ULONG SqliteWorkspace::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
+// ISQLSyntax and IWorkspaceEdit only while the workspace is set to answer them.
+void* SqliteWorkspace::Offered(REFIID riid) {
+  if ((riid == IID_ISQLSyntax || riid == IID_IWorkspaceEdit) && !answersSyntaxAndEditState) return nullptr;
+  return InterfaceOf<IWorkspace, IFeatureWorkspace, ITransactions, IDataset, IConnectionPointContainer,
+                     IWorkspaceProperties, ISQLSyntax, IWorkspaceEdit>(this, riid);
 }
 
 HRESULT SqliteWorkspace::get_ConnectionProperties(IPropertySet** properties) {
@@ -152,23 +131,9 @@ HRESULT SqliteWorkspace::get_ConnectionProperties(IPropertySet** properties) {
 namespace {
 
 // A factory that tells only its class identifier.
-class IdentifiedFactory final : public IWorkspaceFactory {
+class IdentifiedFactory final : public DoubleUnknown<IWorkspaceFactory> {
  public:
   explicit IdentifiedFactory(const GUID& clsid) : clsid_(clsid) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IWorkspaceFactory) return E_NOINTERFACE;
-    *object = static_cast<IWorkspaceFactory*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT Open(IPropertySet*, HANDLE, IWorkspace**) override { return E_NOTIMPL; }
   HRESULT OpenFromFile(BSTR, HANDLE, IWorkspace**) override { return E_NOTIMPL; }
   HRESULT ReadConnectionPropertiesFromFile(BSTR, IPropertySet**) override { return E_NOTIMPL; }
@@ -195,59 +160,9 @@ class IdentifiedFactory final : public IWorkspaceFactory {
   HRESULT get_WorkspaceDescription(VARIANT_BOOL, BSTR*) override { return E_NOTIMPL; }
 
  private:
-  std::atomic<ULONG> refs_{1};
+  void* Offered(REFIID riid) override { return InterfaceOf<IWorkspaceFactory>(this, riid); }
   GUID clsid_;
 };
-
-// One workspace property: a supported, read-only 32-bit value.
-class PropertyValue final : public IWorkspaceProperty {
- public:
-  explicit PropertyValue(LONG value) : value_(value) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IWorkspaceProperty) return E_NOINTERFACE;
-    *object = static_cast<IWorkspaceProperty*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT get_PropertyValue(VARIANT* value) override {
-    if (!value) return E_POINTER;
-    VariantInit(value);
-    value->vt = VT_I4;
-    value->lVal = value_;
-    return S_OK;
-  }
-  HRESULT put_PropertyValue(VARIANT) override { return E_FAIL; }
-  HRESULT get_IsReadOnly(VARIANT_BOOL* readOnly) override {
-    if (!readOnly) return E_POINTER;
-    *readOnly = VARIANT_TRUE;
-    return S_OK;
-  }
-  HRESULT put_IsReadOnly(VARIANT_BOOL) override { return E_FAIL; }
-  HRESULT get_IsSupported(VARIANT_BOOL* supported) override {
-    if (!supported) return E_POINTER;
-    *supported = VARIANT_TRUE;
-    return S_OK;
-  }
-  HRESULT put_IsSupported(VARIANT_BOOL) override { return E_FAIL; }
-
- private:
-  std::atomic<ULONG> refs_{1};
-  LONG value_;
-};
-
-HRESULT TextOut(const std::wstring& text, BSTR* out) {
-  if (!out) return E_POINTER;
-  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  return *out ? S_OK : E_OUTOFMEMORY;
-}
 
 }  // namespace
 
@@ -274,7 +189,7 @@ HRESULT SqliteWorkspace::ParseColumnName(BSTR fullName, BSTR* database, BSTR* ow
     size_t dot = end == 0 ? std::wstring::npos : text.rfind(L'.', end - 1);
     size_t begin = dot == std::wstring::npos ? 0 : dot + 1;
     if (part) {
-      HRESULT hr = TextOut(text.substr(begin, end - begin), part);
+      HRESULT hr = OutText(part, text.substr(begin, end - begin));
       if (FAILED(hr)) return hr;
     }
     end = dot;
@@ -290,56 +205,46 @@ HRESULT SqliteWorkspace::GetFunctionName(LONG function, BSTR* name) {
   *name = nullptr;
   auto found = functionNames.find(function);
   if (found == functionNames.end()) return S_FALSE;
-  return TextOut(found->second, name);
+  return OutText(name, found->second);
 }
 
 HRESULT SqliteWorkspace::GetSpecialCharacter(LONG character, BSTR* text) {
   if (!text) return E_POINTER;
   *text = nullptr;
-  if (character == 3) return TextOut(delimiterPrefix, text);
-  if (character == 4) return TextOut(delimiterSuffix, text);
+  if (character == 3) return OutText(text, delimiterPrefix);
+  if (character == 4) return OutText(text, delimiterSuffix);
   return E_INVALIDARG;
 }
 
 HRESULT SqliteWorkspace::GetStringComparisonCase(VARIANT_BOOL* caseSensitive) {
-  if (!caseSensitive) return E_POINTER;
-  *caseSensitive = comparesWithCase ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
+  return OutFlag(caseSensitive, comparesWithCase);
 }
 
 HRESULT SqliteWorkspace::IsBeingEdited(VARIANT_BOOL* editing) {
-  if (!editing) return E_POINTER;
-  *editing = beingEdited ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
+  return OutFlag(editing, beingEdited);
 }
 
 HRESULT SqliteWorkspace::get_Property(ovixWorkspacePropertyGroupType group, LONG property, IWorkspaceProperty** value) {
   if (!value) return E_POINTER;
   *value = nullptr;
   if (group == ovixWorkspacePropertyGroup && property == 8 && maxWhereClauseLength > 0) {
-    *value = new PropertyValue(maxWhereClauseLength);
+    *value = FixedWorkspaceProperty::Integer(maxWhereClauseLength);
   } else if (group == ovixWorkspacePropertyGroup && property == 2) {
-    *value = new PropertyValue(readOnly ? 1 : 0);
+    *value = FixedWorkspaceProperty::Integer(readOnly ? 1 : 0);
   }
   return S_OK;
 }
 
 HRESULT SqliteWorkspace::get_PathName(BSTR* path) {
-  if (!path) return E_POINTER;
-  *path = SysAllocString(L":memory:");
-  return S_OK;
+  return OutText(path, L":memory:");
 }
 
 HRESULT SqliteWorkspace::get_Type(ovixWorkspaceType* type) {
-  if (!type) return E_POINTER;
-  *type = ovixLocalDatabaseWorkspace;
-  return S_OK;
+  return OutValue(type, ovixLocalDatabaseWorkspace);
 }
 
 HRESULT SqliteWorkspace::IsDirectory(VARIANT_BOOL* directory) {
-  if (!directory) return E_POINTER;
-  *directory = VARIANT_FALSE;
-  return S_OK;
+  return OutFlag(directory, false);
 }
 
 bool SqliteWorkspace::Refuses(const std::wstring& statement) const {
@@ -396,15 +301,11 @@ HRESULT SqliteWorkspace::CommitTransaction() { return !Refuses(L"COMMIT") && db_
 HRESULT SqliteWorkspace::AbortTransaction() { return db_.Rollback() ? S_OK : E_FAIL; }
 
 HRESULT SqliteWorkspace::InTransaction(VARIANT_BOOL* inTransaction) {
-  if (!inTransaction) return E_POINTER;
-  *inTransaction = db_.InTransaction() ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
+  return OutFlag(inTransaction, db_.InTransaction());
 }
 
 HRESULT SqliteWorkspace::get_Name(BSTR* name) {
-  if (!name) return E_POINTER;
-  *name = SysAllocString(L"sqlite");
-  return S_OK;
+  return OutText(name, L"sqlite");
 }
 
 HRESULT SqliteWorkspace::get_FullName(IName** name) {
@@ -413,14 +314,11 @@ HRESULT SqliteWorkspace::get_FullName(IName** name) {
 }
 
 HRESULT SqliteWorkspace::get_Type(ovixDatasetType* type) {
-  if (!type) return E_POINTER;
-  *type = ovixDatasetTypeContainer;
-  return S_OK;
+  return OutValue(type, ovixDatasetTypeContainer);
 }
 
 HRESULT SqliteWorkspace::get_Category(BSTR* text) {
-  if (!text) return E_POINTER;
-  return TextOut(category, text);
+  return OutText(text, category);
 }
 
 HRESULT SqliteWorkspace::get_Workspace(IWorkspace** workspace) {

@@ -2,9 +2,13 @@
 // and the relationship classes recorded in a catalog table of the SQLite database.
 #include <test_support/sqlite_relationship_class.h>
 
+#include "bstr_text.h"
+
 #include <interfaces/objects/property_set.h>
 #include <platform/bstring.h>
 #include <platform/com.h>
+#include <test_support/fixed_workspace_property.h>
+#include <test_support/out_value.h>
 
 namespace test_support {
 
@@ -12,74 +16,9 @@ namespace {
 
 constexpr wchar_t kCatalogTable[] = L"gdb_relationship_classes";
 
-std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
-
-class BoolProperty final : public IWorkspaceProperty {
- public:
-  explicit BoolProperty(bool value) : value_(value) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IWorkspaceProperty) return E_NOINTERFACE;
-    *object = static_cast<IWorkspaceProperty*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT get_PropertyValue(VARIANT* value) override {
-    if (!value) return E_POINTER;
-    VariantInit(value);
-    value->vt = VT_BOOL;
-    value->boolVal = value_ ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-  }
-  HRESULT put_PropertyValue(VARIANT) override { return E_FAIL; }
-  HRESULT get_IsReadOnly(VARIANT_BOOL* readOnly) override {
-    if (!readOnly) return E_POINTER;
-    *readOnly = VARIANT_TRUE;
-    return S_OK;
-  }
-  HRESULT put_IsReadOnly(VARIANT_BOOL) override { return E_FAIL; }
-  HRESULT get_IsSupported(VARIANT_BOOL* supported) override {
-    if (!supported) return E_POINTER;
-    *supported = VARIANT_TRUE;
-    return S_OK;
-  }
-  HRESULT put_IsSupported(VARIANT_BOOL) override { return E_FAIL; }
-
- private:
-  ~BoolProperty() = default;
-  std::atomic<ULONG> refs_{1};
-  bool value_;
-};
-
 // The catalog: its search service finds the one root folder item.
-class Catalog final : public ICatalogDataset, public ICatalogSearch, public ICatalogItem {
+class Catalog final : public DoubleUnknown<ICatalogDataset, ICatalogSearch, ICatalogItem> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_ICatalogDataset) {
-      *object = static_cast<ICatalogDataset*>(this);
-    } else if (riid == IID_ICatalogSearch) {
-      *object = static_cast<ICatalogSearch*>(this);
-    } else {
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT GetRootFolderItem(ICatalogItem** item) override {
     if (!item) return E_POINTER;
     *item = static_cast<ICatalogItem*>(this);
@@ -87,23 +26,22 @@ class Catalog final : public ICatalogDataset, public ICatalogSearch, public ICat
     return S_OK;
   }
   HRESULT get_ID(GUID* id) override {
-    if (!id) return E_POINTER;
-    *id = SqliteGeodatabase::kRootItem;
-    return S_OK;
+    return OutValue(id, SqliteGeodatabase::kRootItem);
   }
   HRESULT get_Name(BSTR* name) override { return BString(L"").CopyTo(name); }
   HRESULT get_Path(BSTR* path) override { return BString(L"\\").CopyTo(path); }
 
  private:
-  ~Catalog() = default;
-  std::atomic<ULONG> refs_{1};
+  ~Catalog() override = default;
+  // The root folder item is handed out by GetRootFolderItem only.
+  void* Offered(REFIID riid) override { return InterfaceOf<ICatalogDataset, ICatalogSearch>(this, riid); }
 };
 
 // The first name of a string array, or "".
 std::wstring FirstName(IStringArray* names) {
   BString name;
   if (names) names->get_Element(0, &name);
-  return Text(name.get());
+  return TextOf(name.get());
 }
 
 }  // namespace
@@ -123,34 +61,14 @@ ComPtr<SqliteGeodatabase> SqliteGeodatabase::Create() {
   return ComPtr<SqliteGeodatabase>::Adopt(new SqliteGeodatabase());
 }
 
-HRESULT SqliteGeodatabase::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (riid == IID_IUnknown || riid == IID_IWorkspace) {
-    *object = static_cast<IWorkspace*>(this);
-  } else if (riid == IID_IFeatureWorkspace) {
-    *object = static_cast<IFeatureWorkspace*>(this);
-  } else if (riid == IID_ISQLSyntax) {
-    *object = static_cast<ISQLSyntax*>(this);
-  } else if (riid == IID_IWorkspaceProperties) {
-    *object = static_cast<IWorkspaceProperties*>(this);
-  } else if (riid == IID_IWorkspaceCatalogManagerImpl) {
-    *object = static_cast<IWorkspaceCatalogManagerImpl*>(this);
-  } else if (riid == IID_ICatalogWorkspaceImpl) {
-    *object = static_cast<ICatalogWorkspaceImpl*>(this);
-  } else if (riid == IID_IGeodatabaseReleaseImpl) {
-    *object = static_cast<IGeodatabaseReleaseImpl*>(this);
-  } else {
-    return inner_->QueryInterface(riid, object);
-  }
-  AddRef();
-  return S_OK;
+void* SqliteGeodatabase::Offered(REFIID riid) {
+  return InterfaceOf<IWorkspace, IFeatureWorkspace, ISQLSyntax, IWorkspaceProperties, IWorkspaceCatalogManagerImpl,
+                     ICatalogWorkspaceImpl, IGeodatabaseReleaseImpl>(this, riid);
 }
 
-ULONG SqliteGeodatabase::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
+HRESULT SqliteGeodatabase::QueryInterface(REFIID riid, void** object) {
+  HRESULT hr = DoubleUnknown::QueryInterface(riid, object);
+  return hr == E_NOINTERFACE ? inner_->QueryInterface(riid, object) : hr;
 }
 
 HRESULT SqliteGeodatabase::get_ConnectionProperties(IPropertySet** properties) {
@@ -197,7 +115,7 @@ ComPtr<SqliteClassTable> SqliteGeodatabase::CreateClassTable(const std::wstring&
 HRESULT SqliteGeodatabase::OpenTable(BSTR name, ITable** table) {
   if (!name || !table) return E_POINTER;
   *table = nullptr;
-  ComPtr<SqliteClassTable> opened = Open(Text(name));
+  ComPtr<SqliteClassTable> opened = Open(TextOf(name));
   if (!opened) return E_FAIL;
   *table = static_cast<ITable*>(opened.detach());
   return S_OK;
@@ -218,7 +136,7 @@ HRESULT SqliteGeodatabase::get_Property(ovixWorkspacePropertyGroupType group, LO
   if (!value) return E_POINTER;
   *value = nullptr;
   if (group == ovixWorkspacePropertyGroup && property == 7) {
-    *value = new BoolProperty(geodatabase);
+    *value = FixedWorkspaceProperty::Boolean(geodatabase);
     return S_OK;
   }
   return inner_->get_Property(group, property, value);
@@ -231,9 +149,7 @@ HRESULT SqliteGeodatabase::get_GeodatabaseCatalog(ICatalogDataset** catalog) {
 }
 
 HRESULT SqliteGeodatabase::get_CatalogSchemaSupported(VARIANT_BOOL* supported) {
-  if (!supported) return E_POINTER;
-  *supported = hasCatalog ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
+  return OutFlag(supported, hasCatalog);
 }
 
 bool SqliteGeodatabase::Record(const CatalogRelationship& r) {
@@ -289,10 +205,10 @@ HRESULT SqliteGeodatabase::CreateRelationshipClassEx(IDERelationshipClassEx2* el
   if (!element || !name) return E_INVALIDARG;
   if (parentItem != kRootItem) return E_INVALIDARG;
   CatalogRelationship record;
-  record.name = Text(name);
+  record.name = TextOf(name);
   BString path;
   element->get_CatalogPath(&path);
-  if (Text(path.get()) != L"\\" + record.name) return E_INVALIDARG;
+  if (TextOf(path.get()) != L"\\" + record.name) return E_INVALIDARG;
   ComPtr<IStringArray> origins;
   ComPtr<IStringArray> destinations;
   element->get_OriginClassNames(origins.put());
@@ -301,18 +217,18 @@ HRESULT SqliteGeodatabase::CreateRelationshipClassEx(IDERelationshipClassEx2* el
   record.destination = FirstName(destinations.get());
   BString key;
   element->get_OriginPrimaryKey(&key);
-  record.originPrimaryKey = Text(key.get());
+  record.originPrimaryKey = TextOf(key.get());
   element->get_OriginForeignKey(&key);
-  record.originForeignKey = Text(key.get());
+  record.originForeignKey = TextOf(key.get());
   VARIANT_BOOL flag = VARIANT_FALSE;
   element->get_IsAttachmentRelationship(&flag);
   record.attachment = flag == VARIANT_TRUE;
   element->get_IsComposite(&flag);
   record.composite = flag == VARIANT_TRUE;
   element->get_ForwardPathLabel(&key);
-  record.forwardLabel = Text(key.get());
+  record.forwardLabel = TextOf(key.get());
   element->get_BackwardPathLabel(&key);
-  record.backwardLabel = Text(key.get());
+  record.backwardLabel = TextOf(key.get());
   ovixRelCardinality cardinality = ovixRelCardinalityOneToOne;
   element->get_Cardinality(&cardinality);
   record.cardinality = cardinality;

@@ -13,6 +13,8 @@
 // invalid area, and makes features through CreateRow; as an object class it walks the
 // relationship classes the test lists and answers the extension the test gives.
 #pragma once
+#include <test_support/double_unknown.h>
+#include <test_support/out_value.h>
 #include <test_support/relationship_class_list.h>
 #include <test_support/table_operations.h>
 #include <interfaces/display/feature_draw.h>
@@ -31,7 +33,6 @@
 #include <recordkitlib/recordkit_util.h>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
@@ -41,22 +42,10 @@
 
 namespace test_support {
 
-class RecordingTable final : public ITable,
-                             public IDataset,
-                             public IFeatureClass,
-                             public IClass,
-                             public IClassImpl,
-                             public ITableRowNotifImpl,
-                             public ITableNotifImpl,
-                             public ITableWriteImpl,
-                             public ITableWrite,
-                             public IDatasetEdit,
-                             public ITopologyClass,
-                             public IValidationImpl,
-                             public IGeoDataset,
-                             public IFeatureClassImpl,
-                             public ISubtypes,
-                             public IFeatureClassDrawImpl {
+class RecordingTable final
+    : public DoubleUnknown<ITable, IDataset, IFeatureClass, IClass, IClassImpl, ITableRowNotifImpl, ITableNotifImpl,
+                           ITableWriteImpl, ITableWrite, IDatasetEdit, ITopologyClass, IValidationImpl, IGeoDataset,
+                           IFeatureClassImpl, ISubtypes, IFeatureClassDrawImpl> {
  public:
   // A new table with one reference, held by the returned pointer.
   // ITable: new rows as the class makes them; the searches belong to the SQLite table double.
@@ -184,52 +173,16 @@ class RecordingTable final : public ITable,
     return stream;
   }
 
-  // IUnknown
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_ITable) *object = static_cast<ITable*>(this);
-    else if (riid == IID_IDataset) *object = static_cast<IDataset*>(this);
-    else if (riid == IID_IObjectClass) *object = static_cast<IFeatureClass*>(this);
-    else if (riid == IID_IFeatureClass && featureClass) *object = static_cast<IFeatureClass*>(this);
-    else if (riid == IID_IFeatureClassDrawImpl && featureClass) *object = static_cast<IFeatureClassDrawImpl*>(this);
-    else if (riid == IID_IClass) *object = static_cast<IClass*>(this);
-    else if (riid == IID_IClassImpl) *object = static_cast<IClassImpl*>(this);
-    else if (riid == IID_ITableRowNotifImpl) *object = static_cast<ITableRowNotifImpl*>(this);
-    else if (riid == IID_ITableNotifImpl) *object = static_cast<ITableNotifImpl*>(this);
-    else if (riid == IID_ITableWriteImpl) *object = static_cast<ITableWriteImpl*>(this);
-    else if (riid == IID_ITableWrite) *object = static_cast<ITableWrite*>(this);
-    else if (riid == IID_IDatasetEdit) *object = static_cast<IDatasetEdit*>(this);
-    else if (riid == IID_ITopologyClass) *object = static_cast<ITopologyClass*>(this);
-    else if (riid == IID_IValidationImpl && answersValidation) *object = static_cast<IValidationImpl*>(this);
-    else if (riid == IID_IGeoDataset && featureClass) *object = static_cast<IGeoDataset*>(this);
-    else if (riid == IID_IFeatureClassImpl && featureClass) *object = static_cast<IFeatureClassImpl*>(this);
-    else if (riid == IID_ISubtypes && answersSubtypes) *object = static_cast<ISubtypes*>(this);
-    else return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
   // IDataset
   HRESULT get_Name(BSTR* name) override {
-    if (!name) return E_POINTER;
-    *name = SysAllocString(name_.c_str());
-    return S_OK;
+    return OutText(name, name_);
   }
   HRESULT get_FullName(IName** name) override {
     if (name) *name = nullptr;
     return E_NOTIMPL;
   }
   HRESULT get_Type(ovixDatasetType* type) override {
-    if (!type) return E_POINTER;
-    *type = ovixDatasetTypeTable;
-    return S_OK;
+    return OutValue(type, ovixDatasetTypeTable);
   }
   // The test's workspace object asked for IWorkspace; E_FAIL when the test gave none.
   HRESULT get_Workspace(IWorkspace** result) override {
@@ -241,9 +194,7 @@ class RecordingTable final : public ITable,
 
   // IObjectClass
   HRESULT get_ObjectClassID(LONG* id) override {
-    if (!id) return E_POINTER;
-    *id = objectClassID;
-    return S_OK;
+    return OutValue(id, objectClassID);
   }
   // Every listed relationship class for any role; only the origin's for the origin role.
   HRESULT get_RelationshipClasses(ovixRelRole role, IEnumRelationshipClass** classes) override {
@@ -282,9 +233,7 @@ class RecordingTable final : public ITable,
     return S_OK;
   }
   HRESULT get_FeatureType(ovixFeatureType* type) override {
-    if (!type) return E_POINTER;
-    *type = featureType;
-    return S_OK;
+    return OutValue(type, featureType);
   }
   HRESULT Search(IQueryFilter*, VARIANT_BOOL, IFeatureCursor** cursor) override { return Refuse(cursor); }
   // A new row of CreateRow as a feature; the hook "CreateFeature" comes first and may fail.
@@ -313,9 +262,7 @@ class RecordingTable final : public ITable,
   // IClass
   HRESULT get_Fields(IFields** fields) override { return fields_.CopyTo(fields); }
   HRESULT get_HasOID(VARIANT_BOOL* result) override {
-    if (!result) return E_POINTER;
-    *result = hasOID ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return OutFlag(result, hasOID);
   }
   HRESULT get_OIDFieldName(BSTR* name) override {
     if (!name) return E_POINTER;
@@ -335,9 +282,7 @@ class RecordingTable final : public ITable,
 
   // IClassImpl
   HRESULT get_GlobalIDFieldIndex(LONG* index) override {
-    if (!index) return E_POINTER;
-    *index = globalIDFieldIndex;
-    return S_OK;
+    return OutValue(index, globalIDFieldIndex);
   }
 
   // ITableRowNotifImpl
@@ -408,21 +353,15 @@ class RecordingTable final : public ITable,
 
   // IDatasetEdit
   HRESULT IsBeingEdited(VARIANT_BOOL* edited) override {
-    if (!edited) return E_POINTER;
-    *edited = beingEdited ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return OutFlag(edited, beingEdited);
   }
 
   // ITopologyClass
   HRESULT get_IsInTopology(VARIANT_BOOL* result) override {
-    if (!result) return E_POINTER;
-    *result = inTopology ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return OutFlag(result, inTopology);
   }
   HRESULT get_EventNotificationOnValidate(VARIANT_BOOL* notify) override {
-    if (!notify) return E_POINTER;
-    *notify = notifyOnValidate ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return OutFlag(notify, notifyOnValidate);
   }
   HRESULT get_Topology(ITopology** result) override { return topology.CopyTo(result); }
 
@@ -476,9 +415,7 @@ class RecordingTable final : public ITable,
 
   // ISubtypes
   HRESULT get_SubtypeFieldIndex(LONG* index) override {
-    if (!index) return E_POINTER;
-    *index = subtypeFieldIndex;
-    return S_OK;
+    return OutValue(index, subtypeFieldIndex);
   }
   HRESULT get_SubtypeName(LONG code, BSTR* name) override {
     if (!name) return E_POINTER;
@@ -515,39 +452,21 @@ class RecordingTable final : public ITable,
   }
 
   // A domain that answers its name and split policy.
-  class PolicyDomain final : public IDomain {
+  class PolicyDomain final : public DoubleUnknown<IDomain> {
    public:
     PolicyDomain(std::wstring name, ovixSplitPolicyType policy) : name_(std::move(name)), policy_(policy) {}
-    HRESULT QueryInterface(REFIID riid, void** object) override {
-      if (!object) return E_POINTER;
-      *object = nullptr;
-      if (riid != IID_IUnknown && riid != IID_IDomain) return E_NOINTERFACE;
-      *object = static_cast<IDomain*>(this);
-      AddRef();
-      return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
-      const ULONG left = --refs_;
-      if (left == 0) delete this;
-      return left;
-    }
     HRESULT get_Name(BSTR* name) override {
-      if (!name) return E_POINTER;
-      *name = SysAllocString(name_.c_str());
-      return S_OK;
+      return OutText(name, name_);
     }
     HRESULT get_SplitPolicy(ovixSplitPolicyType* policy) override {
-      if (!policy) return E_POINTER;
-      *policy = policy_;
-      return S_OK;
+      return OutValue(policy, policy_);
     }
 
    private:
-    ~PolicyDomain() = default;
+    ~PolicyDomain() override = default;
+    void* Offered(REFIID riid) override { return InterfaceOf<IDomain>(this, riid); }
     std::wstring name_;
     ovixSplitPolicyType policy_;
-    std::atomic<ULONG> refs_{1};
   };
 
   HRESULT FieldIndex(const char* name, LONG value, LONG* index) {
@@ -559,7 +478,22 @@ class RecordingTable final : public ITable,
   }
 
   RecordingTable(IFields* fields, const wchar_t* name) : fields_(fields), name_(name) {}
-  ~RecordingTable() = default;
+  ~RecordingTable() override = default;
+
+  // ITable for IUnknown; IFeatureClass also for IObjectClass. The feature-class side, validation
+  // and subtypes only as the test sets them.
+  void* Offered(REFIID riid) override {
+    if (riid == IID_IObjectClass) return static_cast<IFeatureClass*>(this);
+    bool featureSide = riid == IID_IFeatureClass || riid == IID_IFeatureClassDrawImpl || riid == IID_IGeoDataset ||
+                       riid == IID_IFeatureClassImpl;
+    if ((featureSide && !featureClass) || (riid == IID_IValidationImpl && !answersValidation) ||
+        (riid == IID_ISubtypes && !answersSubtypes)) {
+      return nullptr;
+    }
+    return InterfaceOf<ITable, IDataset, IFeatureClass, IClass, IClassImpl, ITableRowNotifImpl, ITableNotifImpl,
+                       ITableWriteImpl, ITableWrite, IDatasetEdit, ITopologyClass, IValidationImpl, IGeoDataset,
+                       IFeatureClassImpl, ISubtypes, IFeatureClassDrawImpl>(this, riid);
+  }
 
   static IUnknown* Identity(IUnknown* object) {
     ComPtr<IUnknown> identity;
@@ -653,7 +587,6 @@ class RecordingTable final : public ITable,
     return out;
   }
 
-  std::atomic<ULONG> refs_{1};
   ComPtr<IFields> fields_;
   std::wstring name_;
   LONG nextOid_ = 1;

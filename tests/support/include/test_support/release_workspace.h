@@ -6,8 +6,9 @@
 #include <interfaces/geodatabase/workspace_release.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/com_ptr.h>
+#include <test_support/double_unknown.h>
+#include <test_support/out_value.h>
 
-#include <atomic>
 
 namespace test_support {
 
@@ -21,14 +22,10 @@ class WorkspaceBasics : public IWorkspace {
   HRESULT get_WorkspaceFactory(IWorkspaceFactory** factory) override { return Refuse(factory); }
   HRESULT get_PathName(BSTR* path) override { return Refuse(path); }
   HRESULT get_Type(ovixWorkspaceType* result) override {
-    if (!result) return E_POINTER;
-    *result = type;
-    return S_OK;
+    return OutValue(result, type);
   }
   HRESULT IsDirectory(VARIANT_BOOL* directory) override {
-    if (!directory) return E_POINTER;
-    *directory = VARIANT_FALSE;
-    return S_OK;
+    return OutFlag(directory, false);
   }
   HRESULT ExecuteSQL(BSTR) override { return E_NOTIMPL; }
 
@@ -43,7 +40,7 @@ class WorkspaceBasics : public IWorkspace {
   }
 };
 
-class ReleaseWorkspace final : public WorkspaceBasics, public IGeodatabaseRelease {
+class ReleaseWorkspace final : public DoubleUnknown<WorkspaceBasics, IGeodatabaseRelease> {
  public:
   // A new workspace with one reference, held by the returned pointer.
   static ComPtr<ReleaseWorkspace> Create(LONG major, LONG minor, LONG bugfix) {
@@ -58,22 +55,6 @@ class ReleaseWorkspace final : public WorkspaceBasics, public IGeodatabaseReleas
   int failingGetter = -1;
   HRESULT failure = E_FAIL;
 
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IWorkspace) *object = static_cast<IWorkspace*>(this);
-    else if (riid == IID_IGeodatabaseRelease && answersRelease) *object = static_cast<IGeodatabaseRelease*>(this);
-    else return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
   // IGeodatabaseRelease
   HRESULT get_MajorVersion(LONG* value) override { return Answer(0, major, value); }
   HRESULT get_MinorVersion(LONG* value) override { return Answer(1, minor, value); }
@@ -81,7 +62,11 @@ class ReleaseWorkspace final : public WorkspaceBasics, public IGeodatabaseReleas
 
  private:
   ReleaseWorkspace(LONG major, LONG minor, LONG bugfix) : major(major), minor(minor), bugfix(bugfix) {}
-  ~ReleaseWorkspace() = default;
+  ~ReleaseWorkspace() override = default;
+  void* Offered(REFIID riid) override {
+    if (riid == IID_IGeodatabaseRelease && !answersRelease) return nullptr;
+    return InterfaceOf<IWorkspace, IGeodatabaseRelease>(this, riid);
+  }
 
   HRESULT Answer(int getter, LONG number, LONG* value) {
     if (!value) return E_POINTER;
@@ -89,8 +74,6 @@ class ReleaseWorkspace final : public WorkspaceBasics, public IGeodatabaseReleas
     *value = number;
     return S_OK;
   }
-
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace test_support

@@ -18,20 +18,16 @@
 #include <interfaces/geodatabase/table_impl.h>
 #include <interfaces/geometry/geometry.h>
 #include <platform/com_ptr.h>
+#include <test_support/double_unknown.h>
 #include <test_support/sqlite_table.h>
 
-#include <atomic>
 #include <map>
 #include <vector>
 
 namespace test_support {
 
-class ShapeTable final : public ITable,
-                         public IFeatureClass,
-                         public IClass,
-                         public IDataset,
-                         public IGeoDataset,
-                         public IConnectionPointContainer {
+class ShapeTable final
+    : public DoubleUnknown<ITable, IFeatureClass, IClass, IDataset, IGeoDataset, IConnectionPointContainer> {
  public:
   // A feature class over the rows of `rows`, described by `fields` (see the layout above), whose
   // shapes are of `shapeType`.
@@ -49,10 +45,6 @@ class ShapeTable final : public ITable,
   ComPtr<ISpatialReference> spatialReference;
   HRESULT searchFailure = S_OK;
   LONG cursorFailsAfter = -1;
-
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override;
 
   // ITable: searches, row counts and row reads; no writes.
   HRESULT CreateRow(IRow** row) override;
@@ -103,13 +95,14 @@ class ShapeTable final : public ITable,
 
  private:
   ShapeTable(SqliteTable* rows, IFields* fields, ovixGeometryType shapeType);
-  ~ShapeTable() = default;
+  ~ShapeTable() override = default;
+  // ITable for IUnknown; IFeatureClass also for IObjectClass.
+  void* Offered(REFIID riid) override;
   // The object IDs that pass the filter: its where clause and ID set through SQLite, then its
   // spatial relation, when it has one, on the kept shapes.
   HRESULT Matching(IQueryFilter* filter, std::vector<LONG>* oids);
   HRESULT OpenCursor(std::vector<LONG> oids, ICursor** cursor);
 
-  std::atomic<ULONG> refs_{1};
   ComPtr<SqliteTable> rows_;
   ComPtr<IFields> fields_;
   ovixGeometryType shapeType_;

@@ -16,11 +16,11 @@
 #include <interfaces/geodatabase/workspace_properties.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/com_ptr.h>
+#include <test_support/double_unknown.h>
 #include <test_support/sqlite_table.h>
 #include <test_support/sqlite_workspace.h>
 #include <test_support/table_operations.h>
 
-#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,13 +45,9 @@ struct CatalogRelationship {
   bool composite = false;
 };
 
-class SqliteGeodatabase final : public IWorkspace,
-                                public IFeatureWorkspace,
-                                public ISQLSyntax,
-                                public IWorkspaceProperties,
-                                public IWorkspaceCatalogManagerImpl,
-                                public ICatalogWorkspaceImpl,
-                                public IGeodatabaseReleaseImpl {
+class SqliteGeodatabase final
+    : public DoubleUnknown<IWorkspace, IFeatureWorkspace, ISQLSyntax, IWorkspaceProperties,
+                           IWorkspaceCatalogManagerImpl, ICatalogWorkspaceImpl, IGeodatabaseReleaseImpl> {
  public:
   static ComPtr<SqliteGeodatabase> Create();
 
@@ -82,9 +78,8 @@ class SqliteGeodatabase final : public IWorkspace,
   // The root folder item of the catalog.
   static const GUID kRootItem;
 
+  // The interfaces of the geodatabase; the SQLite workspace answers the others.
   HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override;
 
   HRESULT get_ConnectionProperties(IPropertySet** properties) override;
   HRESULT get_WorkspaceFactory(IWorkspaceFactory** factory) override { return inner_->get_WorkspaceFactory(factory); }
@@ -135,19 +130,15 @@ class SqliteGeodatabase final : public IWorkspace,
  private:
   friend class SqliteClassTable;
   SqliteGeodatabase();
-  ~SqliteGeodatabase() = default;
+  ~SqliteGeodatabase() override = default;
+  void* Offered(REFIID riid) override;
 
-  std::atomic<ULONG> refs_{1};
   ComPtr<SqliteWorkspace> inner_;
   std::map<std::wstring, SqliteClassTable*> open_;  // live class tables, not held
 };
 
-class SqliteClassTable final : public ITable,
-                               public IClass,
-                               public IDataset,
-                               public IObjectClass,
-                               public ITableImpl,
-                               public ITableAttachments {
+class SqliteClassTable final
+    : public DoubleUnknown<ITable, IClass, IDataset, IObjectClass, ITableImpl, ITableAttachments> {
  public:
   SqliteClassTable(SqliteGeodatabase* geodatabase, SqliteTable* inner);
 
@@ -164,10 +155,6 @@ class SqliteClassTable final : public ITable,
   int basicUpdates = 0;
   // The name get_Name answers when set (an owner-qualified name, say); else the SQLite table's.
   std::wstring qualifiedName;
-
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override;
 
   HRESULT CreateRow(IRow** row) override;
   HRESULT GetRow(LONG oid, IRow** row) override;
@@ -244,22 +231,18 @@ class SqliteClassTable final : public ITable,
   ComPtr<IRow> Wrap(IRow* inner, const std::wstring& subFields);
 
  private:
-  ~SqliteClassTable();
+  ~SqliteClassTable() override;
+  void* Offered(REFIID riid) override;
 
-  std::atomic<ULONG> refs_{1};
   ComPtr<SqliteGeodatabase> geodatabase_;
   ComPtr<SqliteTable> inner_;
   ComPtr<IQueryDef> queryDef_;
 };
 
-class SqliteRelationshipClass final : public IRelationshipClass, public IRelationshipClassImpl2, public IDataset {
+class SqliteRelationshipClass final : public DoubleUnknown<IRelationshipClass, IRelationshipClassImpl2, IDataset> {
  public:
   // The destination is kept; the origin class is opened when asked for.
   SqliteRelationshipClass(SqliteGeodatabase* geodatabase, CatalogRelationship record, SqliteClassTable* destination);
-
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override;
 
   HRESULT get_IsComposite(VARIANT_BOOL* composite) override;
   HRESULT get_Cardinality(ovixRelCardinality* cardinality) override;
@@ -296,9 +279,9 @@ class SqliteRelationshipClass final : public IRelationshipClass, public IRelatio
   HRESULT Delete() override;
 
  private:
-  ~SqliteRelationshipClass() = default;
+  ~SqliteRelationshipClass() override = default;
+  void* Offered(REFIID riid) override;
 
-  std::atomic<ULONG> refs_{1};
   ComPtr<SqliteGeodatabase> geodatabase_;
   CatalogRelationship record_;
   ComPtr<SqliteClassTable> destination_;

@@ -11,10 +11,10 @@
 #include <interfaces/geodatabase/selections.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <platform/com_ptr.h>
+#include <test_support/double_unknown.h>
 #include <test_support/event_point.h>
 #include <test_support/row_table.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,12 +22,8 @@ namespace test_support {
 
 class SqliteWorkspace;
 
-class SqliteTable final : public ITable,
-                          public IClass,
-                          public IDataset,
-                          public IObjectClass,
-                          public IConnectionPointContainer,
-                          public ILastUndoRedoInfo {
+class SqliteTable final : public DoubleUnknown<ITable, IClass, IDataset, IObjectClass, IConnectionPointContainer,
+                                               ILastUndoRedoInfo> {
  public:
   SqliteTable(SqliteWorkspace* workspace, RowTable* rows);
 
@@ -66,10 +62,6 @@ class SqliteTable final : public ITable,
   bool ColumnOf(LONG index, size_t* column) const;
   // The value index of a column or object ID name, compared without case; -1 when there is none.
   LONG IndexOf(const std::wstring& name) const;
-
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override;
 
   HRESULT CreateRow(IRow** row) override;
   HRESULT GetRow(LONG oid, IRow** row) override;
@@ -119,9 +111,9 @@ class SqliteTable final : public ITable,
   HRESULT Matching(IQueryFilter* filter, std::vector<LONG>* oids);
 
  private:
-  ~SqliteTable();
+  ~SqliteTable() override;
+  void* Offered(REFIID riid) override;
 
-  std::atomic<ULONG> refs_{1};
   ComPtr<IWorkspace> workspace_;
   SqliteWorkspace* owner_;
   RowTable* rows_;

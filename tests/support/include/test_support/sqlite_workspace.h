@@ -10,11 +10,11 @@
 #include <interfaces/geodatabase/workspace_properties.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/com_ptr.h>
+#include <test_support/double_unknown.h>
 #include <test_support/event_point.h>
 #include <test_support/row_table.h>
 #include <test_support/sqlite_database.h>
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,14 +24,9 @@ namespace test_support {
 
 class SqliteTable;
 
-class SqliteWorkspace final : public IWorkspace,
-                              public IFeatureWorkspace,
-                              public ITransactions,
-                              public IDataset,
-                              public IConnectionPointContainer,
-                              public ISQLSyntax,
-                              public IWorkspaceEdit,
-                              public IWorkspaceProperties {
+class SqliteWorkspace final
+    : public DoubleUnknown<IWorkspace, IFeatureWorkspace, ITransactions, IDataset, IConnectionPointContainer,
+                           ISQLSyntax, IWorkspaceEdit, IWorkspaceProperties> {
  public:
   static ComPtr<SqliteWorkspace> Create();
 
@@ -65,10 +60,6 @@ class SqliteWorkspace final : public IWorkspace,
   bool beingEdited = false;
   // What IDataset::get_Category answers.
   std::wstring category = L"SQLite Database";
-
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override;
 
   HRESULT get_ConnectionProperties(IPropertySet** properties) override;
   HRESULT get_WorkspaceFactory(IWorkspaceFactory** factory) override;
@@ -118,14 +109,14 @@ class SqliteWorkspace final : public IWorkspace,
  private:
   friend class SqliteTable;
   SqliteWorkspace() = default;
-  ~SqliteWorkspace() = default;
+  ~SqliteWorkspace() override = default;
+  void* Offered(REFIID riid) override;
   // Drops the table from the database; its row store is kept (over a table that is gone) for as
   // long as the workspace, because table objects may still point at it.
   HRESULT DropTable(const std::wstring& name);
   // Whether the statement contains one of the refused texts.
   bool Refuses(const std::wstring& statement) const;
 
-  std::atomic<ULONG> refs_{1};
   SqliteDatabase db_;
   std::map<std::wstring, std::unique_ptr<RowTable>> rows_;
   std::map<std::wstring, SqliteTable*> open_;  // live table objects, not held
