@@ -12,6 +12,15 @@ HRESULT EventPoint::QueryInterface(REFIID riid, void** object) {
   return S_OK;
 }
 
+HRESULT EventPoint::FindFor(REFIID riid, IConnectionPoint** point) {
+  if (!point) return E_POINTER;
+  *point = nullptr;
+  if (riid != iid_) return CONNECT_E_NOCONNECTION;
+  *point = this;
+  AddRef();
+  return S_OK;
+}
+
 HRESULT EventPoint::GetConnectionInterface(IID* iid) {
   return OutValue(iid, iid_);
 }

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <utility>
 
 namespace test_support {
 namespace {
@@ -433,35 +434,26 @@ class Workspace final
   }
 
   void* Offered(REFIID riid) override {
-    if (riid == IID_IUnknown || riid == IID_IWorkspace) return static_cast<IWorkspace*>(this);
-    if (riid == IID_IWorkspaceConnection) return static_cast<IWorkspaceConnection*>(this);
-    if (Offers(kFeatureWorkspaceService) && riid == IID_IFeatureWorkspace) return static_cast<IFeatureWorkspace*>(this);
-    if (Offers(kFeatureWorkspaceService) && riid == IID_IFeatureWorkspaceImpl) {
-      return static_cast<IFeatureWorkspaceImpl*>(this);
+    // Past IWorkspace and IWorkspaceConnection, each interface only while its service is offered.
+    static const std::pair<const IID*, unsigned> kServices[] = {
+        {&IID_IFeatureWorkspace, kFeatureWorkspaceService},
+        {&IID_IFeatureWorkspaceImpl, kFeatureWorkspaceService},
+        {&IID_IFeatureWorkspaceTopologyImpl, kTopologyListingService},
+        {&IID_IWorkspaceMetadataImpl, kMetadataService},
+        {&IID_IWorkspaceMetadataEditImpl, kMetadataEditService},
+        {&IID_IWorkspaceMetadataEditImpl2, kMetadataEdit2Service},
+        {&IID_IWorkspaceSQLPrivilegeImpl, kPrivilegeService},
+        {&IID_IWorkspaceNativeTypeInfoImpl, kNativeTypeService},
+        {&IID_IWorkspaceExtensionManagerImpl, kExtensionService},
+        {&IID_IGeodatabaseReleaseImpl, kItemCatalogService},
+    };
+    for (const auto& [iid, service] : kServices) {
+      if (riid == *iid && !Offers(service)) return nullptr;
     }
-    if (Offers(kTopologyListingService) && riid == IID_IFeatureWorkspaceTopologyImpl) {
-      return static_cast<IFeatureWorkspaceTopologyImpl*>(this);
-    }
-    if (Offers(kMetadataService) && riid == IID_IWorkspaceMetadataImpl) return static_cast<IWorkspaceMetadataImpl*>(this);
-    if (Offers(kMetadataEditService) && riid == IID_IWorkspaceMetadataEditImpl) {
-      return static_cast<IWorkspaceMetadataEditImpl*>(this);
-    }
-    if (Offers(kMetadataEdit2Service) && riid == IID_IWorkspaceMetadataEditImpl2) {
-      return static_cast<IWorkspaceMetadataEditImpl2*>(this);
-    }
-    if (Offers(kPrivilegeService) && riid == IID_IWorkspaceSQLPrivilegeImpl) {
-      return static_cast<IWorkspaceSQLPrivilegeImpl*>(this);
-    }
-    if (Offers(kNativeTypeService) && riid == IID_IWorkspaceNativeTypeInfoImpl) {
-      return static_cast<IWorkspaceNativeTypeInfoImpl*>(this);
-    }
-    if (Offers(kExtensionService) && riid == IID_IWorkspaceExtensionManagerImpl) {
-      return static_cast<IWorkspaceExtensionManagerImpl*>(this);
-    }
-    if (Offers(kItemCatalogService) && riid == IID_IGeodatabaseReleaseImpl) {
-      return static_cast<IGeodatabaseReleaseImpl*>(this);
-    }
-    return nullptr;
+    return InterfaceOf<IWorkspace, IWorkspaceConnection, IFeatureWorkspace, IFeatureWorkspaceImpl,
+                       IFeatureWorkspaceTopologyImpl, IWorkspaceMetadataImpl, IWorkspaceMetadataEditImpl,
+                       IWorkspaceMetadataEditImpl2, IWorkspaceSQLPrivilegeImpl, IWorkspaceNativeTypeInfoImpl,
+                       IWorkspaceExtensionManagerImpl, IGeodatabaseReleaseImpl>(this, riid);
   }
 
   ComPtr<IWorkspaceFactory> factory_;

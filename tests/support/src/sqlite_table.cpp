@@ -199,6 +199,17 @@ class SqliteCursor final : public DoubleUnknown<ICursor, ICursorImpl> {
   ComPtr<IRow> current_;
 };
 
+// A search or update cursor over the rows that meet the filter.
+HRESULT OpenCursor(SqliteTable* table, IQueryFilter* filter, SqliteCursor::Kind kind, ICursor** cursor) {
+  if (!cursor) return E_POINTER;
+  *cursor = nullptr;
+  std::vector<LONG> oids;
+  HRESULT hr = table->Matching(filter, &oids);
+  if (FAILED(hr)) return hr;
+  *cursor = new SqliteCursor(table, std::move(oids), kind);
+  return S_OK;
+}
+
 }  // namespace
 
 SqliteTable::SqliteTable(SqliteWorkspace* workspace, RowTable* rows)
@@ -322,23 +333,11 @@ HRESULT SqliteTable::RowCount(IQueryFilter* filter, LONG* count) {
 }
 
 HRESULT SqliteTable::Search(IQueryFilter* filter, VARIANT_BOOL, ICursor** cursor) {
-  if (!cursor) return E_POINTER;
-  *cursor = nullptr;
-  std::vector<LONG> oids;
-  HRESULT hr = Matching(filter, &oids);
-  if (FAILED(hr)) return hr;
-  *cursor = new SqliteCursor(this, std::move(oids), SqliteCursor::Kind::Search);
-  return S_OK;
+  return OpenCursor(this, filter, SqliteCursor::Kind::Search, cursor);
 }
 
 HRESULT SqliteTable::Update(IQueryFilter* filter, VARIANT_BOOL, ICursor** cursor) {
-  if (!cursor) return E_POINTER;
-  *cursor = nullptr;
-  std::vector<LONG> oids;
-  HRESULT hr = Matching(filter, &oids);
-  if (FAILED(hr)) return hr;
-  *cursor = new SqliteCursor(this, std::move(oids), SqliteCursor::Kind::Update);
-  return S_OK;
+  return OpenCursor(this, filter, SqliteCursor::Kind::Update, cursor);
 }
 
 HRESULT SqliteTable::Insert(VARIANT_BOOL, ICursor** cursor) {
@@ -436,12 +435,7 @@ HRESULT SqliteTable::EnumConnectionPoints(IEnumConnectionPoints** points) {
 }
 
 HRESULT SqliteTable::FindConnectionPoint(REFIID riid, IConnectionPoint** point) {
-  if (!point) return E_POINTER;
-  *point = nullptr;
-  if (riid != IID_IObjectClassEvents) return CONNECT_E_NOCONNECTION;
-  *point = &classEvents_;
-  AddRef();
-  return S_OK;
+  return classEvents_.FindFor(riid, point);
 }
 
 HRESULT SqliteTable::GetUndoRedoInfoActive(VARIANT_BOOL* active) {

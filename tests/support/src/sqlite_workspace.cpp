@@ -334,12 +334,7 @@ HRESULT SqliteWorkspace::EnumConnectionPoints(IEnumConnectionPoints** points) {
 }
 
 HRESULT SqliteWorkspace::FindConnectionPoint(REFIID riid, IConnectionPoint** point) {
-  if (!point) return E_POINTER;
-  *point = nullptr;
-  if (riid != IID_IWorkspaceEditEvents) return CONNECT_E_NOCONNECTION;
-  *point = &editEvents_;
-  AddRef();
-  return S_OK;
+  return editEvents_.FindFor(riid, point);
 }
 
 }  // namespace test_support

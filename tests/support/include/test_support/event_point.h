@@ -25,6 +25,9 @@ class EventPoint final : public IConnectionPoint {
   HRESULT EnumConnections(IEnumConnections** connections) override;
 
   const IID& Iid() const { return iid_; }
+  // What the owner's FindConnectionPoint answers when this is its one point: this point, with a
+  // reference on the owner, for its event interface; CONNECT_E_NOCONNECTION for any other.
+  HRESULT FindFor(REFIID riid, IConnectionPoint** point);
   size_t SinkCount() const { return sinks_.size(); }
 
   // Calls `call` with each sink's event interface I; the first failure is answered after every
