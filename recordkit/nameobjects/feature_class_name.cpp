@@ -21,7 +21,7 @@ constexpr HRESULT kUnknownControllerType = static_cast<HRESULT>(0x80040305u);
 }  // namespace
 
 FdbFeatureClassName::FdbFeatureClassName(IUnknown* outer)
-    : Unknown(outer), name_(L""), nameString_(L""), category_(L""), shapeFieldName_(L"") {}
+    : Unknown(outer), shapeFieldName_(L"") {}
 
 HRESULT FdbFeatureClassName::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -48,11 +48,6 @@ HRESULT FdbFeatureClassName::InternalQueryInterface(REFIID riid, void** object) 
   }
   if (riid == IID_INativeTypeInfo) return AnswerInterface(static_cast<INativeTypeInfo*>(this), object);
   return Unknown::InternalQueryInterface(riid, object);
-}
-
-HRESULT FdbFeatureClassName::put_NameString(BSTR text) {
-  if (!text) return E_POINTER;
-  return names::Assign(&nameString_, text);
 }
 
 HRESULT FdbFeatureClassName::OpenWorkspace(ComPtr<IUnknown>* workspace) {
@@ -86,11 +81,10 @@ HRESULT FdbFeatureClassName::MetadataKey(IUnknown* workspace, ovixDatasetType* t
 HRESULT FdbFeatureClassName::Open(IUnknown** featureClass) {
   if (!featureClass) return E_POINTER;
   *featureClass = nullptr;
-  ComPtr<IName> container = QueryAs<IName>(featureDatasetName_ ? static_cast<IUnknown*>(featureDatasetName_.get())
-                                                                : static_cast<IUnknown*>(workspaceName_.get()));
-  if (!container) return E_FAIL;
   ComPtr<IUnknown> opened;
-  HRESULT hr = container->Open(opened.put());
+  HRESULT hr = names::OpenNamed(featureDatasetName_ ? static_cast<IUnknown*>(featureDatasetName_.get())
+                                                    : static_cast<IUnknown*>(workspaceName_.get()),
+                                &opened);
   if (FAILED(hr)) return hr;
   BString name(name_);
   ComPtr<IFeatureClass> found;
@@ -111,8 +105,7 @@ HRESULT FdbFeatureClassName::Open(IUnknown** featureClass) {
     hr = workspace->OpenFeatureClass(name, found.put());
   }
   if (FAILED(hr)) return hr;
-  if (!found) return E_FAIL;
-  return found->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(featureClass));
+  return names::HandOutOpened(found.get(), featureClass);
 }
 
 HRESULT FdbFeatureClassName::get_Type(ovixDatasetType* type) {
@@ -123,11 +116,7 @@ HRESULT FdbFeatureClassName::get_Type(ovixDatasetType* type) {
 
 HRESULT FdbFeatureClassName::putref_WorkspaceName(IWorkspaceName* name) {
   featureDatasetName_.reset();
-  if (name != workspaceName_.get()) {
-    workspaceName_ = ComPtr<IWorkspaceName>(name);
-    classInfo_.Forget();
-  }
-  return S_OK;
+  return FdbDatasetNameBase::putref_WorkspaceName(name);
 }
 
 HRESULT FdbFeatureClassName::putref_FeatureDatasetName(IDatasetName* name) {
@@ -238,11 +227,8 @@ HRESULT FdbFeatureClassName::GetClassID(CLSID* clsid) {
 
 HRESULT FdbFeatureClassName::Save(IStream* stream, BOOL) {
   if (!stream) return E_POINTER;
-  SHORT version = kVersion;
-  HRESULT hr = ZyqStreamWrite(stream, &version, sizeof version);
-  for (const String* text : {&name_, &nameString_, &category_, &shapeFieldName_}) {
-    if (SUCCEEDED(hr)) hr = text->Write(stream);
-  }
+  HRESULT hr = SaveTexts(stream, kVersion);
+  if (SUCCEEDED(hr)) hr = shapeFieldName_.Write(stream);
   LONG types[2] = {shapeType_, featureType_};
   if (SUCCEEDED(hr)) hr = ZyqStreamWrite(stream, types, sizeof types);
   USHORT inDataset = featureDatasetName_ ? 1 : 0;
@@ -262,12 +248,9 @@ HRESULT FdbFeatureClassName::Load(IStream* stream) {
   if (!stream) return E_POINTER;
   try {
     SHORT version = 0;
-    HRESULT hr = ZyqStreamRead(stream, &version, sizeof version);
+    HRESULT hr = LoadTexts(stream, kVersion, &version);
     if (FAILED(hr)) return hr;
-    if (version > kVersion) return E_FAIL;
-    for (String* text : {&name_, &nameString_, &category_, &shapeFieldName_}) {
-      if (FAILED(hr = text->Read(stream))) return hr;
-    }
+    if (FAILED(hr = shapeFieldName_.Read(stream))) return hr;
     LONG types[2] = {0, 0};
     if (FAILED(hr = ZyqStreamRead(stream, types, sizeof types))) return hr;
     shapeType_ = static_cast<ovixGeometryType>(types[0]);

@@ -12,6 +12,7 @@
 #include <interfaces/objects/set.h>
 #include <platform/com_ptr.h>
 #include <platform/stream.h>
+#include <recordkitlib/fdb_dataset_name.h>
 #include <zyqcore/string.h>
 
 #include <framework/unknown.h>
@@ -21,8 +22,7 @@
 #include "nameobjects/name_support.h"
 
 class FdbFeatureClassName final : public Unknown,
-                                  public IName,
-                                  public IDatasetName2,
+                                  public FdbDatasetNameBase<IDatasetName2>,
                                   public IDatasetNameFileStat,
                                   public ITableName,
                                   public IObjectClassName,
@@ -41,21 +41,11 @@ class FdbFeatureClassName final : public Unknown,
   const wchar_t* GetClassNameW() override { return L"FdbFeatureClassName"; }
   HRESULT GetCLSID(CLSID* clsid) override { return GetClassID(clsid); }
 
-  // IName
-  HRESULT get_NameString(BSTR* text) override { return names::CopyOut(nameString_, text); }
-  HRESULT put_NameString(BSTR text) override;
+  // IName, IDatasetName2: the base's, but for these.
   HRESULT Open(IUnknown** featureClass) override;
-
-  // IDatasetName2
-  HRESULT get_Name(BSTR* name) override { return names::CopyOut(name_, name); }
-  HRESULT put_Name(BSTR name) override { return names::Assign(&name_, name); }
   HRESULT get_Type(ovixDatasetType* type) override;
-  HRESULT get_Category(BSTR* category) override { return names::CopyOut(category_, category); }
-  HRESULT put_Category(BSTR category) override { return names::Assign(&category_, category); }
-  HRESULT get_WorkspaceName(IWorkspaceName** name) override { return workspaceName_.CopyTo(name); }
   // Drops the feature dataset name.
   HRESULT putref_WorkspaceName(IWorkspaceName* name) override;
-  HRESULT get_SubsetNames(IEnumDatasetName** names) override { return names::NoSubsets(names); }
   HRESULT get_ControllerNames(ovixDatasetType type, IEnumDatasetName** names) override;
   HRESULT putref_ControllerName(IDatasetName* name) override;
 
@@ -106,17 +96,17 @@ class FdbFeatureClassName final : public Unknown,
   HRESULT MetadataKey(IUnknown* workspace, ovixDatasetType* type, BSTR* name);
   ComPtr<IDatasetName> ServiceName() { return QueryAs<IDatasetName>(ControllingUnknown()); }
 
+ protected:
+  // What was learnt from the old workspace does not hold for another one.
+  void WorkspaceNameChanged() override { classInfo_.Forget(); }
+
  private:
-  String name_;
-  String nameString_;
-  String category_;
   String shapeFieldName_;
   names::ClassInfoCache classInfo_;
   ovixGeometryType shapeType_ = ovixGeometryNull;
   ovixFeatureType featureType_ = ovixFeatureTypeSimple;
   ComPtr<ITopologyName> topologyName_;
   ComPtr<IDatasetName> featureDatasetName_;
-  ComPtr<IWorkspaceName> workspaceName_;
   ComPtr<ISet> controllers_;
   names::TypeGatedInterface privileges_{ovixRemoteDatabaseWorkspace};
   names::TypeGatedInterface fileStat_{ovixFileSystemWorkspace};

@@ -25,7 +25,7 @@ HRESULT HandOut(IAggregateDatasetNameEnumImpl* aggregate, IEnumDatasetName** nam
 }  // namespace
 
 FdbFeatureDatasetName::FdbFeatureDatasetName(IUnknown* outer)
-    : Unknown(outer), name_(L""), nameString_(L""), category_(L""), classCategory_(L"") {}
+    : Unknown(outer), classCategory_(L"") {}
 
 HRESULT FdbFeatureDatasetName::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -50,11 +50,6 @@ HRESULT FdbFeatureDatasetName::InternalQueryInterface(REFIID riid, void** object
   return Unknown::InternalQueryInterface(riid, object);
 }
 
-HRESULT FdbFeatureDatasetName::put_NameString(BSTR text) {
-  if (!text) return E_POINTER;
-  return names::Assign(&nameString_, text);
-}
-
 HRESULT FdbFeatureDatasetName::Open(IUnknown** dataset) {
   if (!dataset) return E_POINTER;
   *dataset = nullptr;
@@ -65,18 +60,12 @@ HRESULT FdbFeatureDatasetName::Open(IUnknown** dataset) {
   if (!features) return E_FAIL;
   ComPtr<IFeatureDataset> opened;
   if (FAILED(hr = features->OpenFeatureDataset(BString(name_.c_str()), opened.put()))) return hr;
-  if (!opened) return E_FAIL;
-  return opened->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(dataset));
+  return names::HandOutOpened(opened.get(), dataset);
 }
 
 HRESULT FdbFeatureDatasetName::get_Type(ovixDatasetType* type) {
   if (!type) return E_POINTER;
   *type = ovixDatasetTypeFeatureDataset;
-  return S_OK;
-}
-
-HRESULT FdbFeatureDatasetName::putref_WorkspaceName(IWorkspaceName* name) {
-  if (name != workspaceName_.get()) workspaceName_ = ComPtr<IWorkspaceName>(name);
   return S_OK;
 }
 
@@ -231,11 +220,8 @@ HRESULT FdbFeatureDatasetName::GetClassID(CLSID* clsid) {
 
 HRESULT FdbFeatureDatasetName::Save(IStream* stream, BOOL) {
   if (!stream) return E_POINTER;
-  SHORT version = kVersion;
-  HRESULT hr = ZyqStreamWrite(stream, &version, sizeof version);
-  for (const String* text : {&name_, &nameString_, &category_, &classCategory_}) {
-    if (SUCCEEDED(hr)) hr = text->Write(stream);
-  }
+  HRESULT hr = SaveTexts(stream, kVersion);
+  if (SUCCEEDED(hr)) hr = classCategory_.Write(stream);
   if (SUCCEEDED(hr)) hr = ZyqStreamWrite(stream, &virtual_, 1);
   if (SUCCEEDED(hr)) hr = SaveObject(workspaceName_.get(), stream, TRUE);
   return hr;
@@ -245,12 +231,9 @@ HRESULT FdbFeatureDatasetName::Load(IStream* stream) {
   if (!stream) return E_POINTER;
   try {
     SHORT version = 0;
-    HRESULT hr = ZyqStreamRead(stream, &version, sizeof version);
+    HRESULT hr = LoadTexts(stream, kVersion, &version);
     if (FAILED(hr)) return hr;
-    if (version > kVersion) return E_FAIL;
-    for (String* text : {&name_, &nameString_, &category_, &classCategory_}) {
-      if (FAILED(hr = text->Read(stream))) return hr;
-    }
+    if (FAILED(hr = classCategory_.Read(stream))) return hr;
     if (FAILED(hr = ZyqStreamRead(stream, &virtual_, 1))) return hr;
     workspaceName_.reset();
     return LoadObject(workspaceName_.put(), IID_IWorkspaceName, stream);
@@ -260,7 +243,5 @@ HRESULT FdbFeatureDatasetName::Load(IStream* stream) {
 }
 
 HRESULT FdbFeatureDatasetName::MetadataKey(IUnknown*, ovixDatasetType* type, BSTR* name) {
-  *type = ovixDatasetTypeFeatureDataset;
-  *name = SysAllocString(name_.c_str());
-  return *name ? S_OK : E_OUTOFMEMORY;
+  return names::PlainMetadataKey(ovixDatasetTypeFeatureDataset, name_, type, name);
 }

@@ -7,6 +7,7 @@
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/com_ptr.h>
 #include <platform/stream.h>
+#include <recordkitlib/fdb_dataset_name.h>
 #include <zyqcore/string.h>
 
 #include <framework/unknown.h>
@@ -15,8 +16,7 @@
 #include "nameobjects/name_support.h"
 
 class FdbFeatureDatasetName final : public Unknown,
-                                    public IName,
-                                    public IDatasetName,
+                                    public FdbDatasetNameBase<IDatasetName>,
                                     public IFeatureDatasetName2,
                                     public IDatasetContainerName,
                                     public IFeatureDatasetNameImpl,
@@ -31,19 +31,9 @@ class FdbFeatureDatasetName final : public Unknown,
   const wchar_t* GetClassNameW() override { return L"FdbFeatureDatasetName"; }
   HRESULT GetCLSID(CLSID* clsid) override { return GetClassID(clsid); }
 
-  // IName
-  HRESULT get_NameString(BSTR* text) override { return names::CopyOut(nameString_, text); }
-  HRESULT put_NameString(BSTR text) override;
+  // IName, IDatasetName: the base's, but for these.
   HRESULT Open(IUnknown** dataset) override;
-
-  // IDatasetName
-  HRESULT get_Name(BSTR* name) override { return names::CopyOut(name_, name); }
-  HRESULT put_Name(BSTR name) override { return names::Assign(&name_, name); }
   HRESULT get_Type(ovixDatasetType* type) override;
-  HRESULT get_Category(BSTR* category) override { return names::CopyOut(category_, category); }
-  HRESULT put_Category(BSTR category) override { return names::Assign(&category_, category); }
-  HRESULT get_WorkspaceName(IWorkspaceName** name) override { return workspaceName_.CopyTo(name); }
-  HRESULT putref_WorkspaceName(IWorkspaceName* name) override;
   // Feature classes, relationship classes, networks, topologies, then the extensions' datasets (or
   // what the item catalog records under the feature dataset).
   HRESULT get_SubsetNames(IEnumDatasetName** names) override;
@@ -85,11 +75,7 @@ class FdbFeatureDatasetName final : public Unknown,
                   IEnumDatasetName** names);
   IDatasetName* Self() { return static_cast<IDatasetName*>(this); }
 
-  String name_;
-  String nameString_;
-  String category_;
   String classCategory_;
   BYTE virtual_ = 0;
-  ComPtr<IWorkspaceName> workspaceName_;
   names::TypeGatedInterface privileges_{ovixRemoteDatabaseWorkspace};
 };

@@ -27,18 +27,11 @@ HRESULT FdbGeometricNetworkName::InternalQueryInterface(REFIID riid, void** obje
   return Unknown::InternalQueryInterface(riid, object);
 }
 
-HRESULT FdbGeometricNetworkName::put_NameString(BSTR text) {
-  if (!text) return E_POINTER;
-  return names::Assign(&nameString_, text);
-}
-
 HRESULT FdbGeometricNetworkName::Open(IUnknown** network) {
   if (!network) return E_POINTER;
   *network = nullptr;
-  ComPtr<IName> container = QueryAs<IName>(featureDatasetName_.get());
-  if (!container) return E_FAIL;
   ComPtr<IUnknown> opened;
-  HRESULT hr = container->Open(opened.put());
+  HRESULT hr = names::OpenNamed(featureDatasetName_.get(), &opened);
   if (FAILED(hr)) return hr;
   ComPtr<IFeatureDataset> dataset;
   if (FAILED(hr = opened.As(&dataset))) return hr;
@@ -46,8 +39,7 @@ HRESULT FdbGeometricNetworkName::Open(IUnknown** network) {
   if (!networks) return E_NOINTERFACE;
   ComPtr<IGeometricNetwork> found;
   if (FAILED(hr = networks->get_GeometricNetworkByName(BString(name_), found.put()))) return hr;
-  if (!found) return E_FAIL;
-  return found->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(network));
+  return names::HandOutOpened(found.get(), network);
 }
 
 HRESULT FdbGeometricNetworkName::get_Type(ovixDatasetType* type) {
@@ -58,8 +50,7 @@ HRESULT FdbGeometricNetworkName::get_Type(ovixDatasetType* type) {
 
 HRESULT FdbGeometricNetworkName::putref_WorkspaceName(IWorkspaceName* name) {
   featureDatasetName_.reset();
-  if (name != workspaceName_.get()) workspaceName_ = ComPtr<IWorkspaceName>(name);
-  return S_OK;
+  return FdbDatasetNameBase::putref_WorkspaceName(name);
 }
 
 HRESULT FdbGeometricNetworkName::putref_FeatureDatasetName(IDatasetName* name) {
@@ -75,11 +66,7 @@ HRESULT FdbGeometricNetworkName::GetClassID(CLSID* clsid) {
 
 HRESULT FdbGeometricNetworkName::Save(IStream* stream, BOOL) {
   if (!stream) return E_POINTER;
-  SHORT version = kVersion;
-  HRESULT hr = ZyqStreamWrite(stream, &version, sizeof version);
-  for (const String* text : {&name_, &nameString_, &category_}) {
-    if (SUCCEEDED(hr)) hr = text->Write(stream);
-  }
+  HRESULT hr = SaveTexts(stream, kVersion);
   if (SUCCEEDED(hr)) hr = SaveObject(featureDatasetName_.get(), stream, TRUE);
   return hr;
 }
@@ -88,12 +75,8 @@ HRESULT FdbGeometricNetworkName::Load(IStream* stream) {
   if (!stream) return E_POINTER;
   try {
     SHORT version = 0;
-    HRESULT hr = ZyqStreamRead(stream, &version, sizeof version);
+    HRESULT hr = LoadTexts(stream, kVersion, &version);
     if (FAILED(hr)) return hr;
-    if (version > kVersion) return E_FAIL;
-    for (String* text : {&name_, &nameString_, &category_}) {
-      if (FAILED(hr = text->Read(stream))) return hr;
-    }
     featureDatasetName_.reset();
     if (FAILED(hr = LoadObject(featureDatasetName_.put(), IID_IDatasetName, stream))) return hr;
     workspaceName_.reset();
@@ -105,7 +88,5 @@ HRESULT FdbGeometricNetworkName::Load(IStream* stream) {
 }
 
 HRESULT FdbGeometricNetworkName::MetadataKey(IUnknown*, ovixDatasetType* type, BSTR* name) {
-  *type = ovixDatasetTypeGeometricNetwork;
-  *name = SysAllocString(name_.c_str());
-  return *name ? S_OK : E_OUTOFMEMORY;
+  return names::PlainMetadataKey(ovixDatasetTypeGeometricNetwork, name_, type, name);
 }

@@ -6,6 +6,7 @@
 #include <interfaces/geodatabase/names.h>
 #include <platform/com_ptr.h>
 #include <platform/stream.h>
+#include <recordkitlib/fdb_dataset_name.h>
 #include <zyqcore/string.h>
 
 #include <framework/unknown.h>
@@ -14,35 +15,23 @@
 #include "nameobjects/name_support.h"
 
 class FdbGeometricNetworkName final : public Unknown,
-                                      public IName,
-                                      public IDatasetName,
+                                      public FdbDatasetNameBase<IDatasetName>,
                                       public IGeometricNetworkName,
                                       public IPersistStream,
                                       public names::MetadataServices<FdbGeometricNetworkName> {
  public:
-  explicit FdbGeometricNetworkName(IUnknown* outer)
-      : Unknown(outer), name_(L""), nameString_(L""), category_(L"") {}
+  explicit FdbGeometricNetworkName(IUnknown* outer) : Unknown(outer) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"FdbGeometricNetworkName"; }
   HRESULT GetCLSID(CLSID* clsid) override { return GetClassID(clsid); }
 
-  // IName
-  HRESULT get_NameString(BSTR* text) override { return names::CopyOut(nameString_, text); }
-  HRESULT put_NameString(BSTR text) override;
+  // IName, IDatasetName: the base's, but for these.
   HRESULT Open(IUnknown** network) override;
-
-  // IDatasetName
-  HRESULT get_Name(BSTR* name) override { return names::CopyOut(name_, name); }
-  HRESULT put_Name(BSTR name) override { return names::Assign(&name_, name); }
   HRESULT get_Type(ovixDatasetType* type) override;
-  HRESULT get_Category(BSTR* category) override { return names::CopyOut(category_, category); }
-  HRESULT put_Category(BSTR category) override { return names::Assign(&category_, category); }
-  HRESULT get_WorkspaceName(IWorkspaceName** name) override { return workspaceName_.CopyTo(name); }
   // Drops the feature dataset name.
   HRESULT putref_WorkspaceName(IWorkspaceName* name) override;
-  HRESULT get_SubsetNames(IEnumDatasetName** names) override { return names::NoSubsets(names); }
 
   // IGeometricNetworkName
   HRESULT get_FeatureDatasetName(IDatasetName** name) override { return featureDatasetName_.CopyTo(name); }
@@ -62,9 +51,5 @@ class FdbGeometricNetworkName final : public Unknown,
   ComPtr<IDatasetName> ServiceName() { return ComPtr<IDatasetName>(static_cast<IDatasetName*>(this)); }
 
  private:
-  String name_;
-  String nameString_;
-  String category_;
   ComPtr<IDatasetName> featureDatasetName_;
-  ComPtr<IWorkspaceName> workspaceName_;
 };

@@ -3,30 +3,18 @@
 #include <ids/strataform.h>
 #include <interfaces/system/clone.h>
 #include <platform/comcat.h>
+#include <recordkitlib/fdb_dataset_name.h>
 #include <zyqcore/create_instance.h>
 
 #include <interfaces/geodatabase/workspace_factory.h>
 
 #include <new>
 
-#include "fields/schema_support.h"
-
 namespace names {
 
-HRESULT CopyOut(const String& text, BSTR* out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return schema::CopyText(text, out);
-}
+HRESULT CopyOut(const String& text, BSTR* out) { return FdbNameCopyOut(text, out); }
 
-HRESULT Assign(String* field, BSTR text) {
-  try {
-    *field = schema::TextOf(text);
-    return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-}
+HRESULT Assign(String* field, BSTR text) { return FdbNameAssign(field, text); }
 
 HRESULT CopyPropertySet(IPropertySet* source, ComPtr<IPropertySet>* copy) {
   copy->reset();
@@ -55,17 +43,24 @@ HRESULT CreateWorkspaceFactory(REFCLSID clsid, ComPtr<IWorkspaceFactory>* factor
   return ZyqCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IWorkspaceFactory, factory->put_void());
 }
 
-HRESULT OpenWorkspace(IWorkspaceName* name, ComPtr<IUnknown>* workspace) {
-  workspace->reset();
+HRESULT OpenNamed(IUnknown* name, ComPtr<IUnknown>* opened) {
+  opened->reset();
   ComPtr<IName> opener = QueryAs<IName>(name);
   if (!opener) return E_FAIL;
-  return opener->Open(workspace->put());
+  return opener->Open(opened->put());
 }
 
-HRESULT NoSubsets(IEnumDatasetName** names) {
-  if (!names) return E_POINTER;
-  *names = nullptr;
-  return S_OK;
+HRESULT OpenWorkspace(IWorkspaceName* name, ComPtr<IUnknown>* workspace) { return OpenNamed(name, workspace); }
+
+HRESULT HandOutOpened(IUnknown* found, IUnknown** out) {
+  if (!found) return E_FAIL;
+  return found->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(out));
+}
+
+HRESULT PlainMetadataKey(ovixDatasetType datasetType, const String& datasetName, ovixDatasetType* type, BSTR* name) {
+  *type = datasetType;
+  *name = SysAllocString(datasetName.c_str());
+  return *name ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT HoldFeatureDatasetName(IDatasetName* name, ComPtr<IDatasetName>* dataset, ComPtr<IWorkspaceName>* workspace,

@@ -26,12 +26,16 @@ bool IsRegisteredWorkspaceFactory(REFCLSID clsid);
 // is refused with REGDB_E_CLASSNOTREG and is not created.
 HRESULT CreateWorkspaceFactory(REFCLSID clsid, ComPtr<IWorkspaceFactory>* factory);
 
-// Opens the workspace that a workspace name stands for: E_FAIL without a name or when it does not
-// answer IName, else the name's Open.
+// Opens what a name object stands for: E_FAIL without a name or when it does not answer IName,
+// else the name's Open.
+HRESULT OpenNamed(IUnknown* name, ComPtr<IUnknown>* opened);
+// Opens the workspace that a workspace name stands for, as OpenNamed.
 HRESULT OpenWorkspace(IWorkspaceName* name, ComPtr<IUnknown>* workspace);
-
-// The answer of a dataset name that has no subsets: S_OK and null.
-HRESULT NoSubsets(IEnumDatasetName** names);
+// Hands out the IUnknown of a dataset that a name opened; E_FAIL when nothing was found.
+HRESULT HandOutOpened(IUnknown* found, IUnknown** out);
+// The metadata key of a dataset that its workspace keeps under its plain name: the type given and
+// a copy of the name.
+HRESULT PlainMetadataKey(ovixDatasetType datasetType, const String& datasetName, ovixDatasetType* type, BSTR* name);
 
 // Holds a feature dataset's name and the workspace name it gives (null drops both); a failure to
 // get the workspace name changes nothing. `workspaceChanged` tells whether another workspace name

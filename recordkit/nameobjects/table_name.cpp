@@ -56,8 +56,7 @@ HRESULT FdbTableName::Open(IUnknown** table) {
     SetErrorInfo(0, info.get());
     return hr;
   }
-  if (!opened) return E_FAIL;
-  return opened->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(table));
+  return names::HandOutOpened(opened.get(), table);
 }
 
 HRESULT FdbTableName::get_Type(ovixDatasetType* type) {
@@ -83,7 +82,5 @@ HRESULT FdbTableName::get_ModelName(BSTR* name) {
 }
 
 HRESULT FdbTableName::MetadataKey(IUnknown*, ovixDatasetType* type, BSTR* name) {
-  *type = ovixDatasetTypeTable;
-  *name = SysAllocString(Name().c_str());
-  return *name ? S_OK : E_OUTOFMEMORY;
+  return names::PlainMetadataKey(ovixDatasetTypeTable, Name(), type, name);
 }

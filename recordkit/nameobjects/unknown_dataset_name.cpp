@@ -2,8 +2,6 @@
 
 #include <recordkitlib/recordkit_util.h>
 
-#include "nameobjects/name_support.h"
-
 namespace {
 
 constexpr HRESULT kUnknownDatasetKind = static_cast<HRESULT>(0x80040315u);
@@ -23,22 +21,11 @@ HRESULT FdbUnknownDatasetName::GetCLSID(CLSID* clsid) {
   return S_OK;
 }
 
-HRESULT FdbUnknownDatasetName::get_NameString(BSTR* text) { return names::CopyOut(nameString_, text); }
-
-HRESULT FdbUnknownDatasetName::put_NameString(BSTR text) {
-  if (!text) return E_POINTER;
-  return names::Assign(&nameString_, text);
-}
-
 HRESULT FdbUnknownDatasetName::Open(IUnknown** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   return RecordkitUtil::ChainError(kUnknownDatasetKind, IID_IName);
 }
-
-HRESULT FdbUnknownDatasetName::get_Name(BSTR* name) { return names::CopyOut(name_, name); }
-
-HRESULT FdbUnknownDatasetName::put_Name(BSTR name) { return names::Assign(&name_, name); }
 
 HRESULT FdbUnknownDatasetName::get_Type(ovixDatasetType* type) {
   if (!type) return E_POINTER;
@@ -50,9 +37,4 @@ HRESULT FdbUnknownDatasetName::get_Category(BSTR* category) {
   if (!category) return E_POINTER;
   *category = SysAllocString(L"Unknown Dataset");
   return *category ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT FdbUnknownDatasetName::putref_WorkspaceName(IWorkspaceName* name) {
-  if (name != workspaceName_.get()) workspaceName_ = ComPtr<IWorkspaceName>(name);
-  return S_OK;
 }
