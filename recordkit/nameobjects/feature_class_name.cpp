@@ -29,10 +29,7 @@ HRESULT FdbFeatureClassName::InternalQueryInterface(REFIID riid, void** object) 
   if (riid == IID_IDatasetName || riid == IID_IDatasetName2) {
     return AnswerInterface(static_cast<IDatasetName2*>(this), object);
   }
-  if (riid == IID_ITableName) return AnswerInterface(static_cast<ITableName*>(this), object);
-  if (riid == IID_IObjectClassName) return AnswerInterface(static_cast<IObjectClassName*>(this), object);
-  if (riid == IID_IObjectClassNameImpl) return AnswerInterface(static_cast<IObjectClassNameImpl*>(this), object);
-  if (riid == IID_IModelInfo) return AnswerInterface(static_cast<IModelInfo*>(this), object);
+  if (AnswerClassInterface(riid, workspaceName_.get(), object)) return S_OK;
   if (riid == IID_IFeatureClassName) return AnswerInterface(static_cast<IFeatureClassName*>(this), object);
   if (riid == IID_ITopologyClassName) return AnswerInterface(static_cast<ITopologyClassName*>(this), object);
   if (riid == IID_IPersistStream || riid == IID_IPersist) {
@@ -42,9 +39,6 @@ HRESULT FdbFeatureClassName::InternalQueryInterface(REFIID riid, void** object) 
   if (riid == IID_IMetadataEdit) return AnswerInterface(static_cast<IMetadataEdit*>(this), object);
   if (riid == IID_ISQLPrivilege && privileges_.Offered(workspaceName_.get())) {
     return AnswerInterface(static_cast<ISQLPrivilege*>(this), object);
-  }
-  if (riid == IID_IDatasetNameFileStat && fileStat_.Offered(workspaceName_.get())) {
-    return AnswerInterface(static_cast<IDatasetNameFileStat*>(this), object);
   }
   if (riid == IID_INativeTypeInfo) return AnswerInterface(static_cast<INativeTypeInfo*>(this), object);
   return Unknown::InternalQueryInterface(riid, object);
@@ -122,7 +116,7 @@ HRESULT FdbFeatureClassName::putref_WorkspaceName(IWorkspaceName* name) {
 HRESULT FdbFeatureClassName::putref_FeatureDatasetName(IDatasetName* name) {
   bool changed = false;
   HRESULT hr = names::HoldFeatureDatasetName(name, &featureDatasetName_, &workspaceName_, &changed);
-  if (changed) classInfo_.Forget();
+  if (changed) ForgetClassInfo();
   return hr;
 }
 
@@ -187,16 +181,6 @@ HRESULT FdbFeatureClassName::get_ControllerNames(ovixDatasetType type, IEnumData
   }
 }
 
-HRESULT FdbFeatureClassName::get_ObjectClassID(LONG* id) {
-  return classInfo_.ObjectClassID([this](ComPtr<IUnknown>* workspace) { return OpenWorkspace(workspace); },
-                                  BString(name_), id);
-}
-
-HRESULT FdbFeatureClassName::get_ModelName(BSTR* name) {
-  return classInfo_.ModelName([this](ComPtr<IUnknown>* workspace) { return OpenWorkspace(workspace); },
-                              BString(name_), name);
-}
-
 HRESULT FdbFeatureClassName::get_ShapeType(ovixGeometryType* type) {
   if (!type) return E_POINTER;
   *type = shapeType_;
@@ -257,7 +241,7 @@ HRESULT FdbFeatureClassName::Load(IStream* stream) {
     featureType_ = static_cast<ovixFeatureType>(types[1]);
     USHORT inDataset = 0;
     if (FAILED(hr = ZyqStreamRead(stream, &inDataset, sizeof inDataset))) return hr;
-    classInfo_.Forget();
+    ForgetClassInfo();
     if (inDataset) {
       ComPtr<IDatasetName> dataset;
       if (FAILED(hr = LoadObject(dataset.put(), IID_IDatasetName, stream))) return hr;

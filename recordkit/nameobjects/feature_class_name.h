@@ -17,19 +17,15 @@
 
 #include <framework/unknown.h>
 
-#include "nameobjects/class_info_cache.h"
 #include "nameobjects/dataset_name_services.h"
 #include "nameobjects/name_support.h"
+#include "nameobjects/object_class_name_services.h"
 
 class FdbFeatureClassName final : public Unknown,
                                   public FdbDatasetNameBase<IDatasetName2>,
-                                  public IDatasetNameFileStat,
-                                  public ITableName,
-                                  public IObjectClassName,
-                                  public IObjectClassNameImpl,
+                                  public names::ObjectClassNameServices<FdbFeatureClassName>,
                                   public IFeatureClassName,
                                   public ITopologyClassName,
-                                  public IModelInfo,
                                   public IPersistStream,
                                   public names::PrivilegeServices<FdbFeatureClassName>,
                                   public names::MetadataServices<FdbFeatureClassName> {
@@ -48,20 +44,6 @@ class FdbFeatureClassName final : public Unknown,
   HRESULT putref_WorkspaceName(IWorkspaceName* name) override;
   HRESULT get_ControllerNames(ovixDatasetType type, IEnumDatasetName** names) override;
   HRESULT putref_ControllerName(IDatasetName* name) override;
-
-  // IDatasetNameFileStat
-  HRESULT put_StatTime(ovixDatasetFileStatTimeMode mode, LONG time) override { return stat_.PutTime(mode, time); }
-  HRESULT get_StatTime(ovixDatasetFileStatTimeMode mode, LONG* time) override { return stat_.GetTime(mode, time); }
-  HRESULT put_StatSize(LONG size) override { return stat_.PutSize(size); }
-  HRESULT get_StatSize(LONG* size) override { return stat_.GetSize(size); }
-  HRESULT put_StatMode(ovixDatasetFileStatAccessMode mode) override { return stat_.PutMode(mode); }
-  HRESULT get_StatMode(ovixDatasetFileStatAccessMode* mode) override { return stat_.GetMode(mode); }
-
-  // IObjectClassName, IObjectClassNameImpl, IModelInfo
-  HRESULT get_ObjectClassID(LONG* id) override;
-  HRESULT put_ObjectClassID(LONG id) override { return classInfo_.PutObjectClassID(id); }
-  HRESULT get_ModelName(BSTR* name) override;
-  HRESULT put_ModelName(BSTR name) override { return classInfo_.PutModelName(name); }
 
   // IFeatureClassName
   HRESULT get_ShapeType(ovixGeometryType* type) override;
@@ -88,27 +70,24 @@ class FdbFeatureClassName final : public Unknown,
   HRESULT Save(IStream* stream, BOOL clearDirty) override;
   HRESULT GetSizeMax(ULARGE_INTEGER*) override { return S_OK; }
 
-  // What the privilege and metadata services ask of the name: the workspace, through the feature
-  // dataset name's workspace name when one is held; the type and name under which the workspace
-  // keeps the class ("dataset:class" in a folder of files when the class lives in a feature
-  // dataset); the controlling object's name object.
+  // What the object-class, privilege and metadata services ask of the name: the workspace, through
+  // the feature dataset name's workspace name when one is held; the type and name under which the
+  // workspace keeps the class ("dataset:class" in a folder of files when the class lives in a
+  // feature dataset); the controlling object's name object; the class's own name.
   HRESULT OpenWorkspace(ComPtr<IUnknown>* workspace);
   HRESULT MetadataKey(IUnknown* workspace, ovixDatasetType* type, BSTR* name);
   ComPtr<IDatasetName> ServiceName() { return QueryAs<IDatasetName>(ControllingUnknown()); }
+  BString ClassKey() const { return BString(name_); }
 
  protected:
-  // What was learnt from the old workspace does not hold for another one.
-  void WorkspaceNameChanged() override { classInfo_.Forget(); }
+  void WorkspaceNameChanged() override { ForgetClassInfo(); }
 
  private:
   String shapeFieldName_;
-  names::ClassInfoCache classInfo_;
   ovixGeometryType shapeType_ = ovixGeometryNull;
   ovixFeatureType featureType_ = ovixFeatureTypeSimple;
   ComPtr<ITopologyName> topologyName_;
   ComPtr<IDatasetName> featureDatasetName_;
   ComPtr<ISet> controllers_;
   names::TypeGatedInterface privileges_{ovixRemoteDatabaseWorkspace};
-  names::TypeGatedInterface fileStat_{ovixFileSystemWorkspace};
-  names::FileStatValues stat_;
 };

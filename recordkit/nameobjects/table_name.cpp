@@ -16,25 +16,14 @@ HRESULT FdbTableName::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IPersistStream || riid == IID_IPersist) {
     return AnswerInterface(static_cast<IPersistStream*>(this), object);
   }
-  if (riid == IID_ITableName) return AnswerInterface(static_cast<ITableName*>(this), object);
-  if (riid == IID_IObjectClassName) return AnswerInterface(static_cast<IObjectClassName*>(this), object);
-  if (riid == IID_IObjectClassNameImpl) return AnswerInterface(static_cast<IObjectClassNameImpl*>(this), object);
-  if (riid == IID_IModelInfo) return AnswerInterface(static_cast<IModelInfo*>(this), object);
+  if (AnswerClassInterface(riid, WorkspaceNameHeld(), object)) return S_OK;
   if (riid == IID_IMetadata) return AnswerInterface(static_cast<IMetadata*>(this), object);
   if (riid == IID_IMetadataEdit) return AnswerInterface(static_cast<IMetadataEdit*>(this), object);
   if (riid == IID_ISQLPrivilege && privileges_.Offered(WorkspaceNameHeld())) {
     return AnswerInterface(static_cast<ISQLPrivilege*>(this), object);
   }
-  if (riid == IID_IDatasetNameFileStat && fileStat_.Offered(WorkspaceNameHeld())) {
-    return AnswerInterface(static_cast<IDatasetNameFileStat*>(this), object);
-  }
   if (riid == IID_INativeTypeInfo) return AnswerInterface(static_cast<INativeTypeInfo*>(this), object);
   return Unknown::InternalQueryInterface(riid, object);
-}
-
-void FdbTableName::WorkspaceNameChanged() {
-  // What was learnt from the old workspace does not hold for another one.
-  classInfo_.Forget();
 }
 
 HRESULT FdbTableName::Open(IUnknown** table) {
@@ -69,16 +58,6 @@ HRESULT FdbTableName::GetClassID(CLSID* clsid) {
   if (!clsid) return E_POINTER;
   *clsid = CLSID_TableName;
   return S_OK;
-}
-
-HRESULT FdbTableName::get_ObjectClassID(LONG* id) {
-  return classInfo_.ObjectClassID([this](ComPtr<IUnknown>* workspace) { return OpenWorkspace(workspace); },
-                                  BString(Name().c_str()), id);
-}
-
-HRESULT FdbTableName::get_ModelName(BSTR* name) {
-  return classInfo_.ModelName([this](ComPtr<IUnknown>* workspace) { return OpenWorkspace(workspace); },
-                              BString(Name().c_str()), name);
 }
 
 HRESULT FdbTableName::MetadataKey(IUnknown*, ovixDatasetType* type, BSTR* name) {

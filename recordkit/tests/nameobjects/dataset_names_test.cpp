@@ -1,6 +1,7 @@
 // Feature dataset, feature class and geometric network names: their containers, opening through
 // the recording workspaces, member listings, controllers, persistence, and the metadata questions
 // that every dataset name passes to its workspace alike.
+#include <interfaces/geodatabase/fields.h>
 #include <interfaces/geodatabase/metadata.h>
 #include <interfaces/geodatabase/workspaces.h>
 
@@ -461,6 +462,40 @@ TEST_F(DatasetNamesTest, FeatureClassLearnsItsObjectClassIdAgainForAnotherWorksp
   ASSERT_EQ(objectClass->get_ObjectClassID(&id), S_OK);
   EXPECT_EQ(id, 9);
   EXPECT_EQ(QueryAs<IObjectClassNameImpl>(name.get())->put_ObjectClassID(-2), E_INVALIDARG);
+}
+
+TEST_F(DatasetNamesTest, FeatureClassAnswersAsAnObjectClassNameAsATableDoes) {
+  // The object-class interfaces always; the file status only over a folder of files, keeping what
+  // it is told; a model name told is answered as told.
+  for (const CLSID* clsid : {&CLSID_TableName, &CLSID_FeatureClassName}) {
+    ComPtr<IDatasetName> folder = Named(*clsid, L"arc", false);
+    ComPtr<IDatasetName> database = Named(*clsid, L"arc", true);
+    for (IDatasetName* name : {folder.get(), database.get()}) {
+      EXPECT_TRUE(QueryAs<ITableName>(name));
+      EXPECT_TRUE(QueryAs<IObjectClassName>(name));
+      EXPECT_TRUE(QueryAs<IObjectClassNameImpl>(name));
+      EXPECT_TRUE(QueryAs<IModelInfo>(name));
+    }
+    EXPECT_FALSE(QueryAs<IDatasetNameFileStat>(database.get()));
+    ComPtr<IDatasetNameFileStat> stat = QueryAs<IDatasetNameFileStat>(folder.get());
+    ASSERT_TRUE(stat);
+    ASSERT_EQ(stat->put_StatSize(12), S_OK);
+    ASSERT_EQ(stat->put_StatMode(ovixDatasetFileStatAccessModeWrite), S_OK);
+    ASSERT_EQ(stat->put_StatTime(static_cast<ovixDatasetFileStatTimeMode>(0), 5), S_OK);
+    LONG value = 0;
+    ASSERT_EQ(stat->get_StatSize(&value), S_OK);
+    EXPECT_EQ(value, 12);
+    ASSERT_EQ(stat->get_StatTime(static_cast<ovixDatasetFileStatTimeMode>(0), &value), S_OK);
+    EXPECT_EQ(value, 5);
+    ovixDatasetFileStatAccessMode mode = ovixDatasetFileStatAccessModeNone;
+    ASSERT_EQ(stat->get_StatMode(&mode), S_OK);
+    EXPECT_EQ(mode, ovixDatasetFileStatAccessModeWrite);
+    ComPtr<IModelInfo> model = QueryAs<IModelInfo>(folder.get());
+    ASSERT_EQ(model->put_ModelName(BString(L"pipes")), S_OK);
+    BString text;
+    ASSERT_EQ(model->get_ModelName(&text), S_OK);
+    EXPECT_EQ(Text(text), L"pipes");
+  }
 }
 
 // An object that aggregates a feature class name and answers IDatasetName itself, with a type of
