@@ -16,6 +16,7 @@
 #include <GdbCatalogUtil.h>
 #include <recordkitlib/attachment_columns.h>
 #include <recordkitlib/recordkit_util.h>
+#include <test_support/double_unknown.h>
 #include <test_support/registered_libraries.h>
 #include <test_support/sqlite_relationship_class.h>
 
@@ -55,22 +56,8 @@ std::string Read(IMemoryBlobStream* stream) {
 }
 
 // A stream that says it holds more bytes than a 32-bit size column can count.
-class HugeStream final : public IMemoryBlobStream {
+class HugeStream final : public test_support::DoubleUnknown<IMemoryBlobStream> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IMemoryBlobStream) return E_NOINTERFACE;
-    *object = static_cast<IMemoryBlobStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT get_Size(ULONG* size) override { return *size = 0x80000000u, S_OK; }
   HRESULT put_Size(ULONG) override { return E_NOTIMPL; }
   HRESULT AttachToMemory(BYTE*, ULONG, BOOL) override { return E_NOTIMPL; }
@@ -78,28 +65,14 @@ class HugeStream final : public IMemoryBlobStream {
   HRESULT ImportFromMemory(const BYTE*, ULONG) override { return E_NOTIMPL; }
 
  private:
-  ~HugeStream() = default;
-  std::atomic<ULONG> refs_{1};
+  ~HugeStream() override = default;
+  void* Offered(REFIID riid) override { return test_support::InterfaceOf<IMemoryBlobStream>(this, riid); }
 };
 
 // An attachment whose values are given as they are (no checks of its own).
-class GivenAttachment final : public IAttachment {
+class GivenAttachment final : public test_support::DoubleUnknown<IAttachment> {
  public:
   GivenAttachment(LONG id, LONG parent, IMemoryBlobStream* data) : id_(id), parent_(parent), data_(data) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IAttachment) return E_NOINTERFACE;
-    *object = static_cast<IAttachment*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT get_AttachmentID(LONG* id) override { return *id = id_, S_OK; }
   HRESULT get_GlobalID(BSTR* id) override { return *id = nullptr, E_NOTIMPL; }
   HRESULT get_ParentID(LONG* id) override { return *id = parent_, S_OK; }
@@ -112,8 +85,9 @@ class GivenAttachment final : public IAttachment {
   HRESULT get_Data(IMemoryBlobStream** data) override { return data_.CopyTo(data); }
 
  private:
-  ~GivenAttachment() = default;
-  std::atomic<ULONG> refs_{1};
+  ~GivenAttachment() override = default;
+  void* Offered(REFIID riid) override { return test_support::InterfaceOf<IAttachment>(this, riid); }
+
   LONG id_;
   LONG parent_;
   ComPtr<IMemoryBlobStream> data_;

@@ -5,9 +5,8 @@
 #include <string>
 
 #include <interfaces/geodatabase/collections.h>
-#include <interfaces/xml/xml_serializer.h>
+#include <test_support/persisted_forms.h>
 #include <zyqcore/memory_stream.h>
-#include <zyqcore/stream_io.h>
 
 #include "recordkit_library.h"
 
@@ -74,17 +73,6 @@ const CollectionCase kCases[] = {
      "ArrayOfAttachmentData", "AttachmentData"},
 };
 
-std::string Text(IStream* stream) {
-  STATSTG stat{};
-  stream->Stat(&stat, STATFLAG_NONAME);
-  std::string text(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
-  LARGE_INTEGER start{};
-  stream->Seek(start, STREAM_SEEK_SET, nullptr);
-  if (!text.empty()) stream->Read(text.data(), static_cast<ULONG>(text.size()), nullptr);
-  stream->Seek(start, STREAM_SEEK_SET, nullptr);
-  return text;
-}
-
 class CollectionDocumentTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(library_.registered(), S_OK); }
@@ -110,31 +98,18 @@ TEST_F(CollectionDocumentTest, ObjectStreamsRecreateTheMembersByClass) {
 }
 
 TEST_F(CollectionDocumentTest, XmlDocumentsReadMembersWhateverTypeTheyWroteThemselvesAs) {
-  ComPtr<IXMLSerializer> serializer = Create<IXMLSerializer>(CLSID_XMLSerializer);
-  ASSERT_TRUE(serializer);
   for (const CollectionCase& c : kCases) {
     SCOPED_TRACE(c.name);
     ComPtr<IUnknown> collection = Create<IUnknown>(*c.collection);
     ASSERT_TRUE(collection && c.fill(collection.get(), *c.element, 2));
-    ComPtr<IStream> stream;
-    ASSERT_EQ(CreateMemoryStream(stream.put()), S_OK);
-    ComPtr<IXMLWriter> writer = Create<IXMLWriter>(CLSID_XMLWriter);
-    ASSERT_TRUE(writer);
-    ASSERT_EQ(writer->WriteTo(stream.get()), S_OK);
-    ASSERT_EQ(serializer->WriteObject(writer.get(), nullptr, nullptr, BString(L"Collection"), nullptr,
-                                      collection.get()),
-              S_OK);
-    ASSERT_EQ(writer->Close(), S_OK);
-    writer = nullptr;
-    std::string text = Text(stream.get());
+    HRESULT written = E_FAIL;
+    std::string text = test_support::WriteXmlText(collection.get(), &written, {.elementName = L"Collection"});
+    ASSERT_EQ(written, S_OK);
     EXPECT_NE(text.find(c.collectionType), std::string::npos) << text;
     EXPECT_NE(text.find(c.elementType), std::string::npos) << text;
 
-    ComPtr<IXMLReader> reader = Create<IXMLReader>(CLSID_XMLReader);
-    ASSERT_TRUE(reader);
-    ASSERT_EQ(reader->ReadFrom(stream.get()), S_OK);
     ComPtr<IUnknown> read;
-    ASSERT_EQ(serializer->ReadObject(reader.get(), nullptr, nullptr, read.put()), S_OK);
+    ASSERT_EQ(test_support::ReadXmlText(text, &read), S_OK);
     ASSERT_TRUE(read);
     EXPECT_EQ(c.members(read.get(), *c.element), 2);
   }

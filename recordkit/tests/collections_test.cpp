@@ -7,6 +7,7 @@
 #include <interfaces/framework/class_id.h>
 #include <platform/testing.h>
 #include <test_support/debug_capture.h>
+#include <test_support/persisted_forms.h>
 #include <zyqcore/memory_stream.h>
 #include <zyqcore/xml_namespace.h>
 
@@ -41,23 +42,12 @@ struct Records {
 };
 
 ComPtr<IStream> NewStream(const std::vector<uint8_t>& bytes = {}) {
-  ComPtr<IStream> stream;
-  CreateMemoryStream(stream.put());
-  if (!bytes.empty()) stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
-  LARGE_INTEGER start{};
-  stream->Seek(start, STREAM_SEEK_SET, nullptr);
-  return stream;
+  return test_support::StreamOf(std::string(bytes.begin(), bytes.end()));
 }
 
 std::vector<uint8_t> Contents(IStream* stream) {
-  STATSTG stat{};
-  stream->Stat(&stat, STATFLAG_NONAME);
-  std::vector<uint8_t> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
-  LARGE_INTEGER start{};
-  stream->Seek(start, STREAM_SEEK_SET, nullptr);
-  if (!bytes.empty()) stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
-  stream->Seek(start, STREAM_SEEK_SET, nullptr);
-  return bytes;
+  const std::string bytes = test_support::StreamContents(stream);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 TEST(CollectionsTest, PositionsAndReferences) {

@@ -2,9 +2,6 @@
 // kind and order, copies and comparison, the stream form and the XML form through a real document.
 #include <interfaces/geodatabase/version_support.h>
 #include <interfaces/system/clone.h>
-#include <interfaces/xml/xml_reader.h>
-#include <interfaces/xml/xml_serializer.h>
-#include <interfaces/xml/xml_writer.h>
 #include <platform/bstring.h>
 #include <zyqcore/memory_stream.h>
 #include <zyqcore/stream_io.h>
@@ -246,23 +243,15 @@ TEST_F(FIDSetTest, StreamForm) {
 
 TEST_F(FIDSetTest, XmlFormThroughADocument) {
   ComPtr<IFIDSet> set = NewFIDSet({30, 4, 17});
-  ComPtr<IStream> stream;
-  ASSERT_EQ(CreateMemoryStream(stream.put()), S_OK);
-  ComPtr<IXMLWriter> writer = Create<IXMLWriter>(CLSID_XMLWriter);
-  ComPtr<IXMLSerializer> serializer = Create<IXMLSerializer>(CLSID_XMLSerializer);
-  ASSERT_TRUE(writer && serializer);
-  ASSERT_EQ(writer->WriteTo(stream.get()), S_OK);
-  ASSERT_EQ(serializer->WriteObject(writer.get(), nullptr, nullptr, nullptr, nullptr, set.get()), S_OK);
-  writer->Close();
-  std::string text = Contents(stream.get());
+  HRESULT written = E_FAIL;
+  std::string text = test_support::WriteXmlText(set.get(), &written);
+  ASSERT_EQ(written, S_OK);
   EXPECT_NE(text.find("FIDArray"), std::string::npos) << text;
   EXPECT_NE(text.find("ArrayOfInt"), std::string::npos) << text;
   EXPECT_NE(text.find("FIDSet"), std::string::npos) << text;
 
-  ComPtr<IXMLReader> reader = Create<IXMLReader>(CLSID_XMLReader);
-  ASSERT_EQ(reader->ReadFrom(StreamOf(text).get()), S_OK);
   ComPtr<IUnknown> read;
-  ASSERT_EQ(serializer->ReadObject(reader.get(), nullptr, nullptr, read.put()), S_OK);
+  ASSERT_EQ(test_support::ReadXmlText(text, &read), S_OK);
   EXPECT_EQ(IdsOf(read.get()), (Ids{4, 17, 30}));
 }
 

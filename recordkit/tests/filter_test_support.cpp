@@ -1,12 +1,8 @@
 #include "filter_test_support.h"
 
-#include <interfaces/xml/xml_reader.h>
-#include <interfaces/xml/xml_serializer.h>
-#include <interfaces/xml/xml_writer.h>
 #include <platform/errorinfo.h>
 #include <test_support/persisted_forms.h>
 #include <zyqcore/memory_stream.h>
-#include <zyqcore/stream_io.h>
 
 #include <framework/class_factory.h>
 
@@ -101,14 +97,10 @@ HRESULT FilterTest::LoadInto(IUnknown* object, const std::string& bytes) {
 }
 
 std::string FilterTest::WriteXml(IUnknown* object, const wchar_t* ns) {
-  ComPtr<IStream> stream;
-  EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
-  ComPtr<IXMLWriter> writer = New<IXMLWriter>(CLSID_XMLWriter);
-  ComPtr<IXMLSerializer> serializer = New<IXMLSerializer>(CLSID_XMLSerializer);
-  EXPECT_EQ(writer->WriteTo(stream.get()), S_OK);
-  EXPECT_EQ(serializer->WriteObject(writer.get(), nullptr, nullptr, nullptr, BString(ns), object), S_OK);
-  writer->Close();
-  return test_support::StreamContents(stream.get());
+  HRESULT hr = E_FAIL;
+  std::string text = test_support::WriteXmlText(object, &hr, {.elementNs = ns});
+  EXPECT_EQ(hr, S_OK);
+  return text;
 }
 
 HRESULT FilterTest::ReadXml(const std::string& text, ComPtr<IUnknown>* object) {

@@ -1,8 +1,5 @@
 #include "id_set_test_support.h"
 
-#include <zyqcore/memory_stream.h>
-#include <zyqcore/stream_io.h>
-
 #include <algorithm>
 
 #include "idsets/fid_set.h"
@@ -16,23 +13,9 @@ IUnknown* NewFactory() {
 }
 
 // Walks a vector with a position of its own.
-class ListedEnum final : public IEnumIDs {
+class ListedEnum final : public test_support::DoubleUnknown<IEnumIDs> {
  public:
   explicit ListedEnum(ComPtr<IFIDSet> owner, const std::vector<LONG>* ids) : owner_(std::move(owner)), ids_(ids) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IEnumIDs) return E_NOINTERFACE;
-    *object = static_cast<IEnumIDs*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT Next(LONG* id) override {
     if (!id) return E_POINTER;
     *id = -1;
@@ -46,10 +29,12 @@ class ListedEnum final : public IEnumIDs {
   }
 
  private:
+  ~ListedEnum() override = default;
+  void* Offered(REFIID riid) override { return test_support::InterfaceOf<IEnumIDs>(this, riid); }
+
   ComPtr<IFIDSet> owner_;
   const std::vector<LONG>* ids_;
   size_t position_ = 0;
-  ULONG refs_ = 1;
 };
 
 }  // namespace
@@ -98,44 +83,8 @@ std::vector<LONG> IdSetTest::IdsOf(IUnknown* set) {
   return out;
 }
 
-std::string IdSetTest::Contents(IStream* stream) {
-  STATSTG stat{};
-  EXPECT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
-  std::string bytes(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
-  EXPECT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
-  if (!bytes.empty()) {
-    EXPECT_EQ(ZyqStreamRead(stream, bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
-  }
-  return bytes;
-}
-
-ComPtr<IStream> IdSetTest::StreamOf(const std::string& bytes) {
-  ComPtr<IStream> stream;
-  EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
-  if (!bytes.empty()) {
-    EXPECT_EQ(ZyqStreamWrite(stream.get(), bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
-  }
-  EXPECT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
-  return stream;
-}
-
 ComPtr<IFIDSet> ListedIdSet::Make(std::vector<LONG> ids) {
   return ComPtr<IFIDSet>::Adopt(new ListedIdSet(std::move(ids)));
-}
-
-HRESULT ListedIdSet::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (riid != IID_IUnknown && riid != IID_IFIDSet && riid != IID_IFIDSet2) return E_NOINTERFACE;
-  *object = static_cast<IFIDSet2*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG ListedIdSet::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
 }
 
 HRESULT ListedIdSet::Add(LONG id) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <interfaces/geodatabase/id_sets.h>
 #include <platform/com_ptr.h>
+#include <test_support/double_unknown.h>
+#include <test_support/persisted_forms.h>
 #include <test_support/process_class.h>
 
 #include <memory>
@@ -26,8 +28,8 @@ class IdSetTest : public ::testing::Test {
   // The members through a fresh enumerator, so the set's own position does not move.
   static std::vector<LONG> IdsOf(IUnknown* set);
 
-  static std::string Contents(IStream* stream);
-  static ComPtr<IStream> StreamOf(const std::string& bytes);
+  static std::string Contents(IStream* stream) { return test_support::StreamContents(stream); }
+  static ComPtr<IStream> StreamOf(const std::string& bytes) { return test_support::StreamOf(bytes); }
 
  private:
   std::unique_ptr<RegisteredRecordkit> recordkit_;
@@ -36,13 +38,9 @@ class IdSetTest : public ::testing::Test {
 
 // An ID set that is neither of recordkit's kinds: its enumerator yields the IDs exactly in the
 // order given, duplicates and negative IDs included.
-class ListedIdSet final : public IFIDSet2 {
+class ListedIdSet final : public test_support::DoubleUnknown<IFIDSet2> {
  public:
   static ComPtr<IFIDSet> Make(std::vector<LONG> ids);
-
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override;
 
   HRESULT Add(LONG id) override;
   HRESULT Delete(LONG) override { return E_NOTIMPL; }
@@ -55,7 +53,8 @@ class ListedIdSet final : public IFIDSet2 {
 
  private:
   explicit ListedIdSet(std::vector<LONG> ids) : ids_(std::move(ids)) {}
+  ~ListedIdSet() override = default;
+  void* Offered(REFIID riid) override { return test_support::InterfaceOf<IFIDSet2, IFIDSet>(this, riid); }
   std::vector<LONG> ids_;
   size_t position_ = 0;
-  ULONG refs_ = 1;
 };

@@ -194,45 +194,6 @@ std::string OidOf(IObject* object) {
   return std::to_string(oid);
 }
 
-// The relationships of one object, handed out by GetRelationshipsForObject.
-class RelationshipList final : public IEnumRelationship {
- public:
-  explicit RelationshipList(std::vector<ComPtr<RecordedRelationship>> relationships)
-      : relationships_(std::move(relationships)) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IEnumRelationship) return E_NOINTERFACE;
-    *object = static_cast<IEnumRelationship*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT Next(IRelationship** relationship) override {
-    if (!relationship) return E_POINTER;
-    *relationship = nullptr;
-    if (next_ >= relationships_.size()) return S_FALSE;
-    *relationship = relationships_[next_++].get();
-    (*relationship)->AddRef();
-    return S_OK;
-  }
-  HRESULT Reset() override {
-    next_ = 0;
-    return S_OK;
-  }
-
- private:
-  ~RelationshipList() = default;
-  std::vector<ComPtr<RecordedRelationship>> relationships_;
-  size_t next_ = 0;
-  std::atomic<ULONG> refs_{1};
-};
-
 }  // namespace
 
 HRESULT RecordingRelationshipClass::GetObjectsRelatedToObject(IObject* object, ISet** related) {
@@ -254,13 +215,13 @@ HRESULT RecordingRelationshipClass::GetRelationshipsForObject(IObject* object, I
   if (!result) return E_POINTER;
   *result = nullptr;
   if (HRESULT hr = Failure("GetRelationshipsForObject"); FAILED(hr)) return hr;
-  std::vector<ComPtr<RecordedRelationship>> found;
+  std::vector<ComPtr<IRelationship>> found;
   for (const ComPtr<RecordedRelationship>& relationship : relationships) {
     if (SameObject(relationship->origin(), object) || SameObject(relationship->destination(), object)) {
-      found.push_back(relationship);
+      found.emplace_back(relationship.get());
     }
   }
-  *result = new RelationshipList(std::move(found));
+  *result = new test_support::ListEnumerator<IEnumRelationship, IRelationship>(std::move(found));
   return S_OK;
 }
 

@@ -9,6 +9,8 @@
 #include <interfaces/geodatabase/table_impl.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
+#include <test_support/double_unknown.h>
+#include <test_support/list_enumerator.h>
 #include <test_support/process_class.h>
 #include <test_support/recording_table.h>
 #include <test_support/registered_libraries.h>
@@ -83,26 +85,14 @@ class NotifyingWorkspace final : public test_support::WorkspaceBasics, public IW
 
 // One relationship held by a RecordingRelationshipClass: its two objects and, for an attributed
 // class, its row of the relationship table, whose IRow and IRowBuffer it answers.
-class RecordedRelationship final : public IRelationship {
+class RecordedRelationship final : public test_support::DoubleUnknown<IRelationship> {
  public:
   RecordedRelationship(IRelationshipClass* relationshipClass, IObject* origin, IObject* destination, IRow* row)
       : relationshipClass_(relationshipClass), origin_(origin), destination_(destination), row_(row) {}
+  // The row's faces are the row's own, answered by the row.
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IRelationship) {
-      *object = static_cast<IRelationship*>(this);
-      AddRef();
-      return S_OK;
-    }
-    if (row_ && (riid == IID_IRow || riid == IID_IRowBuffer)) return row_->QueryInterface(riid, object);
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
+    if (object && row_ && (riid == IID_IRow || riid == IID_IRowBuffer)) return row_->QueryInterface(riid, object);
+    return DoubleUnknown::QueryInterface(riid, object);
   }
   // Not counted: the relationship class outlives its relationships in the tests.
   HRESULT get_RelationshipClass(IRelationshipClass** relationshipClass) override {
@@ -118,11 +108,11 @@ class RecordedRelationship final : public IRelationship {
   IRow* row() const { return row_.get(); }
 
  private:
-  ~RecordedRelationship() = default;
+  ~RecordedRelationship() override = default;
+  void* Offered(REFIID riid) override { return test_support::InterfaceOf<IRelationship>(this, riid); }
   IRelationshipClass* relationshipClass_;
   ComPtr<IObject> origin_, destination_;
   ComPtr<IRow> row_;
-  std::atomic<ULONG> refs_{1};
 };
 
 // A relationship class that keeps its relationships as a list: it answers the objects related to

@@ -19,6 +19,8 @@
 #include <platform/com_ptr.h>
 #include <platform/windows.h>
 #include <test_support/build_paths.h>
+#include <test_support/double_unknown.h>
+#include <test_support/persisted_forms.h>
 #include <test_support/registered_libraries.h>
 #include <zyqcore/memory_stream.h>
 #include <zyqcore/stream_io.h>
@@ -36,32 +38,13 @@ inline std::atomic<int> g_liveTestObjects{0};
 
 // A value object with one member of each kind the serialize-data object writes. Its Serialize
 // writes the members that are set; Deserialize reads back the elements it finds.
-class TestValue : public IXMLSerialize, public IPersist {
+class TestValue : public test_support::DoubleUnknown<IXMLSerialize, IPersist> {
  public:
   explicit TestValue(const CLSID& clsid, const wchar_t* typeName) : clsid_(clsid), typeName_(typeName) {
     ++g_liveTestObjects;
   }
-  virtual ~TestValue() { --g_liveTestObjects; }
+  ~TestValue() override { --g_liveTestObjects; }
 
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IXMLSerialize) {
-      *object = static_cast<IXMLSerialize*>(this);
-    } else if (riid == IID_IPersist && clsid_ != CLSID_AnonymousValue) {
-      *object = static_cast<IPersist*>(this);  // the anonymous class tells no class identifier
-    } else {
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT GetClassID(CLSID* clsid) override {
     *clsid = clsid_;
     return S_OK;
@@ -129,8 +112,13 @@ class TestValue : public IXMLSerialize, public IPersist {
   const CLSID clsid_;
 
  private:
+  void* Offered(REFIID riid) override {
+    // The anonymous class tells no class identifier.
+    if (riid == IID_IPersist && clsid_ == CLSID_AnonymousValue) return nullptr;
+    return test_support::InterfaceOf<IXMLSerialize, IPersist>(this, riid);
+  }
+
   const wchar_t* typeName_;
-  std::atomic<ULONG> refs_{1};
 };
 
 // The class factory of one test class, registered in the process for the life of the fixture.
@@ -194,54 +182,30 @@ class XmlTest : public ::testing::Test {
   }
 
   // Everything the stream holds, from its start.
-  static std::string Contents(IStream* stream) {
-    STATSTG stat{};
-    EXPECT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
-    std::string bytes(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
-    EXPECT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
-    if (!bytes.empty()) {
-      EXPECT_EQ(ZyqStreamRead(stream, bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
-    }
-    return bytes;
-  }
+  static std::string Contents(IStream* stream) { return test_support::StreamContents(stream); }
 
-  static ComPtr<IStream> StreamOf(const std::string& text) {
-    ComPtr<IStream> stream;
-    EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
-    if (!text.empty()) {
-      EXPECT_EQ(ZyqStreamWrite(stream.get(), text.data(), static_cast<ULONG>(text.size())), S_OK);
-    }
-    EXPECT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
-    return stream;
-  }
+  static ComPtr<IStream> StreamOf(const std::string& text) { return test_support::StreamOf(text); }
 
   // The object as an XML document; `result` receives WriteObject's answer.
   std::string Write(IUnknown* object, HRESULT* result = nullptr, const wchar_t* elementName = nullptr,
                     const wchar_t* elementNs = nullptr, IXMLFlags* flags = nullptr,
                     IPropertySet* properties = nullptr) {
-    ComPtr<IStream> stream;
-    EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
-    ComPtr<IXMLWriter> writer = New<IXMLWriter>(CLSID_XMLWriter);
-    ComPtr<IXMLSerializer> serializer = New<IXMLSerializer>(CLSID_XMLSerializer);
-    EXPECT_EQ(writer->WriteTo(stream.get()), S_OK);
-    HRESULT hr =
-        serializer->WriteObject(writer.get(), properties, flags, BString(elementName), BString(elementNs), object);
+    HRESULT hr = E_FAIL;
+    std::string text = test_support::WriteXmlText(object, &hr, {elementName, elementNs, flags, properties});
     if (result) {
       *result = hr;
     } else {
       EXPECT_EQ(hr, S_OK);
     }
-    EXPECT_EQ(writer->Close(), S_OK);
-    return Contents(stream.get());
+    return text;
   }
 
   // Reads the object of a document's root element; answers the first failure.
   HRESULT Read(const std::string& text, ComPtr<IUnknown>* object) {
-    ComPtr<IXMLReader> reader = New<IXMLReader>(CLSID_XMLReader);
-    ComPtr<IXMLSerializer> serializer = New<IXMLSerializer>(CLSID_XMLSerializer);
-    HRESULT hr = reader->ReadFrom(StreamOf(text).get());
-    if (FAILED(hr)) return hr;
-    return serializer->ReadObject(reader.get(), nullptr, nullptr, object->put());
+    // A class that cannot be made is reported as such, not only as a failed read.
+    New<IXMLReader>(CLSID_XMLReader);
+    New<IXMLSerializer>(CLSID_XMLSerializer);
+    return test_support::ReadXmlText(text, object);
   }
 
   // A test object as the IUnknown of its serialisation face.

@@ -1,6 +1,7 @@
 #include "test_workspace.h"
 
 #include <platform/bstring.h>
+#include <test_support/fixed_workspace_property.h>
 
 #include <cwctype>
 
@@ -9,24 +10,9 @@
 namespace {
 
 // The name object of the double: only its factory ProgID is read.
-class TestWorkspaceName final : public IName, public IWorkspaceName {
+class TestWorkspaceName final : public test_support::DoubleUnknown<IName, IWorkspaceName> {
  public:
   explicit TestWorkspaceName(std::wstring progId) : progId_(std::move(progId)) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IName) *object = static_cast<IName*>(this);
-    if (riid == IID_IWorkspaceName) *object = static_cast<IWorkspaceName*>(this);
-    if (!*object) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT get_NameString(BSTR*) override { return E_NOTIMPL; }
   HRESULT put_NameString(BSTR) override { return E_NOTIMPL; }
   HRESULT Open(IUnknown**) override { return E_NOTIMPL; }
@@ -46,46 +32,10 @@ class TestWorkspaceName final : public IName, public IWorkspaceName {
   HRESULT get_Category(BSTR*) override { return E_NOTIMPL; }
 
  private:
+  ~TestWorkspaceName() override = default;
+  void* Offered(REFIID riid) override { return test_support::InterfaceOf<IName, IWorkspaceName>(this, riid); }
+
   std::wstring progId_;
-  std::atomic<ULONG> refs_{1};
-};
-
-// A supported property holding one value.
-class TestProperty final : public IWorkspaceProperty {
- public:
-  explicit TestProperty(LONG value) : value_(value) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IWorkspaceProperty) return E_NOINTERFACE;
-    *object = this;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT get_PropertyValue(VARIANT* value) override {
-    VariantInit(value);
-    value->vt = VT_I4;
-    value->lVal = value_;
-    return S_OK;
-  }
-  HRESULT put_PropertyValue(VARIANT) override { return E_NOTIMPL; }
-  HRESULT get_IsReadOnly(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT put_IsReadOnly(VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT get_IsSupported(VARIANT_BOOL* supported) override {
-    *supported = VARIANT_TRUE;
-    return S_OK;
-  }
-  HRESULT put_IsSupported(VARIANT_BOOL) override { return E_NOTIMPL; }
-
- private:
-  LONG value_;
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace
@@ -94,23 +44,10 @@ ComPtr<IWorkspace> TestWorkspace::Create(const WorkspaceSetup& setup) {
   return ComPtr<IWorkspace>::Adopt(new TestWorkspace(setup));
 }
 
-HRESULT TestWorkspace::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (riid == IID_IUnknown || riid == IID_IWorkspace) *object = static_cast<IWorkspace*>(this);
-  if (riid == IID_IDataset) *object = static_cast<IDataset*>(this);
-  if (riid == IID_IWorkspaceProperties) *object = static_cast<IWorkspaceProperties*>(this);
-  if (setup_.hasSyntax && riid == IID_ISQLSyntax) *object = static_cast<ISQLSyntax*>(this);
-  if (setup_.hasSyntax && riid == IID_ISQLSyntaxImpl) *object = static_cast<ISQLSyntaxImpl*>(this);
-  if (!*object) return E_NOINTERFACE;
-  AddRef();
-  return S_OK;
-}
-
-ULONG TestWorkspace::Release() {
-  ULONG left = --refs_;
-  if (left == 0) delete this;
-  return left;
+void* TestWorkspace::Offered(REFIID riid) {
+  if (!setup_.hasSyntax && (riid == IID_ISQLSyntax || riid == IID_ISQLSyntaxImpl)) return nullptr;
+  return test_support::InterfaceOf<IWorkspace, IDataset, IWorkspaceProperties, ISQLSyntax, ISQLSyntaxImpl>(this,
+                                                                                                        riid);
 }
 
 HRESULT TestWorkspace::get_Type(ovixWorkspaceType* type) {
@@ -127,7 +64,7 @@ HRESULT TestWorkspace::get_Property(ovixWorkspacePropertyGroupType group, LONG p
   *value = nullptr;
   if (group == ovixDatabasePropertyGroup && property == ovixDatabasePropMaxFieldNameLength &&
       setup_.maxNameLength >= 0) {
-    *value = new TestProperty(setup_.maxNameLength);
+    *value = test_support::FixedWorkspaceProperty::Integer(setup_.maxNameLength);
   }
   return S_OK;
 }

@@ -1,6 +1,7 @@
 // A workspace double for the name checker: its kind, its longest field name, its SQL syntax
 // (reserved words and invalid characters, when it offers one) and the factory ProgID of its name.
 #pragma once
+#include <test_support/double_unknown.h>
 #include <test_support/table_operations.h>
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/names.h>
@@ -9,7 +10,6 @@
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/com_ptr.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,17 +22,10 @@ struct WorkspaceSetup {
   std::wstring factoryProgId = L"ovix.TestWorkspaceFactory";
 };
 
-class TestWorkspace final : public IWorkspace,
-                            public IDataset,
-                            public IWorkspaceProperties,
-                            public ISQLSyntax,
-                            public ISQLSyntaxImpl {
+class TestWorkspace final : public test_support::DoubleUnknown<IWorkspace, IDataset, IWorkspaceProperties, ISQLSyntax,
+                                                               ISQLSyntaxImpl> {
  public:
   static ComPtr<IWorkspace> Create(const WorkspaceSetup& setup);
-
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override;
 
   HRESULT get_ConnectionProperties(IPropertySet**) override { return E_NOTIMPL; }
   HRESULT get_WorkspaceFactory(IWorkspaceFactory**) override { return E_NOTIMPL; }
@@ -69,6 +62,8 @@ class TestWorkspace final : public IWorkspace,
 
  private:
   explicit TestWorkspace(const WorkspaceSetup& setup) : setup_(setup) {}
+  ~TestWorkspace() override = default;
+  // The SQL syntax is offered only when the setup has one.
+  void* Offered(REFIID riid) override;
   WorkspaceSetup setup_;
-  std::atomic<ULONG> refs_{1};
 };

@@ -7,6 +7,7 @@
 #include <interfaces/xml/xml_reader.h>
 #include <interfaces/xml/xml_serializer.h>
 #include <interfaces/xml/xml_writer.h>
+#include <platform/bstring.h>
 #include <platform/com.h>
 #include <platform/com_ptr.h>
 #include <platform/stream.h>
@@ -40,8 +41,17 @@ inline ComPtr<IStream> StreamOf(const std::string& bytes) {
   return stream;
 }
 
+// What the serializer is given beyond the object: the root element's name and namespace (the
+// object's own and the newest ones for null), the writing flags and the properties.
+struct XmlWriteOptions {
+  const wchar_t* elementName = nullptr;
+  const wchar_t* elementNs = nullptr;
+  IXMLFlags* flags = nullptr;
+  IPropertySet* properties = nullptr;
+};
+
 // The object as an XML document; `result` receives the serializer's answer.
-inline std::string WriteXmlText(IUnknown* object, HRESULT* result) {
+inline std::string WriteXmlText(IUnknown* object, HRESULT* result, const XmlWriteOptions& options = {}) {
   ComPtr<IStream> stream;
   EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
   ComPtr<IXMLWriter> writer;
@@ -55,8 +65,9 @@ inline std::string WriteXmlText(IUnknown* object, HRESULT* result) {
     return "";
   }
   EXPECT_EQ(writer->WriteTo(stream.get()), S_OK);
-  *result = serializer->WriteObject(writer.get(), nullptr, nullptr, nullptr, nullptr, object);
-  writer->Close();
+  *result = serializer->WriteObject(writer.get(), options.properties, options.flags, BString(options.elementName),
+                                    BString(options.elementNs), object);
+  EXPECT_EQ(writer->Close(), S_OK);
   return StreamContents(stream.get());
 }
 
