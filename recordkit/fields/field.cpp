@@ -755,7 +755,7 @@ HRESULT Field::SerializeContent(IXMLSerializeData* data) {
 
 HRESULT Field::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  return schema::Guarded([this, data] {
+  return Guarded([this, data] {
     HRESULT hr = DeserializeValue(data);
     if (FAILED(hr)) return hr;
     if (ValueFlags() & kDerived) return S_OK;

@@ -313,7 +313,7 @@ HRESULT FieldSet::Save(IStream* stream, BOOL clearDirty) {
 
 HRESULT FieldSet::Load(IStream* stream) {
   if (!stream) return E_POINTER;
-  return schema::Guarded([this, stream] { return LoadContent(stream); });
+  return Guarded([this, stream] { return LoadContent(stream); });
 }
 
 HRESULT FieldSet::LoadContent(IStream* stream) {
@@ -354,7 +354,7 @@ HRESULT FieldSet::Serialize(IXMLSerializeData* data) {
 
 HRESULT FieldSet::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  return schema::Guarded([this, data] {
+  return Guarded([this, data] {
     ComPtr<IUnknown> object;
     HRESULT hr = schema::GetElementObject(data, L"FieldArray", L"ArrayOfField", &object);
     if (hr != S_OK) return FAILED(hr) ? hr : S_OK;

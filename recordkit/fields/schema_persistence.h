@@ -6,6 +6,7 @@
 #include <interfaces/xml/xml_serialize_data.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
+#include <platform/guarded.h>
 #include <platform/stream.h>
 #include <zyqcore/stream_io.h>
 #include <zyqcore/xml_namespace.h>
@@ -15,19 +16,6 @@
 #include "fields/schema_support.h"
 
 namespace schema {
-
-// Runs `body` and answers its result; an allocation failure gives E_OUTOFMEMORY and a thrown code
-// is answered as it is, so that neither crosses an interface method.
-template <class Body>
-HRESULT Guarded(Body body) {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (HRESULT thrown) {
-    return thrown;
-  }
-}
 
 // Reads the version word of a stream form; E_FAIL for a version newer than `current`.
 HRESULT ReadVersion(IStream* stream, USHORT current, USHORT* version);

@@ -1,6 +1,7 @@
 #include "fields/schema_support.h"
 
 #include <platform/guid.h>
+#include <recordkitlib/fdb_dataset_name.h>
 #include <zyqcore/stream_io.h>
 
 
@@ -32,11 +33,7 @@ String TextOf(BSTR text) {
   return length ? String(text, static_cast<int>(length)) : String(L"");
 }
 
-HRESULT CopyText(const String& text, BSTR* out) {
-  if (!out) return E_POINTER;
-  *out = SysAllocStringLen(text.c_str(), static_cast<UINT>(text.GetLength()));
-  return *out ? S_OK : E_OUTOFMEMORY;
-}
+HRESULT CopyText(const String& text, BSTR* out) { return FdbNameCopyOut(text, out); }
 
 SHORT SaveVersionFor(IStream* stream, const SHORT* table, int32_t count) {
   return ZyqStreamGetSaveVersion(ZyqStreamGetDocumentVersion(stream), count, table);

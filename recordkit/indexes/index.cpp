@@ -280,7 +280,7 @@ HRESULT Index::Serialize(IXMLSerializeData* data) {
 
 HRESULT Index::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  return schema::Guarded([this, data] {
+  return Guarded([this, data] {
     HRESULT hr = DeserializeValue(data);
     if (FAILED(hr) || (ValueFlags() & kDerived)) return hr;
     LONG index = -1;

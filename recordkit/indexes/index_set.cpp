@@ -217,7 +217,7 @@ HRESULT IndexSet::Serialize(IXMLSerializeData* data) {
 
 HRESULT IndexSet::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  return schema::Guarded([this, data] {
+  return Guarded([this, data] {
     ComPtr<IUnknown> object;
     HRESULT hr = schema::GetElementObject(data, L"IndexArray", L"ArrayOfIndex", &object);
     if (hr != S_OK) return FAILED(hr) ? hr : S_OK;

@@ -1,25 +1,17 @@
-// Runs the body of an interface method so that no exception leaves it: running out of memory
-// gives E_OUTOFMEMORY, a thrown HRESULT is answered, anything else gives E_UNEXPECTED.
+// The guard of the XML classes' interface methods and their text helpers.
 #pragma once
-#include <new>
-
 #include <string>
+#include <utility>
 
+#include <platform/guarded.h>
 #include <platform/oleauto.h>
 
 namespace xml_classes {
 
+// Anything but an allocation failure or a thrown code answers E_UNEXPECTED here.
 template <class F>
 HRESULT Guarded(F&& body) noexcept {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (HRESULT hr) {
-    return hr;
-  } catch (...) {
-    return E_UNEXPECTED;
-  }
+  return ::Guarded(std::forward<F>(body), E_UNEXPECTED);
 }
 
 // A copy of a wide string as a new BSTR; null for a null text. Throws std::bad_alloc.

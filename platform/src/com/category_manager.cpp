@@ -1,6 +1,7 @@
 #include "com/category_manager.h"
 
 #include <platform/com.h>
+#include <platform/guarded.h>
 #include <platform/registry.h>
 
 #include <algorithm>
@@ -27,17 +28,6 @@ constexpr wchar_t kRequiredKey[] = L"Required Categories";
 // A count that switches a category check off.
 constexpr ULONG kAnyCategories = static_cast<ULONG>(-1);
 constexpr size_t kDescriptionChars = sizeof(CATEGORYINFO::szDescription) / sizeof(OLECHAR);
-
-template <class Call>
-HRESULT Guarded(Call&& call) {
-  try {
-    return call();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
-}
 
 std::wstring CategoryPath(REFCATID id) { return std::wstring(kCategoriesKey) + L"\\" + GuidText(id); }
 std::wstring ClassPath(REFCLSID clsid) { return L"CLSID\\" + GuidText(clsid); }
