@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include <pagestore/MTIndex.h>
-#include <pagestore/VFileNG.h>
+#include <pagestore/mt_index.h>
+#include <pagestore/vfile_ng.h>
 #include <recordkitlib/rec_num_set.h>
 
 using namespace pagestore;

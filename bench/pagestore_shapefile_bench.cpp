@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <pagestore/DBase.h>
-#include <pagestore/ShpFile.h>
+#include <pagestore/dbase.h>
+#include <pagestore/shp_file.h>
 
 namespace {
 

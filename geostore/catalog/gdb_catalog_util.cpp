@@ -1,5 +1,5 @@
 // The catalog's root folder and the schema switch between catalog and system tables.
-#include <GdbCatalogUtil.h>
+#include <geostore/gdb_catalog_util.h>
 #include <interfaces/geodatabase/catalog.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/bstring.h>

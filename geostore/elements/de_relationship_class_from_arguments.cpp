@@ -1,5 +1,5 @@
 // Relationship-class data elements built from the arguments of a creation call.
-#include <GeomodelUtil.h>
+#include <geostore/geomodel_util.h>
 #include <interfaces/geodatabase/catalog.h>
 #include <platform/bstring.h>
 #include <platform/com.h>

@@ -1,6 +1,6 @@
 // The releases new geodatabases are created at: the public release numbers users ask for, the
 // default one from the registry, and the three numbers of the release to create.
-#include <GeomodelUtil.h>
+#include <geostore/geomodel_util.h>
 
 #include <cwchar>
 #include <cwctype>

@@ -1,6 +1,6 @@
 // The geodatabase settings of the current user's registry with their defaults, and the install
 // directory of the machine's registry.
-#include <GeomodelUtil.h>
+#include <geostore/geomodel_util.h>
 #include <platform/registry.h>
 #include <zyqcore/reg_key.h>
 

@@ -1,5 +1,5 @@
 // The release gates: two releases are compared by their rows in the release table.
-#include <GeomodelUtil.h>
+#include <geostore/geomodel_util.h>
 
 namespace {
 

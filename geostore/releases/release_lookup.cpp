@@ -1,5 +1,5 @@
 // Finding a release in the release table, by its numbers or as a workspace reports it.
-#include <GeomodelUtil.h>
+#include <geostore/geomodel_util.h>
 #include <interfaces/geodatabase/workspace_release.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/com_ptr.h>

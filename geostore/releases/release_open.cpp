@@ -1,5 +1,5 @@
 // Whether this software may open a workspace of a given release.
-#include <GeomodelUtil.h>
+#include <geostore/geomodel_util.h>
 
 HRESULT GeomodelUtil::CanRunOnRelease(IWorkspace* workspace, VARIANT_BOOL* result) {
   if (!workspace || !result) return E_POINTER;

@@ -1,5 +1,5 @@
 // The table of known geodatabase releases.
-#include <GeomodelUtil.h>
+#include <geostore/geomodel_util.h>
 
 const GeodatabaseReleaseEntry GeomodelUtil::supportedReleases[GeomodelUtil::kSupportedReleaseCount] = {
     {0, 0, 2, true, -1},   //

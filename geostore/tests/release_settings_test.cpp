@@ -1,6 +1,6 @@
 // The releases new geodatabases are created at, whether a workspace of a release may be opened,
 // and the geodatabase settings of the registry with their defaults.
-#include <GeomodelUtil.h>
+#include <geostore/geomodel_util.h>
 #include <gtest/gtest.h>
 #include <platform/registry.h>
 #include <test_support/release_workspace.h>

@@ -1,5 +1,5 @@
 // The release table, the lookups of a release and the release gates.
-#include <GeomodelUtil.h>
+#include <geostore/geomodel_util.h>
 #include <gtest/gtest.h>
 #include <test_support/release_workspace.h>
 

@@ -1,6 +1,6 @@
 // B-tree index files from arbitrary bytes, in both formats: opened, validated, walked, searched and
 // changed. Nothing may read or write out of bounds, and no walk may loop.
-#include <pagestore/MTIndex.h>
+#include <pagestore/mt_index.h>
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the dBASE reader as a table file: opening, every record and every
 // value must either work or fail with an error code, never read or write out of bounds.
-#include <pagestore/DBase.h>
+#include <pagestore/dbase.h>
 
 #include <cstdint>
 #include <cstdio>

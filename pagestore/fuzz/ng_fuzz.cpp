@@ -1,7 +1,7 @@
 // Record files with record-id index from arbitrary bytes: the data file and its index file are cut
 // from the input, opened, read record by record and changed a little. Nothing may read or write out
 // of bounds whatever the bytes.
-#include <pagestore/VFileNG.h>
+#include <pagestore/vfile_ng.h>
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the shapefile and bin index readers: the input is split into a main
 // file and an index file (the first byte chooses where), read through the buffered and the mapped
 // paths, and searched as a spatial bin index.
-#include <pagestore/BinIndex.h>
-#include <pagestore/ShpFile.h>
+#include <pagestore/bin_index.h>
+#include <pagestore/shp_file.h>
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include <pagestore/MTreeIndex.h>
-#include <pagestore/MTreeIndexBuilder.h>
+#include <pagestore/mtree_index.h>
+#include <pagestore/mtree_index_builder.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include <pagestore/BinIndex.h>
-#include <pagestore/BinIndexBuilder.h>
-#include <pagestore/ShpFile.h>
+#include <pagestore/bin_index.h>
+#include <pagestore/bin_index_builder.h>
+#include <pagestore/shp_file.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // B-tree index files exchanged with GDAL's OpenFileGDB driver, run as a black box: indexes the
 // tool writes are read and rebuilt here byte for byte, searches agree with the tool's, and the
 // tool reads an index written here.
-#include <pagestore/MTIndex.h>
+#include <pagestore/mt_index.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <pagestore/MTIndex.h>
+#include <pagestore/mt_index.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <pagestore/CodePage.h>
+#include <pagestore/code_page.h>
 
 #include <gtest/gtest.h>
 

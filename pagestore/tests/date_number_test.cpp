@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include <pagestore/DateNumber.h>
+#include <pagestore/date_number.h>
 
 namespace {
 

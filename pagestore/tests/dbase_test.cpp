@@ -1,4 +1,4 @@
-#include <pagestore/DBase.h>
+#include <pagestore/dbase.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <pagestore/FreeList.h>
+#include <pagestore/free_list.h>
 
 #include <gtest/gtest.h>
 

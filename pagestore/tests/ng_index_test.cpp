@@ -1,4 +1,4 @@
-#include <pagestore/VFileNGIndex.h>
+#include <pagestore/vfile_ng_index.h>
 
 #include <gtest/gtest.h>
 

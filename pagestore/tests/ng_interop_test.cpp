@@ -1,6 +1,6 @@
 // Table files exchanged with GDAL's OpenFileGDB driver, run as a black box: tables that the tool
 // writes open here record by record, and tables changed or written here open in the tool.
-#include <pagestore/VFileNG.h>
+#include <pagestore/vfile_ng.h>
 
 #include <gtest/gtest.h>
 

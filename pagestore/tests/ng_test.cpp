@@ -1,4 +1,4 @@
-#include <pagestore/VFileNG.h>
+#include <pagestore/vfile_ng.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <pagestore/ShpFile.h>
+#include <pagestore/shp_file.h>
 
 #include <gtest/gtest.h>
 

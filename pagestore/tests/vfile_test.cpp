@@ -1,4 +1,4 @@
-#include <pagestore/VFile.h>
+#include <pagestore/vfile.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // deleting the attachment table with its relationship class.
 #include "attachments/attachment_manager.h"
 
-#include <GdbCatalogUtil.h>
-#include <GeomodelUtil.h>
+#include <geostore/gdb_catalog_util.h>
+#include <geostore/geomodel_util.h>
 #include <interfaces/geodatabase/catalog.h>
 #include <interfaces/geodatabase/fields.h>
 #include <interfaces/objects/uid.h>

@@ -2,7 +2,7 @@
 
 #include <interfaces/geodatabase/sql_syntax.h>
 #include <interfaces/system/clone.h>
-#include <pagestore/CodePage.h>
+#include <pagestore/code_page.h>
 #include <platform/text.h>
 #include <zyqcore/delimited_list.h>
 #include <zyqcore/locale.h>

@@ -1,7 +1,7 @@
 // Shapes in their class's spatial reference: projected when theirs differs, snapped to the class's
 // grid, given the shape field's M awareness; the checks that tell whether a geometry or a set is in
 // it already; the geometry-update protocol of set operations; and the class's geometry checks.
-#include <GeomodelUtil.h>
+#include <geostore/geomodel_util.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <interfaces/geodatabase/workspace_release.h>
 #include <interfaces/geodatabase/workspaces.h>

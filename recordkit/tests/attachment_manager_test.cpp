@@ -13,7 +13,7 @@
 #include <interfaces/objects/memory_blob_stream.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
-#include <GdbCatalogUtil.h>
+#include <geostore/gdb_catalog_util.h>
 #include <recordkitlib/attachment_columns.h>
 #include <recordkitlib/recordkit_util.h>
 #include <test_support/double_unknown.h>

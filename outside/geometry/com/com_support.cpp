@@ -2,7 +2,7 @@
 
 #include <zyqcore/stream_io.h>
 
-#include "shape_buffer.h"
+#include <geometry/shape_buffer.h>
 
 namespace ovix::geometry {
 namespace {

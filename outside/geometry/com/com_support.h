@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "geometry.h"
-#include "spatial_reference.h"
+#include <geometry/geometry.h>
+#include <geometry/spatial_reference.h>
 
 namespace ovix::geometry {
 

@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "geometry_bag.h"
-#include "shape_buffer.h"
+#include <geometry/shape_buffer.h>
 #include "spatial_reference_object.h"
-#include "wkb.h"
+#include <geometry/wkb.h>
 
 namespace ovix::geometry {
 namespace {

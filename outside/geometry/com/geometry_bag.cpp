@@ -1,6 +1,6 @@
 #include "geometry_bag.h"
 
-#include "shape_ops.h"
+#include <geometry/shape_ops.h>
 
 namespace ovix::geometry {
 

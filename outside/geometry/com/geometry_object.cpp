@@ -6,11 +6,11 @@
 #include <string>
 
 #include "geometry_bag.h"
-#include "geometry_stream.h"
-#include "relations.h"
-#include "shape_buffer.h"
-#include "shape_ops.h"
-#include "wkb.h"
+#include <geometry/geometry_stream.h>
+#include <geometry/relations.h>
+#include <geometry/shape_buffer.h>
+#include <geometry/shape_ops.h>
+#include <geometry/wkb.h>
 
 namespace ovix::geometry {
 namespace {

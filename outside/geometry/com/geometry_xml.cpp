@@ -6,7 +6,7 @@
 
 #include "geometry_bag.h"
 #include "geometry_object.h"
-#include "geometry_stream.h"
+#include <geometry/geometry_stream.h>
 #include "xml_elements.h"
 
 namespace ovix::geometry {

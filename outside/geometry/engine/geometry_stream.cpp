@@ -1,6 +1,6 @@
-#include "geometry_stream.h"
+#include <geometry/geometry_stream.h>
 
-#include "byte_io.h"
+#include <geometry/byte_io.h>
 
 namespace ovix::geometry {
 namespace {

@@ -1,11 +1,11 @@
-#include "geos_bridge.h"
+#include <geometry/geos_bridge.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
-#include "shape_ops.h"
+#include <geometry/shape_ops.h>
 
 namespace ovix::geometry {
 namespace {

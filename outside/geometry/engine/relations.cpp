@@ -1,11 +1,11 @@
-#include "relations.h"
+#include <geometry/relations.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
-#include "geos_bridge.h"
-#include "shape_ops.h"
+#include <geometry/geos_bridge.h>
+#include <geometry/shape_ops.h>
 
 namespace ovix::geometry {
 namespace {

@@ -1,7 +1,7 @@
-#include "shape_buffer.h"
+#include <geometry/shape_buffer.h>
 
-#include "byte_io.h"
-#include "shape_ops.h"
+#include <geometry/byte_io.h>
+#include <geometry/shape_ops.h>
 
 namespace ovix::geometry {
 namespace {

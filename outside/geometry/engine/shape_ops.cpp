@@ -1,4 +1,4 @@
-#include "shape_ops.h"
+#include <geometry/shape_ops.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "spatial_reference.h"
+#include <geometry/spatial_reference.h>
 
 #include <proj.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <map>
 
-#include "byte_io.h"
+#include <geometry/byte_io.h>
 
 namespace ovix::geometry {
 namespace {

@@ -1,11 +1,11 @@
-#include "wkb.h"
+#include <geometry/wkb.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "byte_io.h"
-#include "geos_bridge.h"
-#include "shape_ops.h"
+#include <geometry/byte_io.h>
+#include <geometry/geos_bridge.h>
+#include <geometry/shape_ops.h>
 
 namespace ovix::geometry {
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "geometry_stream.h"
-#include "relations.h"
-#include "shape_buffer.h"
-#include "wkb.h"
+#include <geometry/geometry_stream.h>
+#include <geometry/relations.h>
+#include <geometry/shape_buffer.h>
+#include <geometry/wkb.h>
 
 using namespace ovix::geometry;
 

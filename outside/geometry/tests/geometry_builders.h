@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "geometry.h"
+#include <geometry/geometry.h>
 
 namespace ovix::geometry::testing {
 

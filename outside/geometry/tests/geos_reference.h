@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "geos_bridge.h"
-#include "wkb.h"
+#include <geometry/geos_bridge.h>
+#include <geometry/wkb.h>
 
 namespace ovix::geometry::testing {
 

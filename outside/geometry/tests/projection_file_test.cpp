@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "spatial_reference.h"
+#include <geometry/spatial_reference.h>
 
 using namespace ovix::geometry;
 

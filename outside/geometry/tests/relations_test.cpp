@@ -1,10 +1,10 @@
-#include "relations.h"
+#include <geometry/relations.h>
 
 #include <gtest/gtest.h>
 
 #include "geometry_builders.h"
 #include "geos_reference.h"
-#include "shape_ops.h"
+#include <geometry/shape_ops.h>
 
 using namespace ovix::geometry;
 using namespace ovix::geometry::testing;

@@ -1,4 +1,4 @@
-#include "shape_buffer.h"
+#include <geometry/shape_buffer.h>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "byte_io.h"
+#include <geometry/byte_io.h>
 #include "geometry_builders.h"
 
 using namespace ovix::geometry;

@@ -1,11 +1,11 @@
-#include "spatial_reference.h"
+#include <geometry/spatial_reference.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "geometry_builders.h"
-#include "shape_ops.h"
+#include <geometry/shape_ops.h>
 
 using namespace ovix::geometry;
 using namespace ovix::geometry::testing;

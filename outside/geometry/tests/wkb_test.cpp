@@ -1,11 +1,11 @@
-#include "wkb.h"
+#include <geometry/wkb.h>
 
 #include <gtest/gtest.h>
 
-#include "byte_io.h"
+#include <geometry/byte_io.h>
 #include "geometry_builders.h"
 #include "geos_reference.h"
-#include "shape_ops.h"
+#include <geometry/shape_ops.h>
 
 using namespace ovix::geometry;
 using namespace ovix::geometry::testing;

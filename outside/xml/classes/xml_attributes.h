@@ -5,7 +5,7 @@
 #include <framework/unknown.h>
 #include <interfaces/xml/xml_attributes.h>
 
-#include "xml_node.h"
+#include <xml/xml_node.h>
 
 namespace xml_classes {
 

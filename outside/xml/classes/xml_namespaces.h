@@ -5,7 +5,7 @@
 #include <framework/unknown.h>
 #include <interfaces/xml/xml_namespaces.h>
 
-#include "xml_document_writer.h"
+#include <xml/xml_document_writer.h>
 
 namespace xml_classes {
 

@@ -6,7 +6,7 @@
 #include <ids/xml.h>
 #include <platform/unknown.h>
 
-#include "xml_node.h"
+#include <xml/xml_node.h>
 
 struct IXMLNodeAccess : IUnknown {
   OVIX_IID(IID_IXMLNodeAccess);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "guard.h"
-#include "xml_document_reader.h"
+#include <xml/xml_document_reader.h>
 
 namespace xml_classes {
 

@@ -10,12 +10,12 @@
 #include <platform/stream.h>
 #include <zyqcore/create_instance.h>
 
-#include "base64.h"
+#include <xml/base64.h>
 #include "guard.h"
-#include "value_text.h"
-#include "variant_codec.h"
+#include <xml/value_text.h>
+#include <xml/variant_codec.h>
 #include "xml_flags.h"
-#include "xml_text.h"
+#include <xml/xml_text.h>
 #include "xml_type_map.h"
 
 namespace xml_classes {

@@ -15,7 +15,7 @@
 #include <interfaces/xml/xml_serialize_data.h>
 #include <platform/com_ptr.h>
 
-#include "xml_node.h"
+#include <xml/xml_node.h>
 
 namespace xml_classes {
 

@@ -5,7 +5,7 @@
 #include <zyqcore/stream_io.h>
 
 #include "guard.h"
-#include "variant_codec.h"
+#include <xml/variant_codec.h>
 #include "xml_attributes.h"
 #include "xml_namespaces.h"
 

@@ -7,7 +7,7 @@
 #include <interfaces/xml/xml_writer.h>
 #include <platform/com_ptr.h>
 
-#include "xml_document_writer.h"
+#include <xml/xml_document_writer.h>
 
 namespace xml_classes {
 

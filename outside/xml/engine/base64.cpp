@@ -1,4 +1,4 @@
-#include "base64.h"
+#include <xml/base64.h>
 
 namespace base64 {
 

@@ -1,4 +1,4 @@
-#include "value_text.h"
+#include <xml/value_text.h>
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include <platform/oleauto.h>
 
-#include "xml_text.h"
+#include <xml/xml_text.h>
 
 namespace value_text {
 

@@ -1,4 +1,4 @@
-#include "variant_codec.h"
+#include <xml/variant_codec.h>
 
 #include <cstring>
 #include <limits>
@@ -6,9 +6,9 @@
 
 #include <interfaces/xml/xml_constants.h>
 
-#include "base64.h"
-#include "value_text.h"
-#include "xml_text.h"
+#include <xml/base64.h>
+#include <xml/value_text.h>
+#include <xml/xml_text.h>
 
 namespace variant_codec {
 

@@ -1,4 +1,4 @@
-#include "xml_document_reader.h"
+#include <xml/xml_document_reader.h>
 
 #include <map>
 #include <memory>
@@ -20,7 +20,7 @@
 #include <interfaces/xml/xml_constants.h>
 
 #include "xerces_runtime.h"
-#include "xml_text.h"
+#include <xml/xml_text.h>
 
 namespace {
 

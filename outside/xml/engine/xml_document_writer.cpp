@@ -1,8 +1,8 @@
-#include "xml_document_writer.h"
+#include <xml/xml_document_writer.h>
 
 #include <interfaces/xml/xml_constants.h>
 
-#include "xml_text.h"
+#include <xml/xml_text.h>
 
 namespace {
 

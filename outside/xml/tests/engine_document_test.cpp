@@ -6,8 +6,8 @@
 
 #include <interfaces/xml/xml_constants.h>
 
-#include "xml_document_reader.h"
-#include "xml_document_writer.h"
+#include <xml/xml_document_reader.h>
+#include <xml/xml_document_writer.h>
 
 namespace {
 

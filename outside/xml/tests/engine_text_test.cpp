@@ -1,8 +1,8 @@
 // Text helpers of the XML engine: escaping of characters XML cannot carry, base64 and names.
 #include <gtest/gtest.h>
 
-#include "base64.h"
-#include "xml_text.h"
+#include <xml/base64.h>
+#include <xml/xml_text.h>
 
 namespace {
 

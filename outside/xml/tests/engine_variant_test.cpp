@@ -7,8 +7,8 @@
 
 #include <interfaces/xml/xml_constants.h>
 
-#include "value_text.h"
-#include "variant_codec.h"
+#include <xml/value_text.h>
+#include <xml/variant_codec.h>
 
 namespace {
 
