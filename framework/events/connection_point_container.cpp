@@ -1,6 +1,6 @@
 #include <framework/connection_point_container.h>
 
-#include <new>
+#include <platform/guarded.h>
 
 #include <framework/connection_point.h>
 #include <framework/enumerator.h>
@@ -17,20 +17,18 @@ ConnectionPointContainer::~ConnectionPointContainer() {
 
 HRESULT ConnectionPointContainer::AddConnectionPoint(REFIID eventInterface) {
   ConnectionPoint* point = nullptr;
-  try {
+  return Guarded([&] {
     point = new ConnectionPoint(static_cast<IConnectionPointContainer*>(this), eventInterface, nullptr);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  IConnectionPoint* itf = nullptr;
-  HRESULT hr = HandOutNew(point, &itf);
-  if (FAILED(hr)) return hr;
-  if (!points_.Insert(itf)) {
-    point->ContainerGone();
-    itf->Release();
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    IConnectionPoint* itf = nullptr;
+    HRESULT hr = HandOutNew(point, &itf);
+    if (FAILED(hr)) return hr;
+    if (!points_.Insert(itf)) {
+      point->ContainerGone();
+      itf->Release();
+      return E_OUTOFMEMORY;
+    }
+    return S_OK;
+  });
 }
 
 HRESULT ConnectionPointContainer::InternalQueryInterface(REFIID riid, void** object) {

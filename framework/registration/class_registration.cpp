@@ -5,6 +5,7 @@
 
 #include <platform/com.h>
 #include <platform/com_ptr.h>
+#include <platform/guarded.h>
 
 #include <framework/module.h>
 #include <framework/registry_path.h>
@@ -50,15 +51,6 @@ std::wstring RegisteredProgId(REFCLSID clsid) {
   return text;
 }
 
-template <class Body>
-BOOL Guarded(Body body) {
-  try {
-    return body() ? TRUE : FALSE;
-  } catch (...) {
-    return FALSE;
-  }
-}
-
 }  // namespace
 
 BOOL RegisterUnknown(const wchar_t* typeLibraryName, const GUID* typeLibraryId, const wchar_t* className,
@@ -94,7 +86,7 @@ BOOL RegisterDispatch(const wchar_t* typeLibraryName, const wchar_t* className, 
     if (typeLibraryId && !SetKeyValue(classKey.get(), L"TypeLib", Braced(*typeLibraryId))) return false;
     classKey.Close();
     return SUCCEEDED(RegisterCLSIDInCategory(clsid, CATID_Programmable));
-  });
+  }, OnException<BOOL>{FALSE});
 }
 
 BOOL SimpleRegister(const wchar_t* progId, REFCLSID clsid, ThreadingModel model, tagCLSCTX context) {
@@ -117,7 +109,7 @@ BOOL SimpleRegister(const wchar_t* progId, REFCLSID clsid, ThreadingModel model,
     RegKey server;
     return server.Create(classKey.get(), serverKey) && server.SetString(nullptr, std::wstring(path, chars)) &&
            server.SetString(L"ThreadingModel", threading);
-  });
+  }, OnException<BOOL>{FALSE});
 }
 
 BOOL UnregisterUnknown(const wchar_t* name, REFCLSID clsid) {
@@ -131,7 +123,7 @@ BOOL UnregisterUnknown(const wchar_t* name, REFCLSID clsid) {
     if (libraryEnd == std::wstring::npos) return true;
     std::wstring typeLibraryName = registered.substr(0, libraryEnd);
     return UnregisterDispatch(typeLibraryName.c_str(), className.c_str(), 1, clsid) != FALSE;
-  });
+  }, OnException<BOOL>{FALSE});
 }
 
 BOOL UnregisterDispatch(const wchar_t* typeLibraryName, const wchar_t* className, LONG version,
@@ -143,7 +135,7 @@ BOOL UnregisterDispatch(const wchar_t* typeLibraryName, const wchar_t* className
     if (!DeleteKeyAndSubKeys(HKEY_CLASSES_ROOT, independent.c_str())) return false;
     return DeleteKeyAndSubKeys(HKEY_CLASSES_ROOT,
                                VersionedProgId(typeLibraryName, className, version).c_str()) != FALSE;
-  });
+  }, OnException<BOOL>{FALSE});
 }
 
 BOOL SimpleUnregister(REFCLSID clsid) {
@@ -151,7 +143,7 @@ BOOL SimpleUnregister(REFCLSID clsid) {
     RegKey classes;
     if (!classes.Open(HKEY_CLASSES_ROOT, L"CLSID", KEY_ALL_ACCESS)) return false;
     return DeleteKeyAndSubKeys(classes.get(), Braced(clsid).c_str()) != FALSE;
-  });
+  }, OnException<BOOL>{FALSE});
 }
 
 BOOL RegisterELSWithCLSID(REFCLSID clsid, REFCLSID lookupService, const wchar_t* name) {
@@ -166,5 +158,5 @@ BOOL RegisterELSWithCLSID(REFCLSID clsid, REFCLSID lookupService, const wchar_t*
       if (value.empty()) value = L"Error Lookup Service";
     }
     return SetKeyValue(errors.get(), Braced(lookupService), value);
-  });
+  }, OnException<BOOL>{FALSE});
 }

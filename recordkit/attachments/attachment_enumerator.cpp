@@ -1,13 +1,11 @@
 #include "attachments/attachment_enumerator.h"
 
-#include <new>
+#include <platform/guarded.h>
 
 HRESULT AttachmentEnumerator::Create(const BaseArray<IAttachment*>& attachments, IEnumAttachment** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  try {
+  return Guarded([&] {
     return HandOutNew(new AttachmentEnumerator(nullptr, attachments, true), out);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }

@@ -5,6 +5,7 @@
 
 #include <platform/bstring.h>
 #include <platform/errorinfo.h>
+#include <platform/guarded.h>
 #include <zyqcore/create_instance.h>
 #include <zyqcore/string.h>
 
@@ -68,36 +69,41 @@ HRESULT FdoErrorManager::GetErrorMessage(HRESULT code, BSTR* message) {
   *message = nullptr;
   uint16_t number = FdoErrorMessageNumber(code);
   if (number == 0) return S_FALSE;
-  String text;
-  // A number without a text in the string table counts as no message.
-  if (!text.LoadStringW(ResourceModule(), number)) return S_FALSE;
-  *message = text.MakeBSTR();
-  return *message ? S_OK : E_OUTOFMEMORY;
+  return Guarded([&] {
+    String text;
+    // A number without a text in the string table counts as no message.
+    if (!text.LoadStringW(ResourceModule(), number)) return S_FALSE;
+    *message = text.MakeBSTR();
+    return *message ? S_OK : E_OUTOFMEMORY;
+  });
 }
 
+// Answers E_OUTOFMEMORY, and adds no record, when memory for the message runs out.
 HRESULT FdoErrorManager::ChainError(HRESULT code, const IID* iid, BSTR detail) {
   if (!iid) return E_POINTER;
-  ComPtr<IGeoDatabaseErrorRecordsImpl> error = TakeOverThreadError();
-  if (!error) return code;
-  std::wstring message;
-  BString known;
-  if (GetErrorMessage(code, &known) == S_OK) {
-    message.assign(known.get(), known.length());
-  } else {
-    wchar_t fallback[32];
-    std::swprintf(fallback, sizeof fallback / sizeof fallback[0], L"FDO error: %d", static_cast<int>(code));
-    message = fallback;
-  }
-  if (detail && SysStringLen(detail) > 0) {
-    message += L" [";
-    message.append(detail, SysStringLen(detail));
-    message += L"]";
-  }
-  BString source(kSource);
-  BString description(message.c_str(), static_cast<UINT>(message.size()));
-  error->AddGeoDatabaseErrorRecord(code, MakeUid(*iid).get(), source, description, 0);
-  SetThreadError(error.get());
-  return code;
+  return Guarded([&] {
+    ComPtr<IGeoDatabaseErrorRecordsImpl> error = TakeOverThreadError();
+    if (!error) return code;
+    std::wstring message;
+    BString known;
+    if (GetErrorMessage(code, &known) == S_OK) {
+      message.assign(known.get(), known.length());
+    } else {
+      wchar_t fallback[32];
+      std::swprintf(fallback, sizeof fallback / sizeof fallback[0], L"FDO error: %d", static_cast<int>(code));
+      message = fallback;
+    }
+    if (detail && SysStringLen(detail) > 0) {
+      message += L" [";
+      message.append(detail, SysStringLen(detail));
+      message += L"]";
+    }
+    BString source(kSource);
+    BString description(message.c_str(), static_cast<UINT>(message.size()));
+    error->AddGeoDatabaseErrorRecord(code, MakeUid(*iid).get(), source, description, 0);
+    SetThreadError(error.get());
+    return code;
+  });
 }
 
 HRESULT FdoErrorManager::ChainOtherError(HRESULT code, const CLSID* lookupClass, BSTR source, const IID* iid,

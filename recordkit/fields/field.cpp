@@ -1,6 +1,7 @@
 #include "fields/field.h"
 
 #include <interfaces/objects/de_gdb_utilities.h>
+#include <platform/guarded.h>
 #include <platform/text.h>
 #include <recordkitlib/recordkit_util.h>
 #include <zyqcore/create_instance.h>
@@ -8,7 +9,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <new>
 
 #include <framework/module.h>
 
@@ -232,14 +232,12 @@ HRESULT Field::get_RasterDef(IRasterDef** definition) {
 
 HRESULT Field::put_Name(BSTR name) {
   if (!name) return E_INVALIDARG;
-  try {
+  return Guarded([&] {
     name_ = schema::TextOf(name);
     queryName_ = L"";
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  dirty_ = true;
-  return S_OK;
+    dirty_ = true;
+    return S_OK;
+  });
 }
 
 HRESULT Field::put_AliasName(BSTR name) {
@@ -249,14 +247,12 @@ HRESULT Field::put_AliasName(BSTR name) {
     aliasSet_ = false;
     return S_OK;
   }
-  try {
+  return Guarded([&] {
     aliasName_ = schema::TextOf(name);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  aliasSet_ = true;
-  dirty_ = true;
-  return S_OK;
+    aliasSet_ = true;
+    dirty_ = true;
+    return S_OK;
+  });
 }
 
 HRESULT Field::putref_Domain(IDomain* domain) {
@@ -370,13 +366,11 @@ HRESULT Field::get_ModelName(BSTR* name) {
 
 HRESULT Field::put_ModelName(BSTR name) {
   if (!name) return E_INVALIDARG;
-  try {
+  return Guarded([&] {
     modelName_ = schema::TextOf(name);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  modelNameSet_ = true;
-  return S_OK;
+    modelNameSet_ = true;
+    return S_OK;
+  });
 }
 
 // ---- IFieldImpl ----
@@ -413,13 +407,11 @@ HRESULT Field::SetEditable(VARIANT_BOOL editable) {
 
 HRESULT Field::put_QueryName(BSTR name) {
   if (!name) return E_INVALIDARG;
-  try {
+  return Guarded([&] {
     queryName_ = schema::TextOf(name);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  dirty_ = true;
-  return S_OK;
+    dirty_ = true;
+    return S_OK;
+  });
 }
 
 HRESULT Field::get_QueryName(BSTR* name) { return schema::CopyText(QueryNameOrName(), name); }
@@ -432,7 +424,7 @@ HRESULT Field::CopyField(IField* target) {
   if (FAILED(target->QueryInterface(IID_IFieldEdit2, edit.put_void())) || !edit) return E_FAIL;
   if (FAILED(target->QueryInterface(IID_IFieldImpl, impl.put_void())) || !impl) return E_FAIL;
   target->QueryInterface(IID_IModelInfo, model.put_void());
-  try {
+  return Guarded([&] {
     if (!name_.IsEmpty()) edit->put_Name(BString(name_.c_str()));
     if (!aliasName_.IsEmpty() || aliasSet_) edit->put_AliasName(BString(aliasName_.c_str()));
     if (model && (!modelName_.IsEmpty() || modelNameSet_)) model->put_ModelName(BString(modelName_.c_str()));
@@ -456,10 +448,8 @@ HRESULT Field::CopyField(IField* target) {
     if (rasterDef_ && SUCCEEDED(schema::CloneAs(rasterDef_.get(), &rasterCopy))) {
       edit->putref_RasterDef(rasterCopy.get());
     }
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT Field::IsEqualField(IField* other, VARIANT_BOOL* equal) {

@@ -2,13 +2,13 @@
 
 #include <interfaces/geodatabase/collections.h>
 #include <interfaces/xml/xml_serialize_data.h>
+#include <platform/guarded.h>
 #include <platform/text.h>
 #include <recordkitlib/recordkit_util.h>
 #include <zyqcore/create_instance.h>
 #include <zyqcore/stream_io.h>
 
 #include <iterator>
-#include <new>
 #include <stdexcept>
 
 #include "fields/schema_persistence.h"
@@ -147,21 +147,17 @@ void FieldSet::RebuildArrays() {
 
 HRESULT FieldSet::put_FieldCount(LONG count) {
   if (count < 0) return E_INVALIDARG;
-  try {
+  return Guarded([&] {
     std::vector<LONG> map(static_cast<size_t>(count), -1);
     std::vector<ULONG> types(static_cast<size_t>(count), 0);
     HRESULT hr = schema::ResetSlots(&slots_, count);
     if (FAILED(hr)) return hr;
     map_.swap(map);
     types_.swap(types);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (const std::length_error&) {
-    return E_OUTOFMEMORY;
-  }
-  hasMap_ = hasTypes_ = count > 0;
-  dirty_ = true;
-  return S_OK;
+    hasMap_ = hasTypes_ = count > 0;
+    dirty_ = true;
+    return S_OK;
+  }, E_OUTOFMEMORY);
 }
 
 HRESULT FieldSet::CheckObjectId(IField* field, LONG slot) {
@@ -192,14 +188,12 @@ HRESULT FieldSet::AddField(IField* field) {
   if (!field) return E_POINTER;
   HRESULT hr = CheckObjectId(field, -1);
   if (FAILED(hr)) return hr;
-  try {
+  return Guarded([&] {
     slots_.emplace_back(field);
     RebuildArrays();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  dirty_ = true;
-  return S_OK;
+    dirty_ = true;
+    return S_OK;
+  });
 }
 
 HRESULT FieldSet::DeleteField(IField* field) {

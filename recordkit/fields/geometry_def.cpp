@@ -10,6 +10,8 @@
 #include <new>
 #include <stdexcept>
 
+#include <platform/guarded.h>
+
 #include "fields/schema_support.h"
 
 namespace {
@@ -335,7 +337,7 @@ HRESULT GeometryDef::LoadContent(IStream* stream) {
 
 HRESULT GeometryDef::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  try {
+  return Guarded([&] {
     HRESULT hr = data->put_TypeName(BString(L"GeometryDef"));
     if (SUCCEEDED(hr)) hr = data->put_TypeNamespace(c_bstr_xml_ns_ovix);
     if (SUCCEEDED(hr)) hr = data->AddInteger(BString(L"AvgNumPoints"), avgNumPoints_);
@@ -350,14 +352,12 @@ HRESULT GeometryDef::Serialize(IXMLSerializeData* data) {
       hr = data->AddDouble(BString(kGridElements[level]), gridSizes_[level]);
     }
     return hr;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT GeometryDef::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  try {
+  return Guarded([&] {
     LONG index = -1;
     auto found = [&](const wchar_t* element) { return data->Find(BString(element), &index) == S_OK; };
     HRESULT hr = S_OK;
@@ -401,7 +401,5 @@ HRESULT GeometryDef::Deserialize(IXMLSerializeData* data) {
       if (FAILED(hr = put_GridSize(level, sizes[level]))) return hr;
     }
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }

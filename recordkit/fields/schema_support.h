@@ -6,13 +6,13 @@
 #include <interfaces/system/clone.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
+#include <platform/guarded.h>
 #include <platform/oleauto.h>
 #include <platform/stream.h>
 #include <platform/text.h>
 #include <zyqcore/string.h>
 
 #include <cstdint>
-#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -38,18 +38,16 @@ HRESULT CloneNew(IClone** clone, Copy copy) {
   if (!clone) return E_POINTER;
   *clone = nullptr;
   T* object = nullptr;
-  try {
+  return Guarded([&] {
     object = new T(nullptr);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  HRESULT hr = copy(object);
-  if (FAILED(hr)) {
-    object->InternalRelease();
-    return hr;
-  }
-  *clone = object;
-  return S_OK;
+    HRESULT hr = copy(object);
+    if (FAILED(hr)) {
+      object->InternalRelease();
+      return hr;
+    }
+    *clone = object;
+    return S_OK;
+  });
 }
 
 // True when the object answers IPersist with exactly that class identifier.
@@ -130,14 +128,10 @@ HRESULT GetSlot(const Slots<I>& slots, LONG index, I** item) {
 template <class I>
 HRESULT ResetSlots(Slots<I>* slots, LONG count) {
   if (count < 0) return E_INVALIDARG;
-  try {
+  return Guarded([&] {
     Slots<I>(static_cast<size_t>(count)).swap(*slots);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (const std::length_error&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  }, E_OUTOFMEMORY);
 }
 
 // The position of the first filled slot whose name (as `nameOf` reads it) equals the name without

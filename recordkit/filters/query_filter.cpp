@@ -1,6 +1,7 @@
 #include "filters/query_filter.h"
 
 #include <interfaces/xml/xml_serialize_data.h>
+#include <platform/guarded.h>
 #include <platform/text.h>
 #include <zyqcore/create_instance.h>
 #include <zyqcore/delimited_list.h>
@@ -9,7 +10,6 @@
 
 #include <initializer_list>
 #include <iterator>
-#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -108,17 +108,15 @@ HRESULT QueryFilter::get_SubFields(BSTR* subFields) {
 }
 
 HRESULT QueryFilter::put_SubFields(BSTR subFields) {
-  try {
+  return Guarded([&] {
     subFields_ = SysStringLen(subFields) ? schema::TextOf(subFields) : String(L"*");
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT QueryFilter::AddField(BSTR name) {
   if (SysStringLen(name) == 0) return S_FALSE;
-  try {
+  return Guarded([&] {
     String field = schema::TextOf(name);
     if (subFields_.IsEmpty()) {
       subFields_ = field;
@@ -131,10 +129,8 @@ HRESULT QueryFilter::AddField(BSTR name) {
     }
     subFields_ += L", ";
     subFields_ += field;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT QueryFilter::get_WhereClause(BSTR* whereClause) {
@@ -143,12 +139,10 @@ HRESULT QueryFilter::get_WhereClause(BSTR* whereClause) {
 }
 
 HRESULT QueryFilter::put_WhereClause(BSTR whereClause) {
-  try {
+  return Guarded([&] {
     whereClause_ = schema::TextOf(whereClause);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT QueryFilter::get_OutputSpatialReference(BSTR, ISpatialReference** reference) {
@@ -158,13 +152,11 @@ HRESULT QueryFilter::get_OutputSpatialReference(BSTR, ISpatialReference** refere
 
 HRESULT QueryFilter::putref_OutputSpatialReference(BSTR fieldName, ISpatialReference* reference) {
   if (reference && SysStringLen(fieldName) == 0) return E_INVALIDARG;
-  try {
+  return Guarded([&] {
     outputSpatialReferenceField_ = schema::TextOf(fieldName);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  if (outputSpatialReference_.get() != reference) outputSpatialReference_ = ComPtr<ISpatialReference>(reference);
-  return S_OK;
+    if (outputSpatialReference_.get() != reference) outputSpatialReference_ = ComPtr<ISpatialReference>(reference);
+    return S_OK;
+  });
 }
 
 HRESULT QueryFilter::get_SpatialResolution(DOUBLE* resolution) {
@@ -231,7 +223,7 @@ HRESULT QueryFilter::putref_FilterDefs(IFilterDefs* defs) {
 
 HRESULT QueryFilter::CopyFilter(IQueryFilter* target) {
   if (!target) return E_POINTER;
-  try {
+  return Guarded([&] {
     if (!subFields_.IsEmpty()) target->put_SubFields(BString(subFields_));
     if (!whereClause_.IsEmpty()) target->put_WhereClause(BString(whereClause_));
     if (outputSpatialReference_) {
@@ -279,9 +271,7 @@ HRESULT QueryFilter::CopyFilter(IQueryFilter* target) {
     }
     if (!definition) return E_FAIL;
     return definition->putref_FilterDefs(defs.get());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT QueryFilter::IsEqualFilter(IQueryFilter* other, VARIANT_BOOL* equal) {
@@ -340,19 +330,17 @@ HRESULT QueryFilter::IsEqualFilter(IQueryFilter* other, VARIANT_BOOL* equal) {
 HRESULT QueryFilter::Clone(IClone** clone) {
   if (!clone) return E_POINTER;
   *clone = nullptr;
-  QueryFilter* copy = nullptr;
-  try {
-    copy = NewOfSameClass();
-  } catch (const std::bad_alloc&) {
-    return E_FAIL;
-  }
-  HRESULT hr = CopyFilter(static_cast<IQueryFilter2*>(copy));
-  if (FAILED(hr)) {
-    copy->InternalRelease();
-    return hr;
-  }
-  *clone = static_cast<IClone*>(copy);
-  return S_OK;
+  // Running out of memory for the copy answers E_FAIL, as any other failure to make it.
+  return Guarded([&] {
+    QueryFilter* copy = NewOfSameClass();
+    HRESULT hr = CopyFilter(static_cast<IQueryFilter2*>(copy));
+    if (FAILED(hr)) {
+      copy->InternalRelease();
+      return hr;
+    }
+    *clone = static_cast<IClone*>(copy);
+    return S_OK;
+  }, OnException<HRESULT>{E_FAIL});
 }
 
 HRESULT QueryFilter::Assign(IClone* source) {
@@ -431,7 +419,7 @@ HRESULT QueryFilter::Load(IStream* stream) {
   if (FAILED(hr)) return hr;
   // No release ever wrote a version below 1.
   if (version < 1 || version > kNewestVersion) return E_FAIL;
-  try {
+  return Guarded([&] {
     subFields_ = L"";
     whereClause_ = L"";
     outputSpatialReferenceField_ = L"";
@@ -471,30 +459,26 @@ HRESULT QueryFilter::Load(IStream* stream) {
 
     prefixClause_ = BString();
     return ReadString(stream, &prefixClause_);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 // ---- IXMLSerialize ----
 
 HRESULT QueryFilter::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  try {
+  return Guarded([&] {
     BString ns;
     XmlNamespaceUtil::GetDocumentNamespace(data, &ns);
     data->put_TypeName(filter_xml::Name(L"QueryFilter"));
     data->put_TypeNamespace(ns);
     return SerializeMembers(data, ns);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT QueryFilter::SerializeMembers(IXMLSerializeData* data, BSTR ns) {
   if (!data || !ns) return E_POINTER;
   using filter_xml::Name;
-  try {
+  return Guarded([&] {
     data->AddString(Name(L"SubFields"), BString(subFields_));
     data->AddString(Name(L"WhereClause"), BString(whereClause_));
     data->AddString(Name(L"SpatialReferenceFieldName"), BString(outputSpatialReferenceField_));
@@ -507,15 +491,13 @@ HRESULT QueryFilter::SerializeMembers(IXMLSerializeData* data, BSTR ns) {
     if (SameNamespace(ns, c_xml_ns_ovix_92) || SameNamespace(ns, c_xml_ns_ovix_93)) return S_OK;
     data->AddString(Name(L"PrefixClause"), prefixClause_.get());
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT QueryFilter::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
   using filter_xml::Name;
-  try {
+  return Guarded([&] {
     LONG index = -1;
     auto found = [&](const wchar_t* element) { return data->Find(Name(element), &index) == S_OK; };
     HRESULT hr = S_OK;
@@ -553,7 +535,5 @@ HRESULT QueryFilter::Deserialize(IXMLSerializeData* data) {
       if (FAILED(hr = data->GetString(index, &prefixClause_))) return hr;
     }
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }

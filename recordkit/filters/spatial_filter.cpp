@@ -6,7 +6,7 @@
 #include <zyqcore/stream_io.h>
 #include <zyqcore/xml_namespace.h>
 
-#include <new>
+#include <platform/guarded.h>
 
 #include "fields/schema_support.h"
 #include "filters/filter_support.h"
@@ -88,12 +88,10 @@ HRESULT SpatialFilter::get_GeometryField(BSTR* fieldName) {
 }
 
 HRESULT SpatialFilter::put_GeometryField(BSTR fieldName) {
-  try {
+  return Guarded([&] {
     geometryField_ = schema::TextOf(fieldName);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT SpatialFilter::get_SpatialRelDescription(BSTR* description) {
@@ -102,12 +100,10 @@ HRESULT SpatialFilter::get_SpatialRelDescription(BSTR* description) {
 }
 
 HRESULT SpatialFilter::put_SpatialRelDescription(BSTR description) {
-  try {
+  return Guarded([&] {
     spatialRelDescription_ = schema::TextOf(description);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 // The shape is shared with the target, not copied; the search order stays the target's own.
@@ -115,15 +111,13 @@ HRESULT SpatialFilter::CopyFilter(IQueryFilter* target) {
   if (FAILED(QueryFilter::CopyFilter(target))) return E_FAIL;
   ComPtr<ISpatialFilter> spatial = Query<ISpatialFilter>(target);
   if (!spatial) return E_FAIL;
-  try {
+  return Guarded([&] {
     spatial->put_SpatialRel(spatialRel_);
     spatial->put_SpatialRelDescription(BString(spatialRelDescription_));
     spatial->putref_GeometryEx(geometry_.get(), filterOwnsGeometry_);
     spatial->put_GeometryField(BString(geometryField_));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT SpatialFilter::IsEqualFilter(IQueryFilter* other, VARIANT_BOOL* equal) {
@@ -179,7 +173,7 @@ HRESULT SpatialFilter::Load(IStream* stream) {
   HRESULT hr = ZyqStreamRead(stream, &version, sizeof version);
   if (FAILED(hr)) return hr;
   if (version < 1 || version > cCurSpatialFilterVers) return E_FAIL;
-  try {
+  return Guarded([&] {
     searchOrder_ = ovixSearchOrderSpatial;
     spatialRel_ = ovixSpatialRelUndefined;
     spatialRelDescription_ = L"";
@@ -196,16 +190,14 @@ HRESULT SpatialFilter::Load(IStream* stream) {
     if (FAILED(hr = LoadObject(geometry_.put(), IID_IGeometry, stream))) return hr;
     if (FAILED(hr = geometryField_.Read(stream))) return hr;
     return ZyqStreamRead(stream, &filterOwnsGeometry_, sizeof filterOwnsGeometry_);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 // The spatial filter is always written in the current namespace with every element.
 HRESULT SpatialFilter::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
   using filter_xml::Name;
-  try {
+  return Guarded([&] {
     data->put_TypeName(Name(L"SpatialFilter"));
     data->put_TypeNamespace(c_bstr_xml_ns_ovix);
     HRESULT hr = SerializeMembers(data, c_bstr_xml_ns_ovix);
@@ -217,9 +209,7 @@ HRESULT SpatialFilter::Serialize(IXMLSerializeData* data) {
     data->AddString(Name(L"GeometryFieldName"), BString(geometryField_));
     data->AddBoolean(Name(L"FilterOwnsGeometry"), filterOwnsGeometry_);
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT SpatialFilter::Deserialize(IXMLSerializeData* data) {
@@ -227,7 +217,7 @@ HRESULT SpatialFilter::Deserialize(IXMLSerializeData* data) {
   HRESULT hr = QueryFilter::Deserialize(data);
   if (FAILED(hr)) return hr;
   using filter_xml::Name;
-  try {
+  return Guarded([&] {
     LONG index = -1;
     auto found = [&](const wchar_t* element) { return data->Find(Name(element), &index) == S_OK; };
     if (found(L"SearchOrder")) {
@@ -262,7 +252,5 @@ HRESULT SpatialFilter::Deserialize(IXMLSerializeData* data) {
       filterOwnsGeometry_ = flag;
     }
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }

@@ -4,6 +4,7 @@
 #include <interfaces/xml/xml_serialize_data.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
+#include <platform/guarded.h>
 #include <recordkitlib/recordkit_util.h>
 #include <zyqcore/create_instance.h>
 #include <zyqcore/stream_io.h>
@@ -106,7 +107,7 @@ HRESULT FIDSet::get_IDs(IEnumIDs** ids) {
 
 HRESULT FIDSet::Combine(IFIDSet* other, IdSetOperation op, IFIDSet** result) {
   if (!other || !result) return E_POINTER;
-  try {
+  return Guarded([&] {
     ComPtr<IFIDSet2> partner;
     if (FAILED(other->QueryInterface(IID_IFIDSet2, partner.put_void())) || !partner) return E_FAIL;
     ComPtr<IEnumIDs> ids;
@@ -122,9 +123,7 @@ HRESULT FIDSet::Combine(IFIDSet* other, IdSetOperation op, IFIDSet** result) {
     if (FAILED(hr)) return hr;
     *result = keep.detach();
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT FIDSet::Union(IFIDSet* other, IFIDSet** result) { return Combine(other, IdSetOperation::Union, result); }
@@ -234,7 +233,7 @@ HRESULT FIDSet::ConvertToSupportedObject(ovixTarvolaVersion, IUnknown** substitu
 
 HRESULT FIDSet::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  try {
+  return Guarded([&] {
     Reset();
     ComPtr<ILongArray> array;
     HRESULT hr = ZyqCreateInstance(CLSID_LongArray, nullptr, CLSCTX_INPROC_SERVER, IID_ILongArray, array.put_void());
@@ -248,14 +247,12 @@ HRESULT FIDSet::Serialize(IXMLSerializeData* data) {
     }
     hr = data->AddObject(BString(L"FIDArray"), array.get());
     return FAILED(hr) ? hr : S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT FIDSet::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  try {
+  return Guarded([&] {
     LONG index = -1;
     HRESULT hr = data->Find(BString(L"FIDArray"), &index);
     if (FAILED(hr)) return hr;
@@ -273,9 +270,7 @@ HRESULT FIDSet::Deserialize(IXMLSerializeData* data) {
       Add(id);
     }
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 FIDSetEnum::FIDSetEnum(FIDSet* set) : Unknown(nullptr), hold_(static_cast<IFIDSet2*>(set)), set_(set) {}

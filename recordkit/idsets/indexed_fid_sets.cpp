@@ -1,6 +1,6 @@
 #include "idsets/indexed_fid_sets.h"
 
-#include <new>
+#include <platform/guarded.h>
 
 IndexedFIDSets::IndexedFIDSets(IUnknown* outer) : Unknown(outer) {}
 
@@ -35,14 +35,12 @@ HRESULT IndexedFIDSets::Reset() {
 }
 
 HRESULT IndexedFIDSets::Add(LONG classId, IFIDSet* set) {
-  try {
+  return Guarded([&] {
     bool isNew = false;
     auto* entry = table_.Insert(classId, &isNew);
     entry->value = ComPtr<IFIDSet>(set);
     return isNew ? S_OK : E_FAIL;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT IndexedFIDSets::Remove(LONG classId) { return table_.Remove(classId) ? S_OK : S_FALSE; }

@@ -1,6 +1,6 @@
 #include "idsets/indexed_id_mapping.h"
 
-#include <new>
+#include <platform/guarded.h>
 
 IndexedIDMapping::IndexedIDMapping(IUnknown* outer) : Unknown(outer) {}
 
@@ -34,13 +34,11 @@ HRESULT IndexedIDMapping::Reset() {
 }
 
 HRESULT IndexedIDMapping::Add(LONG id, LONG mappedId) {
-  try {
+  return Guarded([&] {
     bool isNew = false;
     table_.Insert(id, &isNew)->value = mappedId;
     return isNew ? S_OK : E_FAIL;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT IndexedIDMapping::Remove(LONG id) { return table_.Remove(id) ? S_OK : S_FALSE; }

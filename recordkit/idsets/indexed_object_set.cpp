@@ -3,6 +3,8 @@
 #include <new>
 #include <vector>
 
+#include <platform/guarded.h>
+
 namespace {
 
 // Whether the pool's reference is the only one a row has. The count is read from a balanced
@@ -34,15 +36,13 @@ HRESULT IndexedObjectSet::GetCLSID(CLSID* clsid) {
 }
 
 HRESULT IndexedObjectSet::Add(LONG objectId, IRow* row) {
-  try {
+  return Guarded([&] {
     bool isNew = false;
     Table::Entry* entry = table_.Insert(objectId, &isNew);
     ComPtr<IRow> previous = std::move(entry->value);
     entry->value = ComPtr<IRow>(row);
     return isNew ? S_OK : E_FAIL;  // the row given up is released last, by `previous`
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT IndexedObjectSet::Remove(LONG objectId, IRow*) { return table_.Remove(objectId) ? S_OK : S_FALSE; }
@@ -63,7 +63,7 @@ HRESULT IndexedObjectSet::Size(LONG* count) {
 HRESULT IndexedObjectSet::GarbageCollectObjects(LONG* count) {
   if (!count) return E_POINTER;
   *count = 0;
-  try {
+  return Guarded([&] {
     std::vector<LONG> unused;
     Table::Position position;
     while (Table::Entry* entry = table_.Step(&position)) {
@@ -73,9 +73,7 @@ HRESULT IndexedObjectSet::GarbageCollectObjects(LONG* count) {
     for (LONG id : unused) table_.Remove(id);
     *count = static_cast<LONG>(unused.size());
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT IndexedObjectSet::ReleaseObjects() {

@@ -6,6 +6,8 @@
 #include <climits>
 #include <new>
 
+#include <platform/guarded.h>
+
 #include "fields/schema_support.h"
 
 namespace {
@@ -55,13 +57,11 @@ HRESULT RecordNumberSet::Grow(int64_t maximum, bool limited) {
   int64_t size = maximum - minimum_ + 1;
   if (size > INT32_MAX) return E_INVALIDARG;
   if (limited && maximum - maximum_ > std::max<int64_t>(bits_->GetSize(), kGrowthAllowance)) return E_INVALIDARG;
-  try {
+  return Guarded([&] {
     bits_->Extend(static_cast<int32_t>(maximum - maximum_), false);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  maximum_ = static_cast<LONG>(maximum);
-  return S_OK;
+    maximum_ = static_cast<LONG>(maximum);
+    return S_OK;
+  });
 }
 
 HRESULT RecordNumberSet::Add(LONG number) {
@@ -122,12 +122,10 @@ HRESULT RecordNumberSet::Count(LONG* count) {
 
 HRESULT RecordNumberSet::SetEmpty() {
   OVIX_REQUIRE_BOUNDS;
-  try {
+  return Guarded([&] {
     *bits_ = BitSet(bits_->GetSize());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT RecordNumberSet::ClearAll() { return SetEmpty(); }
@@ -145,15 +143,13 @@ HRESULT RecordNumberSet::get_IDs(IEnumIDs** ids) {
 HRESULT RecordNumberSet::SetBounds(LONG minimum, LONG maximum) {
   int64_t size = int64_t{maximum} - minimum + 1;
   if (size < 0 || size > INT32_MAX) return E_INVALIDARG;
-  try {
+  return Guarded([&] {
     bits_ = std::make_unique<BitSet>(static_cast<int32_t>(size));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  minimum_ = minimum;
-  maximum_ = maximum;
-  position_ = BeforeFirst();
-  return S_OK;
+    minimum_ = minimum;
+    maximum_ = maximum;
+    position_ = BeforeFirst();
+    return S_OK;
+  });
 }
 
 HRESULT RecordNumberSet::get_MinimumRecordNumber(LONG* minimum) {
@@ -173,22 +169,18 @@ HRESULT RecordNumberSet::AddRange(LONG first, LONG last) {
   if (first < minimum_ || last < first) return S_FALSE;
   HRESULT hr = Grow(last, true);
   if (FAILED(hr)) return hr;
-  try {
+  return Guarded([&] {
     BitSetOps::SetRange(*bits_, static_cast<int32_t>(int64_t{first} - minimum_), static_cast<int32_t>(int64_t{last} - minimum_));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT RecordNumberSet::SetAll() {
   OVIX_REQUIRE_BOUNDS;
-  try {
+  return Guarded([&] {
     *bits_ = BitSetOps::AllSet(bits_->GetSize());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT RecordNumberSet::BitWise(IRecordNumberSet* other, BitSetOps::Op op, RecordNumberSet** result) {
@@ -204,15 +196,13 @@ HRESULT RecordNumberSet::BitWise(IRecordNumberSet* other, BitSetOps::Op op, Reco
   LONG wordCount = 0, size = 0, setCount = 0, usedWords = 0;
   const ULONG* words = nullptr;
   if (FAILED(hr = impl->ExportBitSet(&wordCount, &size, &setCount, &usedWords, &words))) return hr;
-  try {
+  return Guarded([&] {
     // Both inputs stay as they are: the shorter one counts as clear up to the larger maximum.
     BitSet theirs(words, wordCount, size, setCount, usedWords);
     BitSet combined = BitSetOps::Combine(*bits_, theirs, op);
     *result = Over(std::move(combined), minimum_, std::max(maximum_, otherMaximum));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT RecordNumberSet::HandOutBitWise(IRecordNumberSet* other, BitSetOps::Op op, IRecordNumberSet** result) {
@@ -240,19 +230,17 @@ HRESULT RecordNumberSet::Negate(IRecordNumberSet** result) {
   if (!result) return E_POINTER;
   *result = nullptr;
   OVIX_REQUIRE_BOUNDS;
-  try {
+  return Guarded([&] {
     *result = Over(BitSetOps::Not(*bits_), minimum_, maximum_);
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT RecordNumberSet::Operate(IFIDSet* other, IdSetOperation op, IFIDSet** result) {
   if (!other || !result) return E_POINTER;
   *result = nullptr;
   OVIX_REQUIRE_BOUNDS;
-  try {
+  return Guarded([&] {
     // Another record-number set of the same minimum combines word by word.
     ComPtr<IRecordNumberSet> numbers;
     if (SUCCEEDED(other->QueryInterface(IID_IRecordNumberSet, numbers.put_void())) && numbers) {
@@ -292,9 +280,7 @@ HRESULT RecordNumberSet::Operate(IFIDSet* other, IdSetOperation op, IFIDSet** re
     }
     *result = keep.detach();
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT RecordNumberSet::Union(IFIDSet* other, IFIDSet** result) { return Operate(other, IdSetOperation::Union, result); }
@@ -311,13 +297,11 @@ HRESULT RecordNumberSet::SymmetricDifference(IFIDSet* other, IFIDSet** result) {
 HRESULT RecordNumberSet::Clone(IClone** copy) {
   if (!copy) return E_POINTER;
   *copy = nullptr;
-  try {
+  return Guarded([&] {
     RecordNumberSet* made = bits_ ? Over(BitSet(*bits_), minimum_, maximum_) : new RecordNumberSet(nullptr);
     *copy = made;
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT RecordNumberSet::Assign(IClone* source) {
@@ -336,15 +320,13 @@ HRESULT RecordNumberSet::Assign(IClone* source) {
       FAILED(hr = impl->ExportBitSet(&wordCount, &size, &setCount, &usedWords, &words))) {
     return hr;
   }
-  try {
+  return Guarded([&] {
     bits_ = std::make_unique<BitSet>(words, wordCount, size, setCount, usedWords);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  minimum_ = minimum;
-  maximum_ = maximum;
-  position_ = BeforeFirst();
-  return S_OK;
+    minimum_ = minimum;
+    maximum_ = maximum;
+    position_ = BeforeFirst();
+    return S_OK;
+  });
 }
 
 HRESULT RecordNumberSet::IsEqual(IClone* other, VARIANT_BOOL* equal) {

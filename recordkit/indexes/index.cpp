@@ -2,11 +2,10 @@
 
 #include <interfaces/objects/array.h>
 #include <interfaces/xml/xml_serialize_data.h>
+#include <platform/guarded.h>
 #include <platform/text.h>
 #include <zyqcore/create_instance.h>
 #include <zyqcore/stream_io.h>
-
-#include <new>
 
 #include "fields/schema_persistence.h"
 #include "fields/schema_support.h"
@@ -46,7 +45,7 @@ HRESULT Index::get_Name(BSTR* name) {
   if (explicitName_) return schema::CopyText(name_, name);
   if (!fields_) return E_FAIL;
   // The generated name: "FDO_" and the names of the fields joined by "_".
-  try {
+  return Guarded([&] {
     String generated(kGeneratedPrefix);
     LONG count = 0;
     fields_->get_FieldCount(&count);
@@ -58,9 +57,7 @@ HRESULT Index::get_Name(BSTR* name) {
       if (i + 1 < count) generated += L'_';
     }
     return schema::CopyText(generated, name);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT Index::get_IsUnique(VARIANT_BOOL* unique) {
@@ -81,14 +78,12 @@ HRESULT Index::get_Fields(IFields** fields) {
 }
 
 HRESULT Index::put_Name(BSTR name) {
-  try {
+  return Guarded([&] {
     name_ = schema::TextOf(name);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  explicitName_ = true;
-  dirty_ = true;
-  return S_OK;
+    explicitName_ = true;
+    dirty_ = true;
+    return S_OK;
+  });
 }
 
 HRESULT Index::put_IsUnique(VARIANT_BOOL unique) {

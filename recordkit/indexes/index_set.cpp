@@ -2,11 +2,11 @@
 
 #include <interfaces/objects/array.h>
 #include <interfaces/xml/xml_serialize_data.h>
+#include <platform/guarded.h>
 #include <platform/text.h>
 #include <zyqcore/create_instance.h>
 #include <zyqcore/xml_namespace.h>
 
-#include <new>
 #include <stdexcept>
 
 #include <framework/base_array.h>
@@ -92,13 +92,11 @@ HRESULT IndexSet::putref_Index(LONG index, IIndex* value) {
 
 HRESULT IndexSet::AddIndex(IIndex* value) {
   if (!value) return E_POINTER;
-  try {
+  return Guarded([&] {
     slots_.emplace_back(value);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  dirty_ = true;
-  return S_OK;
+    dirty_ = true;
+    return S_OK;
+  });
 }
 
 LONG IndexSet::Find(IIndex* index) {

@@ -5,6 +5,7 @@
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/names.h>
 #include <platform/com_ptr.h>
+#include <platform/guarded.h>
 
 #include <vector>
 
@@ -51,12 +52,10 @@ class AggregateEnumerator final : public Unknown, public IEnum, public IAggregat
 
   HRESULT AddEnumerator(IEnum* enumerator) override {
     if (!enumerator) return S_OK;
-    try {
+    return Guarded([&] {
       enumerators_.push_back(ComPtr<IEnum>(enumerator));
       return S_OK;
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
+    });
   }
 
  private:

@@ -1,6 +1,6 @@
 #include "nameobjects/dataset_type_enum.h"
 
-#include <new>
+#include <platform/guarded.h>
 
 HRESULT DatasetTypeEnum::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -23,10 +23,8 @@ HRESULT DatasetTypeEnum::Next(ovixDatasetType* type) {
 }
 
 HRESULT DatasetTypeEnum::Add(ovixDatasetType type) {
-  try {
+  return Guarded([&] {
     types_.push_back(type);
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }

@@ -2,11 +2,10 @@
 
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/bstring.h>
+#include <platform/guarded.h>
 #include <recordkitlib/recordkit_util.h>
 #include <zyqcore/create_instance.h>
 #include <zyqcore/stream_io.h>
-
-#include <new>
 
 #include <framework/base_array.h>
 #include <framework/enumerator.h>
@@ -58,7 +57,7 @@ HRESULT FdbFeatureClassName::MetadataKey(IUnknown* workspace, ovixDatasetType* t
   ComPtr<IWorkspace> opened = QueryAs<IWorkspace>(workspace);
   VARIANT_BOOL directory = VARIANT_FALSE;
   if (!opened || FAILED(opened->IsDirectory(&directory))) return E_FAIL;
-  try {
+  return Guarded([&] {
     String text = name_;
     if (directory == VARIANT_TRUE && featureDatasetName_) {
       BString datasetName;
@@ -67,9 +66,7 @@ HRESULT FdbFeatureClassName::MetadataKey(IUnknown* workspace, ovixDatasetType* t
     }
     *name = BString(text).detach();
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT FdbFeatureClassName::Open(IUnknown** featureClass) {
@@ -150,7 +147,7 @@ HRESULT FdbFeatureClassName::putref_ControllerName(IDatasetName* name) {
 HRESULT FdbFeatureClassName::get_ControllerNames(ovixDatasetType type, IEnumDatasetName** names) {
   if (!names) return E_POINTER;
   *names = nullptr;
-  try {
+  return Guarded([&] {
     std::vector<ComPtr<IDatasetName>> found;
     switch (type) {
       case ovixDatasetTypeFeatureDataset:
@@ -176,9 +173,7 @@ HRESULT FdbFeatureClassName::get_ControllerNames(ovixDatasetType type, IEnumData
       if (!items.Insert(name.get())) return E_OUTOFMEMORY;
     }
     return SimpleEnumerator<IEnumDatasetName, IDatasetName>::Create(nullptr, items, true, names);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT FdbFeatureClassName::get_ShapeType(ovixGeometryType* type) {
@@ -230,7 +225,7 @@ HRESULT FdbFeatureClassName::Save(IStream* stream, BOOL) {
 
 HRESULT FdbFeatureClassName::Load(IStream* stream) {
   if (!stream) return E_POINTER;
-  try {
+  return Guarded([&] {
     SHORT version = 0;
     HRESULT hr = LoadTexts(stream, kVersion, &version);
     if (FAILED(hr)) return hr;
@@ -259,7 +254,5 @@ HRESULT FdbFeatureClassName::Load(IStream* stream) {
     if (!hasTopology) return S_OK;
     topologyName_.reset();
     return LoadObject(topologyName_.put(), IID_ITopologyName, stream);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }

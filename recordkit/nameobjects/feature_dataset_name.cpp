@@ -2,11 +2,9 @@
 
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/bstring.h>
+#include <platform/guarded.h>
 #include <zyqcore/create_instance.h>
 #include <zyqcore/stream_io.h>
-
-#include <new>
-
 
 namespace {
 
@@ -229,7 +227,7 @@ HRESULT FdbFeatureDatasetName::Save(IStream* stream, BOOL) {
 
 HRESULT FdbFeatureDatasetName::Load(IStream* stream) {
   if (!stream) return E_POINTER;
-  try {
+  return Guarded([&] {
     SHORT version = 0;
     HRESULT hr = LoadTexts(stream, kVersion, &version);
     if (FAILED(hr)) return hr;
@@ -237,9 +235,7 @@ HRESULT FdbFeatureDatasetName::Load(IStream* stream) {
     if (FAILED(hr = ZyqStreamRead(stream, &virtual_, 1))) return hr;
     workspaceName_.reset();
     return LoadObject(workspaceName_.put(), IID_IWorkspaceName, stream);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT FdbFeatureDatasetName::MetadataKey(IUnknown*, ovixDatasetType* type, BSTR* name) {

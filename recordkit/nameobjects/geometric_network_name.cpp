@@ -2,10 +2,8 @@
 
 #include <interfaces/geodatabase/datasets.h>
 #include <platform/bstring.h>
+#include <platform/guarded.h>
 #include <zyqcore/stream_io.h>
-
-#include <new>
-
 
 namespace {
 
@@ -73,7 +71,7 @@ HRESULT FdbGeometricNetworkName::Save(IStream* stream, BOOL) {
 
 HRESULT FdbGeometricNetworkName::Load(IStream* stream) {
   if (!stream) return E_POINTER;
-  try {
+  return Guarded([&] {
     SHORT version = 0;
     HRESULT hr = LoadTexts(stream, kVersion, &version);
     if (FAILED(hr)) return hr;
@@ -82,9 +80,7 @@ HRESULT FdbGeometricNetworkName::Load(IStream* stream) {
     workspaceName_.reset();
     // A stream that held no feature dataset name leaves the name without a workspace name.
     return featureDatasetName_ ? featureDatasetName_->get_WorkspaceName(workspaceName_.put()) : S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT FdbGeometricNetworkName::MetadataKey(IUnknown*, ovixDatasetType* type, BSTR* name) {

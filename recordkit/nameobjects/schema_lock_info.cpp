@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include <platform/guarded.h>
+
 namespace {
 
 BString CopyOf(const wchar_t* text) {
@@ -63,23 +65,19 @@ HRESULT SchemaLockEnumImpl::Next(ISchemaLockInfo** info) {
 
 HRESULT SchemaLockEnumImpl::AddBasic(ovixSchemaLock type, const wchar_t* userName, const wchar_t* tableName) {
   // Nothing is added when the record or the room for it cannot be had.
-  try {
+  return Guarded([&] {
     records_.reserve(records_.size() + 1);
     records_.push_back(ComPtr<ISchemaLockInfo>::Adopt(new SchemaLockInfoImpl(type, userName, tableName)));
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT SchemaLockEnumImpl::AddInfo(ISchemaLockInfo* info) {
   if (!info) return S_OK;
-  try {
+  return Guarded([&] {
     records_.push_back(ComPtr<ISchemaLockInfo>(info));
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT SchemaLockEnumImpl::AddEnum(IEnumSchemaLockInfo* other) {

@@ -2,7 +2,7 @@
 
 #include <interfaces/objects/property_set.h>
 
-#include <new>
+#include <platform/guarded.h>
 
 namespace {
 
@@ -28,12 +28,10 @@ HRESULT WorkspaceCache::Add(IWorkspace* workspace) {
   if (!workspace) return E_POINTER;
   ComPtr<IWorkspaceConnection> connection = QueryAs<IWorkspaceConnection>(workspace);
   if (!connection) return E_NOINTERFACE;
-  try {
+  return Guarded([&] {
     entries_.push_back(std::move(connection));
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 int WorkspaceCache::Locate(IPropertySet* properties) {

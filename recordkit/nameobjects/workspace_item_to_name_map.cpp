@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include <platform/guarded.h>
+
 #include <framework/enum_bstr.h>
 
 #include "fields/schema_support.h"
@@ -50,7 +52,7 @@ HRESULT WorkspaceItemToNameMap::GetCLSID(CLSID* clsid) {
 
 HRESULT WorkspaceItemToNameMap::SetName(BSTR key, BSTR name) {
   if (Empty(key) || Empty(name)) return E_INVALIDARG;
-  try {
+  return Guarded([&] {
     ULONG keyHash = 0, nameHash = 0;
     String foldedKey = Folded(key, &keyHash);
     String foldedName = Folded(name, &nameHash);
@@ -61,25 +63,21 @@ HRESULT WorkspaceItemToNameMap::SetName(BSTR key, BSTR name) {
     keys_.Insert({foldedKey, CopyOf(name), keyHash});
     names_.Insert({foldedName, CopyOf(key), nameHash});
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT WorkspaceItemToNameMap::Lookup(const TextTable& table, BSTR text, BSTR* value) {
   if (Empty(text)) return E_INVALIDARG;
   if (!value) return E_POINTER;
   *value = nullptr;
-  try {
+  return Guarded([&] {
     ULONG hash = 0;
     String folded = Folded(text, &hash);
     const TextTable::Entry* found = table.Find(folded, hash);
     if (!found) return S_FALSE;
     *value = found->value.copy();
     return *value || !found->value.get() ? S_OK : E_OUTOFMEMORY;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT WorkspaceItemToNameMap::GetName(BSTR key, BSTR* name) { return Lookup(keys_, key, name); }
@@ -89,7 +87,7 @@ HRESULT WorkspaceItemToNameMap::GetKey(BSTR name, BSTR* key) { return Lookup(nam
 HRESULT WorkspaceItemToNameMap::Listing(const TextTable& table, bool keys, IEnumBSTR** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  try {
+  return Guarded([&] {
     ComPtr<IUnknown> holder;
     auto* listing = new EnumBSTR();
     holder = ComPtr<IUnknown>::Adopt(listing->NonDelegatingUnknown());
@@ -99,9 +97,7 @@ HRESULT WorkspaceItemToNameMap::Listing(const TextTable& table, bool keys, IEnum
     });
     if (FAILED(hr)) return hr;
     return holder->QueryInterface(IID_IEnumBSTR, reinterpret_cast<void**>(out));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT WorkspaceItemToNameMap::GetKeys(IEnumBSTR** keys) { return Listing(keys_, true, keys); }
@@ -112,40 +108,34 @@ HRESULT WorkspaceItemToNameMap::GetWorkspaceItemInfo(BSTR key, IWorkspaceItemInf
   if (Empty(key)) return E_INVALIDARG;
   if (!info) return E_POINTER;
   *info = nullptr;
-  try {
+  return Guarded([&] {
     ULONG hash = 0;
     String folded = Folded(key, &hash);
     const auto* found = infos_.Find(folded, hash);
     return found ? found->value.CopyTo(info) : S_FALSE;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT WorkspaceItemToNameMap::SetWorkspaceItemInfo(BSTR key, IWorkspaceItemInfo* info) {
   if (Empty(key)) return E_INVALIDARG;
   if (!info) return E_POINTER;
-  try {
+  return Guarded([&] {
     ULONG hash = 0;
     String folded = Folded(key, &hash);
     if (infos_.Find(folded, hash)) return S_FALSE;
     infos_.Insert({folded, ComPtr<IWorkspaceItemInfo>(info), hash});
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT WorkspaceItemToNameMap::SetNameByID(LONG id, BSTR name) {
   if (id < 0 || Empty(name)) return E_INVALIDARG;
   ULONG hash = static_cast<ULONG>(id);
   if (ids_.Find(id, hash)) return Error(E_INVALIDARG, kAlreadyMappedMessage, 0, IID_IWorkspaceItemIDToNameMap);
-  try {
+  return Guarded([&] {
     ids_.Insert({id, CopyOf(name), hash});
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT WorkspaceItemToNameMap::GetNameByID(LONG id, BSTR* name) {

@@ -6,6 +6,7 @@
 #include <interfaces/xml/xml_serialize_data.h>
 #include <platform/bstring.h>
 #include <platform/com.h>
+#include <platform/guarded.h>
 #include <platform/text.h>
 #include <zyqcore/critical_section.h>
 #include <zyqcore/create_instance.h>
@@ -14,7 +15,6 @@
 #include <zyqcore/xml_namespace.h>
 
 #include <cwctype>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -109,7 +109,7 @@ HRESULT WorkspaceName::Open(IUnknown** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   ZyqCriticalSection::Scope lock(s_criticalSection);
-  try {
+  return Guarded([&] {
     if (!factory_) return E_FAIL;
     ComPtr<IWorkspace> workspace;
     HRESULT hr = S_OK;
@@ -131,16 +131,14 @@ HRESULT WorkspaceName::Open(IUnknown** object) {
     if (FAILED(hr)) return hr;
     if (!workspace) return E_FAIL;
     return workspace->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 // IWorkspaceNameImpl
 
 HRESULT WorkspaceName::Init(BSTR path, IPropertySet* properties, IWorkspaceFactory* factory) {
   if (!factory || !factoryId_) return E_FAIL;
-  try {
+  return Guarded([&] {
     // The name keeps a copy, so that the caller's later changes to its set do not reach it.
     ComPtr<IPropertySet> copy;
     if (properties) {
@@ -153,9 +151,7 @@ HRESULT WorkspaceName::Init(BSTR path, IPropertySet* properties, IWorkspaceFacto
     if (FAILED(factory_->get_WorkspaceType(&type_))) return E_FAIL;
     factoryId_.reset();
     return factory_->GetClassID(factoryId_.put());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT WorkspaceName::put_HideUserProperty(VARIANT_BOOL hide) {
@@ -224,7 +220,7 @@ HRESULT WorkspaceName::FactoryClassId(GUID* clsid) {
 
 HRESULT WorkspaceName::Save(IStream* stream, BOOL) {
   if (!stream) return E_POINTER;
-  try {
+  return Guarded([&] {
     GUID factoryClass = GUID_NULL;
     HRESULT hr = FactoryClassId(&factoryClass);
     if (FAILED(hr)) return hr;
@@ -244,14 +240,12 @@ HRESULT WorkspaceName::Save(IStream* stream, BOOL) {
     if (FAILED(hr = ZyqStreamWrite(stream, &type, sizeof type))) return hr;
     if (version == kSwitchesVersion) hr = ZyqStreamWrite(stream, &switches, 1);
     return hr;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT WorkspaceName::Load(IStream* stream) {
   if (!stream) return E_POINTER;
-  try {
+  return Guarded([&] {
     SHORT version = 0;
     HRESULT hr = ZyqStreamRead(stream, &version, sizeof version);
     if (FAILED(hr)) return hr;
@@ -285,9 +279,7 @@ HRESULT WorkspaceName::Load(IStream* stream) {
       SetSwitchBits(switches);
     }
     return factoryMissing ? S_FALSE : S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 // IDatabaseCompact
@@ -340,15 +332,13 @@ HRESULT WorkspaceName::SetFactoryClass(REFCLSID clsid) {
 
 HRESULT WorkspaceName::put_WorkspaceFactoryProgID(BSTR progId) {
   if (!factoryId_) return E_FAIL;
-  try {
+  return Guarded([&] {
     HRESULT hr = factoryId_->put_Value(Variant(schema::TextOf(progId).c_str()));
     if (FAILED(hr)) return hr;
     GUID clsid = GUID_NULL;
     if (FAILED(hr = FactoryClassId(&clsid))) return hr;
     return SetFactoryClass(clsid);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT WorkspaceName::get_BrowseName(BSTR* name) { return names::CopyOut(browseName_, name); }
@@ -374,7 +364,7 @@ HRESULT WorkspaceName::put_ConnectionProperties(IPropertySet* properties) {
 HRESULT WorkspaceName::get_ConnectionProperties(IPropertySet** properties) {
   if (!properties) return E_POINTER;
   *properties = nullptr;
-  try {
+  return Guarded([&] {
     if (!properties_) {
       if (path_.IsEmpty() || !factory_) return E_FAIL;
       HRESULT hr = factory_->ReadConnectionPropertiesFromFile(BString(path_.c_str()), properties_.put());
@@ -386,9 +376,7 @@ HRESULT WorkspaceName::get_ConnectionProperties(IPropertySet** properties) {
     if (FAILED(hr)) return hr;
     *properties = copy.detach();
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT WorkspaceName::get_Type(ovixWorkspaceType* type) {
@@ -458,7 +446,7 @@ ComPtr<IWorkspaceName> VersionWorkspaceName(IVersion* version) {
 
 HRESULT WorkspaceName::ChangeVersion(IVersion* oldVersion, IVersion* newVersion) {
   if (!oldVersion || !newVersion) return E_POINTER;
-  try {
+  return Guarded([&] {
     ComPtr<IWorkspaceName> oldName = VersionWorkspaceName(oldVersion);
     if (!oldName || !SameWorkspace(oldName.get())) return S_OK;
     ComPtr<IWorkspaceName> newName = VersionWorkspaceName(newVersion);
@@ -467,16 +455,14 @@ HRESULT WorkspaceName::ChangeVersion(IVersion* oldVersion, IVersion* newVersion)
       properties_ = std::move(properties);
     }
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 // IXMLSerialize
 
 HRESULT WorkspaceName::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  try {
+  return Guarded([&] {
     ComPtr<IPropertySet> written;
     HRESULT hr = WrittenProperties(&written);
     if (FAILED(hr)) return hr;
@@ -496,14 +482,12 @@ HRESULT WorkspaceName::Serialize(IXMLSerializeData* data) {
     if (hideVersion_) data->AddBoolean(BString(L"HideVersionProperty"), VARIANT_TRUE);
     if (hideHistorical_) data->AddBoolean(BString(L"HideHistoricalProperties"), VARIANT_TRUE);
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT WorkspaceName::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  try {
+  return Guarded([&] {
     LONG index = -1;
     HRESULT hr = S_OK;
     for (String* text : {&nameString_, &path_, &browseName_}) {
@@ -545,7 +529,5 @@ HRESULT WorkspaceName::Deserialize(IXMLSerializeData* data) {
       (this->*put)(value);
     }
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }

@@ -3,6 +3,7 @@
 #include <interfaces/geodatabase/sql_syntax.h>
 #include <interfaces/system/clone.h>
 #include <pagestore/code_page.h>
+#include <platform/guarded.h>
 #include <platform/text.h>
 #include <zyqcore/delimited_list.h>
 #include <zyqcore/locale.h>
@@ -10,7 +11,6 @@
 
 #include <cstdlib>
 #include <cwchar>
-#include <new>
 #include <set>
 
 #include "fields/schema_support.h"
@@ -354,7 +354,7 @@ HRESULT FieldChecker::CorrectFieldError(const String& input, ovixFieldNameErrorT
 // ---- table names ----
 
 HRESULT FieldChecker::ValidateTableName(BSTR name, BSTR* fixedName, LONG* errorFlags) {
-  try {
+  return Guarded([&] {
     SetupDictionary();
     if (!fixedName || !errorFlags) return E_POINTER;
     *fixedName = nullptr;
@@ -374,9 +374,7 @@ HRESULT FieldChecker::ValidateTableName(BSTR name, BSTR* fixedName, LONG* errorF
       flags = CheckTableNameError(current);
     }
     return schema::CopyText(current, fixedName);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 // ---- field sets ----
@@ -519,7 +517,7 @@ HRESULT FieldChecker::CorrectFileSystemOIDFieldName(LONG index, ComPtr<IFields>*
 }
 
 HRESULT FieldChecker::Validate(IFields* fields, IEnumFieldError** errors, IFields** fixedFields) {
-  try {
+  return Guarded([&] {
     SetupDictionary();
     earlierDuplicatesOnly_ = true;
     if (!fields || !errors || !fixedFields) return E_POINTER;
@@ -573,13 +571,11 @@ HRESULT FieldChecker::Validate(IFields* fields, IEnumFieldError** errors, IField
     if (found) *errors = static_cast<IEnumFieldError*>(found.detach());
     *fixedFields = fixed.detach();
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT FieldChecker::ValidateField(LONG index, IFields* fields, IEnumFieldError** errors, IFields** fixedFields) {
-  try {
+  return Guarded([&] {
     SetupDictionary();
     earlierDuplicatesOnly_ = false;
     if (!fields || !errors || !fixedFields) return E_POINTER;
@@ -631,7 +627,5 @@ HRESULT FieldChecker::ValidateField(LONG index, IFields* fields, IEnumFieldError
     if (found) *errors = static_cast<IEnumFieldError*>(found.detach());
     *fixedFields = fixed.detach();
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }

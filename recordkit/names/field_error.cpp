@@ -1,6 +1,6 @@
 #include "names/field_error.h"
 
-#include <new>
+#include <platform/guarded.h>
 
 HRESULT FieldError::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -47,22 +47,18 @@ HRESULT FieldErrorEnum::Reset() {
 
 HRESULT FieldErrorEnum::AddFieldError(IFieldError* error) {
   if (!error) return E_POINTER;
-  try {
+  return Guarded([&] {
     errors_.push_back(ComPtr<IFieldError>::Adopt(error));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT FieldErrorEnum::Add(LONG index, ovixFieldNameErrorType kind) {
-  try {
+  return Guarded([&] {
     ComPtr<IFieldError> error;
     HRESULT hr = HandOutNew(new FieldError(index, kind), error.put());
     if (FAILED(hr)) return hr;
     errors_.push_back(std::move(error));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }

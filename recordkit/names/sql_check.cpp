@@ -1,9 +1,9 @@
 #include "names/sql_check.h"
 
+#include <platform/guarded.h>
 #include <platform/text.h>
 #include <recordkitlib/recordkit_util.h>
 
-#include <new>
 #include <vector>
 
 #include "names/sql_lex.h"
@@ -41,12 +41,10 @@ bool SQLCheck::Accepts(const wchar_t* fragment, int32_t length, bool compoundTes
 }
 
 HRESULT SQLCheck::Check(BSTR fragment, bool compoundTest) {
-  try {
+  return Guarded([&] {
     if (Accepts(fragment ? fragment : L"", static_cast<int32_t>(SysStringLen(fragment)), compoundTest)) return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return RecordkitUtil::ChainError(kRejected, IID_ISQLCheck);
+    return RecordkitUtil::ChainError(kRejected, IID_ISQLCheck);
+  });
 }
 
 HRESULT SQLCheck::CheckSelectList(BSTR fragment) { return Check(fragment, true); }

@@ -2,7 +2,7 @@
 
 #include <recordkitlib/recordkit_util.h>
 
-#include <new>
+#include <platform/guarded.h>
 
 #include "fields/schema_support.h"
 
@@ -37,12 +37,10 @@ void SQLDictionary::LoadReservedWords() {
 }
 
 HRESULT SQLDictionary::put_Name(BSTR name) {
-  try {
+  return Guarded([&] {
     name_ = schema::TextOf(name);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT SQLDictionary::get_Count(LONG* count) {
@@ -53,32 +51,26 @@ HRESULT SQLDictionary::get_Count(LONG* count) {
 
 HRESULT SQLDictionary::Add(BSTR word) {
   if (SysStringLen(word) == 0) return S_FALSE;
-  try {
+  return Guarded([&] {
     words_.insert(WordOf(word));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT SQLDictionary::Remove(BSTR word) {
   if (SysStringLen(word) == 0) return S_FALSE;
-  try {
+  return Guarded([&] {
     words_.erase(WordOf(word));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT SQLDictionary::Reset() {
-  try {
+  return Guarded([&] {
     words_.clear();
     LoadReservedWords();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT SQLDictionary::Empty() {
@@ -91,14 +83,12 @@ HRESULT SQLDictionary::Empty() {
 HRESULT SQLDictionary::FindKeyword(BSTR word, VARIANT_BOOL* found) {
   if (SysStringLen(word) == 0) return E_FAIL;
   if (!found) return E_POINTER;
-  try {
+  return Guarded([&] {
     String upper = schema::TextOf(word);
     upper.MakeUpper();
     *found = schema::AsVariantBool(words_.count(upper.str()) != 0);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 std::wstring SQLDictionary::WithSpace(BSTR characters) {
@@ -108,23 +98,19 @@ std::wstring SQLDictionary::WithSpace(BSTR characters) {
 }
 
 HRESULT SQLDictionary::put_InvalidChars(BSTR characters) {
-  try {
+  return Guarded([&] {
     invalidChars_ = WithSpace(characters);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT SQLDictionary::get_InvalidChars(BSTR* characters) { return CopyOut(invalidChars_, characters); }
 
 HRESULT SQLDictionary::put_InvalidStartingChars(BSTR characters) {
-  try {
+  return Guarded([&] {
     invalidStartingChars_ = WithSpace(characters);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT SQLDictionary::get_InvalidStartingChars(BSTR* characters) {

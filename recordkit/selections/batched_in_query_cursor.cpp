@@ -3,6 +3,7 @@
 #include <interfaces/geodatabase/query_filters.h>
 #include <interfaces/system/clone.h>
 #include <platform/bstring.h>
+#include <platform/guarded.h>
 #include <recordkitlib/sql_in_list.h>
 #include <zyqcore/create_instance.h>
 
@@ -35,7 +36,7 @@ HRESULT BatchedInQueryCursorImpl::Initialize(ITable* table, IStringArray* values
                                              BSTR subFields) {
   if (!table || !values) return E_POINTER;
   if (!returned_) return E_OUTOFMEMORY;
-  try {
+  return Guarded([&] {
     std::wstring keyText = key ? std::wstring(key, SysStringLen(key)) : std::wstring();
     // A column name, possibly qualified by owner and table.
     if (!sql_in_list::IsPlainName(keyText, true)) return E_INVALIDARG;
@@ -71,9 +72,7 @@ HRESULT BatchedInQueryCursorImpl::Initialize(ITable* table, IStringArray* values
     }
     initialised_ = true;
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT BatchedInQueryCursorImpl::RunBatchQuery() {

@@ -1,6 +1,6 @@
 #include "selections/id_batcher.h"
 
-#include <new>
+#include <platform/guarded.h>
 
 namespace {
 
@@ -22,7 +22,7 @@ size_t IdBatcher::ListBudget(int32_t longestWhereClause, const std::wstring& whe
 HRESULT IdBatcher::Next(std::vector<LONG>* batch) {
   if (!batch) return E_POINTER;
   batch->clear();
-  try {
+  return Guarded([&] {
     size_t used = 0;
     auto fits = [&](LONG id) {
       size_t more = DigitsOf(id) + (batch->empty() ? 0 : 2);
@@ -59,7 +59,5 @@ HRESULT IdBatcher::Next(std::vector<LONG>* batch) {
       take(id);
     }
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }

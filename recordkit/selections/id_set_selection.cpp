@@ -3,6 +3,7 @@
 #include <interfaces/geodatabase/table_impl.h>
 #include <platform/bstring.h>
 #include <platform/connpt.h>
+#include <platform/guarded.h>
 #include <recordkitlib/cursor_util.h>
 #include <recordkitlib/sql_in_list.h>
 #include <zyqcore/create_instance.h>
@@ -135,7 +136,7 @@ HRESULT IdSetSelection::Add(LONG oid) {
 HRESULT IdSetSelection::AddList(LONG count, LONG* oids) {
   if (count <= 0) return S_OK;
   if (!oids) return E_POINTER;
-  try {
+  return Guarded([&] {
     if (!inMemory_) {
       if (!ids_ && FAILED(CreateIdSet())) return E_OUTOFMEMORY;
       for (LONG i = 0; i < count; ++i) ids_->Add(oids[i]);
@@ -165,9 +166,7 @@ HRESULT IdSetSelection::AddList(LONG count, LONG* oids) {
     }
     // A fetch that fails is reported, not taken for the end of the rows.
     return FAILED(hr) ? E_FAIL : S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT IdSetSelection::RemoveList(LONG count, LONG* oids) {
@@ -179,7 +178,7 @@ HRESULT IdSetSelection::RemoveList(LONG count, LONG* oids) {
     }
     return FAILED(UpdateCount()) ? E_FAIL : S_OK;
   }
-  try {
+  return Guarded([&] {
     std::vector<LONG> gone(oids, oids + count);
     std::vector<ComPtr<IRow>> kept;
     for (auto& row : rows_) {
@@ -189,26 +188,22 @@ HRESULT IdSetSelection::RemoveList(LONG count, LONG* oids) {
     rows_.swap(kept);
     count_ = static_cast<LONG>(rows_.size());
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT IdSetSelection::RemoveDeletedOIDs() {
   if (pendingDeletions_.empty()) return S_OK;
   std::vector<LONG> pending = std::move(pendingDeletions_);
   pendingDeletions_.clear();
-  HRESULT hr = RemoveList(static_cast<LONG>(pending.size()), pending.data());
-  if (FAILED(hr)) {
-    // The deletions stay pending for the next count or refresh: dropping them would leave the
-    // deleted rows selected and counted for good.
-    try {
+  return Guarded([&] {
+    HRESULT hr = RemoveList(static_cast<LONG>(pending.size()), pending.data());
+    if (FAILED(hr)) {
+      // The deletions stay pending for the next count or refresh: dropping them would leave the
+      // deleted rows selected and counted for good.
       pendingDeletions_.insert(pendingDeletions_.begin(), pending.begin(), pending.end());
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
     }
-  }
-  return hr;
+    return hr;
+  });
 }
 
 HRESULT IdSetSelection::Combine(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result) {
@@ -336,7 +331,7 @@ HRESULT IdSetSelection::Refresh() {
   HRESULT hr = RemoveDeletedOIDs();
   if (FAILED(hr)) return hr;
   if (count_ == 0) return S_OK;
-  try {
+  return Guarded([&] {
     ComPtr<ITable> table;
     BString oidField;
     if (FAILED(rows_.front()->get_Table(table.put())) || !table || FAILED(selections::OidFieldName(table.get(), &oidField))) {
@@ -369,9 +364,7 @@ HRESULT IdSetSelection::Refresh() {
     rows_.swap(fresh);
     count_ = static_cast<LONG>(rows_.size());
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT IdSetSelection::get_IDs(IEnumIDs** ids) {
@@ -537,13 +530,11 @@ HRESULT IdSetSelection::get_Row(LONG index, IRow** row) {
 HRESULT IdSetSelection::AddRow(IRow* row) {
   if (!row) return E_POINTER;
   if (!inMemory_) return E_FAIL;
-  try {
+  return Guarded([&] {
     rows_.push_back(ComPtr<IRow>(row));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  count_ = static_cast<LONG>(rows_.size());
-  return S_OK;
+    count_ = static_cast<LONG>(rows_.size());
+    return S_OK;
+  });
 }
 
 HRESULT IdSetSelection::FindRow(IRow* row, VARIANT_BOOL* found) {
@@ -592,12 +583,10 @@ HRESULT IdSetSelection::OnDelete(IObject* object) {
   if (!object) return S_OK;
   LONG oid = -1;
   if (FAILED(object->get_OID(&oid))) return S_OK;
-  try {
+  return Guarded([&] {
     pendingDeletions_.push_back(oid);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT IdSetSelection::OnStartEditing(VARIANT_BOOL) { return inMemory_ ? Refresh() : S_OK; }
@@ -615,12 +604,10 @@ HRESULT IdSetSelection::OnUndoEditOperation() {
       FAILED(undoRedoInfo_->GetDeleteCount(&count)) || count <= 0) {
     return S_OK;
   }
-  try {
+  return Guarded([&] {
     std::vector<LONG> deleted(static_cast<size_t>(count));
     if (FAILED(undoRedoInfo_->GetDeleteOIDS(count, deleted.data()))) return S_OK;
     return RemoveList(count, deleted.data());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 HRESULT IdSetSelection::OnRedoEditOperation() { return S_OK; }

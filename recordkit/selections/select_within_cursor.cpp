@@ -2,9 +2,8 @@
 
 #include <interfaces/geodatabase/table_impl.h>
 #include <platform/bstring.h>
+#include <platform/guarded.h>
 #include <recordkitlib/cursor_util.h>
-
-#include <new>
 
 #include "selections/selection_statements.h"
 #include "selections/selection_support.h"
@@ -34,16 +33,14 @@ HRESULT SelectWithinCursor::Initialize(ISelectionSet* set, IQueryFilter* filter,
       FAILED(selections::OidFieldName(target_.get(), &oidField))) {
     return E_FAIL;
   }
-  try {
+  return Guarded([&] {
     std::wstring clause = std::wstring(oidField.get(), SysStringLen(oidField.get())) +
                           selection_statements::MembersClause(selectionId_);
     if (FAILED(CursorUtil::AddIDWhereClause(copy.get(), clause.c_str()))) return E_FAIL;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  HRESULT hr =
-      selections::OpenTableCursor(target_.get(), copy.get(), recycling, update_, basicUpdate, tableCursor_.put());
-  return SUCCEEDED(hr) && tableCursor_ ? S_OK : E_FAIL;
+    HRESULT hr =
+        selections::OpenTableCursor(target_.get(), copy.get(), recycling, update_, basicUpdate, tableCursor_.put());
+    return SUCCEEDED(hr) && tableCursor_ ? S_OK : E_FAIL;
+  });
 }
 
 HRESULT SelectWithinCursor::NextRow(IRow** row) {

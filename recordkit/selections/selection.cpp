@@ -2,6 +2,7 @@
 
 #include <interfaces/geodatabase/table_impl.h>
 #include <platform/bstring.h>
+#include <platform/guarded.h>
 #include <recordkitlib/cursor_util.h>
 #include <zyqcore/create_instance.h>
 
@@ -49,7 +50,7 @@ HRESULT Selection::MakePermanent() {
 
 HRESULT Selection::NotYetStored(LONG count, const LONG* oids, std::vector<LONG>* fresh) {
   fresh->clear();
-  try {
+  return Guarded([&] {
     if (count == 1) {
       LONG found = 0;
       if (FAILED(selection_tables::CountRows(idListTable_.get(),
@@ -71,9 +72,7 @@ HRESULT Selection::NotYetStored(LONG count, const LONG* oids, std::vector<LONG>*
       if (stored.insert(oids[i]).second) fresh->push_back(oids[i]);
     }
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT Selection::Add(LONG oid) {
@@ -99,11 +98,9 @@ HRESULT Selection::AddList(LONG count, LONG* oids) {
 }
 
 HRESULT Selection::RunStored(const std::function<std::vector<std::wstring>()>& statements) {
-  try {
+  return Guarded([&] {
     return selection_statements::RunStatements(tablesWorkspace_.get(), statements());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT Selection::RemoveList(LONG count, LONG* oids) {
@@ -246,18 +243,16 @@ HRESULT Selection::CreateFromCursor(ITable* table, ICursor* cursor, ovixSelectio
 HRESULT Selection::SetupSelectionTables() {
   ComPtr<IFeatureWorkspace> tables;
   ComPtr<ITable> selections, idList;
-  try {
+  return Guarded([&] {
     if (FAILED(selection_tables::CreateTables(table_.get(), callerWorkspace_.get(), tables.put(), selections.put(),
                                               idList.put()))) {
       return E_FAIL;
     }
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  tablesWorkspace_.reset();
-  if (FAILED(tables->QueryInterface(IID_IWorkspace, tablesWorkspace_.put_void())) || !tablesWorkspace_) return E_FAIL;
-  idListTable_ = idList;
-  return FAILED(selection_tables::AddSelectionRecord(table_.get(), selections.get(), &selectionId_)) ? E_FAIL : S_OK;
+    tablesWorkspace_.reset();
+    if (FAILED(tables->QueryInterface(IID_IWorkspace, tablesWorkspace_.put_void())) || !tablesWorkspace_) return E_FAIL;
+    idListTable_ = idList;
+    return FAILED(selection_tables::AddSelectionRecord(table_.get(), selections.get(), &selectionId_)) ? E_FAIL : S_OK;
+  });
 }
 
 HRESULT Selection::Flush() {
@@ -274,24 +269,22 @@ HRESULT Selection::Flush() {
 HRESULT Selection::StoreHeldRows() {
   if (FAILED(SetupSelectionTables())) return E_FAIL;
   std::vector<LONG> ids;
-  try {
+  return Guarded([&] {
     for (auto& row : rows_) {
       LONG oid = -1;
       if (FAILED(row->get_OID(&oid))) return E_FAIL;
       ids.push_back(oid);
     }
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  LONG inserted = 0;
-  if (FAILED(selection_tables::InsertObjectIDs(false, idListTable_.get(), selectionId_, ids.data(),
-                                               static_cast<LONG>(ids.size()), &inserted))) {
-    return E_FAIL;
-  }
-  ReleaseInMemorySelection();
-  count_ = inserted;
-  inMemory_ = false;
-  return S_OK;
+    LONG inserted = 0;
+    if (FAILED(selection_tables::InsertObjectIDs(false, idListTable_.get(), selectionId_, ids.data(),
+                                                 static_cast<LONG>(ids.size()), &inserted))) {
+      return E_FAIL;
+    }
+    ReleaseInMemorySelection();
+    count_ = inserted;
+    inMemory_ = false;
+    return S_OK;
+  });
 }
 
 void Selection::AbandonStoredForm() {
@@ -311,16 +304,14 @@ HRESULT Selection::UpdateCount() {
     return S_OK;
   }
   LONG counted = 0;
-  try {
+  return Guarded([&] {
     if (FAILED(selection_tables::CountRows(idListTable_.get(), selection_statements::CountWhereClause(selectionId_),
                                            &counted))) {
       return E_FAIL;
     }
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  count_ = counted;
-  return S_OK;
+    count_ = counted;
+    return S_OK;
+  });
 }
 
 HRESULT Selection::OpenExisting(IWorkspace* workspace, LONG id) {

@@ -3,8 +3,7 @@
 #include <interfaces/geodatabase/transactions.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
-
-#include <new>
+#include <platform/guarded.h>
 
 namespace selection_statements {
 
@@ -17,12 +16,7 @@ HRESULT RunAsOneUnit(IWorkspace* workspace, const std::function<HRESULT()>& work
     if (FAILED(hr)) return E_FAIL;
     owned = hr == S_OK;
   }
-  HRESULT hr = E_FAIL;
-  try {
-    hr = work();
-  } catch (const std::bad_alloc&) {
-    hr = E_OUTOFMEMORY;
-  }
+  HRESULT hr = Guarded(work);
   // A commit the workspace refuses leaves the transaction open: it is aborted like a failed step,
   // so that no half-done unit stays pending in the workspace.
   if (SUCCEEDED(hr) && owned && FAILED(transactions->CommitTransaction())) hr = E_FAIL;

@@ -3,10 +3,10 @@
 #include <interfaces/geodatabase/table_impl.h>
 #include <interfaces/system/clone.h>
 #include <platform/bstring.h>
+#include <platform/guarded.h>
 #include <zyqcore/create_instance.h>
 
 #include <algorithm>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -140,7 +140,7 @@ HRESULT SortedCursor::LoadCache() {
 HRESULT SortedCursor::NextRow(IRow** row) {
   if (!row) return E_POINTER;
   *row = nullptr;
-  try {
+  return Guarded([&] {
     while (readPosition_ < count_) {
       if (cache_.empty()) {
         HRESULT hr = LoadCache();
@@ -162,23 +162,19 @@ HRESULT SortedCursor::NextRow(IRow** row) {
       return S_OK;
     }
     return S_FALSE;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT SortedCursor::get_Fields(IFields** fields) {
   if (!fields) return E_POINTER;
   *fields = nullptr;
-  if (!fields_) {
-    try {
+  return Guarded([&] {
+    if (!fields_) {
       HRESULT hr = LoadCache();
       if (FAILED(hr)) return hr;
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
     }
-  }
-  return fields_.CopyTo(fields);
+    return fields_.CopyTo(fields);
+  });
 }
 
 HRESULT SortedCursor::FindField(BSTR name, LONG* index) {

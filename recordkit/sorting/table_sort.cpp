@@ -2,6 +2,7 @@
 
 #include <interfaces/geodatabase/rows.h>
 #include <interfaces/geodatabase/table_impl.h>
+#include <platform/guarded.h>
 #include <platform/text.h>
 #include <recordkitlib/external_sort.h>
 #include <zyqcore/create_instance.h>
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
-#include <new>
 
 #include "fields/schema_support.h"
 #include "filters/filter_support.h"
@@ -283,12 +283,10 @@ HRESULT TableSort::get_QueryFilter(IQueryFilter** filter) {
 }
 
 HRESULT TableSort::put_Fields(BSTR fields) {
-  try {
+  return Guarded([&] {
     fields_ = schema::TextOf(fields);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 namespace {
@@ -298,30 +296,24 @@ std::wstring NameOf(BSTR field) { return field ? std::wstring(field, SysStringLe
 }  // namespace
 
 HRESULT TableSort::put_Ascending(BSTR field, VARIANT_BOOL ascending) {
-  try {
+  return Guarded([&] {
     ascending_[NameOf(field)] = IsTrue(ascending);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT TableSort::put_SortCharacters(BSTR field, LONG count) {
-  try {
+  return Guarded([&] {
     sortCharacters_[NameOf(field)] = count;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT TableSort::put_CaseSensitive(BSTR field, VARIANT_BOOL caseSensitive) {
-  try {
+  return Guarded([&] {
     caseSensitive_[NameOf(field)] = IsTrue(caseSensitive);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT TableSort::putref_Compare(ITableSortCallBack* compare) {
@@ -373,31 +365,25 @@ HRESULT TableSort::get_IDByIndex(LONG index, LONG* id) {
 HRESULT TableSort::get_IDs(IEnumIDs** ids) {
   if (!ids) return E_POINTER;
   *ids = nullptr;
-  SortedIDsFromMemory* enumerator = nullptr;
-  try {
-    enumerator = new SortedIDsFromMemory(this, static_cast<LONG>(ids_.size()));
-  } catch (const std::bad_alloc&) {
-    return E_FAIL;
-  }
-  return SUCCEEDED(HandOutNew(enumerator, ids)) ? S_OK : E_FAIL;
+  return Guarded([&] {
+    auto* enumerator = new SortedIDsFromMemory(this, static_cast<LONG>(ids_.size()));
+    return SUCCEEDED(HandOutNew(enumerator, ids)) ? S_OK : E_FAIL;
+  }, OnException<HRESULT>{E_FAIL});
 }
 
 HRESULT TableSort::get_Rows(ICursor** cursor) {
   if (!cursor) return E_POINTER;
   *cursor = nullptr;
-  SortedCursor* rows = nullptr;
-  try {
-    rows = new SortedCursor(this, static_cast<LONG>(ids_.size()));
-  } catch (const std::bad_alloc&) {
-    return E_FAIL;
-  }
-  return SUCCEEDED(HandOutNew(rows, cursor)) ? S_OK : E_FAIL;
+  return Guarded([&] {
+    auto* rows = new SortedCursor(this, static_cast<LONG>(ids_.size()));
+    return SUCCEEDED(HandOutNew(rows, cursor)) ? S_OK : E_FAIL;
+  }, OnException<HRESULT>{E_FAIL});
 }
 
 // ---- sorting ----
 
 HRESULT TableSort::Sort(ITrackCancel* trackCancel) {
-  try {
+  return Guarded([&] {
     if (!table_ || !HasObjectIdField(table_.get())) return E_FAIL;
     lastSortWasDoneServerSide_ = false;
     ids_.clear();
@@ -495,9 +481,7 @@ HRESULT TableSort::Sort(ITrackCancel* trackCancel) {
                  : SortInMemory(rows.get(), recordLength, idOffset, trackCancel, &cancelled);
     if (FAILED(hr)) return hr;
     return cancelled ? E_ABORT : S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT TableSort::GetFieldLocations(IFields* fields, const std::wstring& oidFieldName, size_t* recordLength,
@@ -777,7 +761,7 @@ HRESULT TableSort::SortByCallback(ICursor* rows, size_t recordLength, size_t idO
 HRESULT TableSort::CollectOrderedIds(ICursor* rows, ITrackCancel* trackCancel, bool* cancelled) {
   // The IDs gathered so far stay when the walk fails or is cancelled.
   hasResult_ = true;
-  try {
+  return Guarded([&] {
     ComPtr<IRow> row;
     for (;;) {
       HRESULT hr = rows->NextRow(row.put());
@@ -792,9 +776,7 @@ HRESULT TableSort::CollectOrderedIds(ICursor* rows, ITrackCancel* trackCancel, b
       if (FAILED(hr = row->get_OID(&oid))) return hr;
       ids_.push_back(oid);
     }
-  } catch (const std::bad_alloc&) {
-    return E_FAIL;
-  }
+  }, OnException<HRESULT>{E_FAIL});
 }
 
 // ---- comparison ----

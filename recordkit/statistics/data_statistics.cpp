@@ -1,10 +1,10 @@
 #include "statistics/data_statistics.h"
 
 #include <interfaces/geodatabase/rows.h>
+#include <platform/guarded.h>
 #include <platform/messages.h>
 #include <zyqcore/create_instance.h>
 
-#include <new>
 #include <vector>
 
 #include "fields/schema_support.h"
@@ -58,12 +58,10 @@ HRESULT DataStatistics::GetCLSID(CLSID* clsid) {
 }
 
 HRESULT DataStatistics::put_Field(BSTR field) {
-  try {
+  return Guarded([&] {
     field_ = schema::TextOf(field);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
+    return S_OK;
+  });
 }
 
 HRESULT DataStatistics::get_Field(BSTR* field) {
@@ -150,7 +148,7 @@ HRESULT DataStatistics::get_UniqueValues(IEnumVARIANT** values) {
   ComPtr<IGenerateStatistics> generate;
   HRESULT hr = Prepare(&index, generate.put());
   if (FAILED(hr)) return hr;
-  try {
+  return Guarded([&] {
     rowsRead_ = 0;
     uniqueValueCount_ = 0;
     VariantList list;
@@ -185,9 +183,7 @@ HRESULT DataStatistics::get_UniqueValues(IEnumVARIANT** values) {
     hr = EnumVariant::Create(list.values, values);
     if (SUCCEEDED(hr)) uniqueValueCount_ = static_cast<LONG>(list.values.size());
     return hr;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT DataStatistics::get_Statistics(IStatisticsResults** results) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include <platform/testing.h>
 #include <recordkitlib/recordkit_util.h>
 #include <test_support/process_class.h>
 
@@ -283,6 +284,32 @@ TEST_F(ErrorManagerTest, TheCoreLibraryChainsThroughTheManager) {
   test_support::ProcessClass blocked(CLSID_FdoErrorManager, &failing);
   EXPECT_EQ(RecordkitUtil::ChainError(code, IID_IFieldArray), code);
   EXPECT_FALSE(TakeThreadError());
+}
+
+// The manager's own text (the message with its detail) is built in the language's memory, which
+// the platform's fault injection does not reach; what it reaches (the message, the record's texts,
+// the error object and the identifier objects) must still leave the caller's code as the answer
+// and, whenever a record is added, the caller's code in it.
+TEST_F(ErrorManagerTest, ChainErrorAnswersTheCallersCodeWhereverThePlatformHeapRunsOut) {
+  const HRESULT code = static_cast<HRESULT>(0x80040351u);
+  HRESULT hr = S_OK;
+  const std::wstring complete = Message(static_cast<uint32_t>(code), &hr) + L" [detail]";
+  ASSERT_EQ(hr, S_OK);
+  BString detail(L"detail");
+  bool whole = false;
+  for (LONG allowed = 0; allowed < 1000 && !whole; ++allowed) {
+    SetErrorInfo(0, nullptr);
+    PlatformFailHeapAllocationsAfter(allowed);
+    hr = manager_->ChainError(code, &IID_IFieldArray, detail);
+    PlatformFailHeapAllocationsAfter(-1);
+    EXPECT_EQ(hr, code) << allowed;
+    std::vector<RecordView> views = ReadRecords(TakeThreadError().get());
+    ASSERT_LE(views.size(), 1u) << allowed;
+    if (views.empty()) continue;
+    EXPECT_EQ(views[0].code, code) << allowed;
+    whole = views[0].description == complete && views[0].iid == IID_IFieldArray;
+  }
+  EXPECT_TRUE(whole);
 }
 
 }  // namespace

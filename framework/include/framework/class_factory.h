@@ -3,7 +3,8 @@
 // pins the library through it.
 #pragma once
 #include <exception>
-#include <new>
+
+#include <platform/guarded.h>
 
 #include <framework/module.h>
 #include <framework/unknown.h>
@@ -60,16 +61,14 @@ class ClassFactory : public IClassFactory {
  protected:
   // Builds a T; no exception leaves.
   static HRESULT Construct(IUnknown* outer, T** instance) {
-    try {
+    bool made = false;
+    // A constructor that cannot make what the object needs throws the code of that failure.
+    HRESULT hr = Guarded([&] {
       *instance = new T(outer);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    } catch (HRESULT hr) {
-      // A constructor that cannot make what the object needs throws the code of that failure.
-      return FAILED(hr) ? hr : E_FAIL;
-    } catch (...) {
-      return E_FAIL;
-    }
+      made = true;
+      return S_OK;
+    });
+    if (!made) return FAILED(hr) ? hr : E_FAIL;
     return *instance ? S_OK : E_OUTOFMEMORY;
   }
 

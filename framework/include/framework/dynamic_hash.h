@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include <platform/guarded.h>
 #include <platform/heap.h>
 #include <zyqcore/string.h>
 
@@ -85,15 +86,13 @@ class DynamicHash {
       return S_OK;
     }
     Entry* entry = nullptr;
-    try {
+    return Guarded([&] {
       entry = new Entry{Key(key), Value(value), nullptr, hash};
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
-    uint32_t bucket = hash % bucketCount_;
-    Add(bucket, before, before ? before->next : buckets_[bucket], entry);
-    ++count_;
-    return S_OK;
+      uint32_t bucket = hash % bucketCount_;
+      Add(bucket, before, before ? before->next : buckets_[bucket], entry);
+      ++count_;
+      return S_OK;
+    });
   }
 
   // Links `entry` after `before` (or at its place in the bucket), then grows the table once the

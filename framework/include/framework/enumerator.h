@@ -6,6 +6,7 @@
 // valid after the owner changes or frees its own array.
 #pragma once
 #include <platform/com_ptr.h>
+#include <platform/guarded.h>
 
 #include <framework/base_array.h>
 #include <framework/unknown.h>
@@ -19,11 +20,9 @@ class EnumeratorCommon : public Unknown, public IEnum {
   static HRESULT Create(IUnknown* owner, const BaseArray<Item*>& items, bool itemReferences, IEnum** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    try {
+    return Guarded([&] {
       return HandOutNew(new Derived(owner, items, itemReferences), out);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
+    });
   }
 
   OVIX_DELEGATING_UNKNOWN
@@ -105,13 +104,11 @@ class Enumerator : public EnumeratorCommon<Enumerator<IEnum, Item>, IEnum, Item>
   HRESULT Clone(IEnum** copy) override {
     if (!copy) return E_POINTER;
     *copy = nullptr;
-    try {
+    return Guarded([&] {
       auto* clone = new Enumerator(this->owner_.get(), this->items_, this->itemReferences_);
       clone->position_ = this->position_;
       return HandOutNew(clone, copy);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
+    });
   }
 };
 

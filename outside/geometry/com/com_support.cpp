@@ -21,6 +21,16 @@ HRESULT ToHResult(Errc code) {
   return E_FAIL;
 }
 
+HRESULT GeometryFailure() noexcept {
+  try {
+    throw;
+  } catch (const GeometryError& e) {
+    return ToHResult(e.code());
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
 Geometry GeometryValueOf(IUnknown* geometry) {
   if (!geometry) throw GeometryError(Errc::InvalidArgument, "no geometry");
   if (ComPtr<IGeometryEngineAccess> access = QueryAs<IGeometryEngineAccess>(geometry)) return access->Engine();

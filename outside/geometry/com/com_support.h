@@ -4,9 +4,9 @@
 #include <interfaces/geometry/operators.h>
 #include <interfaces/geometry/shape.h>
 #include <platform/com_ptr.h>
+#include <platform/guarded.h>
 #include <platform/stream.h>
 
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -19,26 +19,10 @@ inline constexpr HRESULT kInvalidData = HRESULT_FROM_WIN32(13);  // ERROR_INVALI
 
 HRESULT ToHResult(Errc code);
 
-// A failure code that another object answered, thrown by helper code to end a method with it.
-struct ComFailure {
-  HRESULT code;
-};
-
-// Runs f and turns every exception into a result code, so that none crosses an interface.
-template <class F>
-HRESULT Guard(F&& f) noexcept {
-  try {
-    return f();
-  } catch (const ComFailure& e) {
-    return e.code;
-  } catch (const GeometryError& e) {
-    return ToHResult(e.code());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
-}
+// The `otherwise` of the platform guard around this library's methods: the code of an engine
+// failure, E_FAIL for anything else. Helper code ends a method with another object's failure by
+// throwing that HRESULT.
+HRESULT GeometryFailure() noexcept;
 
 inline VARIANT_BOOL VB(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 

@@ -23,14 +23,14 @@ std::string NarrowOf(BSTR text) {
 }
 
 HRESULT FromBuffer(LONG* bytes, BYTE* buffer, bool wkb, IGeometry** geometry) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!bytes || !buffer || !geometry) return E_POINTER;
     *geometry = nullptr;
     if (*bytes < 0) return E_INVALIDARG;
     Geometry g = wkb ? ImportWkb(buffer, static_cast<size_t>(*bytes)) : ImportShape(buffer, static_cast<size_t>(*bytes));
     if (g.kind() == Kind::Null) return E_INVALIDARG;  // a null shape has no type to make
     return NewGeometry(g, nullptr, false, geometry);
-  });
+  }, GeometryFailure);
 }
 
 // Halves a resolution doublings times (keeps it for -1).
@@ -55,7 +55,7 @@ HRESULT GeometryEnvironment::GetCLSID(CLSID* clsid) {
 }
 
 HRESULT GeometryEnvironment::CreateEmptyGeometryByType(ovixGeometryType type, IGeometry** geometry) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!geometry) return E_POINTER;
     *geometry = nullptr;
     switch (type) {
@@ -80,7 +80,7 @@ HRESULT GeometryEnvironment::CreateEmptyGeometryByType(ovixGeometryType type, IG
       default:
         return E_INVALIDARG;
     }
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryEnvironment::CreateGeometryFromShape(LONG* bytes, BYTE* buffer, IGeometry** geometry) {
@@ -106,7 +106,7 @@ HRESULT GeometryServerImpl::GetCLSID(CLSID* clsid) {
 
 namespace {
 HRESULT ToBuffer(IGeometry* geometry, bool wkb, LONG* bytes, BYTE* buffer) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!bytes) return E_POINTER;
     Geometry g = GeometryValueOf(geometry);
     std::vector<uint8_t> data = wkb ? ExportWkb(g) : ExportShape(g);
@@ -121,7 +121,7 @@ HRESULT ToBuffer(IGeometry* geometry, bool wkb, LONG* bytes, BYTE* buffer) {
     std::copy(data.begin(), data.end(), buffer);
     *bytes = static_cast<LONG>(data.size());
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 }  // namespace
 
@@ -171,21 +171,21 @@ HRESULT MakeReference(SpatialReference value, REFIID riid, void** out) {
 }  // namespace
 
 HRESULT SpatialReferenceEnvironment::CreateGeographicCoordinateSystem(LONG code, IGeographicCoordinateSystem** system) {
-  return Guard([&] {
+  return Guarded([&] {
     return MakeReference(SpatialReference::FromCode(code, CoordSysKind::Geographic), IID_IGeographicCoordinateSystem,
                          reinterpret_cast<void**>(system));
-  });
+  }, GeometryFailure);
 }
 
 HRESULT SpatialReferenceEnvironment::CreateProjectedCoordinateSystem(LONG code, IProjectedCoordinateSystem** system) {
-  return Guard([&] {
+  return Guarded([&] {
     return MakeReference(SpatialReference::FromCode(code, CoordSysKind::Projected), IID_IProjectedCoordinateSystem,
                          reinterpret_cast<void**>(system));
-  });
+  }, GeometryFailure);
 }
 
 HRESULT SpatialReferenceEnvironment::CreateSpatialReference(LONG code, ISpatialReference** reference) {
-  return Guard([&] {
+  return Guarded([&] {
     SpatialReference value;
     try {
       value = SpatialReference::FromCode(code, CoordSysKind::Projected);
@@ -193,12 +193,12 @@ HRESULT SpatialReferenceEnvironment::CreateSpatialReference(LONG code, ISpatialR
       value = SpatialReference::FromCode(code, CoordSysKind::Geographic);
     }
     return MakeReference(value, IID_ISpatialReference, reinterpret_cast<void**>(reference));
-  });
+  }, GeometryFailure);
 }
 
 HRESULT SpatialReferenceEnvironment::CreateSpatialReferenceFromText(BSTR text, ISpatialReference** reference,
                                                                     LONG* charsRead) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!reference) return E_POINTER;
     *reference = nullptr;
     if (!text) return E_INVALIDARG;
@@ -207,11 +207,11 @@ HRESULT SpatialReferenceEnvironment::CreateSpatialReferenceFromText(BSTR text, I
                                reinterpret_cast<void**>(reference));
     if (SUCCEEDED(hr) && charsRead) *charsRead = static_cast<LONG>(SysStringLen(text));
     return hr;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT SpatialReferenceEnvironment::CreateSpatialReferenceFromFile(BSTR path, ISpatialReference** reference) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!reference) return E_POINTER;
     *reference = nullptr;
     if (!path) return E_INVALIDARG;
@@ -225,13 +225,13 @@ HRESULT SpatialReferenceEnvironment::CreateSpatialReferenceFromFile(BSTR path, I
     while (text.size() <= kLimit && in.get(c)) text.push_back(c);
     if (text.size() > kLimit) return E_INVALIDARG;
     return MakeReference(SpatialReference::FromText(text), IID_ISpatialReference, reinterpret_cast<void**>(reference));
-  });
+  }, GeometryFailure);
 }
 
 HRESULT SpatialReferenceEnvironment::ConstructHighPrecisionSpatialReference(ISpatialReference* source, LONG xyDoublings,
                                                                             LONG zDoublings, LONG mDoublings,
                                                                             ISpatialReference** result) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!source || !result) return E_INVALIDARG;
     *result = nullptr;
     SpatialReference value = *SpatialReferenceValueOf(source);
@@ -242,12 +242,12 @@ HRESULT SpatialReferenceEnvironment::ConstructHighPrecisionSpatialReference(ISpa
     if (value.z().set) value.setZFalseOriginAndUnits(value.z().origin, Doubled(value.z().units, zDoublings));
     if (value.m().set) value.setMFalseOriginAndUnits(value.m().origin, Doubled(value.m().units, mDoublings));
     return NewSpatialReference(value, result);
-  });
+  }, GeometryFailure);
 }
 
 HRESULT SpatialReferenceEnvironment::ConstructLowPrecisionSpatialReference(VARIANT_BOOL strict, ISpatialReference* source,
                                                                            ISpatialReference** result) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!source || !result) return E_INVALIDARG;
     *result = nullptr;
     SpatialReference value = *SpatialReferenceValueOf(source);
@@ -264,7 +264,7 @@ HRESULT SpatialReferenceEnvironment::ConstructLowPrecisionSpatialReference(VARIA
       value.setFalseOriginAndUnits(value.xy().origin, value.falseY(), units);
     }
     return NewSpatialReference(value, result);
-  });
+  }, GeometryFailure);
 }
 
 }  // namespace ovix::geometry

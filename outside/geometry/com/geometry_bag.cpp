@@ -5,13 +5,13 @@
 namespace ovix::geometry {
 
 HRESULT NewGeometryBag(ISpatialReference* reference, IGeometryCollection** out) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!out) return E_POINTER;
     *out = nullptr;
     auto* bag = new GeometryBag(nullptr);
     bag->putref_SpatialReference(reference);
     return HandOutNew(bag, out);
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryBag::InternalQueryInterface(REFIID riid, void** object) {
@@ -75,24 +75,24 @@ Geometry GeometryBag::Extent() {
 }
 
 HRESULT GeometryBag::QueryEnvelope(IEnvelope* envelope) {
-  return Guard([&] {
+  return Guarded([&] {
     ComPtr<IGeometryEngineAccess> access = QueryAs<IGeometryEngineAccess>(envelope);
     if (!access) return envelope ? E_INVALIDARG : E_POINTER;
     access->Engine() = Extent();
     access->Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryBag::get_Envelope(IEnvelope** envelope) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!envelope) return E_POINTER;
     *envelope = nullptr;
     ComPtr<IGeometry> made;
     HRESULT hr = NewGeometry(Extent(), reference_.get(), false, made.put());
     if (FAILED(hr)) return hr;
     return made->QueryInterface(IID_IEnvelope, reinterpret_cast<void**>(envelope));
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryBag::Project(ISpatialReference* reference) {
@@ -126,11 +126,11 @@ HRESULT GeometryBag::get_Geometry(LONG index, IGeometry** geometry) {
 }
 
 HRESULT GeometryBag::AddGeometry(IGeometry* geometry) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!geometry) return E_POINTER;
     members_.emplace_back(geometry);
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryBag::RemoveGeometries(LONG index, LONG count) {

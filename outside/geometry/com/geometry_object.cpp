@@ -194,7 +194,7 @@ HRESULT GeometryObject::SetEmpty() {
 }
 
 HRESULT GeometryObject::QueryEnvelope(IEnvelope* envelope) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!envelope) return E_POINTER;
     ComPtr<IGeometryEngineAccess> access = QueryAs<IGeometryEngineAccess>(envelope);
     if (!access) return E_INVALIDARG;
@@ -202,22 +202,22 @@ HRESULT GeometryObject::QueryEnvelope(IEnvelope* envelope) {
     access->Changed();
     ComPtr<IGeometry> target = QueryAs<IGeometry>(envelope);
     return target->putref_SpatialReference(reference_.get());
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::get_Envelope(IEnvelope** envelope) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!envelope) return E_POINTER;
     *envelope = nullptr;
     ComPtr<IGeometry> made;
     HRESULT hr = HandOut(EnvelopeOf(value_), made.put());
     if (FAILED(hr)) return hr;
     return made->QueryInterface(IID_IEnvelope, reinterpret_cast<void**>(envelope));
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::ProjectTo(ISpatialReference* reference) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!reference) return E_POINTER;
     const SpatialReference* to = SpatialReferenceValueOf(reference);
     const SpatialReference* from = SpatialReferenceValueOf(reference_.get());
@@ -226,7 +226,7 @@ HRESULT GeometryObject::ProjectTo(ISpatialReference* reference) {
     reference_ = ComPtr<ISpatialReference>(reference);
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::Project(ISpatialReference* reference) { return ProjectTo(reference); }
@@ -242,13 +242,13 @@ HRESULT GeometryObject::ProjectEx5(ISpatialReference* reference, ovixTransformDi
 }
 
 HRESULT GeometryObject::SnapToSpatialReference() {
-  return Guard([&] {
+  return Guarded([&] {
     if (const SpatialReference* sr = SpatialReferenceValueOf(reference_.get())) {
       sr->snap(value_);
       Changed();
     }
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::QueryWKSEnvelope(WKSEnvelope* envelope) {
@@ -390,7 +390,7 @@ HRESULT GeometryObject::PutCoords(double xmin, double ymin, double xmax, double 
 }
 
 HRESULT GeometryObject::Union(IEnvelope* other) {
-  return Guard([&] {
+  return Guarded([&] {
     Geometry o = GeometryValueOf(other);
     Box b = value_.envelopeBox();
     b.add(o.box());
@@ -405,11 +405,11 @@ HRESULT GeometryObject::Union(IEnvelope* other) {
     }
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::Intersect(IEnvelope* other) {
-  return Guard([&] {
+  return Guarded([&] {
     Box a = value_.envelopeBox();
     Box b = GeometryValueOf(other).box();
     Box r;
@@ -420,7 +420,7 @@ HRESULT GeometryObject::Intersect(IEnvelope* other) {
     value_.setEnvelopeBox(r);
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::Expand(double dx, double dy, VARIANT_BOOL asRatio) {
@@ -450,7 +450,7 @@ HRESULT GeometryObject::QueryWKSCoords(WKSEnvelope* e) { return QueryWKSEnvelope
 HRESULT GeometryObject::get_PointCount(LONG* count) { return Out<LONG>(count, value_.pointCount()); }
 
 HRESULT GeometryObject::get_Point(LONG index, IPoint** point) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!point) return E_POINTER;
     *point = nullptr;
     if (index < 0 || index >= value_.pointCount()) return E_INVALIDARG;
@@ -463,36 +463,36 @@ HRESULT GeometryObject::get_Point(LONG index, IPoint** point) {
     HRESULT hr = HandOut(p, made.put());
     if (FAILED(hr)) return hr;
     return made->QueryInterface(IID_IPoint, reinterpret_cast<void**>(point));
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::QueryPoint(LONG index, IPoint* point) {
-  return Guard([&] {
+  return Guarded([&] {
     if (index < 0 || index >= value_.pointCount()) return E_INVALIDARG;
     SetPoint(point, value_.vertices()[static_cast<size_t>(index)], value_);
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::AddPoint(IPoint* point) {
-  return Guard([&] {
+  return Guarded([&] {
     value_.addVertex(PointValue(point));
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::UpdatePoint(LONG index, IPoint* point) {
-  return Guard([&] {
+  return Guarded([&] {
     if (index < 0 || index >= value_.pointCount()) return E_INVALIDARG;
     value_.vertices()[static_cast<size_t>(index)] = PointValue(point);
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::RemovePoints(LONG index, LONG count) {
-  return Guard([&] {
+  return Guarded([&] {
     if (index < 0 || count < 0 || count > value_.pointCount() - index) return E_INVALIDARG;
     std::vector<Vertex> vs = value_.vertices();
     vs.erase(vs.begin() + index, vs.begin() + index + count);
@@ -515,16 +515,16 @@ HRESULT GeometryObject::RemovePoints(LONG index, LONG count) {
     }
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::AddWKSPoints(LONG count, const WKSPoint* points) {
-  return Guard([&] {
+  return Guarded([&] {
     if (count < 0 || (count > 0 && !points)) return E_INVALIDARG;
     for (LONG i = 0; i < count; ++i) value_.addVertex(Vertex{points[i].X, points[i].Y});
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::QueryWKSPoints(LONG index, LONG count, WKSPoint* points) {
@@ -544,7 +544,7 @@ HRESULT GeometryObject::get_GeometryCount(LONG* count) {
 }
 
 HRESULT GeometryObject::get_Geometry(LONG index, IGeometry** geometry) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!geometry) return E_POINTER;
     *geometry = nullptr;
     if (value_.kind() == Kind::Multipoint) {
@@ -561,11 +561,11 @@ HRESULT GeometryObject::get_Geometry(LONG index, IGeometry** geometry) {
     PatchKind patch = value_.kind() == Kind::MultiPatch ? value_.patchKinds()[static_cast<size_t>(index)] : PatchKind::Ring;
     part.addPart(value_.part(index), patch);
     return HandOut(part, geometry);
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::AddGeometry(IGeometry* geometry) {
-  return Guard([&] {
+  return Guarded([&] {
     Geometry g = GeometryValueOf(geometry);
     if (value_.kind() == Kind::Multipoint) {
       if (g.kind() != Kind::Point && g.kind() != Kind::Multipoint) return E_INVALIDARG;
@@ -581,16 +581,16 @@ HRESULT GeometryObject::AddGeometry(IGeometry* geometry) {
     }
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::RemoveGeometries(LONG index, LONG count) {
-  return Guard([&] {
+  return Guarded([&] {
     if (value_.kind() == Kind::Multipoint) return RemovePoints(index, count);
     if (index < 0 || count < 0 || count > value_.partCount() - index) return E_INVALIDARG;
     if (count == 0) return S_OK;
     return RemovePoints(value_.partBegin(index), value_.partEnd(index + count - 1) - value_.partBegin(index));
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::get_SegmentCount(LONG* count) {
@@ -604,23 +604,23 @@ HRESULT GeometryObject::get_SegmentCount(LONG* count) {
 HRESULT GeometryObject::get_Length(double* length) { return Out(length, Length(value_)); }
 
 HRESULT GeometryObject::QueryFromPoint(IPoint* point) {
-  return Guard([&] {
+  return Guarded([&] {
     if (value_.isEmpty()) return E_FAIL;
     SetPoint(point, value_.vertices().front(), value_);
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::QueryToPoint(IPoint* point) {
-  return Guard([&] {
+  return Guarded([&] {
     if (value_.isEmpty()) return E_FAIL;
     SetPoint(point, value_.vertices().back(), value_);
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::QueryPointAlong(VARIANT_BOOL extendBeyond, double distance, VARIANT_BOOL asRatio, IPoint* point) {
-  return Guard([&] {
+  return Guarded([&] {
     Geometry path = value_;
     if (path.kind() == Kind::Polygon) {
       // Along the boundary: the rings as paths.
@@ -630,7 +630,7 @@ HRESULT GeometryObject::QueryPointAlong(VARIANT_BOOL extendBeyond, double distan
     }
     SetPoint(point, PointAlong(path, distance, asRatio != VARIANT_FALSE, extendBeyond != VARIANT_FALSE), value_);
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::get_IsClosed(VARIANT_BOOL* closed) {
@@ -646,33 +646,33 @@ HRESULT GeometryObject::get_IsClosed(VARIANT_BOOL* closed) {
 }
 
 HRESULT GeometryObject::ReverseOrientation() {
-  return Guard([&] {
+  return Guarded([&] {
     std::vector<Vertex> vs = value_.vertices();
     for (int32_t p = 0; p < value_.partCount(); ++p)
       std::reverse(vs.begin() + value_.partBegin(p), vs.begin() + value_.partEnd(p));
     value_.vertices() = std::move(vs);
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::PutCoords(IPoint* from, IPoint* to) {
-  return Guard([&] {
+  return Guarded([&] {
     Vertex a = PointValue(from);
     Vertex b = PointValue(to);
     value_.setParts({a, b}, {0});
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::QueryCoords(IPoint* from, IPoint* to) {
-  return Guard([&] {
+  return Guarded([&] {
     if (value_.pointCount() < 2) return E_FAIL;
     SetPoint(from, value_.vertices().front(), value_);
     SetPoint(to, value_.vertices().back(), value_);
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::get_Angle(double* angle) {
@@ -687,7 +687,7 @@ HRESULT GeometryObject::get_Angle(double* angle) {
 HRESULT GeometryObject::get_Area(double* area) { return Out(area, ovix::geometry::Area(value_)); }
 
 HRESULT GeometryObject::get_Centroid(IPoint** centroid) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!centroid) return E_POINTER;
     *centroid = nullptr;
     Vertex c = value_.kind() == Kind::Envelope ? Centroid(PolygonFromEnvelope(value_)) : Centroid(value_);
@@ -695,36 +695,36 @@ HRESULT GeometryObject::get_Centroid(IPoint** centroid) {
     HRESULT hr = HandOut(Geometry::MakePoint(c.x, c.y), made.put());
     if (FAILED(hr)) return hr;
     return made->QueryInterface(IID_IPoint, reinterpret_cast<void**>(centroid));
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::QueryCentroid(IPoint* centroid) {
-  return Guard([&] {
+  return Guarded([&] {
     Vertex c = value_.kind() == Kind::Envelope ? Centroid(PolygonFromEnvelope(value_)) : Centroid(value_);
     SetPoint(centroid, c, Geometry(Kind::Point));
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::Generalize(double maxDeviation) {
-  return Guard([&] {
+  return Guarded([&] {
     ovix::geometry::Generalize(value_, maxDeviation);
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::Densify(double maxSegmentLength, double) {
-  return Guard([&] {
+  return Guarded([&] {
     ovix::geometry::Densify(value_, maxSegmentLength);
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::SplitAtPoint(IPoint* point, VARIANT_BOOL projectOnto, VARIANT_BOOL, VARIANT_BOOL* splitHappened,
                                      LONG* newPartIndex, LONG* newSegmentIndex) {
-  return Guard([&] {
+  return Guarded([&] {
     Vertex at = PointValue(point);
     // Off the curve, a point is taken onto it only when asked; otherwise it must lie within the
     // spatial reference's tolerance.
@@ -737,7 +737,7 @@ HRESULT GeometryObject::SplitAtPoint(IPoint* point, VARIANT_BOOL projectOnto, VA
     if (newSegmentIndex) *newSegmentIndex = r.split ? 0 : -1;
     if (r.split) Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::SimplifyNetwork() { return Simplify(); }
@@ -748,7 +748,7 @@ HRESULT GeometryObject::IsSimpleNonPlanar(ovixNonSimpleReasonEnum* reason, VARIA
 }
 
 HRESULT GeometryObject::Close() {
-  return Guard([&] {
+  return Guarded([&] {
     Geometry closed(Kind::Polygon);
     closed.setZAware(value_.zAware());
     closed.setMAware(value_.mAware());
@@ -762,20 +762,20 @@ HRESULT GeometryObject::Close() {
     value_ = closed;
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::SimplifyPreserveFromTo() { return Simplify(); }
 
 HRESULT GeometryObject::get_ExteriorRingCount(LONG* count) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!count) return E_POINTER;
     LONG n = 0;
     for (int32_t p = 0; p < value_.partCount(); ++p)
       if (SignedArea2(value_.part(p)) < 0) ++n;
     *count = n;
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::get_PatchType(LONG part, LONG* type) {
@@ -898,7 +898,7 @@ HRESULT GeometryObject::DropPointIDs() {
 }
 
 HRESULT GeometryObject::SnapMsToSpatialReference() {
-  return Guard([&] {
+  return Guarded([&] {
     const SpatialReference* sr = SpatialReferenceValueOf(reference_.get());
     if (!sr || !sr->m().set || !value_.mAware()) return S_OK;
     // Only the measures: a reference without XY or Z precision snaps nothing else anyway, so
@@ -908,7 +908,7 @@ HRESULT GeometryObject::SnapMsToSpatialReference() {
     mOnly.snap(value_);
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::get_AttributeAwareness(LONG* mask) {
@@ -941,15 +941,16 @@ HRESULT GeometryObject::WriteShape(LONG* bytes, BYTE* buffer, const std::vector<
 }
 
 HRESULT GeometryObject::get_ShapeSize(LONG* bytes) {
-  return Guard([&] { return Out<LONG>(bytes, static_cast<LONG>(ovix::geometry::ExportShape(value_).size())); });
+  return Guarded([&] { return Out<LONG>(bytes, static_cast<LONG>(ovix::geometry::ExportShape(value_).size())); },
+                 GeometryFailure);
 }
 
 HRESULT GeometryObject::ExportShape(LONG* bytes, BYTE* buffer) {
-  return Guard([&] { return WriteShape(bytes, buffer, ovix::geometry::ExportShape(value_)); });
+  return Guarded([&] { return WriteShape(bytes, buffer, ovix::geometry::ExportShape(value_)); }, GeometryFailure);
 }
 
 HRESULT GeometryObject::ImportShape(LONG* bytes, BYTE* buffer) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!bytes || !buffer) return E_POINTER;
     if (*bytes < 0) return E_INVALIDARG;
     Geometry g = ovix::geometry::ImportShape(buffer, static_cast<size_t>(*bytes));
@@ -965,7 +966,7 @@ HRESULT GeometryObject::ImportShape(LONG* bytes, BYTE* buffer) {
     }
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::get_ShapeSizeEx(LONG, LONG* bytes) { return get_ShapeSize(bytes); }
@@ -973,15 +974,15 @@ HRESULT GeometryObject::ExportShapeEx(LONG, LONG* bytes, BYTE* buffer) { return 
 HRESULT GeometryObject::ImportShapeEx(LONG, LONG* bytes, BYTE* buffer) { return ImportShape(bytes, buffer); }
 
 HRESULT GeometryObject::get_WkbSize(LONG* bytes) {
-  return Guard([&] { return Out<LONG>(bytes, static_cast<LONG>(ExportWkb(value_).size())); });
+  return Guarded([&] { return Out<LONG>(bytes, static_cast<LONG>(ExportWkb(value_).size())); }, GeometryFailure);
 }
 
 HRESULT GeometryObject::ExportToWkb(LONG* bytes, BYTE* buffer) {
-  return Guard([&] { return WriteShape(bytes, buffer, ExportWkb(value_)); });
+  return Guarded([&] { return WriteShape(bytes, buffer, ExportWkb(value_)); }, GeometryFailure);
 }
 
 HRESULT GeometryObject::ImportFromWkb(LONG* bytes, BYTE* buffer) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!bytes || !buffer) return E_POINTER;
     if (*bytes < 0) return E_INVALIDARG;
     Geometry g = ImportWkb(buffer, static_cast<size_t>(*bytes));
@@ -996,18 +997,18 @@ HRESULT GeometryObject::ImportFromWkb(LONG* bytes, BYTE* buffer) {
     value_ = std::move(g);
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 // Relations and topology --------------------------------------------------------------------
 
 HRESULT GeometryObject::Relate(IGeometry* other, int relation, VARIANT_BOOL* result) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!result) return E_POINTER;
     Geometry o = GeometryValueOf(other);
     *result = VB(ovix::geometry::Relate(value_, o, static_cast<ovix::geometry::Relation>(relation)));
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::Contains(IGeometry* o, VARIANT_BOOL* r) { return Relate(o, static_cast<int>(ovix::geometry::Relation::Contains), r); }
@@ -1019,7 +1020,7 @@ HRESULT GeometryObject::Touches(IGeometry* o, VARIANT_BOOL* r) { return Relate(o
 HRESULT GeometryObject::Within(IGeometry* o, VARIANT_BOOL* r) { return Relate(o, static_cast<int>(ovix::geometry::Relation::Within), r); }
 
 HRESULT GeometryObject::Relation(IGeometry* other, BSTR pattern, VARIANT_BOOL* result) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!result) return E_POINTER;
     if (!pattern) return E_INVALIDARG;
     std::string narrow;
@@ -1030,7 +1031,7 @@ HRESULT GeometryObject::Relation(IGeometry* other, BSTR pattern, VARIANT_BOOL* r
     }
     *result = VB(RelatePattern(value_, GeometryValueOf(other), narrow));
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::get_IsKnownSimple(VARIANT_BOOL* known) { return Out(known, VB(knownSimple_)); }
@@ -1046,51 +1047,51 @@ HRESULT GeometryObject::get_IsSimple(VARIANT_BOOL* simple) {
 }
 
 HRESULT GeometryObject::get_IsSimpleEx(ovixNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!reason || !simple) return E_POINTER;
     NonSimpleReason r = CheckSimple(value_);
     *reason = static_cast<ovixNonSimpleReasonEnum>(r);
     *simple = VB(r == NonSimpleReason::None);
     if (r == NonSimpleReason::None) knownSimple_ = true;
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::Simplify() {
-  return Guard([&] {
+  return Guarded([&] {
     ovix::geometry::Simplify(value_);
     Changed();
     knownSimple_ = true;
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::Buffer(double distance, IGeometry** result) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!result) return E_POINTER;
     *result = nullptr;
     return HandOut(ovix::geometry::Buffer(value_, distance), result);
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::ConvexHull(IGeometry** result) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!result) return E_POINTER;
     *result = nullptr;
     return HandOut(ovix::geometry::ConvexHull(value_), result);
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::get_Boundary(IGeometry** result) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!result) return E_POINTER;
     *result = nullptr;
     return HandOut(ovix::geometry::Boundary(value_), result);
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::Combine(IGeometry* other, int op, Kind kind, IGeometry** result) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!result) return E_POINTER;
     *result = nullptr;
     Geometry r = ovix::geometry::Combine(value_, GeometryValueOf(other), static_cast<SetOperation>(op));
@@ -1101,7 +1102,7 @@ HRESULT GeometryObject::Combine(IGeometry* other, int op, Kind kind, IGeometry**
       r = empty;
     }
     return HandOut(r, result);
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::Intersect(IGeometry* other, ovixGeometryType resultType, IGeometry** result) {
@@ -1127,7 +1128,7 @@ HRESULT GeometryObject::SymmetricDifference(IGeometry* other, IGeometry** result
 }
 
 HRESULT GeometryObject::Cut(IGeometry* cutter, IGeometry** left, IGeometry** right) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!left || !right) return E_POINTER;
     *left = *right = nullptr;
     Geometry line = GeometryValueOf(cutter);
@@ -1147,11 +1148,11 @@ HRESULT GeometryObject::Cut(IGeometry* cutter, IGeometry** left, IGeometry** rig
     HRESULT hr = HandOut(l, left);
     if (FAILED(hr)) return hr;
     return HandOut(r, right);
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::Clip(IEnvelope* clipper) {
-  return Guard([&] {
+  return Guarded([&] {
     Geometry box = GeometryValueOf(clipper);
     Kind kind = value_.kind() == Kind::Point ? Kind::Multipoint : value_.kind();
     Geometry r = ovix::geometry::Combine(value_, box, SetOperation::Intersection);
@@ -1165,11 +1166,11 @@ HRESULT GeometryObject::Clip(IEnvelope* clipper) {
     value_ = r;
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::Cut2(IGeometry* cutter, IGeometryCollection** pieces) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!pieces) return E_POINTER;
     *pieces = nullptr;
     std::vector<Geometry> cut = ovix::geometry::Cut(value_, GeometryValueOf(cutter));
@@ -1185,15 +1186,15 @@ HRESULT GeometryObject::Cut2(IGeometry* cutter, IGeometryCollection** pieces) {
     }
     *pieces = bag.detach();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::ReturnDistance(IGeometry* other, double* distance) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!distance) return E_POINTER;
     *distance = Distance(value_, GeometryValueOf(other));
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 // ITransform2D ------------------------------------------------------------------------------
@@ -1205,48 +1206,48 @@ HRESULT GeometryObject::Move(double dx, double dy) {
 }
 
 HRESULT GeometryObject::MoveVector(ILine* vector) {
-  return Guard([&] {
+  return Guarded([&] {
     Geometry line = GeometryValueOf(vector);
     if (line.pointCount() < 2) return E_INVALIDARG;
     const Vertex& a = line.vertices().front();
     const Vertex& b = line.vertices().back();
     return Move(b.x - a.x, b.y - a.y);
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::Rotate(IPoint* origin, double angle) {
-  return Guard([&] {
+  return Guarded([&] {
     Vertex o = PointValue(origin);
     ovix::geometry::Rotate(value_, o.x, o.y, angle);
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::Scale(IPoint* origin, double sx, double sy) {
-  return Guard([&] {
+  return Guarded([&] {
     Vertex o = PointValue(origin);
     ovix::geometry::Scale(value_, o.x, o.y, sx, sy);
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 // IClone, IPersistStream --------------------------------------------------------------------
 
 HRESULT GeometryObject::Clone(IClone** clone) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!clone) return E_POINTER;
     *clone = nullptr;
     ComPtr<IGeometry> made;
     HRESULT hr = NewGeometry(value_, reference_.get(), line_, made.put());
     if (FAILED(hr)) return hr;
     return made->QueryInterface(IID_IClone, reinterpret_cast<void**>(clone));
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::Assign(IClone* source) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!source) return E_POINTER;
     CLSID mine = GUID_NULL;
     CLSID theirs = GUID_NULL;
@@ -1260,11 +1261,11 @@ HRESULT GeometryObject::Assign(IClone* source) {
     other->get_SpatialReference(reference_.put());
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::IsEqual(IClone* other, VARIANT_BOOL* equal) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!equal) return E_POINTER;
     *equal = VARIANT_FALSE;
     if (!other) return E_POINTER;
@@ -1278,7 +1279,7 @@ HRESULT GeometryObject::IsEqual(IClone* other, VARIANT_BOOL* equal) {
     const SpatialReference* b = SpatialReferenceValueOf(theirs.get());
     *equal = VB((!a && !b) || (a && b && a->isEqual(*b)));
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
@@ -1295,7 +1296,7 @@ HRESULT GeometryObject::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
 
 // The stream form: the value's block, then the spatial reference's block (empty when none).
 HRESULT GeometryObject::Save(IStream* stream, BOOL clearDirty) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!stream) return E_POINTER;
     HRESULT hr = WriteBlock(stream, SerializeGeometry(value_));
     if (FAILED(hr)) return hr;
@@ -1303,11 +1304,11 @@ HRESULT GeometryObject::Save(IStream* stream, BOOL clearDirty) {
     hr = WriteBlock(stream, sr ? sr->save() : std::vector<uint8_t>{});
     if (SUCCEEDED(hr) && clearDirty) dirty_ = false;
     return hr;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::Load(IStream* stream) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!stream) return E_POINTER;
     std::vector<uint8_t> block;
     HRESULT hr = ReadBlock(stream, &block);
@@ -1330,16 +1331,16 @@ HRESULT GeometryObject::Load(IStream* stream) {
     knownSimple_ = false;
     dirty_ = false;
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::GetSizeMax(ULARGE_INTEGER* size) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!size) return E_POINTER;
     const SpatialReference* sr = SpatialReferenceValueOf(reference_.get());
     size->QuadPart = 8 + SerializeGeometry(value_).size() + (sr ? sr->save().size() : 0);
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 }  // namespace ovix::geometry
@@ -1347,7 +1348,7 @@ HRESULT GeometryObject::GetSizeMax(ULARGE_INTEGER* size) {
 namespace ovix::geometry {
 
 HRESULT NewGeometry(const Geometry& value, ISpatialReference* reference, bool line, IGeometry** out) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (value.kind() == Kind::Null) return E_INVALIDARG;
@@ -1355,7 +1356,7 @@ HRESULT NewGeometry(const Geometry& value, ISpatialReference* reference, bool li
     object->Engine() = value;
     object->SetReference(reference);
     return HandOutNew(object, out);
-  });
+  }, GeometryFailure);
 }
 
 }  // namespace ovix::geometry

@@ -36,18 +36,18 @@ std::wstring MemberName(LONG index) { return L"Geometry" + std::to_wstring(index
 
 HRESULT GeometryObject::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  return Guard([&] {
+  return Guarded([&] {
     XmlElementWriter out(data);
     out.Type(GetClassNameW());
     out.Bytes(c_bstr_xml_element_Bytes, SerializeGeometry(value_));
     WriteReference(out, reference_.get());
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryObject::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  return Guard([&] {
+  return Guarded([&] {
     XmlElementReader in(data);
     std::optional<Geometry> value;
     if (std::optional<std::vector<uint8_t>> bytes = in.Bytes(c_bstr_xml_element_Bytes)) {
@@ -59,24 +59,24 @@ HRESULT GeometryObject::Deserialize(IXMLSerializeData* data) {
     if (reference) reference_ = *reference;
     Changed();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryBag::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  return Guard([&] {
+  return Guarded([&] {
     XmlElementWriter out(data);
     out.Type(GetClassNameW());
     out.Integer(kGeometryCount, static_cast<LONG>(members_.size()));
     for (size_t i = 0; i < members_.size(); ++i) out.Object(MemberName(static_cast<LONG>(i)).c_str(), members_[i].get());
     WriteReference(out, reference_.get());
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT GeometryBag::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  return Guard([&] {
+  return Guarded([&] {
     XmlElementReader in(data);
     std::optional<std::vector<ComPtr<IGeometry>>> members;
     if (std::optional<LONG> count = in.Integer(kGeometryCount)) {
@@ -95,7 +95,7 @@ HRESULT GeometryBag::Deserialize(IXMLSerializeData* data) {
     if (members) members_ = std::move(*members);
     if (reference) reference_ = *reference;
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 }  // namespace ovix::geometry

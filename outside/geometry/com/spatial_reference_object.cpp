@@ -62,11 +62,11 @@ HRESULT SpatialReferenceObject::InternalQueryInterface(REFIID riid, void** objec
 
 template <class F>
 HRESULT SpatialReferenceObject::Change(F f) {
-  return Guard([&] {
+  return Guarded([&] {
     f();
     dirty_ = true;
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT SpatialReferenceObject::get_Name(BSTR* name) {
@@ -164,12 +164,12 @@ HRESULT SpatialReferenceObject::SetMFalseOriginAndUnits(double falseM, double mU
 }
 
 HRESULT SpatialReferenceObject::IsPrecisionEqual(ISpatialReference* other, VARIANT_BOOL* equal) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!equal) return E_POINTER;
     if (!other) return E_POINTER;
     *equal = VB(value_.isPrecisionEqual(*SpatialReferenceValueOf(other)));
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT SpatialReferenceObject::get_RadiansPerUnit(double* radians) { return Out(radians, value_.unitFactor()); }
@@ -251,45 +251,45 @@ HRESULT SpatialReferenceObject::put_IsHighPrecision(VARIANT_BOOL high) {
 }
 
 HRESULT SpatialReferenceObject::CompareCoordinateSystems(ISpatialReference* other, VARIANT_BOOL, VARIANT_BOOL* same) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!same) return E_POINTER;
     if (!other) return E_INVALIDARG;
     *same = VB(value_.isEqual(*SpatialReferenceValueOf(other)));
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT SpatialReferenceObject::Clone(IClone** clone) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!clone) return E_POINTER;
     *clone = nullptr;
     ComPtr<ISpatialReference> made;
     HRESULT hr = NewSpatialReference(value_, made.put());
     if (FAILED(hr)) return hr;
     return made->QueryInterface(IID_IClone, reinterpret_cast<void**>(clone));
-  });
+  }, GeometryFailure);
 }
 
 HRESULT SpatialReferenceObject::Assign(IClone* source) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!source) return E_POINTER;
     ComPtr<ISpatialReferenceEngineAccess> access = QueryAs<ISpatialReferenceEngineAccess>(source);
     if (!access) return E_INVALIDARG;
     value_ = access->Engine();
     dirty_ = true;
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT SpatialReferenceObject::IsEqual(IClone* other, VARIANT_BOOL* equal) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!equal) return E_POINTER;
     *equal = VARIANT_FALSE;
     if (!other) return E_POINTER;
     ComPtr<ISpatialReferenceEngineAccess> access = QueryAs<ISpatialReferenceEngineAccess>(other);
     if (access) *equal = VB(value_.isEqual(access->Engine()));
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT SpatialReferenceObject::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
@@ -309,16 +309,16 @@ HRESULT SpatialReferenceObject::GetClassID(CLSID* clsid) {
 HRESULT SpatialReferenceObject::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
 
 HRESULT SpatialReferenceObject::Save(IStream* stream, BOOL clearDirty) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!stream) return E_POINTER;
     HRESULT hr = WriteBlock(stream, value_.save());
     if (SUCCEEDED(hr) && clearDirty) dirty_ = false;
     return hr;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT SpatialReferenceObject::Load(IStream* stream) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!stream) return E_POINTER;
     std::vector<uint8_t> block;
     HRESULT hr = ReadBlock(stream, &block);
@@ -329,15 +329,15 @@ HRESULT SpatialReferenceObject::Load(IStream* stream) {
     value_ = loaded;
     dirty_ = false;
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT SpatialReferenceObject::GetSizeMax(ULARGE_INTEGER* size) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!size) return E_POINTER;
     size->QuadPart = 4 + value_.save().size();
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 }  // namespace ovix::geometry
@@ -345,13 +345,13 @@ HRESULT SpatialReferenceObject::GetSizeMax(ULARGE_INTEGER* size) {
 namespace ovix::geometry {
 
 HRESULT NewSpatialReference(const SpatialReference& value, ISpatialReference** out) {
-  return Guard([&] {
+  return Guarded([&] {
     if (!out) return E_POINTER;
     *out = nullptr;
     auto* object = new SpatialReferenceObject(nullptr);
     object->SetValue(value);
     return HandOutNew(object, out);
-  });
+  }, GeometryFailure);
 }
 
 }  // namespace ovix::geometry

@@ -50,7 +50,7 @@ std::optional<AxisPrecision> ReadAxis(XmlElementReader& in, const AxisPrecision&
 
 HRESULT SpatialReferenceObject::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  return Guard([&] {
+  return Guarded([&] {
     XmlElementWriter out(data);
     const SpatialReference& v = value_;
     out.Type(TypeNameOf(v.kind()));
@@ -69,12 +69,12 @@ HRESULT SpatialReferenceObject::Serialize(IXMLSerializeData* data) {
     if (v.mTolerance() > 0) out.Double(L"MTolerance", v.mTolerance());
     out.Boolean(L"HighPrecision", v.highPrecision());
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 HRESULT SpatialReferenceObject::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  return Guard([&] {
+  return Guarded([&] {
     XmlElementReader in(data);
     // Everything is read into a copy, so that a damaged element leaves the object as it was.
     SpatialReference v = value_;
@@ -110,7 +110,7 @@ HRESULT SpatialReferenceObject::Deserialize(IXMLSerializeData* data) {
     value_ = std::move(v);
     dirty_ = true;
     return S_OK;
-  });
+  }, GeometryFailure);
 }
 
 }  // namespace ovix::geometry

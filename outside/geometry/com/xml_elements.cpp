@@ -6,12 +6,12 @@ namespace ovix::geometry {
 namespace {
 
 void Check(HRESULT hr) {
-  if (FAILED(hr)) throw ComFailure{hr};
+  if (FAILED(hr)) throw hr;
 }
 
 BString Name(const wchar_t* name) {
   BString text(name);
-  if (!text.get()) throw ComFailure{E_OUTOFMEMORY};
+  if (!text.get()) throw E_OUTOFMEMORY;
   return text;
 }
 
@@ -25,7 +25,7 @@ struct ArrayHolder {
 
 }  // namespace
 
-void ThrowMalformed() { throw ComFailure{kInvalidData}; }
+void ThrowMalformed() { throw kInvalidData; }
 
 std::wstring WidenLatin1(const std::string& text) {
   std::wstring wide;
@@ -53,7 +53,7 @@ void XmlElementWriter::Type(const wchar_t* typeName) {
 
 void XmlElementWriter::Text(const wchar_t* name, const std::wstring& text) {
   BString value(text.c_str(), static_cast<UINT>(text.size()));
-  if (!value.get()) throw ComFailure{E_OUTOFMEMORY};
+  if (!value.get()) throw E_OUTOFMEMORY;
   Check(data_->AddString(Name(name), value));
 }
 
@@ -64,7 +64,7 @@ void XmlElementWriter::Boolean(const wchar_t* name, bool value) { Check(data_->A
 void XmlElementWriter::Bytes(const wchar_t* name, const std::vector<uint8_t>& bytes) {
   ArrayHolder holder;
   holder.array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
-  if (!holder.array) throw ComFailure{E_OUTOFMEMORY};
+  if (!holder.array) throw E_OUTOFMEMORY;
   if (!bytes.empty()) {
     void* target = nullptr;
     Check(SafeArrayAccessData(holder.array, &target));

@@ -1,6 +1,6 @@
 // Writing and reading the child elements of one XML element for the library's XML forms. Each
-// call that the serialisation element refuses throws ComFailure with its code, so that a form
-// reads as a list of elements inside Guard. Readers answer nothing for an element that is absent.
+// call that the serialisation element refuses throws its code (an HRESULT), so that a form reads
+// as a list of elements inside the guard. Readers answer nothing for an element that is absent.
 #pragma once
 #include <interfaces/xml/xml_constants.h>
 #include <interfaces/xml/xml_serialize.h>

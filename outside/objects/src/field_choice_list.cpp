@@ -1,11 +1,11 @@
 #include "field_choice_list.h"
 
 #include <cwchar>
-#include <new>
 
 #include <interfaces/objects/gp_coded_values.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
+#include <platform/guarded.h>
 
 #include "gp_coded_value_domain.h"
 
@@ -48,7 +48,7 @@ HRESULT FieldChoiceList::GetCLSID(CLSID* clsid) {
 HRESULT FieldChoiceList::MakeChoiceList(IArray* values, IGPDomain* domain, IGPCodedValueDomain** choices) {
   if (!choices) return E_POINTER;
   *choices = nullptr;
-  try {
+  return Guarded([&] {
     ComPtr<IGPCodedValues> allowed = QueryAs<IGPCodedValues>(domain);
     auto* made = new GPCodedValueDomain(nullptr);
     // The new object's own reference is handed over to the holder.
@@ -71,11 +71,7 @@ HRESULT FieldChoiceList::MakeChoiceList(IArray* values, IGPDomain* domain, IGPCo
     }
     *choices = result.detach();
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 }  // namespace objects

@@ -1,14 +1,15 @@
 #include <recordkitlib/block_bitset.h>
 
 #include <bit>
-#include <new>
+
+#include <platform/guarded.h>
 
 BlockBitset::BlockBitset(int64_t) {}
 
 bool BlockBitset::Set(int64_t position, bool* wasSet) {
   if (wasSet) *wasSet = false;
   if (position < 0) return false;
-  try {
+  return Guarded([&] {
     Block& block = blocks_.try_emplace(position / kBits, Block{}).first->second;
     int64_t bit = position % kBits;
     uint64_t mask = uint64_t{1} << (bit % 64);
@@ -19,9 +20,7 @@ bool BlockBitset::Set(int64_t position, bool* wasSet) {
       ++count_;
     }
     return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  }, OnException{false});
 }
 
 bool BlockBitset::Clear(int64_t position) {

@@ -4,9 +4,9 @@
 #include <platform/bstring.h>
 #include <platform/com.h>
 #include <platform/com_ptr.h>
+#include <platform/guarded.h>
 #include <recordkitlib/sql_in_list.h>
 
-#include <new>
 #include <vector>
 
 namespace CursorUtil {
@@ -29,21 +29,19 @@ HRESULT CloneFilter(IQueryFilter* filter, IQueryFilter** copy) {
 HRESULT CreateIDWhereClause(const wchar_t* oidFieldName, LONG count, const LONG* ids, BSTR* clause) {
   if (!oidFieldName || !clause || (count > 0 && !ids)) return E_POINTER;
   *clause = nullptr;
-  try {
+  return Guarded([&] {
     std::vector<LONG> list(ids, ids + (count > 0 ? count : 0));
     // No ID at all is a clause that no row meets.
     std::wstring text = list.empty() ? std::wstring(L"1 = 0")
                                      : sql_in_list::IdClauses(oidFieldName, list, list.size()).front();
     *clause = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     return *clause ? S_OK : E_OUTOFMEMORY;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT AddIDWhereClause(IQueryFilter* filter, const wchar_t* clause) {
   if (!filter || !clause) return E_POINTER;
-  try {
+  return Guarded([&] {
     BString former;
     HRESULT hr = filter->get_WhereClause(&former);
     if (FAILED(hr)) return hr;
@@ -52,9 +50,7 @@ HRESULT AddIDWhereClause(IQueryFilter* filter, const wchar_t* clause) {
       text = L"(" + std::wstring(former.get(), SysStringLen(former.get())) + L") AND (" + text + L")";
     }
     return filter->put_WhereClause(BString(text.data(), static_cast<UINT>(text.size())));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 }  // namespace CursorUtil

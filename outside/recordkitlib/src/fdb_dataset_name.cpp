@@ -2,7 +2,7 @@
 
 #include <zyqcore/stream_io.h>
 
-#include <new>
+#include <platform/guarded.h>
 
 namespace {
 
@@ -17,13 +17,11 @@ HRESULT FdbNameCopyOut(const String& text, BSTR* out) {
 }
 
 HRESULT FdbNameAssign(String* field, BSTR text) {
-  try {
+  return Guarded([&] {
     UINT length = SysStringLen(text);
     *field = length ? String(text, static_cast<int>(length)) : String(L"");
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 HRESULT FdbNameSaveTexts(IStream* stream, SHORT version, const String* const* texts, int32_t count) {
@@ -56,7 +54,7 @@ HRESULT FdbDatasetName::Save(IStream* stream, BOOL) {
 
 HRESULT FdbDatasetName::Load(IStream* stream) {
   if (!stream) return E_POINTER;
-  try {
+  return Guarded([&] {
     SHORT version = 0;
     HRESULT hr = LoadTexts(stream, kVersion, &version);
     if (FAILED(hr)) return hr;
@@ -65,7 +63,5 @@ HRESULT FdbDatasetName::Load(IStream* stream) {
     workspaceName_ = std::move(workspaceName);
     WorkspaceNameChanged();
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }

@@ -3,6 +3,7 @@
 #include <interfaces/system/clone.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
+#include <platform/guarded.h>
 #include <platform/text.h>
 
 #include <new>
@@ -134,13 +135,11 @@ HRESULT SetupIdentityFieldMap(IFields* fields, std::vector<LONG>* map) {
   HRESULT hr = fields->get_FieldCount(&count);
   if (FAILED(hr)) return hr;
   if (count < 0) return E_UNEXPECTED;
-  try {
+  return Guarded([&] {
     map->resize(static_cast<size_t>(count));
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  for (LONG i = 0; i < count; ++i) (*map)[static_cast<size_t>(i)] = i;
-  return S_OK;
+    for (LONG i = 0; i < count; ++i) (*map)[static_cast<size_t>(i)] = i;
+    return S_OK;
+  });
 }
 
 HRESULT CopyRowBuffer(IRowBuffer* source, IRowBuffer* target, const std::vector<LONG>& map) {

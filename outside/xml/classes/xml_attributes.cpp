@@ -1,8 +1,9 @@
 #include "xml_attributes.h"
 
 #include <platform/bstring.h>
+#include <platform/guarded.h>
 
-#include "guard.h"
+#include "bstr_text.h"
 
 namespace xml_classes {
 
@@ -29,7 +30,7 @@ HRESULT XMLAttributes::AddAttribute(BSTR localName, BSTR ns, BSTR value) {
     if (SysStringLen(localName) == 0) return E_INVALIDARG;
     items_.push_back({Text(localName), Text(ns), Text(value)});
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLAttributes::get_Count(LONG* count) {
@@ -50,7 +51,7 @@ HRESULT XMLAttributes::GetAttribute(LONG index, BSTR* localName, BSTR* ns, BSTR*
     *localName = name.detach();
     *ns = space.detach();
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT ReadAttributes(IXMLAttributes* attributes, std::vector<XmlAttribute>* out) {

@@ -1,6 +1,8 @@
 #include "xml_flags.h"
 
-#include "guard.h"
+#include <platform/guarded.h>
+
+#include "bstr_text.h"
 
 namespace xml_classes {
 
@@ -21,7 +23,7 @@ HRESULT XMLFlags::SetFlag(BSTR name, VARIANT_BOOL value) {
     if (SysStringLen(name) == 0) return E_INVALIDARG;
     flags_[Text(name)] = value != VARIANT_FALSE;
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLFlags::GetFlag(BSTR name, VARIANT_BOOL* value) {
@@ -32,7 +34,7 @@ HRESULT XMLFlags::GetFlag(BSTR name, VARIANT_BOOL* value) {
     if (it == flags_.end()) return S_FALSE;
     *value = it->second ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 }  // namespace xml_classes

@@ -1,8 +1,9 @@
 #include "xml_namespaces.h"
 
 #include <platform/bstring.h>
+#include <platform/guarded.h>
 
-#include "guard.h"
+#include "bstr_text.h"
 
 namespace xml_classes {
 
@@ -22,7 +23,7 @@ HRESULT XMLNamespaces::AddNamespace(BSTR prefix, BSTR ns) {
   return Guarded([&] {
     items_.push_back({Text(prefix), Text(ns)});
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLNamespaces::get_Count(LONG* count) {
@@ -41,7 +42,7 @@ HRESULT XMLNamespaces::GetNamespace(LONG index, BSTR* prefix, BSTR* ns) {
     *ns = NewBstr(d.ns);
     *prefix = p.detach();
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT ReadNamespaces(IXMLNamespaces* namespaces, std::vector<XmlDocumentWriter::Declaration>* out) {

@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "guard.h"
+#include <platform/guarded.h>
+
+#include "bstr_text.h"
 #include <xml/xml_document_reader.h>
 
 namespace xml_classes {
@@ -41,7 +43,7 @@ HRESULT XMLReader::ReadFrom(IStream* stream) {
     document_ = std::move(document);
     path_.push_back({document_.get(), 0});
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLReader::get_LocalName(BSTR* name) {
@@ -51,7 +53,7 @@ HRESULT XMLReader::get_LocalName(BSTR* name) {
     if (!Current()) return E_UNEXPECTED;
     *name = NewBstr(Current()->localName);
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLReader::get_NamespaceURI(BSTR* ns) {
@@ -61,7 +63,7 @@ HRESULT XMLReader::get_NamespaceURI(BSTR* ns) {
     if (!Current()) return E_UNEXPECTED;
     if (!Current()->ns.empty()) *ns = NewBstr(Current()->ns);
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLReader::get_Text(BSTR* text) {
@@ -71,7 +73,7 @@ HRESULT XMLReader::get_Text(BSTR* text) {
     if (!Current()) return E_UNEXPECTED;
     if (!Current()->nil) *text = NewBstr(Current()->text);
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLReader::GetAttribute(BSTR localName, BSTR ns, BSTR* value) {
@@ -83,7 +85,7 @@ HRESULT XMLReader::GetAttribute(BSTR localName, BSTR ns, BSTR* value) {
     if (!found) return S_FALSE;
     *value = NewBstr(*found);
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLReader::HasChildren(VARIANT_BOOL* hasChildren) {
@@ -99,7 +101,7 @@ HRESULT XMLReader::Descend() {
     if (Current()->children.empty()) return S_FALSE;
     path_.push_back({&Current()->children.front(), 0});
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLReader::Ascend() {

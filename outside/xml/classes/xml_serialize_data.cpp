@@ -7,11 +7,12 @@
 #include <interfaces/framework/class_id.h>
 #include <interfaces/xml/xml_constants.h>
 #include <interfaces/xml/xml_serialize.h>
+#include <platform/guarded.h>
 #include <platform/stream.h>
 #include <zyqcore/create_instance.h>
 
 #include <xml/base64.h>
-#include "guard.h"
+#include "bstr_text.h"
 #include <xml/value_text.h>
 #include <xml/variant_codec.h>
 #include "xml_flags.h"
@@ -76,7 +77,7 @@ HRESULT XMLSerializeData::put_TypeName(BSTR name) {
     if (!text.empty() && !xml_text::IsNCName(text)) return E_INVALIDARG;
     node_.typeName = std::move(text);
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::put_TypeNamespace(BSTR ns) {
@@ -86,7 +87,7 @@ HRESULT XMLSerializeData::put_TypeNamespace(BSTR ns) {
     if (xml_text::NeedsEscape(text)) return E_INVALIDARG;
     node_.typeNs = std::move(text);
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::NewChild(BSTR name, XmlNode** child) {
@@ -140,7 +141,7 @@ HRESULT XMLSerializeData::AddString(BSTR name, BSTR text) {
     child->nil = text == nullptr;
     child->text = Text(text);
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::AddBoolean(BSTR name, VARIANT_BOOL value) {
@@ -149,7 +150,7 @@ HRESULT XMLSerializeData::AddBoolean(BSTR name, VARIANT_BOOL value) {
     v.vt = VT_BOOL;
     v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
     return AddValue(name, v);
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::AddInteger(BSTR name, LONG value) {
@@ -158,7 +159,7 @@ HRESULT XMLSerializeData::AddInteger(BSTR name, LONG value) {
     v.vt = VT_I4;
     v.lVal = value;
     return AddValue(name, v);
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::AddDouble(BSTR name, DOUBLE value) {
@@ -167,7 +168,7 @@ HRESULT XMLSerializeData::AddDouble(BSTR name, DOUBLE value) {
     v.vt = VT_R8;
     v.dblVal = value;
     return AddValue(name, v);
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::AddBinary(BSTR name, SAFEARRAY* bytes) {
@@ -178,11 +179,11 @@ HRESULT XMLSerializeData::AddBinary(BSTR name, SAFEARRAY* bytes) {
     v.vt = VT_ARRAY | VT_UI1;
     v.parray = bytes;
     return AddValue(name, v);
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::AddVariant(BSTR name, VARIANT value) {
-  return Guarded([&] { return AddValue(name, value); });
+  return Guarded([&] { return AddValue(name, value); }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::AddObject(BSTR name, IUnknown* object) {
@@ -191,7 +192,7 @@ HRESULT XMLSerializeData::AddObject(BSTR name, IUnknown* object) {
     v.vt = VT_UNKNOWN;
     v.punkVal = object;
     return AddValue(name, v);
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::ChildAt(LONG index, const XmlNode** child) const {
@@ -223,7 +224,7 @@ HRESULT XMLSerializeData::Find(BSTR name, LONG* index) {
       }
     }
     return S_FALSE;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::GetString(LONG index, BSTR* text) {
@@ -236,7 +237,7 @@ HRESULT XMLSerializeData::GetString(LONG index, BSTR* text) {
     if (!child->children.empty()) return DISP_E_TYPEMISMATCH;  // an element of elements has no text
     if (!child->nil) *text = NewBstr(child->text);
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::ValueChild(LONG index, const XmlNode** child) const {
@@ -254,7 +255,7 @@ HRESULT XMLSerializeData::GetBoolean(LONG index, VARIANT_BOOL* value) {
     if (SUCCEEDED(hr)) hr = value_text::ParseBoolean(child->text, &parsed);
     if (SUCCEEDED(hr)) *value = parsed ? VARIANT_TRUE : VARIANT_FALSE;
     return hr;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::GetInteger(LONG index, LONG* value) {
@@ -269,7 +270,7 @@ HRESULT XMLSerializeData::GetInteger(LONG index, LONG* value) {
     }
     if (SUCCEEDED(hr)) *value = static_cast<LONG>(parsed);
     return hr;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::GetDouble(LONG index, DOUBLE* value) {
@@ -278,7 +279,7 @@ HRESULT XMLSerializeData::GetDouble(LONG index, DOUBLE* value) {
     const XmlNode* child = nullptr;
     HRESULT hr = ValueChild(index, &child);
     return SUCCEEDED(hr) ? value_text::ParseDouble(child->text, value) : hr;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::GetBinary(LONG index, SAFEARRAY** bytes) {
@@ -295,7 +296,7 @@ HRESULT XMLSerializeData::GetBinary(LONG index, SAFEARRAY** bytes) {
     if (FAILED(hr)) return hr;
     *bytes = v.parray;
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::GetVariant(LONG index, VARIANT* value) {
@@ -327,7 +328,7 @@ HRESULT XMLSerializeData::GetVariant(LONG index, VARIANT* value) {
     value->vt = VT_UNKNOWN;
     value->punkVal = object.detach();
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::GetObject(LONG index, BSTR ns, BSTR typeName, IUnknown** object) {
@@ -338,7 +339,7 @@ HRESULT XMLSerializeData::GetObject(LONG index, BSTR ns, BSTR typeName, IUnknown
     HRESULT hr = ChildAt(index, &child);
     if (FAILED(hr)) return hr;
     return ReadObjectNode(context_, depth_ + 1, document_, child, Text(ns), Text(typeName), object);
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::get_Properties(IPropertySet** properties) {
@@ -355,7 +356,7 @@ HRESULT XMLSerializeData::get_DocumentNamespace(BSTR* ns) {
     if (!ns) return E_POINTER;
     *ns = NewBstr(context_->documentNs);
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT WriteObjectNode(const std::shared_ptr<SerializationContext>& context, int depth, IUnknown* object,

@@ -5,9 +5,10 @@
 
 #include <interfaces/xml/xml_constants.h>
 #include <platform/bstring.h>
+#include <platform/guarded.h>
 #include <zyqcore/xml_namespace.h>
 
-#include "guard.h"
+#include "bstr_text.h"
 #include "xml_attributes.h"
 #include "xml_flags.h"
 #include "xml_namespaces.h"
@@ -169,7 +170,7 @@ HRESULT XMLSerializer::WriteObject(IXMLWriter* writer, IPropertySet* properties,
     if (root.localName.empty()) return E_INVALIDARG;  // neither a name nor a type to name the element by
     root.ns = Text(elementNamespace);
     return TreeEmitter(writer).Emit(root);
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLSerializer::ReadObject(IXMLReader* reader, IPropertySet* properties, IXMLFlags* flags, IUnknown** object) {
@@ -192,7 +193,7 @@ HRESULT XMLSerializer::ReadObject(IXMLReader* reader, IPropertySet* properties, 
       context->documentNs = c_xml_ns_ovix;
     }
     return ReadObjectNode(context, 0, document, node, L"", L"", object);
-  });
+  }, E_UNEXPECTED);
 }
 
 }  // namespace xml_classes

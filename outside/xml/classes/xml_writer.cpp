@@ -4,7 +4,9 @@
 
 #include <zyqcore/stream_io.h>
 
-#include "guard.h"
+#include <platform/guarded.h>
+
+#include "bstr_text.h"
 #include <xml/variant_codec.h>
 #include "xml_attributes.h"
 #include "xml_namespaces.h"
@@ -41,7 +43,7 @@ HRESULT XMLWriter::WriteTo(IStream* stream) {
     writer_ = std::make_unique<XmlDocumentWriter>();
     stream_ = ComPtr<IStream>(stream);
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLWriter::StartElement(BSTR localName, BSTR ns, IXMLAttributes* attributes, IXMLNamespaces* declarations,
@@ -57,7 +59,7 @@ HRESULT XMLWriter::StartElement(BSTR localName, BSTR ns, IXMLAttributes* attribu
     hr =
         writer_->StartElement(Text(localName), Text(ns), attributeList, declarationList, emptyElement != VARIANT_FALSE);
     return FAILED(hr) ? hr : Flush();
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLWriter::EndElement() {
@@ -65,7 +67,7 @@ HRESULT XMLWriter::EndElement() {
     if (!writer_) return E_UNEXPECTED;
     HRESULT hr = writer_->EndElement();
     return FAILED(hr) ? hr : Flush();
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLWriter::WriteText(VARIANT value) {
@@ -77,7 +79,7 @@ HRESULT XMLWriter::WriteText(VARIANT value) {
     if (hr == S_FALSE) return DISP_E_TYPEMISMATCH;  // objects have no text form
     hr = writer_->WriteText(form.text);
     return FAILED(hr) ? hr : Flush();
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLWriter::WriteBinary(SAFEARRAY* bytes) {
@@ -100,7 +102,7 @@ HRESULT XMLWriter::LookupPrefix(BSTR ns, BSTR* prefix) {
     if (!writer_->LookupPrefix(Text(ns), &found)) return E_FAIL;
     *prefix = NewBstr(found);
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLWriter::LookupNamespace(BSTR prefix, BSTR* ns) {
@@ -112,7 +114,7 @@ HRESULT XMLWriter::LookupNamespace(BSTR prefix, BSTR* ns) {
     if (!writer_->LookupNamespace(Text(prefix), &found)) return E_FAIL;
     *ns = NewBstr(found);
     return S_OK;
-  });
+  }, E_UNEXPECTED);
 }
 
 HRESULT XMLWriter::Close() {
@@ -120,7 +122,7 @@ HRESULT XMLWriter::Close() {
     if (!writer_) return E_UNEXPECTED;
     HRESULT hr = writer_->Close();
     return FAILED(hr) ? hr : Flush();
-  });
+  }, E_UNEXPECTED);
 }
 
 }  // namespace xml_classes

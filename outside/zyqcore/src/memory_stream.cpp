@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <platform/com.h>
+#include <platform/guarded.h>
 
 namespace {
 
@@ -69,18 +70,16 @@ class MemoryStream final : public IStream, public IObjectStream {
     const ULONGLONG end = position_ + bytes;
     if (end > kMaxSize) return STG_E_MEDIUMFULL;
     auto& buffer = buffer_->bytes;
-    try {
+    return Guarded([&] {
       if (end > buffer.size()) {
         if (end > buffer.capacity()) buffer.reserve(std::max<size_t>(static_cast<size_t>(end), buffer.capacity() * 2));
         buffer.resize(static_cast<size_t>(end));
       }
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
-    std::memcpy(buffer.data() + position_, data, bytes);
-    position_ = end;
-    if (written) *written = bytes;
-    return S_OK;
+      std::memcpy(buffer.data() + position_, data, bytes);
+      position_ = end;
+      if (written) *written = bytes;
+      return S_OK;
+    });
   }
 
   // IStream.
@@ -105,12 +104,10 @@ class MemoryStream final : public IStream, public IObjectStream {
   HRESULT SetSize(ULARGE_INTEGER size) override {
     if (size.QuadPart > kMaxSize) return STG_E_MEDIUMFULL;
     std::lock_guard lock(buffer_->mutex);
-    try {
+    return Guarded([&] {
       buffer_->bytes.resize(static_cast<size_t>(size.QuadPart));
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
-    return S_OK;
+      return S_OK;
+    });
   }
 
   HRESULT CopyTo(IStream* target, ULARGE_INTEGER bytes, ULARGE_INTEGER* read,
@@ -118,25 +115,23 @@ class MemoryStream final : public IStream, public IObjectStream {
     if (read) read->QuadPart = 0;
     if (written) written->QuadPart = 0;
     if (!target) return STG_E_INVALIDPOINTER;
-    std::vector<BYTE> chunk;
-    {
-      std::lock_guard lock(buffer_->mutex);
-      const ULONGLONG size = buffer_->bytes.size();
-      const ULONGLONG n = position_ >= size ? 0 : std::min(bytes.QuadPart, size - position_);
-      // Copied out first so that a target that is a clone of this stream sees consistent bytes.
-      try {
+    return Guarded([&] {
+      std::vector<BYTE> chunk;
+      {
+        std::lock_guard lock(buffer_->mutex);
+        const ULONGLONG size = buffer_->bytes.size();
+        const ULONGLONG n = position_ >= size ? 0 : std::min(bytes.QuadPart, size - position_);
+        // Copied out first so that a target that is a clone of this stream sees consistent bytes.
         chunk.assign(buffer_->bytes.begin() + static_cast<ptrdiff_t>(position_),
                      buffer_->bytes.begin() + static_cast<ptrdiff_t>(position_ + n));
-      } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+        position_ += n;
       }
-      position_ += n;
-    }
-    if (read) read->QuadPart = chunk.size();
-    ULONG done = 0;
-    HRESULT hr = target->Write(chunk.data(), static_cast<ULONG>(chunk.size()), &done);
-    if (written) written->QuadPart = done;
-    return hr;
+      if (read) read->QuadPart = chunk.size();
+      ULONG done = 0;
+      HRESULT hr = target->Write(chunk.data(), static_cast<ULONG>(chunk.size()), &done);
+      if (written) written->QuadPart = done;
+      return hr;
+    });
   }
 
   HRESULT Commit(DWORD) override { return S_OK; }
@@ -190,11 +185,8 @@ class MemoryStream final : public IStream, public IObjectStream {
 };
 
 MemoryStream* NewMemoryStream() {
-  try {
-    return new MemoryStream(std::make_shared<SharedBuffer>());
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return Guarded([] { return new MemoryStream(std::make_shared<SharedBuffer>()); },
+                 OnException<MemoryStream*>{nullptr});
 }
 
 }  // namespace

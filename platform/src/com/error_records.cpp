@@ -1,7 +1,6 @@
 // The error-records store: error records kept in the order added, each resolved into error
 // information through the error lookup service that it names.
 #include <algorithm>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include <platform/com.h>
 #include <platform/com_ptr.h>
 #include <platform/errorinfo.h>
+#include <platform/guarded.h>
 
 #include "com/builtin_classes.h"
 #include "com/builtin_factory.h"
@@ -111,15 +111,13 @@ class ErrorRecords final : public IErrorRecords, public IErrorInfo, private plat
   HRESULT AddErrorRecord(ERRORINFO* info, DWORD lookupId, DISPPARAMS* params, IUnknown* customError,
                          DWORD dynamicErrorId) override {
     if (!info) return E_INVALIDARG;
-    try {
+    return Guarded([&] {
       ErrorRecord record{*info, lookupId, {}, ComPtr<IUnknown>(customError), dynamicErrorId};
       HRESULT hr = record.params.Assign(params);
       if (FAILED(hr)) return hr;
       records_.push_back(std::move(record));
       return S_OK;
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
+    });
   }
 
   HRESULT GetBasicErrorInfo(ULONG record, ERRORINFO* info) override {

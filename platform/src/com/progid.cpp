@@ -2,17 +2,17 @@
 // both under HKEY_CLASSES_ROOT.
 #include <cstring>
 #include <cwchar>
-#include <new>
 #include <string>
 
 #include <platform/com.h>
+#include <platform/guarded.h>
 
 #include "com/registry_values.h"
 
 PLATFORM_API HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId) {
   if (!progId) return E_POINTER;
   *progId = nullptr;
-  try {
+  return Guarded([&] {
     std::wstring text;
     if (platform::ReadDefaultText(HKEY_CLASSES_ROOT, L"CLSID\\" + platform::GuidText(clsid) + L"\\ProgID",
                                   &text) != ERROR_SUCCESS ||
@@ -25,9 +25,7 @@ PLATFORM_API HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId) {
     std::memcpy(copy, text.c_str(), bytes);
     *progId = copy;
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 PLATFORM_API HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid) {
@@ -36,7 +34,7 @@ PLATFORM_API HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid) {
   if (!progId) return E_INVALIDARG;
   // A ProgID is one key name: an empty one, or one with a separator, would name another key.
   if (!*progId || std::wcschr(progId, L'\\')) return CO_E_CLASSSTRING;
-  try {
+  return Guarded([&] {
     std::wstring text;
     if (platform::ReadDefaultText(HKEY_CLASSES_ROOT, std::wstring(progId) + L"\\CLSID", &text) !=
         ERROR_SUCCESS) {
@@ -46,7 +44,5 @@ PLATFORM_API HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid) {
     if (FAILED(IIDFromString(text.c_str(), &value))) return CO_E_CLASSSTRING;
     *clsid = value;
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }

@@ -9,6 +9,7 @@
 
 #include <platform/com.h>
 #include <platform/com_ptr.h>
+#include <platform/guarded.h>
 #include <platform/module.h>
 
 #include "com/builtin_classes.h"
@@ -207,7 +208,7 @@ HRESULT GetClassObject(REFCLSID clsid, DWORD context, REFIID riid, void** object
   if (!object) return E_POINTER;
   *object = nullptr;
   if ((context & kKnownContexts) == 0) return E_INVALIDARG;
-  try {
+  return Guarded([&] {
     if (ComPtr<IUnknown> registered = Runtime::Instance().FindRegistered(clsid, context)) {
       return registered->QueryInterface(riid, object);
     }
@@ -223,9 +224,7 @@ HRESULT GetClassObject(REFCLSID clsid, DWORD context, REFIID riid, void** object
       return REGDB_E_CLASSNOTREG;
     }
     return Runtime::Instance().GetFromServer(path, clsid, riid, object, pin.put());
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 }  // namespace
@@ -255,19 +254,14 @@ PLATFORM_API HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DW
   if (!cookie) return E_POINTER;
   *cookie = 0;
   if (!factory || (context & kKnownContexts) == 0) return E_INVALIDARG;
-  try {
+  return Guarded([&] {
     return Runtime::Instance().Register(clsid, factory, context, cookie);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 PLATFORM_API HRESULT CoRevokeClassObject(DWORD cookie) { return Runtime::Instance().Revoke(cookie); }
 
+// When something fails, nothing more is unloaded this time; a later call tries again.
 PLATFORM_API void CoFreeUnusedLibraries() {
-  try {
-    Runtime::Instance().FreeUnused();
-  } catch (const std::bad_alloc&) {
-    // Nothing is unloaded this time; a later call tries again.
-  }
+  Guarded([] { Runtime::Instance().FreeUnused(); });
 }

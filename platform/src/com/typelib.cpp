@@ -9,6 +9,7 @@
 
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
+#include <platform/guarded.h>
 #include <platform/module.h>
 #include <platform/typelib.h>
 
@@ -194,7 +195,7 @@ PLATFORM_API HRESULT LoadTypeLib(LPCOLESTR file, ITypeLib** library) {
   if (!library) return E_POINTER;
   *library = nullptr;
   if (!file || !*file) return TYPE_E_CANTLOADLIBRARY;
-  try {
+  return Guarded([&] {
     std::string text;
     HRESULT hr = ReadLibraryText(file, &text);
     if (FAILED(hr)) return hr;
@@ -203,14 +204,12 @@ PLATFORM_API HRESULT LoadTypeLib(LPCOLESTR file, ITypeLib** library) {
     if (FAILED(hr)) return hr;
     *library = new (std::nothrow) TypeLibrary(std::move(parsed));
     return *library ? S_OK : E_OUTOFMEMORY;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 PLATFORM_API HRESULT RegisterTypeLib(ITypeLib* library, LPCOLESTR fullPath, LPCOLESTR helpDir) {
   if (!library || !fullPath) return E_INVALIDARG;
-  try {
+  return Guarded([&] {
     TLIBATTR* attributes = nullptr;
     HRESULT hr = library->GetLibAttr(&attributes);
     if (FAILED(hr)) return hr;
@@ -233,15 +232,13 @@ PLATFORM_API HRESULT RegisterTypeLib(ITypeLib* library, LPCOLESTR fullPath, LPCO
       }
     }
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }
 
 // Removes the version's whole tree, whatever locales and system kinds it holds, then the
 // library's key once no version is left under it.
 PLATFORM_API HRESULT UnRegisterTypeLib(REFGUID libId, WORD major, WORD minor, LCID, SYSKIND) {
-  try {
+  return Guarded([&] {
     std::wstring key = VersionKey(libId, major, minor);
     {
       ScopedRegKey probe;
@@ -269,7 +266,5 @@ PLATFORM_API HRESULT UnRegisterTypeLib(REFGUID libId, WORD major, WORD minor, LC
       return TYPE_E_REGISTRYACCESS;
     }
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  });
 }

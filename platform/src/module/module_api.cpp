@@ -1,8 +1,8 @@
 // The module calls: loading, entry points, file names and string tables.
 #include <algorithm>
 #include <cwchar>
-#include <new>
 
+#include <platform/guarded.h>
 #include <platform/module.h>
 
 #include "module/module_table.h"
@@ -12,14 +12,12 @@ using platform::ModuleTable;
 
 PLATFORM_API HMODULE LoadLibraryW(LPCWSTR path) {
   if (!path || !*path) return nullptr;
-  try {
+  return Guarded([&] {
     std::wstring name(path);
     std::string file = platform::NamesPlatformLibrary(name) ? platform::PlatformLibraryPath()
                                                             : platform::ToUtf8(path).value_or(std::string());
     return ModuleTable::Instance().Load(file);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  }, OnException<HMODULE>{nullptr});
 }
 
 PLATFORM_API BOOL FreeLibrary(HMODULE module) {
@@ -32,15 +30,13 @@ PLATFORM_API FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 }
 
 PLATFORM_API HMODULE GetModuleHandleW(LPCWSTR name) {
-  try {
+  return Guarded([&] {
     if (!name) return ModuleTable::Instance().MainProgram();
     std::wstring wide(name);
     std::string file = platform::NamesPlatformLibrary(wide) ? platform::PlatformLibraryPath()
                                                             : platform::ToUtf8(name).value_or(std::string());
     return ModuleTable::Instance().FindLoaded(file);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  }, OnException<HMODULE>{nullptr});
 }
 
 // Win32 behaviour: a path that does not fit is cut and terminated, and the answer is then the
@@ -48,7 +44,7 @@ PLATFORM_API HMODULE GetModuleHandleW(LPCWSTR name) {
 PLATFORM_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD chars) {
   if (!buffer || chars == 0) return 0;
   buffer[0] = L'\0';
-  try {
+  return Guarded([&]() -> DWORD {
     std::wstring path;
     if (!ModuleTable::Instance().FileName(module, &path)) return 0;
     if (path.size() < chars) {
@@ -59,17 +55,11 @@ PLATFORM_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD chars
     std::copy_n(path.begin(), chars - 1, buffer);
     buffer[chars - 1] = L'\0';
     return chars;
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
+  }, OnException<DWORD>{0});
 }
 
 PLATFORM_API HMODULE GetModuleFromAddress(const void* address) {
-  try {
-    return ModuleTable::Instance().FromAddress(address);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return Guarded([&] { return ModuleTable::Instance().FromAddress(address); }, OnException<HMODULE>{nullptr});
 }
 
 PLATFORM_API BOOL DisableThreadLibraryCalls(HMODULE) { return TRUE; }

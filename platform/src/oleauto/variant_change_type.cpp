@@ -6,9 +6,9 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
-#include <new>
 #include <string>
 
+#include <platform/guarded.h>
 #include <platform/oleauto.h>
 
 #include "oleauto/date_text.h"
@@ -356,7 +356,7 @@ HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* src, LCID lcid, USHORT
   if (!platform::IsValidVariantType(src->vt) || !platform::IsValidVariantType(vt)) {
     return DISP_E_BADVARTYPE;
   }
-  try {
+  return Guarded([&] {
     // A reference is followed to its value first; dest may be src, so nothing in dest changes
     // until the result is complete.
     OwnedVariant value;
@@ -377,9 +377,5 @@ HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* src, LCID lcid, USHORT
     }
     *dest = result;
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }

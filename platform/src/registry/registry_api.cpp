@@ -3,7 +3,8 @@
 // them to the root's file.
 #include <algorithm>
 #include <cstring>
-#include <new>
+
+#include <platform/guarded.h>
 
 #include "registry/registry_state.h"
 #include "registry/registry_text.h"
@@ -18,16 +19,12 @@ namespace {
 
 // Runs a call under the registry's lock; no exception leaves it.
 template <class Call>
-LONG Guarded(Call&& call) {
-  try {
+LONG UnderRegistryLock(Call&& call) {
+  return Guarded([&]() -> LONG {
     RegistryState& state = RegistryState::Instance();
     std::lock_guard<std::mutex> lock(state.mutex());
     return call(state);
-  } catch (const std::bad_alloc&) {
-    return ERROR_NOT_ENOUGH_MEMORY;
-  } catch (...) {
-    return ERROR_INVALID_PARAMETER;
-  }
+  }, OnException<LONG>{ERROR_INVALID_PARAMETER, ERROR_NOT_ENOUGH_MEMORY});
 }
 
 // A key named by a handle and a sub key below it.
@@ -134,7 +131,7 @@ void ClearClassAndTime(LPWSTR keyClass, DWORD* classChars, FILETIME* lastWrite) 
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  return Guarded([&](RegistryState& state) {
+  return UnderRegistryLock([&](RegistryState& state) {
     Target target;
     KeyPath names;
     RegistryNode* node = nullptr;
@@ -149,7 +146,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, 
                      void* security, PHKEY result, DWORD* disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  return Guarded([&](RegistryState& state) {
+  return UnderRegistryLock([&](RegistryState& state) {
     Target target;
     KeyPath names;
     RegistryNode* node = nullptr;
@@ -185,7 +182,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, 
 }
 
 LONG RegCloseKey(HKEY key) {
-  return Guarded([&](RegistryState& state) {
+  return UnderRegistryLock([&](RegistryState& state) {
     size_t root = 0;
     const KeyPath* path = nullptr;
     if (!state.Resolve(key, &root, &path)) return ERROR_INVALID_HANDLE;
@@ -196,7 +193,7 @@ LONG RegCloseKey(HKEY key) {
 
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD bytes) {
   if (!data && bytes > 0) return ERROR_INVALID_PARAMETER;
-  return Guarded([&](RegistryState& state) {
+  return UnderRegistryLock([&](RegistryState& state) {
     const std::wstring valueName = name ? name : L"";
     return ChangeValues(state, key,
                         [&](RegistryNode& node, const KeyPath& names, bool denied, std::string* record) {
@@ -210,7 +207,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BY
 }
 
 LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* bytes) {
-  return Guarded([&](RegistryState& state) {
+  return UnderRegistryLock([&](RegistryState& state) {
     RegistryNode* node = nullptr;
     const LONG found = ReadTarget(state, key, nullptr, &node);
     if (found != ERROR_SUCCESS) return found;
@@ -221,7 +218,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD* reserved, DWORD* type, BYTE
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
-  return Guarded([&](RegistryState& state) {
+  return UnderRegistryLock([&](RegistryState& state) {
     const std::wstring valueName = name ? name : L"";
     return ChangeValues(state, key,
                         [&](RegistryNode& node, const KeyPath& names, bool denied, std::string* record) {
@@ -237,7 +234,7 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
 
 LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
   if (!subKey) return ERROR_INVALID_PARAMETER;
-  return Guarded([&](RegistryState& state) {
+  return UnderRegistryLock([&](RegistryState& state) {
     Target target;
     const LONG resolved = ResolveTarget(state, key, subKey, &target);
     if (resolved != ERROR_SUCCESS) return resolved;
@@ -259,7 +256,7 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* chars, DWORD* reserved, LPWSTR keyClass,
                    DWORD* classChars, FILETIME* lastWrite) {
-  return Guarded([&](RegistryState& state) {
+  return UnderRegistryLock([&](RegistryState& state) {
     RegistryNode* node = nullptr;
     const LONG found = ReadTarget(state, key, nullptr, &node);
     if (found != ERROR_SUCCESS) return found;
@@ -272,7 +269,7 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* chars, DWORD* rese
 
 LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* chars, DWORD* reserved, DWORD* type, BYTE* data,
                    DWORD* bytes) {
-  return Guarded([&](RegistryState& state) {
+  return UnderRegistryLock([&](RegistryState& state) {
     RegistryNode* node = nullptr;
     const LONG found = ReadTarget(state, key, nullptr, &node);
     if (found != ERROR_SUCCESS) return found;
@@ -287,7 +284,7 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* chars, DWORD* rese
 LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, DWORD* classChars, DWORD* reserved, DWORD* subKeys,
                       DWORD* maxSubKeyChars, DWORD* maxClassChars, DWORD* values, DWORD* maxValueNameChars,
                       DWORD* maxValueBytes, DWORD* securityDescriptorBytes, FILETIME* lastWrite) {
-  return Guarded([&](RegistryState& state) {
+  return UnderRegistryLock([&](RegistryState& state) {
     RegistryNode* node = nullptr;
     const LONG found = ReadTarget(state, key, nullptr, &node);
     if (found != ERROR_SUCCESS) return found;

@@ -1,7 +1,7 @@
+#include <platform/guarded.h>
 #include <platform/messages.h>
 
 #include <deque>
-#include <new>
 
 namespace {
 
@@ -10,12 +10,10 @@ thread_local std::deque<MSG> t_queue;
 }  // namespace
 
 BOOL PostThreadMessageToSelfW(UINT message, WPARAM wParam, LPARAM lParam) {
-  try {
+  return Guarded([&] {
     t_queue.push_back(MSG{nullptr, message, wParam, lParam, 0, POINT{0, 0}});
-  } catch (const std::bad_alloc&) {
-    return FALSE;
-  }
-  return TRUE;
+    return TRUE;
+  }, OnException<BOOL>{FALSE});
 }
 
 BOOL PeekMessageW(MSG* msg, HWND, UINT first, UINT last, UINT remove) {
