@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <platform/com_ptr.h>
+#include <platform/guarded.h>
 #include <zyqcore/memory_stream.h>
 #include <zyqcore/stream_io.h>
 
@@ -49,7 +50,7 @@ HRESULT ZYQClone::InternalQueryInterface(REFIID riid, void** object) {
 HRESULT ZYQClone::Clone(IClone** clone) {
   if (!clone) return E_INVALIDARG;
   *clone = nullptr;
-  try {
+  return Guarded([&] {
     ComPtr<IPersistStream> persist;
     if (FAILED(ControllingUnknown()->QueryInterface(IID_IPersistStream, persist.put_void()))) return E_FAIL;
     ComPtr<IStream> stream;
@@ -61,14 +62,12 @@ HRESULT ZYQClone::Clone(IClone** clone) {
       *clone = nullptr;
     }
     return hr;
-  } catch (...) {
-    return E_FAIL;
-  }
+  }, OnException<HRESULT>{E_FAIL});
 }
 
 HRESULT ZYQClone::Assign(IClone* source) {
   if (!source) return E_INVALIDARG;
-  try {
+  return Guarded([&] {
     ComPtr<IPersistStream> persist;
     if (FAILED(ControllingUnknown()->QueryInterface(IID_IPersistStream, persist.put_void()))) return E_FAIL;
     ComPtr<IStream> stream;
@@ -83,25 +82,21 @@ HRESULT ZYQClone::Assign(IClone* source) {
     hr = ZyqStreamRead(stream.get(), &length, sizeof length);
     if (FAILED(hr)) return hr;
     return persist->Load(stream.get());
-  } catch (...) {
-    return E_FAIL;
-  }
+  }, OnException<HRESULT>{E_FAIL});
 }
 
 HRESULT ZYQClone::IsEqual(IClone* other, VARIANT_BOOL* equal) {
   if (!equal) return E_POINTER;
   *equal = VARIANT_FALSE;
   if (!other) return S_OK;
-  try {
+  return Guarded([&] {
     ComPtr<IStream> mine, theirs;
     if (FAILED(SaveImage(static_cast<IClone*>(this), &mine)) || FAILED(SaveImage(other, &theirs))) return S_OK;
     std::vector<BYTE> a, b;
     if (FAILED(ReadAll(mine.get(), &a)) || FAILED(ReadAll(theirs.get(), &b))) return S_OK;
     if (a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0) *equal = VARIANT_TRUE;
     return S_OK;
-  } catch (...) {
-    return S_OK;
-  }
+  }, OnException<HRESULT>{S_OK});
 }
 
 HRESULT ZYQClone::IsIdentical(IClone* other, VARIANT_BOOL* identical) {

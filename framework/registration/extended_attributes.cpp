@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <platform/guarded.h>
+
 #include <framework/registry_path.h>
 #include "registration/reg_key.h"
 
@@ -23,19 +25,17 @@ bool SplitAttribute(REFCLSID clsid, const wchar_t* attribute, std::wstring* keyP
 
 BOOL RegisterExtendedAttribute(REFCLSID clsid, const wchar_t* attribute, const wchar_t* value) {
   if (!attribute || !value) return FALSE;
-  try {
+  return Guarded([&]() -> BOOL {
     std::wstring path, name;
     if (!SplitAttribute(clsid, attribute, &path, &name)) return FALSE;
     RegKey key;
     return key.Create(HKEY_CLASSES_ROOT, path) && key.SetString(name.c_str(), value);
-  } catch (...) {
-    return FALSE;
-  }
+  }, OnException<BOOL>{FALSE});
 }
 
 BOOL ReadExtendedAttribute(REFCLSID clsid, const wchar_t* attribute, wchar_t* buffer, DWORD* bytes) {
   if (!attribute || !buffer || !bytes) return FALSE;
-  try {
+  return Guarded([&]() -> BOOL {
     std::wstring path, name;
     if (!SplitAttribute(clsid, attribute, &path, &name)) return FALSE;
     RegKey key;
@@ -43,31 +43,26 @@ BOOL ReadExtendedAttribute(REFCLSID clsid, const wchar_t* attribute, wchar_t* bu
     DWORD type = REG_NONE;
     return RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), bytes) ==
            ERROR_SUCCESS;
-  } catch (...) {
-    return FALSE;
-  }
+  }, OnException<BOOL>{FALSE});
 }
 
 BOOL UnregisterExtendedAttribute(REFCLSID clsid, const wchar_t* attribute) {
   if (!attribute) return FALSE;
-  try {
+  return Guarded([&]() -> BOOL {
     std::wstring path;
     if (!SplitAttribute(clsid, attribute, &path, nullptr)) return FALSE;
     return DeleteKeyAndSubKeys(HKEY_CLASSES_ROOT, path.c_str());
-  } catch (...) {
-    return FALSE;
-  }
+  }, OnException<BOOL>{FALSE});
 }
 
 BOOL RegisterSxSLocalServerProgID(REFCLSID clsid, const wchar_t* progId) {
   if (!progId) return TRUE;
-  try {
+  Guarded([&] {
     std::wstring braced = Braced(clsid);
     for (const std::wstring& path : {std::wstring(progId) + L"\\CLSID", std::wstring(progId) + L".1\\CLSID"}) {
       RegKey key;
       if (key.Open(HKEY_CLASSES_ROOT, path, KEY_WRITE)) key.SetString(nullptr, braced);
     }
-  } catch (...) {
-  }
+  });
   return TRUE;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <platform/guarded.h>
 #include <platform/text.h>
 #include <zyqcore/sxs.h>
 
@@ -65,17 +66,15 @@ template <class Call>
 LONG OnVersionedPath(HKEY root, LPCWSTR path, Call call) {
   wchar_t versioned[kVersionedPathChars];
   Versioned kind;
-  try {
+  return Guarded([&]() -> LONG {
     kind = VersionPath(path, versioned, kVersionedPathChars);
-  } catch (...) {
-    return ERROR_NOT_ENOUGH_MEMORY;
-  }
-  if (kind == Versioned::TooLong) return ERROR_INSUFFICIENT_BUFFER;
-  LONG result = call(root, versioned);
-  if (result != ERROR_SUCCESS && root == HKEY_LOCAL_MACHINE && kind == Versioned::Rewritten) {
-    result = call(HKEY_CURRENT_USER, versioned);
-  }
-  return result;
+    if (kind == Versioned::TooLong) return ERROR_INSUFFICIENT_BUFFER;
+    LONG result = call(root, versioned);
+    if (result != ERROR_SUCCESS && root == HKEY_LOCAL_MACHINE && kind == Versioned::Rewritten) {
+      result = call(HKEY_CURRENT_USER, versioned);
+    }
+    return result;
+  }, OnException<LONG>{ERROR_NOT_ENOUGH_MEMORY});
 }
 
 }  // namespace
@@ -95,7 +94,7 @@ LONG OVIX_RegCreateKeyExW(HKEY root, LPCWSTR path, DWORD reserved, LPWSTR keyCla
 }
 
 BOOL DeleteKeyAndSubKeys(HKEY root, LPCWSTR path) {
-  try {
+  return Guarded([&]() -> BOOL {
     constexpr DWORD kNameChars = 4096;
     std::vector<wchar_t> name(kNameChars);
     HKEY key = nullptr;
@@ -111,9 +110,7 @@ BOOL DeleteKeyAndSubKeys(HKEY root, LPCWSTR path) {
     return OnVersionedPath(root, path, [](HKEY where, LPCWSTR versioned) {
              return RegDeleteKeyW(where, versioned);
            }) == ERROR_SUCCESS;
-  } catch (...) {
-    return FALSE;
-  }
+  }, OnException<BOOL>{FALSE});
 }
 
 BOOL StringFromGuidA(REFGUID guid, LPWSTR buffer, DWORD chars) {

@@ -1,6 +1,7 @@
 #include <framework/registration.h>
 
 #include <platform/com_ptr.h>
+#include <platform/guarded.h>
 #include <platform/typelib.h>
 
 #include <framework/module.h>
@@ -19,10 +20,8 @@ BOOL RegisterTypeLibrary() {
 
 BOOL UnregisterTypeLibrary(const GUID* typeLibraryId) {
   if (!typeLibraryId) return FALSE;
-  try {
+  return Guarded([&]() -> BOOL {
     std::wstring path = L"TypeLib\\" + Braced(*typeLibraryId);
     return DeleteKeyAndSubKeys(HKEY_CLASSES_ROOT, path.c_str());
-  } catch (...) {
-    return FALSE;
-  }
+  }, OnException<BOOL>{FALSE});
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <platform/guarded.h>
+
 #include <pagestore/file_io.h>
 #include <recordkitlib/external_sort.h>
 
@@ -72,17 +74,15 @@ HRESULT MTIndex::StartBulkLoad(int32_t) {
   ExternalSort::CompareFunction compare = CompareFor(kind_);
   if (!compare) return E_UNEXPECTED;
   sort_.reset();
-  try {
+  return Guarded([&] {
     sort_ = std::make_unique<ExternalSort>();
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
-  if (sort_->Init(compare, kSortBudget, kSortRuns) < 0) {
-    sort_.reset();
-    return E_FAIL;
-  }
-  bulk_ = true;
-  return S_OK;
+    if (sort_->Init(compare, kSortBudget, kSortRuns) < 0) {
+      sort_.reset();
+      return E_FAIL;
+    }
+    bulk_ = true;
+    return S_OK;
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT MTIndex::BulkInsert(const MTKey& key, int32_t value) {

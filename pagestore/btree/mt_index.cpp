@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <platform/guarded.h>
+
 #include <pagestore/file_io.h>
 #include <zyqcore/file.h>
 #include <recordkitlib/external_sort.h>
@@ -112,19 +114,17 @@ HRESULT MTIndex::WriteBlock(int32_t block, const uint8_t* buffer) {
 
 HRESULT MTIndex::ReadNode(int32_t level, int32_t block) {
   if (level < 0 || level >= kMaxLevels) return E_FAIL;
-  if (!levels_[level]) {
-    try {
+  return Guarded([&] {
+    if (!levels_[level]) {
       levels_[level] = std::make_unique<MTNode>(*this);
-    } catch (...) {
-      return E_OUTOFMEMORY;
+      if (level + 1 > depth_) {
+        depth_ = level + 1;
+        WriteMetadata();
+      }
     }
-    if (level + 1 > depth_) {
-      depth_ = level + 1;
-      WriteMetadata();
-    }
-  }
-  HRESULT hr = levels_[level]->ReadNode(block);
-  return hr == S_FALSE ? E_FAIL : hr;
+    HRESULT hr = levels_[level]->ReadNode(block);
+    return hr == S_FALSE ? E_FAIL : hr;
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 MTNode* MTIndex::GetScratchNode() {

@@ -7,6 +7,8 @@
 #include <cwchar>
 #include <vector>
 
+#include <platform/guarded.h>
+
 #include <recordkitlib/sql_parse.h>
 
 #include "mt_text.h"
@@ -44,15 +46,13 @@ const uint8_t* MTNode::GetKeyPtr(int32_t i) const {
 }
 
 HRESULT MTNode::CreateNode() {
-  try {
+  return Guarded([&] {
     buffer_.assign(static_cast<size_t>(index_.nodeSize_), 0);
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
-  pos = 0;
-  block = -1;
-  clean = false;
-  return S_OK;
+    pos = 0;
+    block = -1;
+    clean = false;
+    return S_OK;
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 void MTNode::Clear() {

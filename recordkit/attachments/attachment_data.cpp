@@ -13,6 +13,8 @@
 #include <new>
 #include <string>
 
+#include <platform/guarded.h>
+
 #include "attachments/attachment_info.h"
 #include "attachments/attachment_values.h"
 #include "fields/schema_support.h"
@@ -71,16 +73,14 @@ std::wstring ExtensionOfName(const wchar_t* name) {
 }
 
 bool WriteBytes(const wchar_t* path, SAFEARRAY* bytes) {
-  try {
+  return Guarded([&]() -> bool {
     std::ofstream file(std::filesystem::path(std::wstring(path)), std::ios::binary | std::ios::trunc);
     if (!file) return false;
     const ULONG count = ByteCount(bytes);
     if (count > 0) file.write(static_cast<const char*>(bytes->pvData), static_cast<std::streamsize>(count));
     file.close();
     return !file.fail();
-  } catch (...) {
-    return false;
-  }
+  }, OnException<bool>{false});
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <cwctype>
 #include <string>
 
+#include <platform/guarded.h>
+
 namespace {
 
 // The property of group 1 that a geodatabase workspace answers with true.
@@ -176,7 +178,7 @@ HRESULT AttachmentManager::CacheMembers(ITable* parentTable, IRelationshipClass*
 HRESULT AttachmentManager::CacheInfosOnlySubfields() {
   BString oidName;
   if (ComPtr<IClass> objectClass = QueryAs<IClass>(attachmentTable_.get())) objectClass->get_OIDFieldName(&oidName);
-  try {
+  return Guarded([&] {
     std::wstring list = c_fnAttachmentTableContentType;
     list += L",";
     list += c_fnAttachmentTableName;
@@ -187,10 +189,8 @@ HRESULT AttachmentManager::CacheInfosOnlySubfields() {
     list += L",";
     list += c_fnAttachmentTableSize;
     infosOnlySubfields_ = BString(list.c_str(), static_cast<UINT>(list.size()));
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
-  return infosOnlySubfields_.get() ? S_OK : E_OUTOFMEMORY;
+    return infosOnlySubfields_.get() ? S_OK : E_OUTOFMEMORY;
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 void AttachmentManager::CleanUp() {

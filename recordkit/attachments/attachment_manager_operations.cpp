@@ -10,6 +10,7 @@
 #include <interfaces/objects/set.h>
 #include <interfaces/system/clone.h>
 #include <platform/com.h>
+#include <platform/guarded.h>
 
 #include <cstdint>
 #include <cstring>
@@ -98,7 +99,7 @@ HRESULT AttachmentManager::AddAttachment(LONG parentId, IAttachment* attachment,
   if (!attachment) return E_INVALIDARG;
   if (!parentTable_ || !attachmentTable_) return E_UNEXPECTED;
   if (attachmentId) *attachmentId = -1;
-  try {
+  return Guarded([&] {
     BString contentType;
     BString name;
     ComPtr<IMemoryBlobStream> data;
@@ -139,9 +140,7 @@ HRESULT AttachmentManager::AddAttachment(LONG parentId, IAttachment* attachment,
     }
     if (attachmentId) *attachmentId = newId;
     return S_OK;
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT AttachmentManager::BuildFIDSet(ILongArray* ids, IFIDSet** set) {
@@ -224,7 +223,7 @@ HRESULT AttachmentManager::GetAttachmentsByParentIDs(ILongArray* parentIds, VARI
   if (!parentIds || !attachments) return E_POINTER;
   *attachments = nullptr;
   if (!parentTable_ || !attachmentTable_) return E_UNEXPECTED;
-  try {
+  return Guarded([&] {
     ComPtr<IFIDSet> ids;
     HRESULT hr = BuildFIDSet(parentIds, ids.put());
     if (FAILED(hr)) return hr;
@@ -245,9 +244,7 @@ HRESULT AttachmentManager::GetAttachmentsByParentIDs(ILongArray* parentIds, VARI
     if (swapped) RestoreQueryDef(previous.get());
     if (FAILED(hr)) return hr;
     return HandOut(cursor.get(), attachments);
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT AttachmentManager::GetAttachmentsByAttachmentIDs(ILongArray* attachmentIds, VARIANT_BOOL infosOnly,
@@ -255,7 +252,7 @@ HRESULT AttachmentManager::GetAttachmentsByAttachmentIDs(ILongArray* attachmentI
   if (!attachmentIds || !attachments) return E_POINTER;
   *attachments = nullptr;
   if (!attachmentTable_) return E_UNEXPECTED;
-  try {
+  return Guarded([&] {
     ComPtr<IQueryFilter> filter;
     HRESULT hr =
         CoCreateInstance(CLSID_QueryFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IQueryFilter, filter.put_void());
@@ -272,15 +269,13 @@ HRESULT AttachmentManager::GetAttachmentsByAttachmentIDs(ILongArray* attachmentI
     hr = attachmentTable_->Search(filter.get(), VARIANT_FALSE, cursor.put());
     if (FAILED(hr)) return hr;
     return HandOut(cursor.get(), attachments);
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT AttachmentManager::UpdateAttachment(IAttachment* attachment) {
   if (!attachment) return E_POINTER;
   if (!attachmentTable_) return E_UNEXPECTED;
-  try {
+  return Guarded([&] {
     LONG attachmentId = -1;
     attachment->get_AttachmentID(&attachmentId);
     if (attachmentId < 0) return Error(E_INVALIDARG, L"Invalid attachmentID.", 0, IID_IAttachmentManager);
@@ -337,9 +332,7 @@ HRESULT AttachmentManager::UpdateAttachment(IAttachment* attachment) {
     }
     if (FAILED(hr)) return hr;
     return row->Store();
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT AttachmentManager::DeleteAttachment(LONG attachmentId) {
@@ -353,7 +346,7 @@ HRESULT AttachmentManager::DeleteAttachment(LONG attachmentId) {
 
 HRESULT AttachmentManager::DeleteAttachmentsForParent(LONG parentId) {
   if (!parentTable_ || !attachmentTable_) return E_UNEXPECTED;
-  try {
+  return Guarded([&] {
     ComPtr<IRow> parent;
     HRESULT hr = parentTable_->GetRow(parentId, parent.put());
     if (FAILED(hr)) return hr;
@@ -377,9 +370,7 @@ HRESULT AttachmentManager::DeleteAttachmentsForParent(LONG parentId) {
     ComPtr<IRowEdit> edit = QueryAs<IRowEdit>(first.get());
     if (!edit) return Error(E_UNEXPECTED, L"Related object isn't a row.", 0, IID_IAttachmentManager);
     return edit->DeleteSet(related.get());
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT AttachmentManager::get_HasGlobalID(VARIANT_BOOL* hasGlobalId) {

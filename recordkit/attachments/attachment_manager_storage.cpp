@@ -8,6 +8,7 @@
 #include <interfaces/geodatabase/fields.h>
 #include <interfaces/objects/uid.h>
 #include <platform/com.h>
+#include <platform/guarded.h>
 #include <recordkitlib/attachment_columns.h>
 #include <recordkitlib/recordkit_util.h>
 
@@ -219,7 +220,7 @@ HRESULT AttachmentManager::CreateStorage(ITable* table, IWorkspace* workspace, B
 
 HRESULT AttachmentManager::DeleteAttachmentStorage(ITable* table) {
   if (!table) return E_POINTER;
-  try {
+  return Guarded([&] {
     ComPtr<ITableAttachments> attachments = QueryAs<ITableAttachments>(table);
     if (!attachments) return S_FALSE;
     VARIANT_BOOL hasStorage = VARIANT_FALSE;
@@ -255,7 +256,5 @@ HRESULT AttachmentManager::DeleteAttachmentStorage(ITable* table) {
     hr = attachmentDataset ? attachmentDataset->Delete() : E_NOINTERFACE;
     CleanUp();
     return hr;
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }

@@ -1,5 +1,7 @@
 #include "registration/type_library_file.h"
 
+#include <platform/guarded.h>
+
 #include "module/strataform_module.h"
 
 namespace {
@@ -22,7 +24,7 @@ std::wstring TypeLibraryFileOf(const std::wstring& path) {
 }
 
 HRESULT LoadModuleTypeLibrary(ComPtr<ITypeLib>* library, std::wstring* loadedFrom) {
-  try {
+  return Guarded([&] {
     wchar_t path[kModulePathChars];
     DWORD chars = GetModuleFileNameW(g_strataformModule.Instance(), path, kModulePathChars);
     if (chars == 0 || chars >= kModulePathChars) return TYPE_E_CANTLOADLIBRARY;
@@ -37,7 +39,5 @@ HRESULT LoadModuleTypeLibrary(ComPtr<ITypeLib>* library, std::wstring* loadedFro
     if (SUCCEEDED(hr) && !*library) hr = TYPE_E_CANTLOADLIBRARY;
     if (SUCCEEDED(hr)) *loadedFrom = sidecar;
     return hr;
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }

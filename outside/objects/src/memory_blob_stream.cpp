@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <platform/com.h>
+#include <platform/guarded.h>
 #include <zyqcore/stream_io.h>
 
 #include "byte_array.h"
@@ -78,14 +79,12 @@ HRESULT MemoryBlobStream::ImportFromMemory(const BYTE* data, ULONG size) {
 }
 
 HRESULT MemoryBlobStream::ImportFromVariant(VARIANT bytes) {
-  try {
+  return Guarded([&] {
     std::vector<BYTE> read;
     HRESULT hr = ReadByteArray(bytes, &read);
     if (FAILED(hr)) return hr;
     return ImportFromMemory(read.data(), static_cast<ULONG>(read.size()));
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT MemoryBlobStream::ExportToVariant(VARIANT* bytes) { return MakeByteArray(memory_, size_, bytes); }

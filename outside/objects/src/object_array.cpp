@@ -3,6 +3,8 @@
 #include <zyqcore/stream_io.h>
 #include <string>
 
+#include <platform/guarded.h>
+
 #include <zyqcore/string.h>
 
 #include "stream_form.h"
@@ -35,13 +37,11 @@ HRESULT Array::Add(IUnknown* element) { return Insert(static_cast<LONG>(elements
 
 HRESULT Array::Insert(LONG index, IUnknown* element) {
   if (!objects::ValidIndex(index, elements_.size(), true)) return E_INVALIDARG;
-  try {
+  return Guarded([&] {
     elements_.insert(elements_.begin() + index, ComPtr<IUnknown>(element));
     SetDirty(true);
     return S_OK;
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT Array::Remove(LONG index) {
@@ -93,7 +93,7 @@ HRESULT Array::GetClassID(CLSID* clsid) {
 
 HRESULT Array::Load(IStream* stream) {
   if (!stream) return E_POINTER;
-  try {
+  return Guarded([&] {
     HRESULT hr = objects::ReadFormVersion(stream);
     if (FAILED(hr)) return hr;
     // Each entry takes at least a class identifier and a length.
@@ -117,9 +117,7 @@ HRESULT Array::Load(IStream* stream) {
     elementNamespace_ = std::move(ns);
     SetDirty(false);
     return S_OK;
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT Array::Save(IStream* stream, BOOL clearDirty) {
@@ -148,20 +146,18 @@ BString ElementType(const BString& given) {
 
 HRESULT Array::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  try {
+  return Guarded([&] {
     BString element = ElementType(elementType_);
     HRESULT hr = SetXmlType(data, (std::wstring(L"ArrayOf") + std::wstring(element.get(), element.length())).c_str(),
                             elementNamespace_.get());
     for (size_t i = 0; SUCCEEDED(hr) && i < elements_.size(); ++i) hr = data->AddObject(element, elements_[i].get());
     return hr;
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT Array::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  try {
+  return Guarded([&] {
     LONG count = 0;
     HRESULT hr = ReadElementCount(data, &count);
     if (FAILED(hr)) return hr;
@@ -176,9 +172,7 @@ HRESULT Array::Deserialize(IXMLSerializeData* data) {
     elements_ = std::move(read);
     SetDirty(true);
     return S_OK;
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 }  // namespace objects

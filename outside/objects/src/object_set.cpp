@@ -1,5 +1,7 @@
 #include "object_set.h"
 
+#include <platform/guarded.h>
+
 namespace objects {
 
 HRESULT Set::InternalQueryInterface(REFIID riid, void** object) {
@@ -22,15 +24,13 @@ size_t Set::Position(IUnknown* identity) const {
 
 HRESULT Set::Add(IUnknown* object) {
   if (!object) return E_POINTER;
-  try {
+  return Guarded([&] {
     ComPtr<IUnknown> identity = QueryAs<IUnknown>(object);
     if (!identity) return E_NOINTERFACE;
     if (Position(identity.get()) < members_.size()) return S_FALSE;
     members_.push_back(Member{identity, ComPtr<IUnknown>(object)});
     return S_OK;
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT Set::Remove(IUnknown* object) {

@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include <platform/com_ptr.h>
+#include <platform/guarded.h>
 #include <zyqcore/string.h>
 
 #include "stream_form.h"
@@ -79,7 +80,7 @@ HRESULT PropertySet::GetProperty(BSTR name, VARIANT* value) {
 
 HRESULT PropertySet::SetProperty(BSTR name, VARIANT value) {
   if (SysStringLen(name) == 0) return E_INVALIDARG;
-  try {
+  return Guarded([&] {
     // A value passed by reference is stored as the value itself, never as the caller's pointer.
     Variant copy;
     HRESULT hr = VariantCopyInd(&copy, &value);
@@ -94,11 +95,7 @@ HRESULT PropertySet::SetProperty(BSTR name, VARIANT value) {
     }
     SetDirty(true);
     return S_OK;
-  } catch (HRESULT hr) {
-    return hr;
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, E_OUTOFMEMORY);
 }
 
 HRESULT PropertySet::GetAllProperties(VARIANT* names, VARIANT* values) {
@@ -137,7 +134,7 @@ HRESULT PropertySet::IsEqual(IPropertySet* other, VARIANT_BOOL* equal) {
   if (!equal) return E_POINTER;
   *equal = VARIANT_FALSE;
   if (!other) return S_OK;
-  try {
+  return Guarded([&] {
     LONG count = 0;
     HRESULT hr = other->get_Count(&count);
     if (FAILED(hr)) return hr;
@@ -149,9 +146,7 @@ HRESULT PropertySet::IsEqual(IPropertySet* other, VARIANT_BOOL* equal) {
     }
     *equal = VARIANT_TRUE;
     return S_OK;
-  } catch (...) {
-    return E_FAIL;
-  }
+  }, OnException<HRESULT>{E_FAIL});
 }
 
 HRESULT PropertySet::IsEqual(IClone* other, VARIANT_BOOL* equal) {
@@ -170,7 +165,7 @@ HRESULT PropertySet::GetClassID(CLSID* clsid) {
 
 HRESULT PropertySet::Load(IStream* stream) {
   if (!stream) return E_POINTER;
-  try {
+  return Guarded([&] {
     HRESULT hr = objects::ReadFormVersion(stream);
     if (FAILED(hr)) return hr;
     // Each property takes at least a string record's length and a variant's type.
@@ -192,11 +187,7 @@ HRESULT PropertySet::Load(IStream* stream) {
     properties_ = std::move(read);
     SetDirty(false);
     return S_OK;
-  } catch (HRESULT hr) {
-    return hr;
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, E_OUTOFMEMORY);
 }
 
 HRESULT PropertySet::Save(IStream* stream, BOOL clearDirty) {
@@ -217,7 +208,7 @@ HRESULT PropertySet::GetSizeMax(ULARGE_INTEGER* size) {
 
 HRESULT PropertySet::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  try {
+  return Guarded([&] {
     HRESULT hr = SetXmlType(data, L"PropertySet");
     BString key(L"Key"), value(L"Value");
     for (size_t i = 0; SUCCEEDED(hr) && i < properties_.size(); ++i) {
@@ -227,14 +218,12 @@ HRESULT PropertySet::Serialize(IXMLSerializeData* data) {
       hr = v.vt == VT_UNKNOWN || v.vt == VT_DISPATCH ? data->AddObject(value, v.punkVal) : data->AddVariant(value, v);
     }
     return hr;
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT PropertySet::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  try {
+  return Guarded([&] {
     LONG count = 0;
     HRESULT hr = ReadElementCount(data, &count);
     if (FAILED(hr)) return hr;
@@ -259,11 +248,7 @@ HRESULT PropertySet::Deserialize(IXMLSerializeData* data) {
     properties_ = std::move(read);
     SetDirty(true);
     return S_OK;
-  } catch (HRESULT hr) {
-    return hr;
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, E_OUTOFMEMORY);
 }
 
 }  // namespace objects

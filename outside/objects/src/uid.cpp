@@ -1,6 +1,7 @@
 #include "uid.h"
 
 #include <platform/com.h>
+#include <platform/guarded.h>
 #include <zyqcore/guid.h>
 #include <zyqcore/stream_io.h>
 #include <zyqcore/variant.h>
@@ -18,15 +19,13 @@ HRESULT UID::InternalQueryInterface(REFIID riid, void** object) {
 
 HRESULT UID::get_Value(VARIANT* value) {
   if (!value) return E_POINTER;
-  try {
+  return Guarded([&] {
     return Guid(value_).ToVariant(value);
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT UID::put_Value(VARIANT value) {
-  try {
+  return Guarded([&] {
     Variant text;
     HRESULT hr = text.ChangeType(VT_BSTR, &value);
     if (FAILED(hr)) return hr;
@@ -38,9 +37,7 @@ HRESULT UID::put_Value(VARIANT value) {
     value_ = parsed;
     SetDirty(true);
     return S_OK;
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT UID::get_GUID(GUID* value) {

@@ -15,6 +15,7 @@
 #include <framework/clone.h>
 #include <interfaces/xml/xml_serialize.h>
 #include <platform/bstring.h>
+#include <platform/guarded.h>
 
 #include "stream_form.h"
 #include "xml_form.h"
@@ -66,16 +67,14 @@ class ValueArray : public ZYQClone, public Interface, public IXMLSerialize {
 
   HRESULT Insert(LONG index, Passed value) override {
     if (!ValidIndex(index, values_.size(), true)) return E_INVALIDARG;
-    try {
+    return Guarded([&] {
       Stored copy{};
       HRESULT hr = Values::Store(value, copy);
       if (FAILED(hr)) return hr;
       values_.insert(values_.begin() + index, std::move(copy));
       SetDirty(true);
       return S_OK;
-    } catch (...) {
-      return E_OUTOFMEMORY;
-    }
+    }, OnException<HRESULT>{E_OUTOFMEMORY});
   }
 
   HRESULT Remove(LONG index) override {
@@ -100,16 +99,14 @@ class ValueArray : public ZYQClone, public Interface, public IXMLSerialize {
 
   HRESULT Load(IStream* stream) override {
     if (!stream) return E_POINTER;
-    try {
+    return Guarded([&] {
       HRESULT hr = ReadFormVersion(stream);
       if (FAILED(hr)) return hr;
       LONG count = 0;
       hr = ReadCount(stream, Values::kMinStreamBytes, &count);
       if (FAILED(hr)) return hr;
       return ReplaceAll(count, false, [stream](LONG, Stored& value) { return Values::Read(stream, value); });
-    } catch (...) {
-      return E_OUTOFMEMORY;
-    }
+    }, OnException<HRESULT>{E_OUTOFMEMORY});
   }
 
   HRESULT Save(IStream* stream, BOOL clearDirty) override {
@@ -125,26 +122,22 @@ class ValueArray : public ZYQClone, public Interface, public IXMLSerialize {
   // leaves the list as it was.
   HRESULT Serialize(IXMLSerializeData* data) override {
     if (!data) return E_POINTER;
-    try {
+    return Guarded([&] {
       HRESULT hr = SetXmlType(data, Values::kXmlType);
       BString element(Values::kXmlElement);
       for (size_t i = 0; SUCCEEDED(hr) && i < values_.size(); ++i) hr = Values::Serialize(data, element, values_[i]);
       return hr;
-    } catch (...) {
-      return E_OUTOFMEMORY;
-    }
+    }, OnException<HRESULT>{E_OUTOFMEMORY});
   }
 
   HRESULT Deserialize(IXMLSerializeData* data) override {
     if (!data) return E_POINTER;
-    try {
+    return Guarded([&] {
       LONG count = 0;
       HRESULT hr = ReadElementCount(data, &count);
       if (FAILED(hr)) return hr;
       return ReplaceAll(count, true, [data](LONG i, Stored& value) { return Values::Deserialize(data, i, value); });
-    } catch (...) {
-      return E_OUTOFMEMORY;
-    }
+    }, OnException<HRESULT>{E_OUTOFMEMORY});
   }
 
  protected:

@@ -1,4 +1,5 @@
 // The registry's test hooks (platform/testing.h).
+#include <platform/guarded.h>
 #include <platform/testing.h>
 
 #include "registry/registry_state.h"
@@ -7,7 +8,7 @@ using platform::registry::KeyPath;
 using platform::registry::RegistryState;
 
 void PlatformDenyRegistryWrites(HKEY root, LPCWSTR pathPrefix) {
-  try {
+  Guarded([&] {
     RegistryState& state = RegistryState::Instance();
     std::lock_guard<std::mutex> lock(state.mutex());
     size_t index = 0;
@@ -16,8 +17,7 @@ void PlatformDenyRegistryWrites(HKEY root, LPCWSTR pathPrefix) {
     if (!state.Resolve(root, &index, &base) || !platform::registry::SplitKeyPath(pathPrefix, &prefix)) return;
     prefix.insert(prefix.begin(), base->begin(), base->end());
     state.Deny(index, std::move(prefix));
-  } catch (...) {
-  }
+  });
 }
 
 void PlatformClearRegistryDenials() {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <platform/debug.h>
+#include <platform/guarded.h>
 #include <platform/testing.h>
 
 #include "system/text_convert.h"
@@ -40,21 +41,19 @@ void OutputDebugStringW(LPCWSTR text) {
     if (g_sink) g_sink(text, g_sinkContext);
   }
   if (WritesToStandardError()) {
-    try {
+    // Debug output never fails its caller.
+    Guarded([&] {
       if (auto narrow = platform::ToUtf8(text)) std::fputs(narrow->c_str(), stderr);
-    } catch (...) {
-      // Debug output never fails its caller.
-    }
+    });
   }
 }
 
 void OutputDebugStringA(LPCSTR text) {
   if (!text) return;
-  try {
+  Guarded([&] {
     auto wide = platform::FromUtf8(text);
     // Bytes that are not UTF-8 are passed on one per character rather than lost.
     if (!wide) wide.emplace(text, text + std::strlen(text));
     OutputDebugStringW(wide->c_str());
-  } catch (...) {
-  }
+  });
 }
