@@ -2,6 +2,7 @@
 
 #include <ids/strataform.h>
 #include <platform/com_ptr.h>
+#include <platform/guarded.h>
 #include <recordkitlib/recordkit_util.h>
 #include <zyqcore/create_instance.h>
 
@@ -48,9 +49,11 @@ HRESULT ObjectClassDescription::GetCLSID(CLSID* clsid) {
 
 HRESULT ObjectClassDescription::get_Name(BSTR* name) {
   if (!name) return E_POINTER;
-  String text;
-  text.LoadStringW(ResourceModule(), nameResource_);
-  return schema::CopyText(text, name);
+  return Guarded([&] {
+    String text;
+    text.LoadStringW(ResourceModule(), nameResource_);
+    return schema::CopyText(text, name);
+  });
 }
 
 HRESULT ObjectClassDescription::get_AliasName(BSTR* name) {

@@ -549,22 +549,24 @@ HRESULT Field::Empty() {
 HRESULT Field::GetAsText(BSTR* text) { return get_Name(text); }
 
 HRESULT Field::SetAsText(BSTR text, IGPMessage** message) {
-  HRESULT result = static_cast<IFieldEdit*>(this)->put_Name(text);
-  if (!message) return result;
-  *message = nullptr;
-  ComPtr<IGPMessage> created;
-  if (FAILED(ZyqCreateInstance(CLSID_GPMessage, nullptr, CLSCTX_INPROC_SERVER, IID_IGPMessage, created.put_void())) ||
-      !created) {
-    return E_FAIL;
-  }
-  if (FAILED(result)) {
-    created->put_Type(100);
-    created->put_ErrorCode(result);
-    String description;
-    if (description.LoadStringW(ResourceModule(), 972)) created->put_Description(BString(description.c_str()));
-  }
-  *message = created.detach();
-  return result;
+  return Guarded([&] {
+    HRESULT result = static_cast<IFieldEdit*>(this)->put_Name(text);
+    if (!message) return result;
+    *message = nullptr;
+    ComPtr<IGPMessage> created;
+    if (FAILED(ZyqCreateInstance(CLSID_GPMessage, nullptr, CLSCTX_INPROC_SERVER, IID_IGPMessage, created.put_void())) ||
+        !created) {
+      return E_FAIL;
+    }
+    if (FAILED(result)) {
+      created->put_Type(100);
+      created->put_ErrorCode(result);
+      String description;
+      if (description.LoadStringW(ResourceModule(), 972)) created->put_Description(BString(description.c_str()));
+    }
+    *message = created.detach();
+    return result;
+  });
 }
 
 HRESULT Field::Describe(BSTR name, VARIANT* value) {

@@ -123,30 +123,32 @@ HRESULT SpatialFilter::CopyFilter(IQueryFilter* target) {
 HRESULT SpatialFilter::IsEqualFilter(IQueryFilter* other, VARIANT_BOOL* equal) {
   if (!equal) return E_POINTER;
   *equal = VARIANT_FALSE;
-  HRESULT hr = QueryFilter::IsEqualFilter(other, equal);
-  if (FAILED(hr)) return E_FAIL;
-  if (*equal != VARIANT_TRUE) return S_FALSE;
-  *equal = VARIANT_FALSE;
-  ComPtr<ISpatialFilter> spatial = Query<ISpatialFilter>(other);
-  if (!spatial) return S_FALSE;
-  ovixSpatialRelEnum relation = ovixSpatialRelUndefined;
-  spatial->get_SpatialRel(&relation);
-  if (relation != spatialRel_) return S_FALSE;
+  return Guarded([&] {
+    HRESULT hr = QueryFilter::IsEqualFilter(other, equal);
+    if (FAILED(hr)) return E_FAIL;
+    if (*equal != VARIANT_TRUE) return S_FALSE;
+    *equal = VARIANT_FALSE;
+    ComPtr<ISpatialFilter> spatial = Query<ISpatialFilter>(other);
+    if (!spatial) return S_FALSE;
+    ovixSpatialRelEnum relation = ovixSpatialRelUndefined;
+    spatial->get_SpatialRel(&relation);
+    if (relation != spatialRel_) return S_FALSE;
 
-  ComPtr<IGeometry> theirs;
-  spatial->get_Geometry(theirs.put());
-  ComPtr<IClone> mineClone = Query<IClone>(geometry_.get()), theirClone = Query<IClone>(theirs.get());
-  if (static_cast<bool>(mineClone) != static_cast<bool>(theirClone)) return S_FALSE;
-  if (mineClone) {
-    VARIANT_BOOL same = VARIANT_FALSE;
-    if (FAILED(mineClone->IsEqual(theirClone.get(), &same))) return E_FAIL;
-    if (same != VARIANT_TRUE) return S_FALSE;
-  }
+    ComPtr<IGeometry> theirs;
+    spatial->get_Geometry(theirs.put());
+    ComPtr<IClone> mineClone = Query<IClone>(geometry_.get()), theirClone = Query<IClone>(theirs.get());
+    if (static_cast<bool>(mineClone) != static_cast<bool>(theirClone)) return S_FALSE;
+    if (mineClone) {
+      VARIANT_BOOL same = VARIANT_FALSE;
+      if (FAILED(mineClone->IsEqual(theirClone.get(), &same))) return E_FAIL;
+      if (same != VARIANT_TRUE) return S_FALSE;
+    }
 
-  BString field;
-  spatial->get_GeometryField(&field);
-  *equal = schema::AsVariantBool(schema::TextOf(field) == geometryField_);
-  return S_OK;
+    BString field;
+    spatial->get_GeometryField(&field);
+    *equal = schema::AsVariantBool(schema::TextOf(field) == geometryField_);
+    return S_OK;
+  });
 }
 
 HRESULT SpatialFilter::Save(IStream* stream, BOOL clearDirty) {

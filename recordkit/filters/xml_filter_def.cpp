@@ -1,6 +1,7 @@
 #include "filters/xml_filter_def.h"
 
 #include <interfaces/xml/xml_serialize_data.h>
+#include <platform/guarded.h>
 #include <zyqcore/stream_io.h>
 #include <zyqcore/string.h>
 #include <zyqcore/xml_namespace.h>
@@ -77,13 +78,19 @@ HRESULT XMLFilterDef::Assign(IClone* source) {
 HRESULT XMLFilterDef::IsEqual(IClone* other, VARIANT_BOOL* equal) {
   if (!equal) return E_POINTER;
   *equal = VARIANT_FALSE;
-  ComPtr<IXMLFilterDef> definition = Query<IXMLFilterDef>(other);
-  if (!definition) return S_FALSE;
-  BString text;
-  if (FAILED(definition->get_FieldName(&text)) || !(schema::TextOf(text) == schema::TextOf(fieldName_))) return S_FALSE;
-  if (FAILED(definition->get_Expression(&text)) || !(schema::TextOf(text) == schema::TextOf(expression_))) return S_FALSE;
-  *equal = VARIANT_TRUE;
-  return S_OK;
+  return Guarded([&] {
+    ComPtr<IXMLFilterDef> definition = Query<IXMLFilterDef>(other);
+    if (!definition) return S_FALSE;
+    BString text;
+    if (FAILED(definition->get_FieldName(&text)) || !(schema::TextOf(text) == schema::TextOf(fieldName_))) {
+      return S_FALSE;
+    }
+    if (FAILED(definition->get_Expression(&text)) || !(schema::TextOf(text) == schema::TextOf(expression_))) {
+      return S_FALSE;
+    }
+    *equal = VARIANT_TRUE;
+    return S_OK;
+  });
 }
 
 HRESULT XMLFilterDef::IsIdentical(IClone* other, VARIANT_BOOL* identical) {

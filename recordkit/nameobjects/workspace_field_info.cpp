@@ -1,5 +1,7 @@
 #include "nameobjects/workspace_field_info.h"
 
+#include <platform/guarded.h>
+
 HRESULT WorkspaceFieldInfo::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IWorkspaceFieldInfo) return AnswerInterface(static_cast<IWorkspaceFieldInfo*>(this), object);
@@ -14,15 +16,17 @@ HRESULT WorkspaceFieldInfo::GetCLSID(CLSID* clsid) {
 
 HRESULT WorkspaceFieldInfo::Init(BSTR name, BSTR alias, VARIANT_BOOL visible) {
   if (!name || !alias) return E_POINTER;
-  String newName = name_;
-  String newAlias = alias_;
-  HRESULT hr = names::Assign(&newName, name);
-  if (SUCCEEDED(hr)) hr = names::Assign(&newAlias, alias);
-  if (FAILED(hr)) return hr;
-  name_ = std::move(newName);
-  alias_ = std::move(newAlias);
-  visible_ = visible;
-  return S_OK;
+  return Guarded([&] {
+    String newName = name_;
+    String newAlias = alias_;
+    HRESULT hr = names::Assign(&newName, name);
+    if (SUCCEEDED(hr)) hr = names::Assign(&newAlias, alias);
+    if (FAILED(hr)) return hr;
+    name_ = std::move(newName);
+    alias_ = std::move(newAlias);
+    visible_ = visible;
+    return S_OK;
+  });
 }
 
 HRESULT WorkspaceFieldInfo::get_Visible(VARIANT_BOOL* visible) {
