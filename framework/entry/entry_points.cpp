@@ -1,21 +1,26 @@
 // The generic entry points of a component library: the runtime loads the library, asks it for
 // class factories and whether it may unload, and registration tools call its registration entry
-// points. A library that needs other behaviour writes its own instead of linking these.
+// points. What a library registers beyond its component table it adds through the registration
+// hooks (framework/registration_hooks.h).
 #include <platform/api.h>
 #include <platform/module.h>
+#include <zyqcore/locale.h>
 
 #include <framework/component_table.h>
 #include <framework/module.h>
 #include <framework/registration.h>
+#include <framework/registration_hooks.h>
 
 extern "C" {
 
 OVIX_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, void*) {
   if (reason == DLL_PROCESS_ATTACH) {
-    // The message texts are compiled into the library itself.
-    g_hResInstance = module;
     DisableThreadLibraryCalls(module);
+    // The message texts come from the library's localized resource module, else from the library.
+    HINSTANCE resources = OVIXLocale::LoadLocalizedRes(module);
+    g_hResInstance = resources ? resources : module;
   } else if (reason == DLL_PROCESS_DETACH) {
+    if (g_hResInstance && g_hResInstance != module) FreeLibrary(g_hResInstance);
     ReportLeaks();
   }
   return TRUE;
@@ -32,9 +37,13 @@ OVIX_EXPORT HRESULT DllRegisterServer() { return S_OK; }
 OVIX_EXPORT HRESULT DllUnregisterServer() { return S_OK; }
 
 OVIX_EXPORT HRESULT ovixDllRegisterServer() {
-  return ZyqRegisterServer(g_typeLibraryId, g_typeLibraryName);
+  HRESULT hr = ZyqRegisterServer(g_typeLibraryId, g_typeLibraryName);
+  return RegisterMore ? RegisterMore(hr) : hr;
 }
 
-OVIX_EXPORT HRESULT ovixDllUnregisterServer() { return ZyqUnregisterServer(); }
+OVIX_EXPORT HRESULT ovixDllUnregisterServer() {
+  HRESULT hr = ZyqUnregisterServer();
+  return UnregisterMore ? UnregisterMore(hr) : hr;
+}
 
 }  // extern "C"

@@ -33,11 +33,8 @@ HRESULT UnitPlain::put_Value(LONG value) {
 
 ComponentRecord g_components[] = {
     // A category record that carries a class identifier a client might ask for.
-    {&CATID_FrameworkUnitCategory, L"OVIX Framework Unit Category", nullptr, {&CATID_FrameworkUnitCategory}, 0,
-     FALSE, nullptr, ThreadingApartment, TRUE},
-    {&CLSID_FrameworkUnitPlain, L"Plain", NewClassFactory<UnitNamed>(), {&CATID_FrameworkUnitCategory}, 0, FALSE,
-     nullptr, ThreadingApartment, FALSE},
-    {&CLSID_FrameworkUnitSingleton, L"Singleton", NewSingletonClassFactory<UnitPlain>(), {}, 0, TRUE, nullptr,
-     ThreadingBoth, FALSE},
+    CategoryRecord(&CATID_FrameworkUnitCategory, L"OVIX Framework Unit Category"),
+    ClassRecord<UnitNamed>(&CLSID_FrameworkUnitPlain, L"Plain").Categories(&CATID_FrameworkUnitCategory),
+    SingletonRecord<UnitPlain>(&CLSID_FrameworkUnitSingleton, L"Singleton").Threading(ThreadingBoth),
     {},
 };

@@ -2,7 +2,7 @@
 
 #include <platform/guarded.h>
 
-#include "module/strataform_module.h"
+#include <framework/module.h>
 
 namespace {
 
@@ -26,7 +26,7 @@ std::wstring TypeLibraryFileOf(const std::wstring& path) {
 HRESULT LoadModuleTypeLibrary(ComPtr<ITypeLib>* library, std::wstring* loadedFrom) {
   return Guarded([&] {
     wchar_t path[kModulePathChars];
-    DWORD chars = GetModuleFileNameW(g_strataformModule.Instance(), path, kModulePathChars);
+    DWORD chars = GetModuleFileNameW(ThisModule(), path, kModulePathChars);
     if (chars == 0 || chars >= kModulePathChars) return TYPE_E_CANTLOADLIBRARY;
     std::wstring module(path, chars);
     HRESULT hr = LoadTypeLib(module.c_str(), library->put());

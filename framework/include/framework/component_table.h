@@ -29,6 +29,24 @@ struct ComponentRecord {
   const GUID* errorLookupService;
   ThreadingModel threadingModel;
   BOOL categoryRecord;
+
+  // Options of a record made by the functions below, chained:
+  // ClassRecord<T>(&CLSID_Name, L"Name").Categories(&CATID_A, &CATID_B).Threading(ThreadingBoth).
+  template <class... Catids>
+  ComponentRecord& Categories(const Catids*... catids) {
+    static_assert(sizeof...(catids) <= sizeof categories / sizeof categories[0], "too many categories");
+    const GUID* listed[] = {catids...};
+    for (size_t i = 0; i < sizeof...(catids); ++i) categories[i] = listed[i];
+    return *this;
+  }
+  ComponentRecord& ErrorLookupService(const GUID* service) {
+    errorLookupService = service;
+    return *this;
+  }
+  ComponentRecord& Threading(ThreadingModel model) {
+    threadingModel = model;
+    return *this;
+  }
 };
 
 extern ComponentRecord g_components[];
@@ -43,11 +61,35 @@ IClassFactory* NewSingletonClassFactory() {
   return new SingletonClassFactory<T>();
 }
 
-// A plain class record: a new object per request, no categories, no error lookup service,
-// apartment threading.
+// A class record holding `factory` (the table's one reference): a new object per request, no
+// categories, no error lookup service, apartment threading until chained options say otherwise.
+inline ComponentRecord Record(const GUID* clsid, const wchar_t* name, IClassFactory* factory) {
+  return {clsid, name, factory, {}, 0, FALSE, nullptr, ThreadingApartment, FALSE};
+}
+// The record of a class T made by the generic factory.
 template <class T>
 ComponentRecord ClassRecord(const GUID* clsid, const wchar_t* name) {
-  return {clsid, name, NewClassFactory<T>(), {}, 0, FALSE, nullptr, ThreadingApartment, FALSE};
+  return Record(clsid, name, NewClassFactory<T>());
+}
+// The record of a class T of which each thread gets one instance while it is used.
+template <class T>
+ComponentRecord SingletonRecord(const GUID* clsid, const wchar_t* name) {
+  ComponentRecord record = Record(clsid, name, NewSingletonClassFactory<T>());
+  record.singleton = TRUE;
+  return record;
+}
+// A component category that the library creates when it registers, with its description.
+inline ComponentRecord CategoryRecord(const GUID* catid, const wchar_t* description) {
+  ComponentRecord record = Record(catid, description, nullptr);
+  record.categories[0] = catid;
+  record.categoryRecord = TRUE;
+  return record;
+}
+// A class object that DllGetClassObject serves but that the library registers through its own
+// registration hook: it has no class name, so the table's registration walk ends at it, and it
+// comes last.
+inline ComponentRecord ServedRecord(const GUID* clsid, IClassFactory* factory) {
+  return Record(clsid, nullptr, factory);
 }
 
 // The body of DllGetClassObject: the factory of the first class record with that identifier.

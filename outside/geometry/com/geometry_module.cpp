@@ -1,7 +1,5 @@
-// The library's component table, type library and string table.
+// The library's component table; the build generates its type library and string table.
 #include <framework/component_table.h>
-#include <framework/module.h>
-#include <platform/api.h>
 
 #include "environments.h"
 #include "geometry_bag.h"
@@ -27,48 +25,27 @@ using SpatialReferenceClass = ovix::geometry::SpatialReferenceObject;
 
 }  // namespace
 
-const GUID* const g_typeLibraryId = &LIBID_ovixGeometry;
-const wchar_t* const g_typeLibraryName = L"ovixGeometry";
-
 ComponentRecord g_components[] = {
-    {&CLSID_Point, L"Point", NewClassFactory<GeometryClass<Kind::Point>>(), {}, 0, FALSE, nullptr, ThreadingBoth, FALSE},
-    {&CLSID_Multipoint, L"Multipoint", NewClassFactory<GeometryClass<Kind::Multipoint>>(), {}, 0, FALSE, nullptr,
-     ThreadingBoth, FALSE},
-    {&CLSID_Polyline, L"Polyline", NewClassFactory<GeometryClass<Kind::Polyline>>(), {}, 0, FALSE, nullptr,
-     ThreadingBoth, FALSE},
-    {&CLSID_Polygon, L"Polygon", NewClassFactory<GeometryClass<Kind::Polygon>>(), {}, 0, FALSE, nullptr, ThreadingBoth,
-     FALSE},
-    {&CLSID_Envelope, L"Envelope", NewClassFactory<GeometryClass<Kind::Envelope>>(), {}, 0, FALSE, nullptr,
-     ThreadingBoth, FALSE},
-    {&CLSID_Line, L"Line", NewClassFactory<GeometryClass<Kind::Polyline, true>>(), {}, 0, FALSE, nullptr, ThreadingBoth,
-     FALSE},
-    {&CLSID_MultiPatch, L"MultiPatch", NewClassFactory<GeometryClass<Kind::MultiPatch>>(), {}, 0, FALSE, nullptr,
-     ThreadingBoth, FALSE},
-    {&CLSID_GeometryBag, L"GeometryBag", NewClassFactory<ovix::geometry::GeometryBag>(), {}, 0, FALSE, nullptr,
-     ThreadingBoth, FALSE},
-    {&CLSID_GeometryEnvironment, L"GeometryEnvironment", NewClassFactory<ovix::geometry::GeometryEnvironment>(), {}, 0,
-     FALSE, nullptr, ThreadingBoth, FALSE},
-    {&CLSID_GeometryServerImpl, L"GeometryServerImpl", NewClassFactory<ovix::geometry::GeometryServerImpl>(), {}, 0,
-     FALSE, nullptr, ThreadingBoth, FALSE},
-    {&CLSID_SpatialReferenceEnvironment, L"SpatialReferenceEnvironment",
-     NewClassFactory<ovix::geometry::SpatialReferenceEnvironment>(), {}, 0, FALSE, nullptr, ThreadingBoth, FALSE},
-    {&CLSID_UnknownCoordinateSystem, L"UnknownCoordinateSystem", NewClassFactory<SpatialReferenceClass>(), {}, 0, FALSE,
-     nullptr, ThreadingBoth, FALSE},
-    {&CLSID_GeographicCoordinateSystem, L"GeographicCoordinateSystem", NewClassFactory<SpatialReferenceClass>(), {}, 0,
-     FALSE, nullptr, ThreadingBoth, FALSE},
-    {&CLSID_ProjectedCoordinateSystem, L"ProjectedCoordinateSystem", NewClassFactory<SpatialReferenceClass>(), {}, 0,
-     FALSE, nullptr, ThreadingBoth, FALSE},
+    ClassRecord<GeometryClass<Kind::Point>>(&CLSID_Point, L"Point").Threading(ThreadingBoth),
+    ClassRecord<GeometryClass<Kind::Multipoint>>(&CLSID_Multipoint, L"Multipoint").Threading(ThreadingBoth),
+    ClassRecord<GeometryClass<Kind::Polyline>>(&CLSID_Polyline, L"Polyline").Threading(ThreadingBoth),
+    ClassRecord<GeometryClass<Kind::Polygon>>(&CLSID_Polygon, L"Polygon").Threading(ThreadingBoth),
+    ClassRecord<GeometryClass<Kind::Envelope>>(&CLSID_Envelope, L"Envelope").Threading(ThreadingBoth),
+    ClassRecord<GeometryClass<Kind::Polyline, true>>(&CLSID_Line, L"Line").Threading(ThreadingBoth),
+    ClassRecord<GeometryClass<Kind::MultiPatch>>(&CLSID_MultiPatch, L"MultiPatch").Threading(ThreadingBoth),
+    ClassRecord<ovix::geometry::GeometryBag>(&CLSID_GeometryBag, L"GeometryBag").Threading(ThreadingBoth),
+    ClassRecord<ovix::geometry::GeometryEnvironment>(&CLSID_GeometryEnvironment, L"GeometryEnvironment")
+        .Threading(ThreadingBoth),
+    ClassRecord<ovix::geometry::GeometryServerImpl>(&CLSID_GeometryServerImpl, L"GeometryServerImpl")
+        .Threading(ThreadingBoth),
+    ClassRecord<ovix::geometry::SpatialReferenceEnvironment>(&CLSID_SpatialReferenceEnvironment,
+                                                             L"SpatialReferenceEnvironment")
+        .Threading(ThreadingBoth),
+    ClassRecord<SpatialReferenceClass>(&CLSID_UnknownCoordinateSystem, L"UnknownCoordinateSystem")
+        .Threading(ThreadingBoth),
+    ClassRecord<SpatialReferenceClass>(&CLSID_GeographicCoordinateSystem, L"GeographicCoordinateSystem")
+        .Threading(ThreadingBoth),
+    ClassRecord<SpatialReferenceClass>(&CLSID_ProjectedCoordinateSystem, L"ProjectedCoordinateSystem")
+        .Threading(ThreadingBoth),
     {},
 };
-
-extern "C" {
-
-OVIX_EXPORT extern const OvixStringEntry ovixStringTable[] = {
-    {0, nullptr},
-};
-
-// The type library's description; OVIX_GEOMETRY_LIBID is given by the build.
-OVIX_EXPORT extern const char ovixTypeLibrary[] =
-    "OVIX-TYPELIB 1\nname=ovixGeometry\nguid=" OVIX_GEOMETRY_LIBID "\nversion=1.0\nlcid=0\n";
-
-}  // extern "C"

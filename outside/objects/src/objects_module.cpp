@@ -1,7 +1,5 @@
-// The library's component table, type library and (empty) string table.
+// The library's component table; the build generates its type library and string table.
 #include <framework/component_table.h>
-#include <framework/module.h>
-#include <platform/api.h>
 
 #include "de_gdb_utilities.h"
 #include "field_choice_list.h"
@@ -14,9 +12,6 @@
 #include "query_def.h"
 #include "string_array.h"
 #include "uid.h"
-
-const GUID* const g_typeLibraryId = &LIBID_ovixObjects;
-const wchar_t* const g_typeLibraryName = L"ovixObjects";
 
 ComponentRecord g_components[] = {
     ClassRecord<objects::UID>(&CLSID_UID, L"UID"),
@@ -32,18 +27,3 @@ ComponentRecord g_components[] = {
     ClassRecord<objects::QueryDef>(&CLSID_QueryDef, L"QueryDef"),
     {},
 };
-
-extern "C" {
-
-OVIX_EXPORT extern const OvixStringEntry ovixStringTable[];
-OVIX_EXPORT extern const char ovixTypeLibrary[];
-
-const OvixStringEntry ovixStringTable[] = {
-    {0, nullptr},
-};
-
-// The type library's description; OVIX_OBJECTS_LIBID is given by the build.
-const char ovixTypeLibrary[] =
-    "OVIX-TYPELIB 1\nname=ovixObjects\nguid=" OVIX_OBJECTS_LIBID "\nversion=1.0\nlcid=0\n";
-
-}  // extern "C"

@@ -1,7 +1,5 @@
-// The library's component table, type library and (empty) string table.
+// The library's component table; the build generates its type library and string table.
 #include <framework/component_table.h>
-#include <framework/module.h>
-#include <platform/api.h>
 
 #include "xml_attributes.h"
 #include "xml_flags.h"
@@ -9,9 +7,6 @@
 #include "xml_reader.h"
 #include "xml_serializer.h"
 #include "xml_writer.h"
-
-const GUID* const g_typeLibraryId = &LIBID_ovixXML;
-const wchar_t* const g_typeLibraryName = L"ovixXML";
 
 ComponentRecord g_components[] = {
     ClassRecord<xml_classes::XMLSerializer>(&CLSID_XMLSerializer, L"XMLSerializer"),
@@ -22,17 +17,3 @@ ComponentRecord g_components[] = {
     ClassRecord<xml_classes::XMLFlags>(&CLSID_XMLFlags, L"XMLFlags"),
     {},
 };
-
-extern "C" {
-
-OVIX_EXPORT extern const OvixStringEntry ovixStringTable[];
-OVIX_EXPORT extern const char ovixTypeLibrary[];
-
-const OvixStringEntry ovixStringTable[] = {
-    {0, nullptr},
-};
-
-// The type library's description; OVIX_XML_LIBID is given by the build.
-const char ovixTypeLibrary[] = "OVIX-TYPELIB 1\nname=ovixXML\nguid=" OVIX_XML_LIBID "\nversion=1.0\nlcid=0\n";
-
-}  // extern "C"

@@ -1,21 +1,8 @@
-#include "module/strataform_module.h"
+#include "module/component_categories.h"
 
 #include <cwchar>
 
 #include <ids/strataform.h>
-
-StrataformModule g_strataformModule;
-
-void StrataformModule::Init(HINSTANCE instance, const GUID* libid) {
-  module = instance;
-  typeLibraryId = libid;
-}
-
-void StrataformModule::Term() { module = nullptr; }
-
-HINSTANCE StrataformModule::Instance() const {
-  return module ? module : GetModuleFromAddress(&g_strataformModule);
-}
 
 namespace {
 

@@ -1,13 +1,21 @@
-// The proxy/stub library's entry points: they wrap the proxy/stub entry points and add the
-// component categories and the type library. The library holds no classes of its own beyond the
-// proxy/stub factory.
+// strataform's component table and its registration. The library serves one class object, the
+// proxy/stub factory, which it registers under a plain ProgID rather than through the table; beyond
+// it, registration files the component categories of the geodatabase's classes and the type
+// library, kept in the ".tlb" file beside the library.
 #include <ids/strataform.h>
-#include <platform/api.h>
 #include <platform/windows.h>
 
-#include "module/strataform_module.h"
-#include "proxy/proxy_entry_points.h"
+#include <framework/component_table.h>
+#include <framework/registration_hooks.h>
+
+#include "module/component_categories.h"
+#include "proxy/proxy_stub_factory.h"
 #include "registration/type_library_file.h"
+
+ComponentRecord g_components[] = {
+    ServedRecord(&CLSID_strataFormPSFactory, ProxyStubFactory()),
+    {},
+};
 
 namespace {
 
@@ -18,37 +26,9 @@ HRESULT CategoryManager(ComPtr<ICatRegister>* manager) {
 
 }  // namespace
 
-extern "C" {
-
-OVIX_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, void* reserved) {
-  if (!PrxDllMain(module, reason, reserved)) return FALSE;
-  if (reason == DLL_PROCESS_ATTACH) {
-    g_strataformModule.Init(module, &LIBID_strataForm);
-    DisableThreadLibraryCalls(module);
-  } else if (reason == DLL_PROCESS_DETACH) {
-    g_strataformModule.Term();
-  }
-  return TRUE;
-}
-
-OVIX_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-  if (PrxDllGetClassObject(clsid, riid, object) == S_OK) return S_OK;
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  // The library's own classes: there are none.
-  return CLASS_E_CLASSNOTAVAILABLE;
-}
-
-OVIX_EXPORT HRESULT DllCanUnloadNow() {
-  if (PrxDllCanUnloadNow() != S_OK || g_strataformModule.GetLockCount() != 0) return S_FALSE;
-  return S_OK;
-}
-
-// Registration goes through ovixDllRegisterServer and ovixDllUnregisterServer.
-OVIX_EXPORT HRESULT DllRegisterServer() { return S_OK; }
-OVIX_EXPORT HRESULT DllUnregisterServer() { return S_OK; }
-
-OVIX_EXPORT HRESULT ovixDllRegisterServer() {
+// The table registers nothing itself, so its result is S_OK.
+HRESULT RegisterMore(HRESULT tableResult) {
+  if (FAILED(tableResult)) return tableResult;
   HRESULT hr = PrxDllRegisterServer();
   if (FAILED(hr)) return hr;
   {
@@ -70,7 +50,7 @@ OVIX_EXPORT HRESULT ovixDllRegisterServer() {
   }
 }
 
-OVIX_EXPORT HRESULT ovixDllUnregisterServer() {
+HRESULT UnregisterMore(HRESULT) {
   PrxDllUnregisterServer();
   {
     ComPtr<ICatRegister> manager;
@@ -98,5 +78,3 @@ OVIX_EXPORT HRESULT ovixDllUnregisterServer() {
   }
   return S_OK;
 }
-
-}  // extern "C"

@@ -1,0 +1,64 @@
+#include "proxy/proxy_stub_factory.h"
+
+#include <ids/strataform.h>
+#include <platform/com.h>
+
+#include <framework/module.h>
+#include <framework/registration.h>
+
+namespace {
+
+// One object for the library's life. It starts with the component table's reference; while
+// clients hold more, the module is locked, so that the library does not unload under them.
+class StaticProxyStubFactory final : public IClassFactory {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
+      *object = static_cast<IClassFactory*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override {
+    LONG count = __atomic_add_fetch(&references_, 1, __ATOMIC_SEQ_CST);
+    if (count == kTableReference + 1) S_LockServer(1);
+    return static_cast<ULONG>(count);
+  }
+  ULONG Release() override {
+    LONG count = __atomic_sub_fetch(&references_, 1, __ATOMIC_SEQ_CST);
+    if (count == kTableReference) S_LockServer(0);
+    return static_cast<ULONG>(count);
+  }
+  HRESULT CreateInstance(IUnknown*, REFIID, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT LockServer(BOOL lock) override { return S_LockServer(lock ? 1 : 0); }
+
+ private:
+  static constexpr LONG kTableReference = 1;
+  volatile LONG references_ = kTableReference;
+};
+
+StaticProxyStubFactory g_proxyStubFactory;
+
+// The class key's value that marks a proxy/stub factory.
+constexpr const wchar_t* kProxyStubName = L"PSFactoryBuffer";
+
+}  // namespace
+
+IClassFactory* ProxyStubFactory() { return &g_proxyStubFactory; }
+
+HRESULT PrxDllRegisterServer() {
+  return SimpleRegister(kProxyStubName, CLSID_strataFormPSFactory, ThreadingBoth, CLSCTX_INPROC_SERVER)
+             ? S_OK
+             : SELFREG_E_CLASS;
+}
+
+HRESULT PrxDllUnregisterServer() {
+  return SimpleUnregister(CLSID_strataFormPSFactory) ? S_OK : SELFREG_E_CLASS;
+}

@@ -1,0 +1,12 @@
+// The proxy/stub factory. Nothing marshals here (every object is in-process), so the library
+// proxies no interface: it has a proxy/stub factory class of its own, registered with the library,
+// that creates nothing.
+#pragma once
+#include <platform/unknown.h>
+
+// The factory object, served under CLSID_strataFormPSFactory; the component table holds one
+// reference on it, and every further reference keeps the library loaded.
+IClassFactory* ProxyStubFactory();
+// Registers and unregisters the factory's class under the plain ProgID "PSFactoryBuffer".
+HRESULT PrxDllRegisterServer();
+HRESULT PrxDllUnregisterServer();
