@@ -9,6 +9,7 @@
 #include <test_support/process_class.h>
 
 #include "error_test_support.h"
+#include "failing_allocations.h"
 #include "recordkit_library.h"
 
 namespace {
@@ -310,6 +311,35 @@ TEST_F(ErrorManagerTest, ChainErrorAnswersTheCallersCodeWhereverThePlatformHeapR
     whole = views[0].description == complete && views[0].iid == IID_IFieldArray;
   }
   EXPECT_TRUE(whole);
+}
+
+// The manager's text (the message with its detail) grows in the language's heap. Wherever one
+// allocation of a chaining fails, the call answers E_OUTOFMEMORY and adds no record, or answers the
+// caller's code with the caller's code in its record; nothing is thrown out of it.
+TEST_F(ErrorManagerTest, ChainErrorAnswersOutOfMemoryWhenItsTextCannotGrow) {
+  const HRESULT code = static_cast<HRESULT>(0x80040351u);
+  BString detail(L"detail");
+  bool outOfMemory = false;
+  bool whole = false;
+  for (long allowed = 0; allowed < 10000 && !whole; ++allowed) {
+    SetErrorInfo(0, nullptr);
+    FailLanguageAllocationAfter(allowed);
+    HRESULT hr = manager_->ChainError(code, &IID_IFieldArray, detail);
+    whole = !StopFailingLanguageAllocations();
+    std::vector<RecordView> views = ReadRecords(TakeThreadError().get());
+    if (hr == E_OUTOFMEMORY) {
+      outOfMemory = true;
+      EXPECT_TRUE(views.empty()) << allowed;
+      continue;
+    }
+    ASSERT_EQ(hr, code) << allowed;
+    ASSERT_LE(views.size(), 1u) << allowed;
+    if (!views.empty()) {
+      EXPECT_EQ(views[0].code, code) << allowed;
+    }
+  }
+  EXPECT_TRUE(whole);
+  EXPECT_TRUE(outOfMemory);
 }
 
 }  // namespace
