@@ -24,6 +24,7 @@
 #include "filters/query_filter.h"
 #include "sorting/table_sort.h"
 
+namespace recordkit {
 namespace {
 
 constexpr LONG kRows = 1000000;
@@ -238,5 +239,6 @@ void BM_SortCommand(benchmark::State& state) {
 BENCHMARK(BM_SortCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
+}  // namespace recordkit
 
 BENCHMARK_MAIN();

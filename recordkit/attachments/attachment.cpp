@@ -8,6 +8,8 @@
 
 #include "filters/filter_support.h"
 
+namespace recordkit {
+
 namespace {
 
 // The attachment table has no global ID, or the row holds none.
@@ -156,3 +158,5 @@ HRESULT Attachment::Init(IRow* row, LONG contentTypePosition, LONG namePosition,
     return E_FAIL;
   }
 }
+
+}  // namespace recordkit

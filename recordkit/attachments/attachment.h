@@ -8,6 +8,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class Attachment final : public Unknown, public IAttachment, public IAttachmentImpl {
  public:
   explicit Attachment(IUnknown* outer);
@@ -50,3 +52,5 @@ class Attachment final : public Unknown, public IAttachment, public IAttachmentI
   BString contentType_;
   ComPtr<IMemoryBlobStream> data_;
 };
+
+}  // namespace recordkit

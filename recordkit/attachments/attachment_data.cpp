@@ -20,6 +20,8 @@
 #include "fields/schema_support.h"
 #include "filters/filter_xml_texts.h"
 
+namespace recordkit {
+
 using filter_xml::Name;
 
 namespace {
@@ -335,3 +337,5 @@ HRESULT AttachmentData::ConvertToSupportedObject(ovixTarvolaVersion, IUnknown** 
   *substitute = nullptr;
   return S_OK;
 }
+
+}  // namespace recordkit

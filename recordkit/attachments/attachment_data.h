@@ -10,6 +10,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class AttachmentData final : public Unknown,
                              public IAttachmentData,
                              public IAttachmentDataImpl,
@@ -66,3 +68,5 @@ class AttachmentData final : public Unknown,
   BString url_;
   ovixTransportType transportType_ = ovixTransportTypeEmbedded;
 };
+
+}  // namespace recordkit

@@ -2,6 +2,8 @@
 
 #include <platform/guarded.h>
 
+namespace recordkit {
+
 HRESULT AttachmentEnumerator::Create(const BaseArray<IAttachment*>& attachments, IEnumAttachment** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
@@ -9,3 +11,5 @@ HRESULT AttachmentEnumerator::Create(const BaseArray<IAttachment*>& attachments,
     return HandOutNew(new AttachmentEnumerator(nullptr, attachments, true), out);
   });
 }
+
+}  // namespace recordkit

@@ -6,6 +6,8 @@
 #include <framework/base_array.h>
 #include <framework/enumerator.h>
 
+namespace recordkit {
+
 class AttachmentEnumerator final : public SimpleEnumerator<IEnumAttachment, IAttachment> {
  public:
   using SimpleEnumerator::SimpleEnumerator;
@@ -16,3 +18,5 @@ class AttachmentEnumerator final : public SimpleEnumerator<IEnumAttachment, IAtt
 
   const wchar_t* GetClassNameW() override { return L"ENUM_TYPE"; }
 };
+
+}  // namespace recordkit

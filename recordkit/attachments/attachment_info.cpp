@@ -9,6 +9,8 @@
 #include "fields/schema_support.h"
 #include "filters/filter_xml_texts.h"
 
+namespace recordkit {
+
 using filter_xml::Name;
 
 namespace {
@@ -171,3 +173,5 @@ HRESULT AttachmentInfo::ConvertToSupportedObject(ovixTarvolaVersion, IUnknown** 
   *substitute = nullptr;
   return S_OK;
 }
+
+}  // namespace recordkit

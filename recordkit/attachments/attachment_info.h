@@ -9,6 +9,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class AttachmentInfo final : public Unknown,
                              public IAttachmentInfo,
                              public IAttachmentInfoImpl,
@@ -59,3 +61,5 @@ class AttachmentInfo final : public Unknown,
   LONG parentId_ = -1;
   bool dirty_ = false;
 };
+
+}  // namespace recordkit

@@ -12,6 +12,8 @@
 
 #include <platform/guarded.h>
 
+namespace recordkit {
+
 namespace {
 
 // The property of group 1 that a geodatabase workspace answers with true.
@@ -201,3 +203,5 @@ void AttachmentManager::CleanUp() {
   parentTable_ = nullptr;
   infosOnlySubfields_ = BString();
 }
+
+}  // namespace recordkit

@@ -19,6 +19,8 @@ struct IMemoryBlobStream;
 struct ICursor;
 struct IFIDSet;
 
+namespace recordkit {
+
 class AttachmentManager final : public Unknown, public IAttachmentManager, public IAttachmentStorageAdmin {
  public:
   // The seven positions of an attachment table's fields; -1 for unbound or absent.
@@ -109,3 +111,5 @@ class AttachmentManager final : public Unknown, public IAttachmentManager, publi
   BString infosOnlySubfields_;
   Positions positions_;
 };
+
+}  // namespace recordkit

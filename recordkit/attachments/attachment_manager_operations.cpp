@@ -18,6 +18,8 @@
 
 #include "attachments/attachment_enumerator.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr wchar_t kTooLarge[] = L"Attachment data of 2 GiB or more cannot be stored.";
@@ -378,3 +380,5 @@ HRESULT AttachmentManager::get_HasGlobalID(VARIANT_BOOL* hasGlobalId) {
   *hasGlobalId = positions_.globalId >= 0 ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
+
+}  // namespace recordkit

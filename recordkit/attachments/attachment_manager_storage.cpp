@@ -15,6 +15,8 @@
 #include <cwchar>
 #include <string>
 
+namespace recordkit {
+
 namespace {
 
 // The user does not own the dataset.
@@ -258,3 +260,5 @@ HRESULT AttachmentManager::DeleteAttachmentStorage(ITable* table) {
     return hr;
   }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
+
+}  // namespace recordkit

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+namespace recordkit {
+
 namespace attachments {
 
 namespace {
@@ -30,3 +32,5 @@ ovixTransportType ConvertXMLStringToTransportType(BSTR text) {
 }
 
 }  // namespace attachments
+
+}  // namespace recordkit

@@ -4,6 +4,8 @@
 #include <interfaces/geodatabase/attachments.h>
 #include <platform/bstring.h>
 
+namespace recordkit {
+
 namespace attachments {
 
 // The XML text of a transport type ("ovixTransportTypeEmbedded", "ovixTransportTypeUrl"); other
@@ -16,3 +18,5 @@ ovixTransportType ConvertXMLStringToTransportType(BSTR text);
 inline constexpr int32_t kFirstRelease = 4;
 
 }  // namespace attachments
+
+}  // namespace recordkit

@@ -2,6 +2,8 @@
 
 #include <zyqcore/xml_namespace.h>
 
+namespace recordkit {
+
 namespace {
 
 template <class T>
@@ -37,3 +39,5 @@ AttachmentInfoArray::AttachmentInfoArray(IUnknown* outer)
 AttachmentDataArray::AttachmentDataArray(IUnknown* outer)
     : XMLObjectArray(outer, L"AttachmentData", c_xml_ns_ovix, c_xml_ns_ovix, L"AttachmentData",
                      ovixTarvolaVersion4) {}
+
+}  // namespace recordkit

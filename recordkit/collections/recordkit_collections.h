@@ -7,6 +7,8 @@
 
 #include <framework/xml_object_array.h>
 
+namespace recordkit {
+
 class FieldArray final : public XMLObjectArray<IFieldArray, IField*, FieldArray> {
  public:
   static constexpr const CLSID& kClassId = CLSID_FieldArray;
@@ -46,3 +48,5 @@ class AttachmentDataArray final : public XMLObjectArray<IAttachmentDataArray, IA
   static constexpr const CLSID& kClassId = CLSID_AttachmentDataArray;
   explicit AttachmentDataArray(IUnknown* outer);
 };
+
+}  // namespace recordkit

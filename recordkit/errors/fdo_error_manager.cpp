@@ -15,6 +15,8 @@
 #include "errors/fdo_error_map.h"
 #include "errors/uid_value.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr const wchar_t* kSource = L"OVIX GeoDatabase";
@@ -154,3 +156,5 @@ void FdoErrorManager::SetThreadError(IGeoDatabaseErrorRecordsImpl* error) {
   ComPtr<IErrorInfo> info;
   if (SUCCEEDED(error->QueryInterface(IID_IErrorInfo, info.put_void()))) SetErrorInfo(0, info.get());
 }
+
+}  // namespace recordkit

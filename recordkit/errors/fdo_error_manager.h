@@ -8,6 +8,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class FdoErrorManager final : public Unknown, public IFDOErrorManager {
  public:
   explicit FdoErrorManager(IUnknown* outer) : Unknown(outer) {}
@@ -34,3 +36,5 @@ class FdoErrorManager final : public Unknown, public IFDOErrorManager {
 
 // The code of a record copied from an error that the thread held only as plain error information.
 inline constexpr HRESULT kPlainErrorInfoCode = MakeHResult(0x80040213u);
+
+}  // namespace recordkit

@@ -1,5 +1,7 @@
 #include "errors/fdo_error_map.h"
 
+namespace recordkit {
+
 // The ten common COM codes first, then the geodatabase codes in ascending order.
 const FdoErrorMapRow fdoErrMap[] = {
 #include "errors/fdo_error_map_rows.inc"
@@ -12,3 +14,5 @@ uint16_t FdoErrorMessageNumber(int32_t code) {
   }
   return 0;
 }
+
+}  // namespace recordkit

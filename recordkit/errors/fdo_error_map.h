@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+namespace recordkit {
+
 struct FdoErrorMapRow {
   uint32_t code;
   uint16_t message;
@@ -14,3 +16,5 @@ extern const int fdoErrMapCount;
 
 // The message number of a code, or 0 when no row holds it.
 uint16_t FdoErrorMessageNumber(int32_t code);
+
+}  // namespace recordkit

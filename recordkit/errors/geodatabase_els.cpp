@@ -1,5 +1,7 @@
 #include "errors/geodatabase_els.h"
 
+namespace recordkit {
+
 namespace {
 // The parameters are missing or are not the two texts of a geodatabase record.
 constexpr HRESULT kBadParameters = MakeHResult(0x80040E59u);
@@ -47,3 +49,5 @@ HRESULT GeoDatabaseELS::GetHelpInfo(HRESULT, DWORD lookupId, LCID, BSTR* helpFil
 }
 
 HRESULT GeoDatabaseELS::ReleaseErrors(DWORD) { return S_OK; }
+
+}  // namespace recordkit

@@ -6,6 +6,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class GeoDatabaseELS final : public Unknown, public IErrorLookup {
  public:
   explicit GeoDatabaseELS(IUnknown* outer) : Unknown(outer) {}
@@ -24,3 +26,5 @@ class GeoDatabaseELS final : public Unknown, public IErrorLookup {
 
 // The help file of the geodatabase errors.
 inline constexpr const wchar_t* kGeoDatabaseErrorHelpFile = L"geodatabase_errors.hlp";
+
+}  // namespace recordkit

@@ -5,6 +5,8 @@
 
 #include "errors/uid_value.h"
 
+namespace recordkit {
+
 namespace {
 // Records are read in English (United States).
 constexpr LCID kRecordLocale = 0x409;
@@ -136,3 +138,5 @@ HRESULT GeoDatabaseError::UpdateGeneralErrorInfo() {
   creator_->SetHelpContext(helpContext);
   return S_OK;
 }
+
+}  // namespace recordkit

@@ -11,6 +11,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class GeoDatabaseError final : public Unknown,
                                public IErrorInfo,
                                public IErrorRecords,
@@ -63,3 +65,5 @@ class GeoDatabaseError final : public Unknown,
   ComPtr<IErrorInfo> reader_;
   ComPtr<IErrorRecords> store_;
 };
+
+}  // namespace recordkit

@@ -3,6 +3,8 @@
 #include <zyqcore/create_instance.h>
 #include <zyqcore/guid.h>
 
+namespace recordkit {
+
 ComPtr<IUID> MakeUid(REFGUID value) {
   ComPtr<IUID> uid;
   if (FAILED(ZyqCreateInstance(CLSID_UID, nullptr, CLSCTX_ALL, IID_IUID, uid.put_void()))) return nullptr;
@@ -23,3 +25,5 @@ GUID UidValue(IUID* uid) {
   VariantClear(&text);
   return value.get();
 }
+
+}  // namespace recordkit

@@ -13,6 +13,8 @@
 #include <framework/debug_report.h>
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 template <class I>
 class ConnectionHelper : public Unknown, public IConnectionHelper {
  public:
@@ -97,3 +99,5 @@ class ConnectionHelper : public Unknown, public IConnectionHelper {
   DWORD cookie_ = 0;
   GUID eventIid_ = GUID_NULL;
 };
+
+}  // namespace recordkit

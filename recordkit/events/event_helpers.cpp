@@ -1,5 +1,7 @@
 #include "events/event_helpers.h"
 
+namespace recordkit {
+
 namespace {
 
 HRESULT AnswerClsid(CLSID* clsid, REFCLSID value) {
@@ -89,3 +91,5 @@ HRESULT WorkspaceEvents2Helper::OnDeleteDataset(IDataset* dataset) {
 HRESULT WorkspaceEvents2Helper::OnModifyDataset(IDataset* dataset) {
   return Forward(Listener(), [&](IWorkspaceEvents2* l) { return l->OnModifyDataset(dataset); });
 }
+
+}  // namespace recordkit

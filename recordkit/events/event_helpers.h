@@ -4,6 +4,8 @@
 #pragma once
 #include "events/connection_helper.h"
 
+namespace recordkit {
+
 class ObjectClassEventsHelper final : public ConnectionHelper<IObjectClassEvents>, public IObjectClassEvents {
  public:
   explicit ObjectClassEventsHelper(IUnknown* outer) : ConnectionHelper(outer) {}
@@ -84,3 +86,5 @@ class WorkspaceEvents2Helper final : public ConnectionHelper<IWorkspaceEvents2>,
  protected:
   IWorkspaceEvents2* GetThis() override { return this; }
 };
+
+}  // namespace recordkit

@@ -10,6 +10,8 @@
 
 #include "fields/schema_support.h"
 
+namespace recordkit {
+
 namespace {
 
 // A new identifier object holding the class identifier.
@@ -125,3 +127,5 @@ HRESULT FeatureClassDescription::get_ShapeFieldName(BSTR* name) {
   *name = SysAllocString(L"SHAPE");
   return *name ? S_OK : E_OUTOFMEMORY;
 }
+
+}  // namespace recordkit

@@ -7,6 +7,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class ObjectClassDescription : public Unknown,
                                public IObjectClassDescription,
                                public IOVIXDefaultObjectClassDescription {
@@ -54,3 +56,5 @@ class FeatureClassDescription final : public ObjectClassDescription, public IFea
   ovixFeatureType featureType_ = ovixFeatureTypeSimple;
   ovixGeometryType geometryType_ = ovixGeometryPolygon;
 };
+
+}  // namespace recordkit

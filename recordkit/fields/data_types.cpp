@@ -9,6 +9,8 @@
 
 #include "fields/schema_support.h"
 
+namespace recordkit {
+
 namespace {
 
 // The outside class that builds choice lists of fields.
@@ -101,3 +103,5 @@ HRESULT IndexType::GetCLSID(CLSID* clsid) {
 HRESULT IndexType::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
   return SameObject(static_cast<IClone*>(this), other, identical);
 }
+
+}  // namespace recordkit

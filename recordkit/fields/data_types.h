@@ -9,6 +9,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class FieldType final : public Unknown, public GPDataType, public IFieldType, public IGPChoiceList {
  public:
   explicit FieldType(IUnknown* outer);
@@ -34,3 +36,5 @@ class IndexType final : public Unknown, public GPDataType, public IIndexType {
 
   HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
 };
+
+}  // namespace recordkit

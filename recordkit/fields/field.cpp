@@ -15,6 +15,8 @@
 #include "fields/schema_persistence.h"
 #include "fields/schema_support.h"
 
+namespace recordkit {
+
 using schema::AsVariantBool;
 using schema::IsTrue;
 
@@ -827,3 +829,5 @@ HRESULT Field::IsSupportedAtVersion(ovixTarvolaVersion release, VARIANT_BOOL* su
 HRESULT Field::ConvertToSupportedObject(ovixTarvolaVersion, IUnknown** substitute) {
   return substitute ? S_OK : E_POINTER;
 }
+
+}  // namespace recordkit

@@ -15,6 +15,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class Field final : public Unknown,
                     public GPValue,
                     public IField2,
@@ -141,3 +143,5 @@ class Field final : public Unknown,
   ComPtr<IRasterDef> rasterDef_;
   bool dirty_ = false;
 };
+
+}  // namespace recordkit

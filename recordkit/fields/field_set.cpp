@@ -14,6 +14,8 @@
 #include "fields/schema_persistence.h"
 #include "fields/schema_support.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr USHORT kCurrentVersion = 2;
@@ -376,3 +378,5 @@ HRESULT FieldSet::IsSupportedAtVersion(ovixTarvolaVersion release, VARIANT_BOOL*
 HRESULT FieldSet::ConvertToSupportedObject(ovixTarvolaVersion, IUnknown** substitute) {
   return substitute ? S_OK : E_POINTER;
 }
+
+}  // namespace recordkit

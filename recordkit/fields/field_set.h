@@ -15,6 +15,8 @@
 
 #include "fields/schema_support.h"
 
+namespace recordkit {
+
 class FieldSet final : public Unknown,
                        public IFields2,
                        public IFieldsEdit,
@@ -82,3 +84,5 @@ class FieldSet final : public Unknown,
   bool hasTypes_ = false;
   bool dirty_ = false;
 };
+
+}  // namespace recordkit

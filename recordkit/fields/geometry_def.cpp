@@ -14,6 +14,8 @@
 
 #include "fields/schema_support.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr USHORT kCurrentVersion = 1;
@@ -403,3 +405,5 @@ HRESULT GeometryDef::Deserialize(IXMLSerializeData* data) {
     return S_OK;
   });
 }
+
+}  // namespace recordkit

@@ -11,6 +11,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class GeometryDef final : public Unknown,
                           public IGeometryDefEdit,
                           public IGeometryDefImpl,
@@ -74,3 +76,5 @@ class GeometryDef final : public Unknown,
   VARIANT_BOOL hasGrids_ = VARIANT_TRUE;
   bool dirty_ = false;
 };
+
+}  // namespace recordkit

@@ -1,5 +1,7 @@
 #include "fields/schema_persistence.h"
 
+namespace recordkit {
+
 namespace schema {
 
 HRESULT ReadVersion(IStream* stream, USHORT current, USHORT* version) {
@@ -18,3 +20,5 @@ HRESULT GetElementObject(IXMLSerializeData* data, const wchar_t* element, const 
 }
 
 }  // namespace schema
+
+}  // namespace recordkit

@@ -15,6 +15,8 @@
 
 #include "fields/schema_support.h"
 
+namespace recordkit {
+
 namespace schema {
 
 // Reads the version word of a stream form; E_FAIL for a version newer than `current`.
@@ -108,3 +110,5 @@ HRESULT DeserializeObjectElement(IXMLSerializeData* data, const wchar_t* element
 }
 
 }  // namespace schema
+
+}  // namespace recordkit

@@ -4,6 +4,7 @@
 #include <recordkitlib/fdb_dataset_name.h>
 #include <zyqcore/stream_io.h>
 
+namespace recordkit {
 
 namespace schema {
 
@@ -62,3 +63,5 @@ HRESULT CheckStreamCount(IStream* stream, LONG count, ULONG minimumBytesEach) {
 }
 
 }  // namespace schema
+
+}  // namespace recordkit

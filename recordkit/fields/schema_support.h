@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace recordkit {
+
 namespace schema {
 
 // Geodatabase codes that the schema objects report.
@@ -179,3 +181,5 @@ HRESULT SlotsEqual(List* a, List* b, HRESULT (List::*count)(LONG*), HRESULT (Lis
 }
 
 }  // namespace schema
+
+}  // namespace recordkit

@@ -8,6 +8,8 @@
 
 #include "filters/filter_support.h"
 
+namespace recordkit {
+
 using filters::Query;
 
 namespace {
@@ -190,3 +192,5 @@ HRESULT EnumFeatureGeometry::IsIdentical(IClone* other, VARIANT_BOOL* identical)
   if (IdentityOf(other) == mine.get()) *identical = VARIANT_TRUE;
   return S_OK;
 }
+
+}  // namespace recordkit

@@ -11,6 +11,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class EnumFeatureGeometry final : public Unknown, public IEnumGeometry, public IEnumGeometryBind, public IClone {
  public:
   explicit EnumFeatureGeometry(IUnknown* outer);
@@ -50,3 +52,5 @@ class EnumFeatureGeometry final : public Unknown, public IEnumGeometry, public I
   // Set by Next; Reset opens the search again only when it is set.
   bool started_ = false;
 };
+
+}  // namespace recordkit

@@ -4,6 +4,8 @@
 
 #include <framework/debug_report.h>
 
+namespace recordkit {
+
 namespace filters {
 
 // The interface I of an object, or empty. A failure other than "no such interface" is written to
@@ -21,3 +23,5 @@ ComPtr<I> Query(IUnknown* object) {
 }
 
 }  // namespace filters
+
+}  // namespace recordkit

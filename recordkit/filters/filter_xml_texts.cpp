@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+namespace recordkit {
+
 namespace filter_xml {
 
 namespace {
@@ -67,3 +69,5 @@ ovixSpatialRelEnum ConvertXMLStringToSpatialRelEnum(BSTR text) {
 }
 
 }  // namespace filter_xml
+
+}  // namespace recordkit

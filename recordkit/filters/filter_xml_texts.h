@@ -4,6 +4,8 @@
 #include <interfaces/geodatabase/query_filters.h>
 #include <platform/oleauto.h>
 
+namespace recordkit {
+
 namespace filter_xml {
 
 // Each name is a BSTR made once and kept for the life of the library; callers must not free it.
@@ -17,3 +19,5 @@ ovixSearchOrder ConvertXMLStringToSearchOrder(BSTR text);
 ovixSpatialRelEnum ConvertXMLStringToSpatialRelEnum(BSTR text);
 
 }  // namespace filter_xml
+
+}  // namespace recordkit

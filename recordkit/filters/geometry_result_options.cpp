@@ -9,6 +9,8 @@
 
 #include "filters/filter_xml_texts.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr USHORT cCurrentVersions = 1;
@@ -170,3 +172,5 @@ HRESULT GeometryResultOptions::ConvertToSupportedObject(ovixTarvolaVersion, VARI
   if (!substitute) return E_POINTER;
   return S_OK;
 }
+
+}  // namespace recordkit

@@ -8,6 +8,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class GeometryResultOptions final : public Unknown,
                                     public IGeometryResultOptions,
                                     public IXMLSerialize,
@@ -57,3 +59,5 @@ class GeometryResultOptions final : public Unknown,
   double maximumAllowableOffset_ = 0.0;
   bool dirty_ = false;
 };
+
+}  // namespace recordkit

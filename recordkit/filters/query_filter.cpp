@@ -17,6 +17,8 @@
 #include "filters/filter_support.h"
 #include "filters/filter_xml_texts.h"
 
+namespace recordkit {
+
 using filters::Query;
 
 namespace {
@@ -537,3 +539,5 @@ HRESULT QueryFilter::Deserialize(IXMLSerializeData* data) {
     return S_OK;
   });
 }
+
+}  // namespace recordkit

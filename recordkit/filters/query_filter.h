@@ -14,6 +14,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class QueryFilter : public Unknown,
                     public IQueryFilter2,
                     public IQueryFilterFIDSet,
@@ -101,3 +103,5 @@ class QueryFilter : public Unknown,
   BString postfixClause_;
   ComPtr<IFilterDefs> filterDefs_;
 };
+
+}  // namespace recordkit

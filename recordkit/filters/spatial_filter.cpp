@@ -12,6 +12,8 @@
 #include "filters/filter_support.h"
 #include "filters/filter_xml_texts.h"
 
+namespace recordkit {
+
 using filters::Query;
 
 namespace {
@@ -256,3 +258,5 @@ HRESULT SpatialFilter::Deserialize(IXMLSerializeData* data) {
     return S_OK;
   });
 }
+
+}  // namespace recordkit

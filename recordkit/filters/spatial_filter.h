@@ -3,6 +3,8 @@
 #pragma once
 #include "filters/query_filter.h"
 
+namespace recordkit {
+
 class SpatialFilter final : public QueryFilter, public ISpatialFilter {
  public:
   explicit SpatialFilter(IUnknown* outer);
@@ -57,3 +59,5 @@ class SpatialFilter final : public QueryFilter, public ISpatialFilter {
   String geometryField_{L""};
   VARIANT_BOOL filterOwnsGeometry_ = VARIANT_FALSE;
 };
+
+}  // namespace recordkit

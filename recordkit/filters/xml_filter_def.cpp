@@ -13,6 +13,8 @@
 #include "filters/filter_support.h"
 #include "filters/filter_xml_texts.h"
 
+namespace recordkit {
+
 using filters::Query;
 
 namespace {
@@ -171,3 +173,5 @@ HRESULT XMLFilterDef::get_MinNamespaceSupported(BSTR* ns) {
   *ns = SysAllocString(c_xml_ns_ovix_92);
   return *ns ? S_OK : E_OUTOFMEMORY;
 }
+
+}  // namespace recordkit

@@ -10,6 +10,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class XMLFilterDef final : public Unknown,
                            public IFilterDef,
                            public IXMLFilterDef,
@@ -54,3 +56,5 @@ class XMLFilterDef final : public Unknown,
   BString expression_;
   bool dirty_ = false;
 };
+
+}  // namespace recordkit

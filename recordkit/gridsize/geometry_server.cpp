@@ -5,6 +5,8 @@
 #include <ids/geometry.h>
 #include <zyqcore/create_instance.h>
 
+namespace recordkit {
+
 GeometryServer::GeometryServer(IUnknown* outer) : Unknown(outer) {
   // The service is created as a part of this object; a failure is reported by the creation
   // helper and leaves an object that answers only the framework's interfaces.
@@ -26,3 +28,5 @@ HRESULT GeometryServer::GetCLSID(CLSID* clsid) {
   *clsid = CLSID_GeometryServer;
   return S_OK;
 }
+
+}  // namespace recordkit

@@ -5,6 +5,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class GeometryServer final : public Unknown {
  public:
   explicit GeometryServer(IUnknown* outer);
@@ -18,3 +20,5 @@ class GeometryServer final : public Unknown {
   // The service object's non-delegating unknown; null when it could not be created.
   ComPtr<IUnknown> inner_;
 };
+
+}  // namespace recordkit

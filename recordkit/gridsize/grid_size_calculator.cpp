@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace recordkit {
+
 HRESULT GridSizeCalculator::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IGridSizeCalculator) return AnswerInterface(static_cast<IGridSizeCalculator*>(this), object);
@@ -72,3 +74,5 @@ HRESULT GridSizeCalculator::get_GridSize(LONG level, DOUBLE* size) {
   *size = sizes_[level];
   return S_OK;
 }
+
+}  // namespace recordkit

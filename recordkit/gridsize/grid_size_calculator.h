@@ -7,6 +7,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class GridSizeCalculator final : public Unknown, public IGridSizeCalculator {
  public:
   explicit GridSizeCalculator(IUnknown* outer) : Unknown(outer) {}
@@ -26,3 +28,5 @@ class GridSizeCalculator final : public Unknown, public IGridSizeCalculator {
   GridSizeCalc engine_;
   double sizes_[3] = {0, 0, 0};
 };
+
+}  // namespace recordkit

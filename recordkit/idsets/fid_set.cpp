@@ -14,6 +14,8 @@
 
 #include "fields/schema_support.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr SHORT kStreamVersion = 1;
@@ -287,3 +289,5 @@ HRESULT FIDSetEnum::Reset() {
   position_ = -1;
   return S_OK;
 }
+
+}  // namespace recordkit

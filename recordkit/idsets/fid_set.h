@@ -14,6 +14,8 @@
 
 #include "idsets/id_set_algebra.h"
 
+namespace recordkit {
+
 class FIDSet final : public Unknown,
                      public IFIDSet2,
                      public IFIDSetOperator,
@@ -93,3 +95,5 @@ class FIDSetEnum final : public Unknown, public IEnumIDs {
   FIDSet* set_;
   int64_t position_ = -1;
 };
+
+}  // namespace recordkit

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace recordkit {
+
 template <class V>
 class IdHashTable {
  public:
@@ -102,3 +104,5 @@ class IdHashTable {
   std::vector<std::unique_ptr<Entry>> buckets_;
   int32_t count_ = 0;
 };
+
+}  // namespace recordkit

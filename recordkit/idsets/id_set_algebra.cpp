@@ -2,6 +2,8 @@
 
 #include <platform/com_ptr.h>
 
+namespace recordkit {
+
 namespace idsets {
 
 HRESULT CollectIds(IEnumIDs* ids, BlockBitset* out) {
@@ -55,3 +57,5 @@ HRESULT MergeAscending(const AscendingWalk& self, const AscendingWalk& other, Id
 }
 
 }  // namespace idsets
+
+}  // namespace recordkit

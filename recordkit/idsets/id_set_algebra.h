@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace recordkit {
+
 enum class IdSetOperation { Union, Intersect, Difference, SymmetricDifference };
 
 namespace idsets {
@@ -27,3 +29,5 @@ HRESULT MergeAscending(const AscendingWalk& self, const AscendingWalk& other, Id
 AscendingWalk WalkOf(const BlockBitset& bits);
 
 }  // namespace idsets
+
+}  // namespace recordkit

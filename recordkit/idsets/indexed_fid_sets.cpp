@@ -2,6 +2,8 @@
 
 #include <platform/guarded.h>
 
+namespace recordkit {
+
 IndexedFIDSets::IndexedFIDSets(IUnknown* outer) : Unknown(outer) {}
 
 IndexedFIDSets::~IndexedFIDSets() { ReleaseObjects(); }
@@ -63,3 +65,5 @@ HRESULT IndexedFIDSets::ReleaseObjects() {
   position_ = {-1, 0};
   return S_OK;
 }
+
+}  // namespace recordkit

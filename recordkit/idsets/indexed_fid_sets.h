@@ -8,6 +8,8 @@
 
 #include "idsets/id_hash_table.h"
 
+namespace recordkit {
+
 class IndexedFIDSets final : public Unknown, public IEnumFIDSet, public IIndexedFIDSets {
  public:
   explicit IndexedFIDSets(IUnknown* outer);
@@ -33,3 +35,5 @@ class IndexedFIDSets final : public Unknown, public IEnumFIDSet, public IIndexed
   IdHashTable<ComPtr<IFIDSet>> table_{17};
   IdHashTable<ComPtr<IFIDSet>>::Position position_;
 };
+
+}  // namespace recordkit

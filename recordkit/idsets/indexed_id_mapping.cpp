@@ -2,6 +2,8 @@
 
 #include <platform/guarded.h>
 
+namespace recordkit {
+
 IndexedIDMapping::IndexedIDMapping(IUnknown* outer) : Unknown(outer) {}
 
 HRESULT IndexedIDMapping::InternalQueryInterface(REFIID riid, void** object) {
@@ -56,3 +58,5 @@ HRESULT IndexedIDMapping::Size(LONG* count) {
   *count = table_.Size();
   return S_OK;
 }
+
+}  // namespace recordkit

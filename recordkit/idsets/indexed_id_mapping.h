@@ -6,6 +6,8 @@
 
 #include "idsets/id_hash_table.h"
 
+namespace recordkit {
+
 class IndexedIDMapping final : public Unknown, public IEnumIDMapping, public IIndexedIDMapping {
  public:
   explicit IndexedIDMapping(IUnknown* outer);
@@ -29,3 +31,5 @@ class IndexedIDMapping final : public Unknown, public IEnumIDMapping, public IIn
   IdHashTable<LONG> table_{83};
   IdHashTable<LONG>::Position position_;
 };
+
+}  // namespace recordkit

@@ -5,6 +5,8 @@
 
 #include <platform/guarded.h>
 
+namespace recordkit {
+
 namespace {
 
 // Whether the pool's reference is the only one a row has. The count is read from a balanced
@@ -129,3 +131,5 @@ HRESULT IndexedObjectsEnum::Reset() {
   position_ = {};
   return S_OK;
 }
+
+}  // namespace recordkit

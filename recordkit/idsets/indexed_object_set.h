@@ -9,6 +9,8 @@
 
 #include "idsets/id_hash_table.h"
 
+namespace recordkit {
+
 class IndexedObjectSet final : public Unknown, public IIndexedObjectSet {
  public:
   using Table = IdHashTable<ComPtr<IRow>>;
@@ -52,3 +54,5 @@ class IndexedObjectsEnum final : public Unknown, public IEnumIndexedObjects {
   IndexedObjectSet* set_;
   IndexedObjectSet::Table::Position position_;
 };
+
+}  // namespace recordkit

@@ -10,6 +10,8 @@
 
 #include "fields/schema_support.h"
 
+namespace recordkit {
+
 namespace {
 
 // How far past its maximum a single Add or AddRange may take a set, at least.
@@ -381,3 +383,5 @@ HRESULT RecordNumberSetEnum::Reset() {
   position_ = set_->BeforeFirst();
   return S_OK;
 }
+
+}  // namespace recordkit

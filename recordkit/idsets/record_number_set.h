@@ -15,6 +15,8 @@
 
 #include "idsets/id_set_algebra.h"
 
+namespace recordkit {
+
 class RecordNumberSet final : public Unknown,
                               public IFIDSet2,
                               public IRecordNumberSet,
@@ -109,3 +111,5 @@ class RecordNumberSetEnum final : public Unknown, public IEnumIDs {
   RecordNumberSet* set_;
   int64_t position_;
 };
+
+}  // namespace recordkit

@@ -10,6 +10,8 @@
 #include "fields/schema_persistence.h"
 #include "fields/schema_support.h"
 
+namespace recordkit {
+
 using schema::AsVariantBool;
 using schema::IsTrue;
 
@@ -299,3 +301,5 @@ HRESULT Index::Deserialize(IXMLSerializeData* data) {
     return FAILED(hr) ? hr : S_OK;
   });
 }
+
+}  // namespace recordkit

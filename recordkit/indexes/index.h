@@ -13,6 +13,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class Index final : public Unknown,
                     public GPValue,
                     public IIndexEdit,
@@ -70,3 +72,5 @@ class Index final : public Unknown,
   bool ascending_ = true;
   bool dirty_ = false;
 };
+
+}  // namespace recordkit

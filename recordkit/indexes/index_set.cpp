@@ -15,6 +15,8 @@
 #include "fields/schema_persistence.h"
 #include "fields/schema_support.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr USHORT kCurrentVersion = 1;
@@ -235,3 +237,5 @@ HRESULT IndexSet::Deserialize(IXMLSerializeData* data) {
     return S_OK;
   });
 }
+
+}  // namespace recordkit

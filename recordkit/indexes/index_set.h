@@ -13,6 +13,8 @@
 
 #include "fields/schema_support.h"
 
+namespace recordkit {
+
 class IndexSet final : public Unknown, public IIndexesEdit, public IClone, public IXMLSerialize, public IPersistStream {
  public:
   explicit IndexSet(IUnknown* outer);
@@ -56,3 +58,5 @@ class IndexSet final : public Unknown, public IIndexesEdit, public IClone, publi
   schema::Slots<IIndex> slots_;
   bool dirty_ = false;
 };
+
+}  // namespace recordkit

@@ -66,6 +66,8 @@
 #include "sorting/table_sort.h"
 #include "statistics/data_statistics.h"
 
+using namespace recordkit;
+
 // Records 23 and 24 construct one class, each through a factory of its own.
 ComponentRecord g_components[] = {
     /* 0 */ Record(&CLSID_Feature, L"Feature", new FeatureClassFactory()).Categories(&CATID_GeoObjects),

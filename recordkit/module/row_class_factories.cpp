@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace recordkit {
+
 HRESULT FeatureObjectRowClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
@@ -22,3 +24,5 @@ HRESULT FeatureObjectRowClassFactory::CreateInstance(IUnknown* outer, REFIID rii
   row->InternalRelease();
   return S_OK;
 }
+
+}  // namespace recordkit

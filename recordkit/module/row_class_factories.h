@@ -6,6 +6,8 @@
 
 #include "rows/feature.h"
 
+namespace recordkit {
+
 class FeatureObjectRowClassFactory : public ClassFactory<Feature> {
  public:
   explicit FeatureObjectRowClassFactory(ovixObjectState state) : state_(state) {}
@@ -29,3 +31,5 @@ class RowClassFactory final : public FeatureObjectRowClassFactory {
  public:
   RowClassFactory() : FeatureObjectRowClassFactory(ovixObjectStateRow) {}
 };
+
+}  // namespace recordkit

@@ -11,6 +11,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 template <class IEnum, class IAggregate, class Item, const CLSID* Clsid>
 class AggregateEnumerator final : public Unknown, public IEnum, public IAggregate {
  public:
@@ -76,3 +78,5 @@ template <>
 inline const wchar_t* AggregateDatasetNameEnumImpl::GetClassNameW() {
   return L"AggregateDatasetNameEnumImpl";
 }
+
+}  // namespace recordkit

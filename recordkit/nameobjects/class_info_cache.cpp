@@ -5,6 +5,8 @@
 
 #include "nameobjects/name_support.h"
 
+namespace recordkit {
+
 namespace names {
 namespace {
 
@@ -69,3 +71,5 @@ HRESULT ClassInfoCache::PutModelName(BSTR name) {
 }
 
 }  // namespace names
+
+}  // namespace recordkit

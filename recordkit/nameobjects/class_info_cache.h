@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace recordkit {
+
 namespace names {
 
 class ClassInfoCache {
@@ -35,3 +37,5 @@ class ClassInfoCache {
 };
 
 }  // namespace names
+
+}  // namespace recordkit

@@ -1,5 +1,7 @@
 #include "nameobjects/container_enumerators.h"
 
+namespace recordkit {
+
 namespace {
 
 // The next class of a walk as a dataset: S_FALSE at the end (also for a success without a class).
@@ -118,3 +120,5 @@ HRESULT ObjectClassContainerEnumImpl::Next(IObjectClass** objectClass) {
 HRESULT ObjectClassContainerEnumImpl::Next(IDataset** dataset) {
   return NextDataset<IObjectClass>(static_cast<IEnumObjectClass*>(this), dataset);
 }
+
+}  // namespace recordkit

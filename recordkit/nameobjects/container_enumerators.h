@@ -10,6 +10,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class FeatureClassContainerEnumImpl final : public Unknown,
                                             public IEnumDataset,
                                             public IEnumFeatureClass,
@@ -68,3 +70,5 @@ class ObjectClassContainerEnumImpl final : public Unknown,
   LONG position_ = 0;
   LONG count_ = 0;
 };
+
+}  // namespace recordkit

@@ -2,6 +2,8 @@
 
 #include <platform/com_ptr.h>
 
+namespace recordkit {
+
 namespace names {
 
 HRESULT GetMetadata(IUnknown* workspace, ovixDatasetType type, BSTR name, IPropertySet** metadata) {
@@ -63,3 +65,5 @@ HRESULT Synchronize(IName* self, ovixMetadataSyncAction action, LONG value) {
 }
 
 }  // namespace names
+
+}  // namespace recordkit

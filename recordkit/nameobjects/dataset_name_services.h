@@ -9,6 +9,8 @@
 #include <platform/com_ptr.h>
 #include <platform/oleauto.h>
 
+namespace recordkit {
+
 namespace names {
 
 HRESULT GetMetadata(IUnknown* workspace, ovixDatasetType type, BSTR name, IPropertySet** metadata);
@@ -120,3 +122,5 @@ class PrivilegeServices : public ISQLPrivilege {
 };
 
 }  // namespace names
+
+}  // namespace recordkit

@@ -2,6 +2,8 @@
 
 #include <platform/guarded.h>
 
+namespace recordkit {
+
 HRESULT DatasetTypeEnum::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IEnumDatasetType) return AnswerInterface(static_cast<IEnumDatasetType*>(this), object);
@@ -28,3 +30,5 @@ HRESULT DatasetTypeEnum::Add(ovixDatasetType type) {
     return S_OK;
   });
 }
+
+}  // namespace recordkit

@@ -7,6 +7,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class DatasetTypeEnum final : public Unknown, public IEnumDatasetType, public IEnumDatasetTypeImpl {
  public:
   explicit DatasetTypeEnum(IUnknown* outer) : Unknown(outer) { types_.reserve(16); }
@@ -27,3 +29,5 @@ class DatasetTypeEnum final : public Unknown, public IEnumDatasetType, public IE
   std::vector<ovixDatasetType> types_;
   size_t position_ = 0;
 };
+
+}  // namespace recordkit

@@ -12,6 +12,8 @@
 
 #include "fields/schema_support.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr SHORT kVersion = 2;
@@ -256,3 +258,5 @@ HRESULT FdbFeatureClassName::Load(IStream* stream) {
     return LoadObject(topologyName_.put(), IID_ITopologyName, stream);
   });
 }
+
+}  // namespace recordkit

@@ -21,6 +21,8 @@
 #include "nameobjects/name_support.h"
 #include "nameobjects/object_class_name_services.h"
 
+namespace recordkit {
+
 class FdbFeatureClassName final : public Unknown,
                                   public FdbDatasetNameBase<IDatasetName2>,
                                   public names::ObjectClassNameServices<FdbFeatureClassName>,
@@ -91,3 +93,5 @@ class FdbFeatureClassName final : public Unknown,
   ComPtr<ISet> controllers_;
   names::TypeGatedInterface privileges_{ovixRemoteDatabaseWorkspace};
 };
+
+}  // namespace recordkit

@@ -6,6 +6,8 @@
 #include <zyqcore/create_instance.h>
 #include <zyqcore/stream_io.h>
 
+namespace recordkit {
+
 namespace {
 
 constexpr SHORT kVersion = 1;
@@ -241,3 +243,5 @@ HRESULT FdbFeatureDatasetName::Load(IStream* stream) {
 HRESULT FdbFeatureDatasetName::MetadataKey(IUnknown*, ovixDatasetType* type, BSTR* name) {
   return names::PlainMetadataKey(ovixDatasetTypeFeatureDataset, name_, type, name);
 }
+
+}  // namespace recordkit

@@ -15,6 +15,8 @@
 #include "nameobjects/dataset_name_services.h"
 #include "nameobjects/name_support.h"
 
+namespace recordkit {
+
 class FdbFeatureDatasetName final : public Unknown,
                                     public FdbDatasetNameBase<IDatasetName>,
                                     public IFeatureDatasetName2,
@@ -79,3 +81,5 @@ class FdbFeatureDatasetName final : public Unknown,
   BYTE virtual_ = 0;
   names::TypeGatedInterface privileges_{ovixRemoteDatabaseWorkspace};
 };
+
+}  // namespace recordkit

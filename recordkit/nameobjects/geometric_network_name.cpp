@@ -5,6 +5,8 @@
 #include <platform/guarded.h>
 #include <zyqcore/stream_io.h>
 
+namespace recordkit {
+
 namespace {
 
 constexpr SHORT kVersion = 1;
@@ -86,3 +88,5 @@ HRESULT FdbGeometricNetworkName::Load(IStream* stream) {
 HRESULT FdbGeometricNetworkName::MetadataKey(IUnknown*, ovixDatasetType* type, BSTR* name) {
   return names::PlainMetadataKey(ovixDatasetTypeGeometricNetwork, name_, type, name);
 }
+
+}  // namespace recordkit

@@ -14,6 +14,8 @@
 #include "nameobjects/dataset_name_services.h"
 #include "nameobjects/name_support.h"
 
+namespace recordkit {
+
 class FdbGeometricNetworkName final : public Unknown,
                                       public FdbDatasetNameBase<IDatasetName>,
                                       public IGeometricNetworkName,
@@ -53,3 +55,5 @@ class FdbGeometricNetworkName final : public Unknown,
  private:
   ComPtr<IDatasetName> featureDatasetName_;
 };
+
+}  // namespace recordkit

@@ -10,6 +10,8 @@
 
 #include <new>
 
+namespace recordkit {
+
 namespace names {
 
 HRESULT CopyOut(const String& text, BSTR* out) { return FdbNameCopyOut(text, out); }
@@ -119,3 +121,5 @@ HRESULT FileStatValues::GetMode(ovixDatasetFileStatAccessMode* mode) const {
 }
 
 }  // namespace names
+
+}  // namespace recordkit

@@ -8,6 +8,8 @@
 #include <platform/oleauto.h>
 #include <zyqcore/string.h>
 
+namespace recordkit {
+
 namespace names {
 
 // A new BSTR copy of the text for an out-parameter; E_POINTER for a null one.
@@ -73,3 +75,5 @@ class FileStatValues {
 };
 
 }  // namespace names
+
+}  // namespace recordkit

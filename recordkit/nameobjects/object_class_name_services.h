@@ -12,6 +12,8 @@
 #include "nameobjects/class_info_cache.h"
 #include "nameobjects/name_support.h"
 
+namespace recordkit {
+
 namespace names {
 
 template <class Derived>
@@ -69,3 +71,5 @@ class ObjectClassNameServices : public IDatasetNameFileStat,
 };
 
 }  // namespace names
+
+}  // namespace recordkit

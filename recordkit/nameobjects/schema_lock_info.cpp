@@ -4,6 +4,8 @@
 
 #include <platform/guarded.h>
 
+namespace recordkit {
+
 namespace {
 
 BString CopyOf(const wchar_t* text) {
@@ -90,3 +92,5 @@ HRESULT SchemaLockEnumImpl::AddEnum(IEnumSchemaLockInfo* other) {
   }
   return S_OK;
 }
+
+}  // namespace recordkit

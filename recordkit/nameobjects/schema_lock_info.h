@@ -10,6 +10,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class SchemaLockInfoImpl final : public Unknown, public ISchemaLockInfo {
  public:
   // Copies both texts; std::bad_alloc when they cannot be had.
@@ -51,3 +53,5 @@ class SchemaLockEnumImpl final : public Unknown, public IEnumSchemaLockInfo, pub
   std::vector<ComPtr<ISchemaLockInfo>> records_;
   size_t position_ = 0;
 };
+
+}  // namespace recordkit

@@ -6,6 +6,7 @@
 
 #include <new>
 
+namespace recordkit {
 
 FdbTableName::FdbTableName(IUnknown* outer) : Unknown(outer) {}
 
@@ -63,3 +64,5 @@ HRESULT FdbTableName::GetClassID(CLSID* clsid) {
 HRESULT FdbTableName::MetadataKey(IUnknown*, ovixDatasetType* type, BSTR* name) {
   return names::PlainMetadataKey(ovixDatasetTypeTable, Name(), type, name);
 }
+
+}  // namespace recordkit

@@ -14,6 +14,8 @@
 #include "nameobjects/name_support.h"
 #include "nameobjects/object_class_name_services.h"
 
+namespace recordkit {
+
 class FdbTableName final : public Unknown,
                            public FdbDatasetName,
                            public names::ObjectClassNameServices<FdbTableName>,
@@ -44,3 +46,5 @@ class FdbTableName final : public Unknown,
  private:
   names::TypeGatedInterface privileges_{ovixRemoteDatabaseWorkspace};
 };
+
+}  // namespace recordkit

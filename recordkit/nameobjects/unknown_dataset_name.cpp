@@ -2,6 +2,8 @@
 
 #include <recordkitlib/recordkit_util.h>
 
+namespace recordkit {
+
 namespace {
 
 constexpr HRESULT kUnknownDatasetKind = static_cast<HRESULT>(0x80040315u);
@@ -38,3 +40,5 @@ HRESULT FdbUnknownDatasetName::get_Category(BSTR* category) {
   *category = SysAllocString(L"Unknown Dataset");
   return *category ? S_OK : E_OUTOFMEMORY;
 }
+
+}  // namespace recordkit

@@ -7,6 +7,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class FdbUnknownDatasetName final : public Unknown, public FdbDatasetNameBase<IDatasetName> {
  public:
   explicit FdbUnknownDatasetName(IUnknown* outer) : Unknown(outer) {}
@@ -25,3 +27,5 @@ class FdbUnknownDatasetName final : public Unknown, public FdbDatasetNameBase<ID
   // The category is fixed; the text given is ignored.
   HRESULT put_Category(BSTR) override { return S_OK; }
 };
+
+}  // namespace recordkit

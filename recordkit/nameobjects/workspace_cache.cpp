@@ -4,6 +4,8 @@
 
 #include <platform/guarded.h>
 
+namespace recordkit {
+
 namespace {
 
 constexpr HRESULT kIndexOutOfRange = static_cast<HRESULT>(0x80040202u);
@@ -75,3 +77,5 @@ HRESULT WorkspaceCache::get_Workspace(LONG index, IWorkspace** workspace) {
   if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return kIndexOutOfRange;
   return entries_[static_cast<size_t>(index)]->QueryInterface(IID_IWorkspace, reinterpret_cast<void**>(workspace));
 }
+
+}  // namespace recordkit

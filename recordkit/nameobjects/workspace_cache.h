@@ -9,6 +9,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class WorkspaceCache final : public Unknown, public IWorkspaceCache2 {
  public:
   explicit WorkspaceCache(IUnknown* outer) : Unknown(outer) { entries_.reserve(16); }
@@ -33,3 +35,5 @@ class WorkspaceCache final : public Unknown, public IWorkspaceCache2 {
 
   std::vector<ComPtr<IWorkspaceConnection>> entries_;
 };
+
+}  // namespace recordkit

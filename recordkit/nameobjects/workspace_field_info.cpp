@@ -2,6 +2,8 @@
 
 #include <platform/guarded.h>
 
+namespace recordkit {
+
 HRESULT WorkspaceFieldInfo::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IWorkspaceFieldInfo) return AnswerInterface(static_cast<IWorkspaceFieldInfo*>(this), object);
@@ -34,3 +36,5 @@ HRESULT WorkspaceFieldInfo::get_Visible(VARIANT_BOOL* visible) {
   *visible = visible_;
   return S_OK;
 }
+
+}  // namespace recordkit

@@ -8,6 +8,8 @@
 
 #include "nameobjects/name_support.h"
 
+namespace recordkit {
+
 class WorkspaceFieldInfo final : public Unknown, public IWorkspaceFieldInfo {
  public:
   explicit WorkspaceFieldInfo(IUnknown* outer) : Unknown(outer), name_(L""), alias_(L"") {}
@@ -36,3 +38,5 @@ class WorkspaceFieldInfo final : public Unknown, public IWorkspaceFieldInfo {
   String alias_;
   VARIANT_BOOL visible_ = VARIANT_FALSE;
 };
+
+}  // namespace recordkit

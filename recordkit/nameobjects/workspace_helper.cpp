@@ -1,5 +1,7 @@
 #include "nameobjects/workspace_helper.h"
 
+namespace recordkit {
+
 HRESULT WorkspaceHelper::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IWorkspaceHelper) return AnswerInterface(static_cast<IWorkspaceHelper*>(this), object);
@@ -38,3 +40,5 @@ HRESULT WorkspaceHelper::Shutdown() {
   workspace_ = nullptr;
   return S_OK;
 }
+
+}  // namespace recordkit

@@ -8,6 +8,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class WorkspaceHelper final : public Unknown, public IWorkspaceHelper, public IWorkspaceHelperImpl {
  public:
   explicit WorkspaceHelper(IUnknown* outer) : Unknown(outer) {}
@@ -29,3 +31,5 @@ class WorkspaceHelper final : public Unknown, public IWorkspaceHelper, public IW
   IWorkspace* workspace_ = nullptr;
   ComPtr<IWorkspaceExtension> extension_;
 };
+
+}  // namespace recordkit

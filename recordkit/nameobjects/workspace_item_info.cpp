@@ -1,5 +1,7 @@
 #include "nameobjects/workspace_item_info.h"
 
+namespace recordkit {
+
 HRESULT WorkspaceItemInfo::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IWorkspaceItemInfo) return AnswerInterface(static_cast<IWorkspaceItemInfo*>(this), object);
@@ -23,3 +25,5 @@ HRESULT WorkspaceItemInfo::putref_IName(IName* name) {
   nameObject_ = ComPtr<IName>(name);
   return S_OK;
 }
+
+}  // namespace recordkit

@@ -9,6 +9,8 @@
 
 #include "nameobjects/name_support.h"
 
+namespace recordkit {
+
 class WorkspaceItemInfo final : public Unknown, public IWorkspaceItemInfo {
  public:
   explicit WorkspaceItemInfo(IUnknown* outer) : Unknown(outer), name_(L""), alias_(L""), definitionQuery_(L"") {}
@@ -38,3 +40,5 @@ class WorkspaceItemInfo final : public Unknown, public IWorkspaceItemInfo {
   ComPtr<IWorkspaceFieldInfos> fieldInfos_;
   ComPtr<IName> nameObject_;
 };
+
+}  // namespace recordkit

@@ -10,6 +10,8 @@
 
 #include "fields/schema_support.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr USHORT kAlreadyMappedMessage = 1204;
@@ -147,3 +149,5 @@ HRESULT WorkspaceItemToNameMap::GetNameByID(LONG id, BSTR* name) {
   *name = found->value.copy();
   return *name ? S_OK : E_OUTOFMEMORY;
 }
+
+}  // namespace recordkit

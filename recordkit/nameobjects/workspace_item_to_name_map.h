@@ -13,6 +13,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 namespace names {
 
 template <class Key, class Value>
@@ -86,3 +88,5 @@ class WorkspaceItemToNameMap final : public Unknown, public IWorkspaceItemToName
   names::BucketTable<String, ComPtr<IWorkspaceItemInfo>> infos_;
   names::BucketTable<LONG, BString> ids_;
 };
+
+}  // namespace recordkit

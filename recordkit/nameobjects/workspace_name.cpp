@@ -21,6 +21,8 @@
 #include "fields/schema_support.h"
 #include "nameobjects/name_support.h"
 
+namespace recordkit {
+
 namespace {
 
 // Opening a workspace runs under one lock for the process. The lock is recursive: a factory may
@@ -531,3 +533,5 @@ HRESULT WorkspaceName::Deserialize(IXMLSerializeData* data) {
     return S_OK;
   });
 }
+
+}  // namespace recordkit

@@ -14,6 +14,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class WorkspaceName final : public Unknown,
                             public IName,
                             public IWorkspaceNameImpl,
@@ -102,3 +104,5 @@ class WorkspaceName final : public Unknown,
   // The caller asked explicitly (HideUserProperty set to false) that the secrets be written.
   bool keepSecrets_ = false;
 };
+
+}  // namespace recordkit

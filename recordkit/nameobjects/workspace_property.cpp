@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace recordkit {
+
 HRESULT WorkspaceProperty::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IWorkspaceProperty) return AnswerInterface(static_cast<IWorkspaceProperty*>(this), object);
@@ -39,3 +41,5 @@ HRESULT WorkspaceProperty::get_IsSupported(VARIANT_BOOL* supported) {
   *supported = supported_;
   return S_OK;
 }
+
+}  // namespace recordkit

@@ -6,6 +6,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class WorkspaceProperty final : public Unknown, public IWorkspaceProperty {
  public:
   explicit WorkspaceProperty(IUnknown* outer) : Unknown(outer) {}
@@ -34,3 +36,5 @@ class WorkspaceProperty final : public Unknown, public IWorkspaceProperty {
   VARIANT_BOOL readOnly_ = VARIANT_TRUE;
   VARIANT_BOOL supported_ = VARIANT_TRUE;
 };
+
+}  // namespace recordkit

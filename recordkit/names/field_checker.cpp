@@ -17,6 +17,8 @@
 #include "names/field_error.h"
 #include "names/sql_dictionary.h"
 
+namespace recordkit {
+
 namespace {
 
 // Corrections stop after this many rounds; a name still at fault then cannot be made valid.
@@ -629,3 +631,5 @@ HRESULT FieldChecker::ValidateField(LONG index, IFields* fields, IEnumFieldError
     return S_OK;
   });
 }
+
+}  // namespace recordkit

@@ -16,6 +16,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class FieldErrorEnum;
 
 class FieldChecker final : public Unknown, public IFieldChecker {
@@ -88,3 +90,5 @@ class FieldChecker final : public Unknown, public IFieldChecker {
   // apply again to its own result.
   bool inReservedNameRule_ = false;
 };
+
+}  // namespace recordkit

@@ -2,6 +2,8 @@
 
 #include <platform/guarded.h>
 
+namespace recordkit {
+
 HRESULT FieldError::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IFieldError) return AnswerInterface(static_cast<IFieldError*>(this), object);
@@ -62,3 +64,5 @@ HRESULT FieldErrorEnum::Add(LONG index, ovixFieldNameErrorType kind) {
     return S_OK;
   });
 }
+
+}  // namespace recordkit

@@ -8,6 +8,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class FieldError final : public Unknown, public IFieldError {
  public:
   FieldError(LONG index, ovixFieldNameErrorType kind) : Unknown(nullptr), index_(index), kind_(kind) {}
@@ -44,3 +46,5 @@ class FieldErrorEnum final : public Unknown, public IEnumFieldError, public IEnu
   std::vector<ComPtr<IFieldError>> errors_;
   size_t cursor_ = 0;
 };
+
+}  // namespace recordkit

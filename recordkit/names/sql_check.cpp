@@ -8,6 +8,8 @@
 
 #include "names/sql_lex.h"
 
+namespace recordkit {
+
 HRESULT SQLCheck::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_ISQLCheck || riid == IID_ISQLCheck2) return AnswerInterface(static_cast<ISQLCheck2*>(this), object);
@@ -50,3 +52,5 @@ HRESULT SQLCheck::Check(BSTR fragment, bool compoundTest) {
 HRESULT SQLCheck::CheckSelectList(BSTR fragment) { return Check(fragment, true); }
 HRESULT SQLCheck::CheckWhereClause(BSTR fragment) { return Check(fragment, true); }
 HRESULT SQLCheck::CheckSelectStatement(BSTR fragment) { return Check(fragment, false); }
+
+}  // namespace recordkit

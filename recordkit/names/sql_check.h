@@ -11,6 +11,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class SQLCheck final : public Unknown, public ISQLCheck2 {
  public:
   // The code of a rejected fragment.
@@ -34,3 +36,5 @@ class SQLCheck final : public Unknown, public ISQLCheck2 {
  private:
   static HRESULT Check(BSTR fragment, bool compoundTest);
 };
+
+}  // namespace recordkit

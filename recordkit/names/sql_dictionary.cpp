@@ -6,6 +6,8 @@
 
 #include "fields/schema_support.h"
 
+namespace recordkit {
+
 namespace {
 
 std::wstring WordOf(BSTR word) { return std::wstring(word ? word : L"", SysStringLen(word)); }
@@ -116,3 +118,5 @@ HRESULT SQLDictionary::put_InvalidStartingChars(BSTR characters) {
 HRESULT SQLDictionary::get_InvalidStartingChars(BSTR* characters) {
   return CopyOut(invalidStartingChars_, characters);
 }
+
+}  // namespace recordkit

@@ -10,6 +10,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class SQLDictionary final : public Unknown, public ISqlKeywordDictionary, public ISqlInvalidCharacterDictionary {
  public:
   // The characters that no name may hold after its first, and those no name may start with.
@@ -44,3 +46,5 @@ class SQLDictionary final : public Unknown, public ISqlKeywordDictionary, public
   std::wstring invalidChars_ = kDefaultInvalidChars;
   std::wstring invalidStartingChars_ = kDefaultInvalidStartingChars;
 };
+
+}  // namespace recordkit

@@ -6,6 +6,8 @@
 #include <cwctype>
 #include <iterator>
 
+namespace recordkit {
+
 namespace SqlLex {
 
 namespace {
@@ -156,3 +158,5 @@ bool GetToken(const wchar_t* position, int32_t left, wchar_t* token, TokenClass*
 }
 
 }  // namespace SqlLex
+
+}  // namespace recordkit

@@ -4,6 +4,8 @@
 #pragma once
 #include <platform/types.h>
 
+namespace recordkit {
+
 namespace SqlLex {
 
 // The longest token text; a token buffer holds this many characters and a terminator.
@@ -30,3 +32,5 @@ bool GetToken(const wchar_t* position, int32_t left, wchar_t* token, TokenClass*
 TokenClass KeywordOrIdentifier(const wchar_t* token);
 
 }  // namespace SqlLex
+
+}  // namespace recordkit

@@ -17,6 +17,7 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
 
 template <class Traits>
 class PersistentElementPlaceholder final : public Unknown,
@@ -80,3 +81,4 @@ struct RecordTraits {
   static constexpr bool kDocumentNamespace = false;
 };
 
+}  // namespace recordkit

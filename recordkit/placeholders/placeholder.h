@@ -6,6 +6,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 template <const GUID* Clsid>
 class Placeholder final : public Unknown {
  public:
@@ -16,3 +18,5 @@ class Placeholder final : public Unknown {
     return S_OK;
   }
 };
+
+}  // namespace recordkit

@@ -4,6 +4,8 @@
 #include <interfaces/geodatabase/table_impl.h>
 #include <platform/com.h>
 
+namespace recordkit {
+
 Feature::Feature(IUnknown* outer, ovixObjectState state) : Unknown(outer), originalEnvelope_{}, state_(state) {
   // An empty envelope: minimum above maximum.
   originalEnvelope_ = WKSEnvelope{1.0, 1.0, -1.0, -1.0};
@@ -253,3 +255,5 @@ HRESULT Feature::get_Class(IObjectClass** objectClass) {
   *objectClass = found.detach();
   return S_OK;
 }
+
+}  // namespace recordkit

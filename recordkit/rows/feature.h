@@ -25,6 +25,8 @@ struct ITransform2D;
 struct ITableRowNotifImpl;
 struct IWorkspaceNotification;
 
+namespace recordkit {
+
 class Feature : public Unknown,
                 public IFeature,
                 public IRowCompare,
@@ -339,3 +341,5 @@ class Feature : public Unknown,
   LONG oidFieldIndex_ = -1;
   tagFieldValue* oidValue_ = nullptr;
 };
+
+}  // namespace recordkit

@@ -9,6 +9,8 @@
 
 #include "rows/feature.h"
 
+namespace recordkit {
+
 namespace {
 
 // The length of a curve or the area of a polygon: the measure a geometry-ratio share is taken of.
@@ -169,3 +171,5 @@ HRESULT Feature::SplitAttributes(IFeature* other) {
   if (FAILED(hr = other->QueryInterface(IID_IRowBuffer, buffer.put_void()))) return hr;
   return ApportionAttributesEx(shape.get(), 0.0, buffer.get());
 }
+
+}  // namespace recordkit

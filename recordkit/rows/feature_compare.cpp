@@ -8,6 +8,8 @@
 #include "rows/feature.h"
 #include "rows/optional_query.h"
 
+namespace recordkit {
+
 namespace {
 
 // Both sets describe the same columns in the same order: the same count, and at each index a
@@ -177,3 +179,5 @@ HRESULT Feature::get_IsEqual(IRow* other, VARIANT_BOOL* equal) {
   *equal = VARIANT_TRUE;
   return S_OK;
 }
+
+}  // namespace recordkit

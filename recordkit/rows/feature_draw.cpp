@@ -5,6 +5,8 @@
 #include "rows/feature.h"
 #include "rows/optional_query.h"
 
+namespace recordkit {
+
 namespace {
 
 // A new point filled by `fill`, or empty when it cannot be made or filled.
@@ -73,3 +75,5 @@ HRESULT Feature::get_InvalidArea(IInvalidArea** area) {
   }
   return S_OK;
 }
+
+}  // namespace recordkit

@@ -7,6 +7,8 @@
 
 #include "rows/feature.h"
 
+namespace recordkit {
+
 namespace {
 
 // The set operations under way on this thread and the features they have taken in hand. A class's
@@ -186,3 +188,5 @@ HRESULT Feature::TransformShapes(ISet* rows, const std::function<HRESULT(ITransf
   rows->Reset();
   return S_OK;
 }
+
+}  // namespace recordkit

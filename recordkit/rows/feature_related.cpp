@@ -6,6 +6,8 @@
 #include "rows/feature.h"
 #include "rows/optional_query.h"
 
+namespace recordkit {
+
 bool Feature::IsCompositePart(IRelationshipClass* relationshipClass) {
   if (state_ != ovixObjectStateFeature || !table_ || !relationshipClass) return false;
   VARIANT_BOOL composite = VARIANT_FALSE;
@@ -94,3 +96,5 @@ HRESULT Feature::RelatedObjectChanged(IRelationshipClass* relationshipClass, IOb
   if (FAILED(hr = line->PutCoords(from.get(), to.get()))) return hr;
   return FollowOrigin([&](IFeatureEdit* edit, ISet* set) { return edit->MoveSet(set, line.get()); });
 }
+
+}  // namespace recordkit

@@ -8,6 +8,8 @@
 #include "rows/feature.h"
 #include "rows/optional_query.h"
 
+namespace recordkit {
+
 namespace {
 
 bool SameIdentity(IUnknown* a, IUnknown* b) {
@@ -178,3 +180,5 @@ HRESULT Feature::CacheAndDeleteRelationships(ISet** infos) {
   *infos = cache.detach();
   return S_OK;
 }
+
+}  // namespace recordkit

@@ -1,5 +1,7 @@
 #include "rows/feature_relationship_info.h"
 
+namespace recordkit {
+
 HRESULT FeatureRelationshipInfo::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IFeatureRelationshipInfo) {
@@ -50,3 +52,5 @@ HRESULT FeatureRelationshipInfo::put_Attributes(IRowBuffer* attributes) {
   if (attributes != attributes_.get()) attributes_ = ComPtr<IRowBuffer>(attributes);
   return S_OK;
 }
+
+}  // namespace recordkit

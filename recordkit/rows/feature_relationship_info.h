@@ -5,6 +5,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class FeatureRelationshipInfo final : public Unknown, public IFeatureRelationshipInfo {
  public:
   explicit FeatureRelationshipInfo(IUnknown* outer) : Unknown(outer) {}
@@ -34,3 +36,5 @@ class FeatureRelationshipInfo final : public Unknown, public IFeatureRelationshi
   ComPtr<IObject> relatedObject_;
   ComPtr<IRowBuffer> attributes_;
 };
+
+}  // namespace recordkit

@@ -9,6 +9,8 @@
 #include "rows/feature.h"
 #include "rows/optional_query.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr HRESULT kClassCannotSplit = static_cast<HRESULT>(0x80041010);
@@ -151,3 +153,5 @@ HRESULT Feature::ReestablishRelationships(ISet* pieces, ISet* infos) {
   pieces->Reset();
   return S_OK;
 }
+
+}  // namespace recordkit

@@ -9,6 +9,8 @@
 #include "rows/feature.h"
 #include "rows/optional_query.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr HRESULT kIndexOutOfRange = static_cast<HRESULT>(0x80040653);
@@ -271,3 +273,5 @@ HRESULT Feature::SetOriginalEnvelope(WKSEnvelope* envelope) {
   originalEnvelope_ = *envelope;
   return S_OK;
 }
+
+}  // namespace recordkit

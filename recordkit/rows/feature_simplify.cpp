@@ -5,6 +5,8 @@
 #include "rows/feature.h"
 #include "rows/optional_query.h"
 
+namespace recordkit {
+
 HRESULT Feature::SimplifyGeometry(IGeometry* geometry) {
   if (!geometry) return S_OK;
   ComPtr<IPolygon> polygon;
@@ -100,3 +102,5 @@ HRESULT Feature::Project(ISpatialReference* reference) {
   if (FAILED(hr = shape->Project(reference))) return hr;
   return S_OK;
 }
+
+}  // namespace recordkit

@@ -11,6 +11,8 @@
 #include "rows/feature.h"
 #include "rows/optional_query.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr HRESULT kSnapFailed = static_cast<HRESULT>(0x80041590);
@@ -253,3 +255,5 @@ HRESULT Feature::IsValidGeometry(IGeometry* geometry) {
   }
   return S_OK;
 }
+
+}  // namespace recordkit

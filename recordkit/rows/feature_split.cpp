@@ -10,6 +10,8 @@
 #include "rows/feature.h"
 #include "rows/optional_query.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr HRESULT kClassCannotSplit = static_cast<HRESULT>(0x80041010);
@@ -268,3 +270,5 @@ HRESULT Feature::SplitPolygon(IGeometry* geometry, bool deleteSource, ISet** pie
   *pieces = made.detach();
   return S_OK;
 }
+
+}  // namespace recordkit

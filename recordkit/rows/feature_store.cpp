@@ -9,6 +9,8 @@
 #include "rows/feature.h"
 #include "rows/optional_query.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr HRESULT kNoRowEvents = static_cast<HRESULT>(0x80041016);
@@ -275,3 +277,5 @@ HRESULT Feature::ClearNotificationContext() {
   if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
   return notification->ClearNotificationContext();
 }
+
+}  // namespace recordkit

@@ -4,6 +4,8 @@
 
 #include "rows/feature.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr HRESULT kSubtypeNull = static_cast<HRESULT>(0x8004040F);
@@ -115,3 +117,5 @@ HRESULT Feature::CopyAttributes(IRowBuffer* target) {
   }
   return S_OK;
 }
+
+}  // namespace recordkit

@@ -6,6 +6,8 @@
 
 #include "rows/feature.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr HRESULT kNoValidator = static_cast<HRESULT>(0x80042902);
@@ -55,3 +57,5 @@ HRESULT Feature::GetInvalidFields(IFields** result) {
   }
   return invalid->QueryInterface(IID_IFields, reinterpret_cast<void**>(result));
 }
+
+}  // namespace recordkit

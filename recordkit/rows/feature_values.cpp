@@ -9,6 +9,8 @@
 
 #include "rows/feature.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr HRESULT kRowDeleted = static_cast<HRESULT>(0x8004100C);
@@ -269,3 +271,5 @@ HRESULT Feature::ResetFieldValueStatus() {
   for (size_t i = 0; values_ && i < slotCapacity_; ++i) values_[i].status = ovixFieldValueStatusNotSet;
   return S_OK;
 }
+
+}  // namespace recordkit

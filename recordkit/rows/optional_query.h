@@ -5,6 +5,8 @@
 
 #include <framework/debug_report.h>
 
+namespace recordkit {
+
 template <class I>
 ComPtr<I> QueryOptional(IUnknown* object) {
   ComPtr<I> out;
@@ -21,3 +23,5 @@ template <class I, class T>
 ComPtr<I> QueryOptional(const ComPtr<T>& object) {
   return QueryOptional<I>(static_cast<IUnknown*>(object.get()));
 }
+
+}  // namespace recordkit

@@ -9,6 +9,8 @@
 
 #include "selections/selection_support.h"
 
+namespace recordkit {
+
 BatchedIdQuery::BatchedIdQuery(ITable* target, IQueryFilter* filter, bool recycling, bool update, bool basic,
                                bool dropFilterIdSet)
     : target_(target),
@@ -90,3 +92,5 @@ HRESULT BatchedIdQuery::NextRow(IRow** row) {
   }
   return S_FALSE;
 }
+
+}  // namespace recordkit

@@ -14,6 +14,8 @@
 
 #include "selections/id_batcher.h"
 
+namespace recordkit {
+
 class BatchedIdQuery {
  public:
   // `dropFilterIdSet`: the ID clause stands for the filter's own ID set, which each batch's copy
@@ -44,3 +46,5 @@ class BatchedIdQuery {
   std::unique_ptr<IdBatcher> batcher_;
   ComPtr<ICursor> tableCursor_;
 };
+
+}  // namespace recordkit

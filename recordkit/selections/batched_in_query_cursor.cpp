@@ -13,6 +13,7 @@
 #include "idsets/fid_set.h"
 #include "selections/empty_cursor.h"
 
+namespace recordkit {
 
 BatchedInQueryCursorImpl::BatchedInQueryCursorImpl(IUnknown* outer) : Unknown(outer) {
   if (FIDSet* set = new (std::nothrow) FIDSet(nullptr)) HandOutNew(set, returned_.put());
@@ -162,3 +163,5 @@ HRESULT BatchedInQueryCursorImpl::UpdateFeature(IFeature*) { return E_FAIL; }
 HRESULT BatchedInQueryCursorImpl::DeleteFeature() { return E_FAIL; }
 HRESULT BatchedInQueryCursorImpl::InsertFeature(IFeatureBuffer*, VARIANT*) { return E_FAIL; }
 HRESULT BatchedInQueryCursorImpl::Flush() { return S_FALSE; }
+
+}  // namespace recordkit

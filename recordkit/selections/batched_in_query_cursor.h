@@ -13,6 +13,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class BatchedInQueryCursorImpl final : public Unknown,
                                        public ICursor,
                                        public IFeatureCursor,
@@ -59,3 +61,5 @@ class BatchedInQueryCursorImpl final : public Unknown,
   ComPtr<IFIDSet> returned_;
   size_t position_ = 0;
 };
+
+}  // namespace recordkit

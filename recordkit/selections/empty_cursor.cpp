@@ -10,6 +10,8 @@
 #include <zyqcore/create_instance.h>
 #include <zyqcore/delimited_list.h>
 
+namespace recordkit {
+
 namespace {
 
 // A sub-field name that the table does not have.
@@ -120,3 +122,5 @@ HRESULT EmptyCursorImpl::SetupFields(ITable* table, BSTR subFields) {
   }
   return S_OK;
 }
+
+}  // namespace recordkit

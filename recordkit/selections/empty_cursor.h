@@ -7,6 +7,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class EmptyCursorImpl final : public Unknown, public ICursor, public IFeatureCursor, public IEmptyCursorImpl {
  public:
   explicit EmptyCursorImpl(IUnknown* outer);
@@ -36,3 +38,5 @@ class EmptyCursorImpl final : public Unknown, public ICursor, public IFeatureCur
   bool isFeatureClass_ = false;
   ComPtr<IFieldsEdit> fields_;
 };
+
+}  // namespace recordkit

@@ -7,6 +7,8 @@
 
 #include "selections/selection_support.h"
 
+namespace recordkit {
+
 FIDSetSelectCursor::FIDSetSelectCursor() : Unknown(nullptr) {}
 
 HRESULT FIDSetSelectCursor::InternalQueryInterface(REFIID riid, void** object) {
@@ -80,3 +82,5 @@ HRESULT FIDSetSelectCursor::DeleteRow() {
 }
 
 HRESULT FIDSetSelectCursor::InsertRow(IRowBuffer*, VARIANT*) { return selections::kCursorOperationNotAllowed; }
+
+}  // namespace recordkit

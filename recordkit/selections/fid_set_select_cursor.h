@@ -14,6 +14,8 @@
 #include "selections/batched_id_query.h"
 #include "selections/select_cursor.h"
 
+namespace recordkit {
+
 class FIDSetSelectCursor final : public Unknown, public SelectCursor {
  public:
   FIDSetSelectCursor();
@@ -41,3 +43,5 @@ class FIDSetSelectCursor final : public Unknown, public SelectCursor {
   bool update_ = false;
   bool basic_ = false;  // updates go through the table's basic update path
 };
+
+}  // namespace recordkit

@@ -10,6 +10,8 @@
 #include "selections/fid_set_select_cursor.h"
 #include "selections/selection_support.h"
 
+namespace recordkit {
+
 HRESULT FIDSetSelection::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IFIDSetSelectionImpl) return AnswerInterface(static_cast<IFIDSetSelectionImpl*>(this), object);
@@ -105,3 +107,5 @@ HRESULT FIDSetSelection::FillIdSet(IQueryFilter* filter, ovixSelectionOption opt
   if (FAILED(hr)) return hr;
   return InsertObjectIDs(option == ovixSelectionOptionOnlyOne, cursor.get());
 }
+
+}  // namespace recordkit

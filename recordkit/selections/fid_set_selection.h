@@ -3,6 +3,8 @@
 #pragma once
 #include "selections/id_set_selection.h"
 
+namespace recordkit {
+
 class FIDSetSelection final : public IdSetSelection, public IFIDSetSelectionImpl {
  public:
   explicit FIDSetSelection(IUnknown* outer) : IdSetSelection(outer) {}
@@ -25,3 +27,5 @@ class FIDSetSelection final : public IdSetSelection, public IFIDSetSelectionImpl
   // A filter that carries its own ID set is walked through that set.
   HRESULT FillIdSet(IQueryFilter* filter, ovixSelectionOption option) override;
 };
+
+}  // namespace recordkit

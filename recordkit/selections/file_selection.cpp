@@ -7,6 +7,8 @@
 #include "idsets/record_number_set.h"
 #include "selections/selection_support.h"
 
+namespace recordkit {
+
 HRESULT FileSelection::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IFileSelectionSetImpl) return AnswerInterface(static_cast<IFileSelectionSetImpl*>(this), object);
@@ -96,3 +98,5 @@ HRESULT FileSelection::SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling,
   if (SUCCEEDED(hr) && !basic) selections::EnableCursorEvents(*cursor);
   return hr;
 }
+
+}  // namespace recordkit

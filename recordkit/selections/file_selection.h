@@ -4,6 +4,8 @@
 #pragma once
 #include "selections/id_set_selection.h"
 
+namespace recordkit {
+
 class FileSelection final : public IdSetSelection, public IFileSelectionSetImpl {
  public:
   explicit FileSelection(IUnknown* outer) : IdSetSelection(outer) {}
@@ -26,3 +28,5 @@ class FileSelection final : public IdSetSelection, public IFileSelectionSetImpl 
   // intersected with the filter's own ID set when it carries one (for updates too).
   HRESULT SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic, ICursor** cursor) override;
 };
+
+}  // namespace recordkit

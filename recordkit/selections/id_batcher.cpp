@@ -2,6 +2,8 @@
 
 #include <platform/guarded.h>
 
+namespace recordkit {
+
 namespace {
 
 size_t DigitsOf(LONG id) { return std::to_wstring(id).size(); }
@@ -61,3 +63,5 @@ HRESULT IdBatcher::Next(std::vector<LONG>* batch) {
     return S_OK;
   });
 }
+
+}  // namespace recordkit

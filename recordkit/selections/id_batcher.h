@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace recordkit {
+
 class IdBatcher {
  public:
   // `capacity` IDs at most per batch; `listBudget` characters at most for the IDs of one clause
@@ -35,3 +37,5 @@ class IdBatcher {
   bool hasPending_ = false;  // an ID read that did not fit the previous batch
   LONG pending_ = 0;
 };
+
+}  // namespace recordkit

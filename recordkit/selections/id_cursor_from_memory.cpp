@@ -3,6 +3,8 @@
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/table_impl.h>
 
+namespace recordkit {
+
 IDCursorFromMemory::IDCursorFromMemory() : Unknown(nullptr) {}
 
 HRESULT IDCursorFromMemory::InternalQueryInterface(REFIID riid, void** object) {
@@ -48,3 +50,5 @@ HRESULT IDCursorFromMemory::Reset() {
   position_ = 0;
   return S_OK;
 }
+
+}  // namespace recordkit

@@ -7,6 +7,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class IDCursorFromMemory final : public Unknown, public IEnumIDs {
  public:
   IDCursorFromMemory();
@@ -27,3 +29,5 @@ class IDCursorFromMemory final : public Unknown, public IEnumIDs {
   LONG rowCount_ = 0;
   LONG position_ = 0;
 };
+
+}  // namespace recordkit

@@ -8,6 +8,8 @@
 #include "selections/selection_statements.h"
 #include "selections/selection_support.h"
 
+namespace recordkit {
+
 IDCursorFromTable::IDCursorFromTable() : Unknown(nullptr) {}
 
 HRESULT IDCursorFromTable::InternalQueryInterface(REFIID riid, void** object) {
@@ -65,3 +67,5 @@ HRESULT IDCursorFromTable::Next(LONG* id) {
   *id = asLong.lVal;
   return S_OK;
 }
+
+}  // namespace recordkit

@@ -7,6 +7,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class IDCursorFromTable final : public Unknown, public IEnumIDs {
  public:
   IDCursorFromTable();
@@ -29,3 +31,5 @@ class IDCursorFromTable final : public Unknown, public IEnumIDs {
   ComPtr<ICursor> cursor_;
   LONG column_ = -1;
 };
+
+}  // namespace recordkit

@@ -16,6 +16,8 @@
 #include "selections/select_from_memory_cursor.h"
 #include "selections/selection_support.h"
 
+namespace recordkit {
+
 IdSetSelection::IdSetSelection(IUnknown* outer) : Unknown(outer) {}
 
 IdSetSelection::IdSetSelection(ITable* table, IFIDSet* ids) : Unknown(nullptr), table_(table), ids_(ids) {
@@ -611,3 +613,5 @@ HRESULT IdSetSelection::OnUndoEditOperation() {
   });
 }
 HRESULT IdSetSelection::OnRedoEditOperation() { return S_OK; }
+
+}  // namespace recordkit

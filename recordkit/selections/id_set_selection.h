@@ -16,6 +16,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class IdSetSelection : public Unknown,
                        public ISelectionSet2,
                        public ISelectionSetImpl2,
@@ -133,3 +135,5 @@ class IdSetSelection : public Unknown,
   std::vector<LONG> pendingDeletions_;
   ComPtr<IConnectionHelper> classEventsHelper_;
 };
+
+}  // namespace recordkit

@@ -9,6 +9,8 @@
 #include "selections/id_cursor_from_table.h"
 #include "selections/selection_support.h"
 
+namespace recordkit {
+
 SelectAcrossCursor::SelectAcrossCursor() : Unknown(nullptr) {}
 
 HRESULT SelectAcrossCursor::InternalQueryInterface(REFIID riid, void** object) {
@@ -97,3 +99,5 @@ HRESULT SelectAcrossCursor::DeleteRow() {
 }
 
 HRESULT SelectAcrossCursor::InsertRow(IRowBuffer*, VARIANT*) { return selections::kCursorOperationNotAllowed; }
+
+}  // namespace recordkit

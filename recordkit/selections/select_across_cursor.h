@@ -13,6 +13,8 @@
 #include "selections/batched_id_query.h"
 #include "selections/select_cursor.h"
 
+namespace recordkit {
+
 class SelectAcrossCursor final : public Unknown, public SelectCursor {
  public:
   // The most IDs one batch names.
@@ -43,3 +45,5 @@ class SelectAcrossCursor final : public Unknown, public SelectCursor {
   bool update_ = false;
   bool basic_ = false;  // updates go through the table's basic update path
 };
+
+}  // namespace recordkit

@@ -4,6 +4,8 @@
 
 #include "selections/selection_support.h"
 
+namespace recordkit {
+
 HRESULT SelectCursor::InitializeBase(ISelectionSet* set) {
   if (!set) return E_POINTER;
   set_ = ComPtr<ISelectionSet>(set);
@@ -54,3 +56,5 @@ HRESULT SelectCursor::NextFeature(IFeature** feature) {
 }
 
 HRESULT SelectCursor::InsertFeature(IFeatureBuffer*, VARIANT*) { return selections::kCursorOperationNotAllowed; }
+
+}  // namespace recordkit

@@ -8,6 +8,8 @@
 #include <interfaces/geodatabase/selections.h>
 #include <platform/com_ptr.h>
 
+namespace recordkit {
+
 class SelectCursor : public ICursor, public IFeatureCursor {
  public:
   HRESULT FindField(BSTR name, LONG* index) override;
@@ -30,3 +32,5 @@ class SelectCursor : public ICursor, public IFeatureCursor {
   ComPtr<ITable> target_;
   bool isFeatureClass_ = false;
 };
+
+}  // namespace recordkit

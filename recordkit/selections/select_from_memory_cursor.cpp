@@ -9,6 +9,8 @@
 
 #include "selections/selection_support.h"
 
+namespace recordkit {
+
 SelectFromMemoryCursor::SelectFromMemoryCursor() : Unknown(nullptr) {}
 
 HRESULT SelectFromMemoryCursor::InternalQueryInterface(REFIID riid, void** object) {
@@ -157,3 +159,5 @@ HRESULT SelectFromMemoryCursor::DeleteRow() {
 }
 
 HRESULT SelectFromMemoryCursor::InsertRow(IRowBuffer*, VARIANT*) { return selections::kCursorOperationNotAllowed; }
+
+}  // namespace recordkit

@@ -12,6 +12,8 @@
 
 #include "selections/select_cursor.h"
 
+namespace recordkit {
+
 class SelectFromMemoryCursor final : public Unknown, public SelectCursor, public CursorBase {
  public:
   SelectFromMemoryCursor();
@@ -41,3 +43,5 @@ class SelectFromMemoryCursor final : public Unknown, public SelectCursor, public
   ComPtr<IFIDSet> keep_;  // the filter's ID set, when it carries one
   bool update_ = false;
 };
+
+}  // namespace recordkit

@@ -8,6 +8,8 @@
 #include "selections/selection_statements.h"
 #include "selections/selection_support.h"
 
+namespace recordkit {
+
 SelectWithinCursor::SelectWithinCursor() : Unknown(nullptr) {}
 
 HRESULT SelectWithinCursor::InternalQueryInterface(REFIID riid, void** object) {
@@ -60,3 +62,5 @@ HRESULT SelectWithinCursor::DeleteRow() {
 }
 
 HRESULT SelectWithinCursor::InsertRow(IRowBuffer*, VARIANT*) { return selections::kCursorOperationNotAllowed; }
+
+}  // namespace recordkit

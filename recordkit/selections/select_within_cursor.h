@@ -8,6 +8,8 @@
 
 #include "selections/select_cursor.h"
 
+namespace recordkit {
+
 class SelectWithinCursor final : public Unknown, public SelectCursor {
  public:
   SelectWithinCursor();
@@ -31,3 +33,5 @@ class SelectWithinCursor final : public Unknown, public SelectCursor {
   ComPtr<ICursor> tableCursor_;
   bool update_ = false;
 };
+
+}  // namespace recordkit

@@ -18,6 +18,8 @@
 #include "selections/selection_tables.h"
 #include "selections/statement_runner.h"
 
+namespace recordkit {
+
 Selection::~Selection() {
   DisconnectEvents();
   // A temporary stored selection takes its rows with it; a permanent one leaves them to be reopened.
@@ -458,3 +460,5 @@ bool Selection::Restricts(IQueryFilter* filter) {
   if (FAILED(filter->get_WhereClause(&where))) return true;
   return SysStringLen(where.get()) > 0;
 }
+
+}  // namespace recordkit

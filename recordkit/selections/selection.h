@@ -10,6 +10,8 @@
 
 #include "selections/id_set_selection.h"
 
+namespace recordkit {
+
 class Selection final : public IdSetSelection {
  public:
   explicit Selection(IUnknown* outer) : IdSetSelection(outer) {}
@@ -73,3 +75,5 @@ class Selection final : public IdSetSelection {
   LONG selectionId_ = -1;
   ComPtr<ITable> idListTable_;
 };
+
+}  // namespace recordkit

@@ -1,5 +1,7 @@
 #include "selections/selection_statements.h"
 
+namespace recordkit {
+
 namespace selection_statements {
 
 namespace {
@@ -69,3 +71,5 @@ std::vector<std::wstring> SymmetricDifference(LONG a, LONG b, LONG c) {
 }
 
 }  // namespace selection_statements
+
+}  // namespace recordkit

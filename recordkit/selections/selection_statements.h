@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace recordkit {
+
 namespace selection_statements {
 
 inline constexpr const wchar_t* kSelectionsTable = L"Selections";
@@ -42,3 +44,5 @@ std::vector<std::wstring> Difference(LONG a, LONG b, LONG c);
 std::vector<std::wstring> SymmetricDifference(LONG a, LONG b, LONG c);
 
 }  // namespace selection_statements
+
+}  // namespace recordkit

@@ -11,6 +11,8 @@
 #include <recordkitlib/sql_in_list.h>
 #include <zyqcore/create_instance.h>
 
+namespace recordkit {
+
 namespace selections {
 
 bool IsRestriction(IQueryFilter* filter) {
@@ -132,3 +134,5 @@ HRESULT IdArrayVariant(const std::vector<LONG>& ids, VARIANT* out) {
 }
 
 }  // namespace selections
+
+}  // namespace recordkit

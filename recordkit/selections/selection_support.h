@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace recordkit {
+
 namespace selections {
 
 // The most rows a query puts into an in-memory selection.
@@ -65,3 +67,5 @@ HRESULT NewWhereFilter(const std::wstring& where, IQueryFilter** filter);
 HRESULT IdArrayVariant(const std::vector<LONG>& ids, VARIANT* out);
 
 }  // namespace selections
+
+}  // namespace recordkit

@@ -14,6 +14,8 @@
 #include "selections/selection_support.h"
 #include "selections/statement_runner.h"
 
+namespace recordkit {
+
 namespace selection_tables {
 
 namespace {
@@ -372,3 +374,5 @@ bool SameWorkspace(IWorkspace* a, IWorkspace* b) {
 }
 
 }  // namespace selection_tables
+
+}  // namespace recordkit

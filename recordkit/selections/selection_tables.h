@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace recordkit {
+
 namespace selection_tables {
 
 // Whether the workspace states itself read-only (workspace property 2 of group 1); a workspace
@@ -49,3 +51,5 @@ HRESULT DeleteSelection(IWorkspace* workspace, ITable* idList, LONG selection);
 bool SameWorkspace(IWorkspace* a, IWorkspace* b);
 
 }  // namespace selection_tables
+
+}  // namespace recordkit

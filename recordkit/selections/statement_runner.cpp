@@ -5,6 +5,8 @@
 #include <platform/com_ptr.h>
 #include <platform/guarded.h>
 
+namespace recordkit {
+
 namespace selection_statements {
 
 HRESULT RunAsOneUnit(IWorkspace* workspace, const std::function<HRESULT()>& work) {
@@ -37,3 +39,5 @@ HRESULT RunStatements(IWorkspace* workspace, const std::vector<std::wstring>& st
 }
 
 }  // namespace selection_statements
+
+}  // namespace recordkit

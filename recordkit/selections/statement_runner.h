@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace recordkit {
+
 namespace selection_statements {
 
 // Runs the work as one unit in the workspace, as RunStatements runs its statements: E_FAIL when the
@@ -20,3 +22,5 @@ HRESULT RunAsOneUnit(IWorkspace* workspace, const std::function<HRESULT()>& work
 HRESULT RunStatements(IWorkspace* workspace, const std::vector<std::wstring>& statements);
 
 }  // namespace selection_statements
+
+}  // namespace recordkit

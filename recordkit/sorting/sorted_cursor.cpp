@@ -14,6 +14,8 @@
 #include "selections/id_batcher.h"
 #include "selections/selection_support.h"
 
+namespace recordkit {
+
 using filters::Query;
 
 SortedCursor::SortedCursor(ITableSort* sort, LONG count) : Unknown(nullptr), sort_(sort), count_(count) {
@@ -204,3 +206,5 @@ HRESULT SortedCursor::NextFeature(IFeature** feature) {
 HRESULT SortedCursor::UpdateFeature(IFeature*) { return E_FAIL; }
 HRESULT SortedCursor::DeleteFeature() { return E_FAIL; }
 HRESULT SortedCursor::InsertFeature(IFeatureBuffer*, VARIANT*) { return E_FAIL; }
+
+}  // namespace recordkit

@@ -12,6 +12,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class SortedCursor final : public Unknown, public ICursor, public IFeatureCursor {
  public:
   // `count` is the number of IDs the sort held when the cursor was made.
@@ -60,3 +62,5 @@ class SortedCursor final : public Unknown, public ICursor, public IFeatureCursor
   std::wstring oidFieldName_;
   std::map<LONG, ComPtr<IRow>> cache_;
 };
+
+}  // namespace recordkit

@@ -1,5 +1,7 @@
 #include "sorting/sorted_ids_from_memory.h"
 
+namespace recordkit {
+
 SortedIDsFromMemory::SortedIDsFromMemory(ITableSort* sort, LONG count) : Unknown(nullptr), sort_(sort), count_(count) {}
 
 HRESULT SortedIDsFromMemory::InternalQueryInterface(REFIID riid, void** object) {
@@ -19,3 +21,5 @@ HRESULT SortedIDsFromMemory::Reset() {
   position_ = 0;
   return S_OK;
 }
+
+}  // namespace recordkit

@@ -6,6 +6,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class SortedIDsFromMemory final : public Unknown, public IEnumIDs {
  public:
   // `count` is the number of IDs the sort held when the enumerator was made; a later sort does not
@@ -24,3 +26,5 @@ class SortedIDsFromMemory final : public Unknown, public IEnumIDs {
   LONG count_;
   LONG position_ = 0;
 };
+
+}  // namespace recordkit

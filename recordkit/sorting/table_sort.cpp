@@ -22,6 +22,8 @@
 #include "sorting/sorted_cursor.h"
 #include "sorting/sorted_ids_from_memory.h"
 
+namespace recordkit {
+
 using filters::Query;
 
 namespace {
@@ -883,3 +885,5 @@ void TableSort::EncodeRecord(const unsigned char* record, unsigned char* key) co
     key += width;
   }
 }
+
+}  // namespace recordkit

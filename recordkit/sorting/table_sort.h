@@ -15,6 +15,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class TableSort final : public Unknown, public ITableSort, public ITableSortImpl {
  public:
   explicit TableSort(IUnknown* outer);
@@ -126,3 +128,5 @@ class TableSort final : public Unknown, public ITableSort, public ITableSortImpl
   std::map<std::wstring, LONG> sortCharacters_;
   std::map<std::wstring, bool> caseSensitive_;
 };
+
+}  // namespace recordkit

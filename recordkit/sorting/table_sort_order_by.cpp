@@ -15,6 +15,8 @@
 #include "filters/filter_support.h"
 #include "sorting/table_sort.h"
 
+namespace recordkit {
+
 using filters::Query;
 
 namespace {
@@ -186,3 +188,5 @@ bool TableSort::OrderByClause(const OrderByPlan& plan, const std::vector<std::ws
   *clause = std::move(out);
   return true;
 }
+
+}  // namespace recordkit

@@ -11,6 +11,8 @@
 #include "filters/filter_support.h"
 #include "statistics/enum_variant.h"
 
+namespace recordkit {
+
 using filters::Query;
 
 namespace {
@@ -215,3 +217,5 @@ HRESULT DataStatistics::get_Statistics(IStatisticsResults** results) {
   generate->Complete();
   return statistics_.CopyTo(results);
 }
+
+}  // namespace recordkit

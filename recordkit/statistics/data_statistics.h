@@ -12,6 +12,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class DataStatistics final : public Unknown, public IDataStatistics {
  public:
   explicit DataStatistics(IUnknown* outer);
@@ -51,3 +53,5 @@ class DataStatistics final : public Unknown, public IDataStatistics {
   // Every value text met by unique-value runs since the cursor was set.
   std::unordered_set<std::wstring> seen_;
 };
+
+}  // namespace recordkit

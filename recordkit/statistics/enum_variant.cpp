@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace recordkit {
+
 EnumVariant::EnumVariant(IUnknown* outer, std::vector<VARIANT> values) : Unknown(outer), values_(std::move(values)) {}
 
 EnumVariant::~EnumVariant() {
@@ -81,3 +83,5 @@ HRESULT EnumVariant::Next(VARIANT* value) {
   if (SUCCEEDED(hr)) ++position_;
   return hr;
 }
+
+}  // namespace recordkit

@@ -6,6 +6,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class EnumVariant final : public Unknown, public IEnumVARIANT, public IEnumVariantSimple {
  public:
   // Takes over the values, which it clears at destruction.
@@ -32,3 +34,5 @@ class EnumVariant final : public Unknown, public IEnumVARIANT, public IEnumVaria
   std::vector<VARIANT> values_;
   size_t position_ = 0;
 };
+
+}  // namespace recordkit

@@ -23,6 +23,8 @@
 #include "attachments/attachment_manager.h"
 #include "error_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 using test_support::CatalogRelationship;
@@ -737,3 +739,5 @@ TEST_F(AttachmentManagerTest, DeletingOneOrAllOfAParentsAttachments) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

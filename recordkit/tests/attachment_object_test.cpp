@@ -22,6 +22,8 @@
 #include "error_test_support.h"
 #include "recordkit_library.h"
 
+namespace recordkit {
+
 namespace {
 
 using test_support::ColumnType;
@@ -415,3 +417,5 @@ TEST_F(AttachmentObjectTest, EnumeratorHandsOutItsAttachmentsInOrderAndHoldsThem
 }
 
 }  // namespace
+
+}  // namespace recordkit

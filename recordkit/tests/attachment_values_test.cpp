@@ -14,6 +14,8 @@
 
 #include "recordkit_library.h"
 
+namespace recordkit {
+
 namespace {
 
 // An attachment as the attachment manager would hand it out: fixed texts and numbers, and the
@@ -278,3 +280,5 @@ TEST_F(AttachmentValuesTest, ReleasesBeforeTheFourthCannotHoldThem) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

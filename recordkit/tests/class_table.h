@@ -3,6 +3,8 @@
 #include <ids/geodatabase.h>
 #include <ids/strataform.h>
 
+namespace recordkit {
+
 struct TableClass {
   const GUID* clsid;
   const wchar_t* name;
@@ -54,3 +56,5 @@ inline constexpr TableClass kTableClasses[] = {
     {&CLSID_AMFSerializerGdb, L"AMFSerializerGdb"}, {&CLSID_JSONDeserializerGdb, L"JSONDeserializerGdb"},
 };
 static_assert(sizeof kTableClasses / sizeof kTableClasses[0] == 86);
+
+}  // namespace recordkit

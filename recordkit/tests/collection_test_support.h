@@ -16,6 +16,8 @@
 #include <framework/class_factory.h>
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class TestRecord final : public Unknown, public IRecord, public IPersistStream {
  public:
   explicit TestRecord(IUnknown* outer, LONG value = 0) : Unknown(outer), value(value) {}
@@ -132,3 +134,5 @@ class RecordingXmlData final : public IXMLSerializeData {
   std::wstring askedNamespace;
   std::wstring askedTypeName;
 };
+
+}  // namespace recordkit

@@ -10,6 +10,8 @@
 
 #include "recordkit_library.h"
 
+namespace recordkit {
+
 namespace {
 
 // What a test does with a collection of one kind.
@@ -116,3 +118,5 @@ TEST_F(CollectionDocumentTest, XmlDocumentsReadMembersWhateverTypeTheyWroteThems
 }
 
 }  // namespace
+
+}  // namespace recordkit

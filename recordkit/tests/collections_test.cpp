@@ -15,6 +15,8 @@
 #include "collections/recordkit_collections.h"
 #include "placeholders/element_placeholder.h"
 
+namespace recordkit {
+
 namespace {
 
 // A new RecordArray held by the test, with its concrete class for the growth checks.
@@ -309,3 +311,5 @@ TEST(CollectionsTest, EachClassTellsItsIdentityAndReleases) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -12,6 +12,8 @@
 #include "row_test_support.h"
 #include "rows/coverage_annotation/coverage_annotation_feature.h"
 
+namespace recordkit {
+
 namespace {
 
 // The current reference count of an object, read through AddRef and Release.
@@ -156,3 +158,5 @@ TEST(CoverageAnnotationFeatureCreationTest, FailsWhenItsFeatureCannotBeMade) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -6,6 +6,8 @@
 
 #include "filter_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 class CursorBaseTest : public FilterTest {
@@ -109,3 +111,5 @@ TEST_F(CursorBaseTest, FilterCopiesAndIdClauses) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

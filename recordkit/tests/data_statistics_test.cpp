@@ -12,6 +12,8 @@
 #include "statistics/data_statistics.h"
 #include "statistics/enum_variant.h"
 
+namespace recordkit {
+
 namespace {
 
 using test_support::ColumnType;
@@ -297,3 +299,5 @@ TEST_F(DataStatisticsTest, EnumeratorStepsClonesAndRefusesMisuse) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

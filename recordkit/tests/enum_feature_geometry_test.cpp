@@ -21,6 +21,8 @@
 #include "module/row_class_factories.h"
 #include "selections/fid_set_selection.h"
 
+namespace recordkit {
+
 namespace {
 
 using test_support::ColumnType;
@@ -418,3 +420,5 @@ TEST_F(EnumFeatureGeometryTest, IdentityAndEquality) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

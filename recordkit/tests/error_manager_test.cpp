@@ -12,6 +12,8 @@
 #include "failing_allocations.h"
 #include "recordkit_library.h"
 
+namespace recordkit {
+
 namespace {
 
 // The codes that have a message, as ranges with both ends included.
@@ -343,3 +345,5 @@ TEST_F(ErrorManagerTest, ChainErrorAnswersOutOfMemoryWhenItsTextCannotGrow) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

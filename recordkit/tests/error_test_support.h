@@ -9,6 +9,8 @@
 #include <platform/errorinfo.h>
 #include <platform/windows.h>
 
+namespace recordkit {
+
 // One record as the records store resolves it.
 struct RecordView {
   HRESULT code;
@@ -52,3 +54,5 @@ inline ComPtr<IErrorInfo> TakeThreadError() {
   GetErrorInfo(0, info.put());
   return info;
 }
+
+}  // namespace recordkit

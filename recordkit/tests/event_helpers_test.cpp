@@ -11,6 +11,8 @@
 
 #include "events/event_helpers.h"
 
+namespace recordkit {
+
 namespace {
 
 // An object class that fires its events at every sink advised on IObjectClassEvents.
@@ -239,3 +241,5 @@ TEST(EventHelpersTest, AFailedConnectionIsReportedAndLeavesTheHelperUnconnected)
 }
 
 }  // namespace
+
+}  // namespace recordkit

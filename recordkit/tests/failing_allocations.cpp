@@ -43,6 +43,8 @@ bool TakeAllocation() {
 
 }  // namespace
 
+namespace recordkit {
+
 void FailLanguageAllocationAfter(long count) {
   g_reached.store(false);
   g_left.store(count < 0 ? -1 : count);
@@ -52,6 +54,8 @@ bool StopFailingLanguageAllocations() {
   g_left.store(-1);
   return g_reached.exchange(false);
 }
+
+}  // namespace recordkit
 
 void* operator new(std::size_t bytes) {
   if (!TakeAllocation()) throw std::bad_alloc();

@@ -3,7 +3,11 @@
 // own fault injection reaches only the platform heap.
 #pragma once
 
+namespace recordkit {
+
 // The allocation after the next `count` ones fails; the ones after it succeed again.
 void FailLanguageAllocationAfter(long count);
 // Stops the injection; true when the failing allocation was reached since it was set.
 bool StopFailingLanguageAllocations();
+
+}  // namespace recordkit

@@ -11,6 +11,8 @@
 
 #include "row_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -258,3 +260,5 @@ TEST_F(FeatureDrawTest, ASymbolThatFailsToAnswerIsReportedAndTakenForNoMarker) {
     EXPECT_EQ(debug.lines(), expected);
   }
 }
+
+}  // namespace recordkit

@@ -6,6 +6,8 @@
 
 #include "row_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -115,3 +117,5 @@ TEST_F(FeatureMoveTest, AMovedRowWrittenAloneSendsItsMoveNotification) {
   EXPECT_EQ(parcels->log, (Log{"AddToChangeSet 1", "SendRotateNotifications 1"}));
   EXPECT_EQ(parcels->ChangeSetSize(), 1);
 }
+
+}  // namespace recordkit

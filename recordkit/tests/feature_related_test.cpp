@@ -7,6 +7,8 @@
 
 #include "row_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -119,3 +121,5 @@ TEST_F(FeatureRelatedTest, CyclicCompositesMoveEachFeatureOnce) {
   EXPECT_EQ(workspace_.opened, 1);
   parcels->relatedObjects.clear();
 }
+
+}  // namespace recordkit

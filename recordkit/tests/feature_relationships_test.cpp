@@ -14,6 +14,8 @@
 #include "rows/feature.h"
 #include "rows/feature_relationship_info.h"
 
+namespace recordkit {
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -403,3 +405,5 @@ TEST_F(RelationshipCacheTest, AnExtensionThatFailsToAnswerIsReportedAndItsPolici
   table_->extension = nullptr;
   table_->relationshipClasses.clear();
 }
+
+}  // namespace recordkit

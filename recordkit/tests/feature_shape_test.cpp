@@ -9,6 +9,8 @@
 
 #include "row_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr HRESULT Code(uint32_t code) { return static_cast<HRESULT>(code); }
@@ -368,3 +370,5 @@ TEST_F(FeatureShapeTest, TheFeatureTypeIsTheFeatureClasss) {
   EXPECT_EQ(type, ovixFeatureTypeSimple);
   EXPECT_EQ(feature->get_FeatureType(nullptr), E_POINTER);
 }
+
+}  // namespace recordkit

@@ -8,6 +8,8 @@
 #include "row_test_support.h"
 #include "rows/feature.h"
 
+namespace recordkit {
+
 namespace {
 
 // Every field that the apportioning writes is editable in a class: the fixture's locked field too.
@@ -370,3 +372,5 @@ TEST_F(FeatureSplitGeometryTest, ASplitThatCannotBeMadeLeavesTheRelationshipsInP
   EXPECT_TRUE(relationshipClass.deleted.empty());
   table_->relationshipClasses.clear();
 }
+
+}  // namespace recordkit

@@ -9,6 +9,8 @@
 #include "error_test_support.h"
 #include "id_set_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 using Ids = std::vector<LONG>;
@@ -256,3 +258,5 @@ TEST_F(FIDSetTest, XmlFormThroughADocument) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -12,6 +12,8 @@
 
 #include "filter_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 SHORT VersionWord(const std::string& bytes, size_t offset = 0) {
@@ -348,3 +350,5 @@ TEST_F(FilterPersistenceTest, NullArgumentsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

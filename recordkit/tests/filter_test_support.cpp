@@ -15,6 +15,8 @@
 #include "filters/xml_filter_def.h"
 #include "idsets/fid_set.h"
 
+namespace recordkit {
+
 namespace {
 
 template <class T>
@@ -113,3 +115,5 @@ bool FilterTest::Equal(IUnknown* a, IUnknown* b) {
   VARIANT_BOOL equal = VARIANT_FALSE;
   return SUCCEEDED(ca->IsEqual(cb.get(), &equal)) && equal == VARIANT_TRUE;
 }
+
+}  // namespace recordkit

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace recordkit {
+
 class FilterTest : public ::testing::Test {
  public:
   template <class I>
@@ -60,3 +62,5 @@ class FilterTest : public ::testing::Test {
   std::unique_ptr<test_support::RegisteredLibraries> libraries_;
   std::vector<std::unique_ptr<test_support::ProcessClass>> classes_;
 };
+
+}  // namespace recordkit

@@ -5,6 +5,8 @@
 #include "errors/uid_value.h"
 #include "recordkit_library.h"
 
+namespace recordkit {
+
 namespace {
 
 class GeoDatabaseErrorTest : public ::testing::Test {
@@ -152,3 +154,5 @@ TEST(GeoDatabaseELSTest, ParametersMustBeTwoTexts) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -10,6 +10,8 @@
 
 #include "filter_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 struct Values {
@@ -149,3 +151,5 @@ TEST_F(GeometryResultOptionsTest, OnlyLaterReleasesCanHoldIt) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -5,6 +5,8 @@
 #include "idsets/fid_set.h"
 #include "idsets/record_number_set.h"
 
+namespace recordkit {
+
 namespace {
 
 template <class T>
@@ -127,3 +129,5 @@ HRESULT ListedIdSet::get_IDs(IEnumIDs** ids) {
   *ids = new ListedEnum(ComPtr<IFIDSet>(this), &ids_);
   return S_OK;
 }
+
+}  // namespace recordkit

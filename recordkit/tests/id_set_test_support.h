@@ -17,6 +17,8 @@
 
 #include "recordkit_library.h"
 
+namespace recordkit {
+
 class IdSetTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -58,3 +60,5 @@ class ListedIdSet final : public test_support::DoubleUnknown<IFIDSet2> {
   std::vector<LONG> ids_;
   size_t position_ = 0;
 };
+
+}  // namespace recordkit

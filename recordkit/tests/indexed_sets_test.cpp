@@ -17,6 +17,8 @@
 
 struct ITable;
 
+namespace recordkit {
+
 namespace {
 
 using Pairs = std::vector<std::pair<LONG, LONG>>;
@@ -265,3 +267,5 @@ TEST_F(IndexedObjectSetTest, WalkSurvivesRemovalOfItsEntryAndKeepsThePoolAlive) 
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -10,6 +10,8 @@
 #include "class_table.h"
 #include "recordkit_library.h"
 
+namespace recordkit {
+
 namespace {
 
 using test_support::BracedId;
@@ -204,3 +206,5 @@ TEST(RecordkitModuleTest, SecondProcessCreatesObjectsByProgId) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -9,6 +9,8 @@
 
 #include "filter_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 // A filter definition that cannot be copied.
@@ -346,3 +348,5 @@ TEST_F(QueryFilterTest, AssignReplacesOnlyWhatTheSourceHolds) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -7,6 +7,8 @@
 
 #include "id_set_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 using Ids = std::vector<LONG>;
@@ -222,3 +224,5 @@ TEST_F(RecordNumberSetTest, CallsBeforeBoundsAnswerACode) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

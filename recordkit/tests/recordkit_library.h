@@ -9,6 +9,8 @@
 #include <test_support/registered_libraries.h>
 #include <test_support/registry_values.h>
 
+namespace recordkit {
+
 class RegisteredRecordkit : public test_support::RegisteredLibraries {
  public:
   RegisteredRecordkit()
@@ -28,3 +30,5 @@ ComPtr<I> QueryAs(IUnknown* object) {
   if (object) object->QueryInterface(IidOf<I>(), out.put_void());
   return out;
 }
+
+}  // namespace recordkit

@@ -9,6 +9,8 @@
 
 #include "row_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 // A syntax that splits names at "." into up to owner, table and column, and fails on a name with
@@ -319,3 +321,5 @@ TEST_F(RowCopyTest, CopyPassesTheFirstFailureOn) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -9,6 +9,8 @@
 
 #include "module/row_class_factories.h"
 
+namespace recordkit {
+
 namespace {
 
 struct RowKind {
@@ -96,3 +98,5 @@ TEST(RowFactoriesTest, TheCallerHoldsTheOnlyReference) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -5,6 +5,8 @@
 
 #include "row_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr HRESULT Code(uint32_t code) { return static_cast<HRESULT>(code); }
@@ -322,3 +324,5 @@ TEST_F(RowTest, ValidationGoesToTheTablesValidator) {
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records.back().iid, IID_IValidate);
 }
+
+}  // namespace recordkit

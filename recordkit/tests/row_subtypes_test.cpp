@@ -2,6 +2,8 @@
 #include "row_test_support.h"
 #include "rows/feature.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr HRESULT Code(uint32_t code) { return static_cast<HRESULT>(code); }
@@ -131,3 +133,5 @@ TEST_F(RowSubtypesTest, CopyAttributesSkipsIdentityShapeAreaAndLength) {
   EXPECT_EQ(oid, 2);
   EXPECT_EQ(feature->CopyAttributes(nullptr), S_OK);
 }
+
+}  // namespace recordkit

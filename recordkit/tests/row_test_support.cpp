@@ -7,6 +7,8 @@
 #include "fields/geometry_def.h"
 #include "module/row_class_factories.h"
 
+namespace recordkit {
+
 std::vector<BString> RowTest::strings_;
 
 void RowTest::SetUp() {
@@ -280,3 +282,5 @@ std::vector<std::string> RecordingRelationshipClass::Listed() const {
   }
   return out;
 }
+
+}  // namespace recordkit

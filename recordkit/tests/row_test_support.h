@@ -25,6 +25,8 @@
 
 #include "error_test_support.h"
 
+namespace recordkit {
+
 // The field indexes of the fixture's field set.
 enum RowField : LONG {
   kOid = 0,
@@ -292,3 +294,5 @@ class OuterRow final : public IRowEvents {
   ULONG refs_ = 1;
   ComPtr<IUnknown> inner_;
 };
+
+}  // namespace recordkit

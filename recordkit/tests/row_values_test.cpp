@@ -8,6 +8,8 @@
 #include "row_test_support.h"
 #include "rows/feature.h"
 
+namespace recordkit {
+
 namespace {
 
 // An object that counts its references, to see values released exactly once.
@@ -435,3 +437,5 @@ TEST_F(RowTest, RowsAreEqualOnlyWithTheSameFieldsAndValues) {
   EXPECT_EQ(equal, VARIANT_FALSE);
   EXPECT_EQ(compare->get_IsEqual(nullptr, &equal), E_POINTER);
 }
+
+}  // namespace recordkit

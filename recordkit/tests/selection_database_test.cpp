@@ -32,6 +32,8 @@
 #include "selections/selection_support.h"
 #include "selection_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 using namespace selection_test;
@@ -990,3 +992,5 @@ TEST_F(DatabaseSelectionTest, WhereClauseLimitOfJoinedTablesIsTheBaseTablesWorks
 }
 
 }  // namespace
+
+}  // namespace recordkit

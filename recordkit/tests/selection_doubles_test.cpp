@@ -4,6 +4,8 @@
 #include <test_support/row_table.h>
 #include <test_support/sqlite_database.h>
 
+namespace recordkit {
+
 namespace {
 
 using test_support::ColumnType;
@@ -70,3 +72,5 @@ TEST_F(SelectionDoublesTest, RowsChangeAndTransactionsRollBack) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -9,6 +9,8 @@
 #include "filter_test_support.h"
 #include "selections/id_batcher.h"
 
+namespace recordkit {
+
 namespace {
 
 using Batches = std::vector<std::vector<LONG>>;
@@ -113,3 +115,5 @@ TEST_F(SelectionIdBatchesTest, ShortWhereClausesStillCarryTheFiltersCondition) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

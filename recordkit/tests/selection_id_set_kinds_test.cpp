@@ -17,6 +17,8 @@
 #include "selections/fid_set_selection.h"
 #include "selection_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 using namespace selection_test;
@@ -327,3 +329,5 @@ TEST_P(IdSetSelectionTest, UpdateCursorsSwitchOnTheirEvents) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -16,6 +16,8 @@
 #include "selections/batched_in_query_cursor.h"
 #include "selections/empty_cursor.h"
 
+namespace recordkit {
+
 namespace {
 
 using test_support::ColumnType;
@@ -184,3 +186,5 @@ TEST_F(QueryCursorsTest, OnlyLiteralsAreQueriedAndFailedBatchesAreFailures) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -12,6 +12,8 @@
 #include "selections/statement_runner.h"
 #include <recordkitlib/sql_in_list.h>
 
+namespace recordkit {
+
 namespace {
 
 using test_support::SqliteDatabase;
@@ -168,3 +170,5 @@ TEST(SqlInListTest, PlainNamesStandWithoutDelimiters) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

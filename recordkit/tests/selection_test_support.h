@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace recordkit {
+
 namespace selection_test {
 
 using Ids = std::vector<LONG>;
@@ -71,3 +73,5 @@ inline Ids RowsOf(ISelectionSet* set, IQueryFilter* filter, HRESULT expected = S
 }
 
 }  // namespace selection_test
+
+}  // namespace recordkit

@@ -12,6 +12,8 @@
 #include "fields/field_set.h"
 #include "filter_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 using test_support::SqliteWorkspace;
@@ -215,3 +217,5 @@ TEST_F(WorkspaceTablesTest, DeletedTableLeavesTheDatabase) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

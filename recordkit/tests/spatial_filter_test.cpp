@@ -9,6 +9,8 @@
 #include "error_test_support.h"
 #include "filter_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 ComPtr<IGeometry> ShapeOf(ISpatialFilter* filter) {
@@ -171,3 +173,5 @@ TEST_F(SpatialFilterTest, SpatialAndQueryFiltersDoNotMix) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

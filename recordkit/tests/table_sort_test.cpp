@@ -24,6 +24,8 @@
 #include "selections/fid_set_selection.h"
 #include "sorting/table_sort.h"
 
+namespace recordkit {
+
 namespace {
 
 using test_support::ColumnType;
@@ -1073,3 +1075,5 @@ TEST_F(TableSortTest, SortedCursorOverAJoinedTableAsksTheInnermostStore) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -9,6 +9,8 @@
 
 #include "filter_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 std::wstring FieldName(IUnknown* definition) {
@@ -129,3 +131,5 @@ TEST_F(XmlFilterDefTest, XmlFormReadsBackAndAbsentElementsChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -7,6 +7,8 @@
 #include <cwchar>
 #include <iterator>
 
+namespace recordkit {
+
 CoverageAnnotationFeature::CoverageAnnotationFeature(IUnknown* outer) : Unknown(outer) {
   // Calls that the inner feature makes through its outer while it is being made must not end this
   // object's life.
@@ -50,3 +52,5 @@ HRESULT CoverageAnnotationFeature::putref_AnnotationBlob(IMemoryBlobStream* blob
   if (blob != annotationBlob_.get()) annotationBlob_ = ComPtr<IMemoryBlobStream>(blob);
   return S_OK;
 }
+
+}  // namespace recordkit

@@ -8,6 +8,8 @@
 
 #include <framework/unknown.h>
 
+namespace recordkit {
+
 class CoverageAnnotationFeature final : public Unknown, public ICoverageAnnotationFeature {
  public:
   // Creates the inner feature with this object as its outer. When that fails the construction
@@ -28,3 +30,5 @@ class CoverageAnnotationFeature final : public Unknown, public ICoverageAnnotati
   ComPtr<IUnknown> inner_;
   ComPtr<IMemoryBlobStream> annotationBlob_;
 };
+
+}  // namespace recordkit

@@ -5,6 +5,8 @@
 
 #include "schema_fixture.h"
 
+namespace recordkit {
+
 namespace {
 
 class ClassDescriptionTest : public SchemaTest {
@@ -101,3 +103,5 @@ TEST_F(ClassDescriptionTest, RequiredFields) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

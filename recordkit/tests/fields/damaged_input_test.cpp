@@ -6,6 +6,8 @@
 
 #include "schema_fixture.h"
 
+namespace recordkit {
+
 namespace {
 
 class DamagedInputTest : public SchemaTest {
@@ -75,3 +77,5 @@ TEST_F(DamagedInputTest, DocumentsCutShortAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -11,6 +11,8 @@
 #include "schema_fixture.h"
 #include "test_workspace.h"
 
+namespace recordkit {
+
 namespace {
 
 using Errors = std::vector<std::pair<LONG, ovixFieldNameErrorType>>;
@@ -325,3 +327,5 @@ TEST_F(FieldCheckerTest, ErrorsEnumerateAndStoredReferencesComeBack) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

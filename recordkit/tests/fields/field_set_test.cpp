@@ -9,6 +9,8 @@
 #include "fields/schema_support.h"
 #include "schema_fixture.h"
 
+namespace recordkit {
+
 namespace {
 
 // A SQL syntax that splits names at '.' as the in-memory workspace does: one part is the column,
@@ -278,3 +280,5 @@ TEST_F(FieldSetTest, XmlFormReadsBackEqual) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

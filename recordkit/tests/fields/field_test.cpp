@@ -10,6 +10,8 @@
 #include "fields/schema_support.h"
 #include "schema_fixture.h"
 
+namespace recordkit {
+
 namespace {
 
 class FieldTest : public SchemaTest {};
@@ -396,3 +398,5 @@ TEST_F(FieldTest, SetAsTextNamesTheFieldAndHandsOutAMessage) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -8,6 +8,8 @@
 #include "fields/schema_support.h"
 #include "schema_fixture.h"
 
+namespace recordkit {
+
 namespace {
 
 class GeometryDefTest : public SchemaTest {
@@ -180,3 +182,5 @@ TEST_F(GeometryDefTest, XmlOfANewDefinitionReadsBack) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

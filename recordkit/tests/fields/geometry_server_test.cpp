@@ -6,6 +6,8 @@
 
 #include "schema_fixture.h"
 
+namespace recordkit {
+
 namespace {
 
 class GeometryServerTest : public SchemaTest {};
@@ -33,3 +35,5 @@ TEST_F(GeometryServerTest, AnswersTheServiceAsItsOwn) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -13,6 +13,8 @@
 
 #include "schema_fixture.h"
 
+namespace recordkit {
+
 namespace {
 
 // A feature class with a shape field of one geometry type, a row count and an extent.
@@ -151,3 +153,5 @@ TEST_F(GridSizeTest, LevelsOutsideTheThreeAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -8,6 +8,8 @@
 
 #include "schema_fixture.h"
 
+namespace recordkit {
+
 namespace {
 
 class IndexTest : public SchemaTest {
@@ -297,3 +299,5 @@ TEST_F(IndexTest, FieldTypeHandsChoiceListsToTheOutsideBuilder) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

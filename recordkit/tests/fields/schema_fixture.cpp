@@ -16,6 +16,8 @@
 #include "names/sql_check.h"
 #include "names/sql_dictionary.h"
 
+namespace recordkit {
+
 namespace {
 
 template <class T>
@@ -90,3 +92,5 @@ ComPtr<IFieldEdit> NewField(const wchar_t* name, ovixFieldType type) {
   EXPECT_EQ(field->put_Type(type), S_OK);
   return field;
 }
+
+}  // namespace recordkit

@@ -21,6 +21,8 @@
 
 #include <framework/class_factory.h>
 
+namespace recordkit {
+
 // The interface I of an object, or null.
 template <class I>
 ComPtr<I> QueryAs(IUnknown* object) {
@@ -69,3 +71,5 @@ class SchemaTest : public ::testing::Test {
 
 // A new field with a name and a type.
 ComPtr<IFieldEdit> NewField(const wchar_t* name, ovixFieldType type);
+
+}  // namespace recordkit

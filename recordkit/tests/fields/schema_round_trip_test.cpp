@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace recordkit {
+
 namespace {
 
 using test_support::CreateObject;
@@ -169,3 +171,5 @@ TEST_F(SchemaRoundTrip, IndexSetComesBackEqualThroughStreamAndXml) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

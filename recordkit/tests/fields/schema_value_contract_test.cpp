@@ -9,6 +9,8 @@
 
 #include "schema_fixture.h"
 
+namespace recordkit {
+
 namespace {
 
 class SchemaValueContractTest : public SchemaTest {
@@ -131,3 +133,5 @@ TEST_F(SchemaValueContractTest, StreamAndXmlAnswers) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

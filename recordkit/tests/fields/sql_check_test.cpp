@@ -6,6 +6,8 @@
 #include "names/sql_check.h"
 #include "schema_fixture.h"
 
+namespace recordkit {
+
 namespace {
 
 class SqlCheckTest : public SchemaTest {};
@@ -116,3 +118,5 @@ TEST_F(SqlCheckTest, DictionaryWords) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -7,6 +7,8 @@
 
 #include <framework/enum_bstr.h>
 
+namespace recordkit {
+
 namespace {
 
 // The name object of the double: only its factory ProgID is read.
@@ -92,3 +94,5 @@ HRESULT TestWorkspace::GetQueryFieldName(BSTR name, BSTR* queryName) {
   *queryName = SysAllocString(upper.c_str());
   return S_OK;
 }
+
+}  // namespace recordkit

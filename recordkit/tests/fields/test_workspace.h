@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace recordkit {
+
 struct WorkspaceSetup {
   ovixWorkspaceType type = ovixRemoteDatabaseWorkspace;
   LONG maxNameLength = -1;  // -1: the workspace reports no limit
@@ -67,3 +69,5 @@ class TestWorkspace final : public test_support::DoubleUnknown<IWorkspace, IData
   void* Offered(REFIID riid) override;
   WorkspaceSetup setup_;
 };
+
+}  // namespace recordkit

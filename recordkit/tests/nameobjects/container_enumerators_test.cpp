@@ -4,6 +4,8 @@
 
 #include "name_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 // A feature class that is also a dataset with a name.
@@ -174,3 +176,5 @@ TEST_F(ContainerEnumeratorTest, ObjectClassesOfAnEmptyAndAFilledContainer) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -7,6 +7,8 @@
 
 #include "name_test_support.h"
 
+namespace recordkit {
+
 using test_support::CatalogDataset;
 using test_support::NewPropertySet;
 
@@ -569,3 +571,5 @@ TEST_F(DatasetNamesTest, AnAggregatedFeatureClassNamePassesItsOuterObjectToTheWo
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -5,6 +5,8 @@
 
 #include "name_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 // An enumeration of named unknown-dataset names whose Next fails at one position and whose Reset
@@ -171,3 +173,5 @@ TEST_F(EnumeratorTest, SchemaLocksAreListedAndMerged) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

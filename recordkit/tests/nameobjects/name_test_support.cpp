@@ -26,6 +26,8 @@
 #include "nameobjects/workspace_property.h"
 #include "nameobjects/workspace_name.h"
 
+namespace recordkit {
+
 namespace {
 
 template <class T>
@@ -98,3 +100,5 @@ std::string NameTest::Saved(IUnknown* object, HRESULT* result) {
   }
   return test_support::StreamContents(stream.get());
 }
+
+}  // namespace recordkit

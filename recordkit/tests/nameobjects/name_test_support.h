@@ -33,6 +33,8 @@
     return left;                                                 \
   }
 
+namespace recordkit {
+
 class NameTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -72,3 +74,5 @@ class NameTest : public ::testing::Test {
   std::vector<std::unique_ptr<test_support::ProcessClass>> classes_;
   std::unique_ptr<test_support::RecordingWorkspaces> workspaces_;
 };
+
+}  // namespace recordkit

@@ -8,6 +8,8 @@
 
 #include "name_test_support.h"
 
+namespace recordkit {
+
 using test_support::CatalogDataset;
 using test_support::NewPropertySet;
 
@@ -270,3 +272,5 @@ TEST_F(TableNameTest, WorkspaceWithoutServicesAnswersAlike) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -5,6 +5,8 @@
 
 #include "name_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 constexpr HRESULT kUnknownDatasetKind = static_cast<HRESULT>(0x80040315u);
@@ -54,3 +56,5 @@ TEST_F(UnknownDatasetNameTest, KeepsItsTextsAndWorkspaceButRefusesToOpenOrType) 
 }
 
 }  // namespace
+
+}  // namespace recordkit

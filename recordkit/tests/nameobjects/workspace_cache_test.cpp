@@ -3,6 +3,8 @@
 
 #include "name_test_support.h"
 
+namespace recordkit {
+
 using test_support::NewPropertySet;
 
 namespace {
@@ -94,3 +96,5 @@ TEST_F(WorkspaceCacheTest, ListedWorkspacesAreHeldUntilRemovedOrTheCacheGoes) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -3,6 +3,8 @@
 
 #include "name_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 // An extension that records what its control interface is asked, and can refuse Init.
@@ -123,3 +125,5 @@ TEST_F(WorkspaceHelperTest, PropertyHoldsACopyOfItsValue) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -4,6 +4,8 @@
 
 #include "name_test_support.h"
 
+namespace recordkit {
+
 namespace {
 
 class WorkspaceItemsTest : public NameTest {
@@ -146,3 +148,5 @@ TEST_F(WorkspaceItemsTest, FieldInfoInitNeedsBothTexts) {
 }
 
 }  // namespace
+
+}  // namespace recordkit

@@ -11,6 +11,8 @@
 
 #include "name_test_support.h"
 
+namespace recordkit {
+
 using test_support::NewPropertySet;
 using test_support::PropertyText;
 using test_support::RecordingWorkspaces;
@@ -496,3 +498,5 @@ TEST_F(WorkspaceNameTest, QueryInterfaceAnswersOneInterfaceForBothWorkspaceNames
 }
 
 }  // namespace
+
+}  // namespace recordkit
