@@ -8,6 +8,8 @@
 
 #include <cwchar>
 
+namespace geostore {
+
 bool GdbCatalogUtil::IsCatalogSchema(IUnknown* workspace) {
   if (!workspace) return false;
   ComPtr<IGeodatabaseReleaseImpl> release;
@@ -51,3 +53,5 @@ HRESULT GdbCatalogUtil::GetRootFolderPath(IWorkspace* workspace, BSTR* path) {
   if (!root) return E_FAIL;
   return root->get_Path(path);
 }
+
+}  // namespace geostore

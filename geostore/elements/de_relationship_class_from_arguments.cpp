@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace geostore {
+
 namespace {
 
 // The parent path and the name joined by a backslash; no separator after a parent that ends in
@@ -68,3 +70,5 @@ void GeomodelUtil::DERelationshipClassFromArgumentList(
     // Out of memory: no element.
   }
 }
+
+}  // namespace geostore

@@ -6,6 +6,8 @@
 #include <cwctype>
 #include <limits>
 
+namespace geostore {
+
 namespace {
 
 constexpr HRESULT kNotCreatable = static_cast<HRESULT>(0x8004021b);
@@ -99,3 +101,5 @@ HRESULT GeomodelUtil::GetCreatableReleases(StringArray& names) {
   for (int i = kCreatableReleaseCount - 1; i >= 0; --i) names.Insert(creatableReleases[i].text);
   return S_OK;
 }
+
+}  // namespace geostore

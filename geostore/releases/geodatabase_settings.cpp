@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace geostore {
+
 namespace {
 
 constexpr const wchar_t* kSettingsKey = L"Software\\OVIX\\Geodatabase\\Settings";
@@ -97,3 +99,5 @@ String GeomodelUtil::GetInstallDirectory() {
   if (key.QueryValue(text, L"InstallDir", &bytes) != ERROR_SUCCESS) return String(L"");
   return String(text);
 }
+
+}  // namespace geostore

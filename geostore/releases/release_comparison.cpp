@@ -1,6 +1,8 @@
 // The release gates: two releases are compared by their rows in the release table.
 #include <geostore/geomodel_util.h>
 
+namespace geostore {
+
 namespace {
 
 enum class Gate { kAtOrAbove, kAtOrBelow };
@@ -45,3 +47,5 @@ HRESULT GeomodelUtil::IsAtOrBelowRelease(IWorkspace* workspace, LONG major, LONG
                                          VARIANT_BOOL* result) {
   return CompareWorkspace(Gate::kAtOrBelow, workspace, major, minor, bugfix, result);
 }
+
+}  // namespace geostore

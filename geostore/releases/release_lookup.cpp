@@ -4,6 +4,8 @@
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/com_ptr.h>
 
+namespace geostore {
+
 LONG GeomodelUtil::FindRelease(LONG major, LONG minor, LONG bugfix) {
   for (LONG row = kSupportedReleaseCount - 1; row >= 0; --row) {
     const GeodatabaseReleaseEntry& entry = supportedReleases[row];
@@ -32,3 +34,5 @@ ovixTarvolaVersion GeomodelUtil::CurrentTarvolaVersionForPersistence(IWorkspace*
   if (FAILED(FindRelease(workspace, &row)) || row < 0) return ovixTarvolaVersionCurrent;
   return static_cast<ovixTarvolaVersion>(supportedReleases[row].persistenceVersion);
 }
+
+}  // namespace geostore

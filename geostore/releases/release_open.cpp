@@ -1,6 +1,8 @@
 // Whether this software may open a workspace of a given release.
 #include <geostore/geomodel_util.h>
 
+namespace geostore {
+
 HRESULT GeomodelUtil::CanRunOnRelease(IWorkspace* workspace, VARIANT_BOOL* result) {
   if (!workspace || !result) return E_POINTER;
   *result = VARIANT_FALSE;
@@ -22,3 +24,5 @@ HRESULT GeomodelUtil::CanRunOnRelease(IWorkspace* workspace, VARIANT_BOOL* resul
   VariantClear(&setting);
   return SUCCEEDED(hr) ? S_OK : hr;
 }
+
+}  // namespace geostore

@@ -1,6 +1,8 @@
 // The table of known geodatabase releases.
 #include <geostore/geomodel_util.h>
 
+namespace geostore {
+
 const GeodatabaseReleaseEntry GeomodelUtil::supportedReleases[GeomodelUtil::kSupportedReleaseCount] = {
     {0, 0, 2, true, -1},   //
     {1, 0, 0, true, -1},   //
@@ -25,3 +27,5 @@ const GeodatabaseReleaseEntry GeomodelUtil::supportedReleases[GeomodelUtil::kSup
     {3, 0, -1, true, 4},   //
     {3, 0, 0, true, 4},    // the newest release
 };
+
+}  // namespace geostore

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+namespace geostore {
+
 using test_support::ReleaseWorkspace;
 
 namespace {
@@ -219,3 +221,5 @@ TEST_F(ReleaseSettingsTest, TheInstallDirectoryComesFromTheMachine) {
   SetText(L"InstallDir", L"/opt/ovix", HKEY_LOCAL_MACHINE, L"Software\\OVIX\\CoreRuntime");
   EXPECT_TRUE(GeomodelUtil::GetInstallDirectory() == L"/opt/ovix");
 }
+
+}  // namespace geostore

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <test_support/release_workspace.h>
 
+namespace geostore {
+
 using test_support::ReleaseWorkspace;
 
 namespace {
@@ -152,3 +154,5 @@ TEST(WorkspaceRelease, PersistenceVersionFollowsTheReleaseAndDefaultsToTheNewest
 }
 
 }  // namespace
+
+}  // namespace geostore

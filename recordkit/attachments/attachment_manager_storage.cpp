@@ -186,7 +186,7 @@ HRESULT AttachmentManager::CreateStorage(ITable* table, IWorkspace* workspace, B
   if (FAILED(hr)) return dropTable(hr);
 
   BString rootPath;
-  GdbCatalogUtil::GetRootFolderPath(workspace, &rootPath);
+  geostore::GdbCatalogUtil::GetRootFolderPath(workspace, &rootPath);
   BString parentOidName;
   if (ComPtr<IClass> parentClass = QueryAs<IClass>(table)) parentClass->get_OIDFieldName(&parentOidName);
   BString originName;
@@ -195,7 +195,7 @@ HRESULT AttachmentManager::CreateStorage(ITable* table, IWorkspace* workspace, B
   DatasetName(attachmentTable.get(), &destinationName);
 
   ComPtr<IDERelationshipClassEx2> element;
-  GeomodelUtil::DERelationshipClassFromArgumentList(
+  geostore::GeomodelUtil::DERelationshipClassFromArgumentList(
       rootPath.get(), relationshipName.get(), originName.get(), destinationName.get(), L"attachment", L"object",
       ovixRelCardinalityOneToMany, ovixRelNotificationNone, VARIANT_TRUE, VARIANT_FALSE, VARIANT_TRUE, nullptr,
       parentOidName.get(), nullptr, c_fnAttachmentTableParentId, nullptr, element.put());

@@ -83,7 +83,7 @@ HRESULT Feature::CheckZPolylineRelease(IGeometry* geometry) {
     ovixWorkspaceType workspaceType = ovixFileSystemWorkspace;
     if (workspace && SUCCEEDED(workspace->get_Type(&workspaceType)) && workspaceType != ovixFileSystemWorkspace &&
         QueryOptional<IGeodatabaseRelease>(workspace.get())) {
-      if (FAILED(hr = GeomodelUtil::IsAtOrAboveRelease(workspace.get(), 2, 4, -1, &newEnough))) return hr;
+      if (FAILED(hr = geostore::GeomodelUtil::IsAtOrAboveRelease(workspace.get(), 2, 4, -1, &newEnough))) return hr;
     }
   }
   if (newEnough) return S_OK;

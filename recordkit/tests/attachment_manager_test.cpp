@@ -503,10 +503,10 @@ TEST_F(AttachmentManagerTest, OwnershipAndTheRootFolderPathThatStorageCreationRe
   EXPECT_EQ(RecordkitUtil::UserIsOwner(nullptr, L"Parcels"), E_POINTER);
 
   BString path;
-  EXPECT_EQ(GdbCatalogUtil::GetRootFolderPath(static_cast<IWorkspace*>(gdb_.get()), &path), S_OK);
+  EXPECT_EQ(geostore::GdbCatalogUtil::GetRootFolderPath(static_cast<IWorkspace*>(gdb_.get()), &path), S_OK);
   EXPECT_EQ(Text(path.get()), L"\\");
   gdb_->hasCatalog = false;  // a workspace that keeps its schema elsewhere
-  EXPECT_EQ(GdbCatalogUtil::GetRootFolderPath(static_cast<IWorkspace*>(gdb_.get()), &path), S_OK);
+  EXPECT_EQ(geostore::GdbCatalogUtil::GetRootFolderPath(static_cast<IWorkspace*>(gdb_.get()), &path), S_OK);
   EXPECT_EQ(Text(path.get()), L"");
 }
 

@@ -4,6 +4,8 @@
 
 #include <ids/strataform.h>
 
+namespace strataform {
+
 namespace {
 
 constexpr LCID kEnglishLocale = 0x409;
@@ -31,3 +33,5 @@ CATEGORYINFO __g_ComponentCategories[kComponentCategoryCount] = {
     Category(CATID_PlugInWorkspaceFactoryHelpers, L"OVIX Plugin Workspace Factory Helpers"),
     Category(CATID_3DExtensions, L"OVIX Voxelian Extensions"),
 };
+
+}  // namespace strataform

@@ -3,5 +3,9 @@
 #pragma once
 #include <platform/comcat.h>
 
+namespace strataform {
+
 inline constexpr ULONG kComponentCategoryCount = 11;
 extern CATEGORYINFO __g_ComponentCategories[kComponentCategoryCount];
+
+}  // namespace strataform

@@ -12,6 +12,8 @@
 #include "proxy/proxy_stub_factory.h"
 #include "registration/type_library_file.h"
 
+using namespace strataform;
+
 ComponentRecord g_components[] = {
     ServedRecord(&CLSID_strataFormPSFactory, ProxyStubFactory()),
     {},

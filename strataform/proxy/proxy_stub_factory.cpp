@@ -6,6 +6,8 @@
 #include <framework/module.h>
 #include <framework/registration.h>
 
+namespace strataform {
+
 namespace {
 
 // One object for the library's life. It starts with the component table's reference; while
@@ -62,3 +64,5 @@ HRESULT PrxDllRegisterServer() {
 HRESULT PrxDllUnregisterServer() {
   return SimpleUnregister(CLSID_strataFormPSFactory) ? S_OK : SELFREG_E_CLASS;
 }
+
+}  // namespace strataform

@@ -4,9 +4,13 @@
 #pragma once
 #include <platform/unknown.h>
 
+namespace strataform {
+
 // The factory object, served under CLSID_strataFormPSFactory; the component table holds one
 // reference on it, and every further reference keeps the library loaded.
 IClassFactory* ProxyStubFactory();
 // Registers and unregisters the factory's class under the plain ProgID "PSFactoryBuffer".
 HRESULT PrxDllRegisterServer();
 HRESULT PrxDllUnregisterServer();
+
+}  // namespace strataform

@@ -4,6 +4,8 @@
 
 #include <framework/module.h>
 
+namespace strataform {
+
 namespace {
 
 constexpr DWORD kModulePathChars = 4096;
@@ -41,3 +43,5 @@ HRESULT LoadModuleTypeLibrary(ComPtr<ITypeLib>* library, std::wstring* loadedFro
     return hr;
   }, OnException<HRESULT>{E_OUTOFMEMORY});
 }
+
+}  // namespace strataform

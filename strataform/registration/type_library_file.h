@@ -6,6 +6,8 @@
 #include <platform/com_ptr.h>
 #include <platform/typelib.h>
 
+namespace strataform {
+
 // Loads the type library; `loadedFrom` receives the path it was read from. Answers LoadTypeLib's
 // failure when neither file holds it.
 HRESULT LoadModuleTypeLibrary(ComPtr<ITypeLib>* library, std::wstring* loadedFrom);
@@ -13,3 +15,5 @@ HRESULT LoadModuleTypeLibrary(ComPtr<ITypeLib>* library, std::wstring* loadedFro
 std::wstring HelpDirectoryOf(const std::wstring& path);
 // The path with the extension of its file name replaced by ".tlb" (appended when it has none).
 std::wstring TypeLibraryFileOf(const std::wstring& path);
+
+}  // namespace strataform

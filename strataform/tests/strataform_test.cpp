@@ -9,6 +9,8 @@
 #include <test_support/registry_values.h>
 #include <test_support/temp_registry.h>
 
+namespace strataform {
+
 using test_support::BracedId;
 using test_support::ClassesKeyExists;
 using test_support::ClassesValue;
@@ -169,3 +171,5 @@ TEST(StrataformTest, FailingCategoryManagerStopsRegistration) {
 }
 
 }  // namespace
+
+}  // namespace strataform

@@ -6,6 +6,8 @@
 
 struct IWorkspace;
 
+namespace geostore {
+
 class OVIX_EXPORT GdbCatalogUtil {
  public:
   // Whether the object (a workspace) keeps its schema in the item catalog: it answers
@@ -18,3 +20,5 @@ class OVIX_EXPORT GdbCatalogUtil {
   // the catalog without a root folder.
   static HRESULT GetRootFolderPath(IWorkspace* workspace, BSTR* path);
 };
+
+}  // namespace geostore

@@ -15,6 +15,8 @@ struct IDERelationshipClassEx2;
 enum ovixRelCardinality : int32_t;
 enum ovixRelNotification : int32_t;
 
+namespace geostore {
+
 // One row of the release table.
 struct GeodatabaseReleaseEntry {
   LONG major;
@@ -127,3 +129,5 @@ class OVIX_EXPORT GeomodelUtil {
                                                   const wchar_t* destinationForeignKey,
                                                   IDERelationshipClassEx2** element);
 };
+
+}  // namespace geostore
