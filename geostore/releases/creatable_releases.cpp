@@ -1,6 +1,7 @@
 // The releases new geodatabases are created at: the public release numbers users ask for, the
 // default one from the registry, and the three numbers of the release to create.
 #include <geostore/geomodel_util.h>
+#include <interfaces/geodatabase/result_codes.h>
 
 #include <cwchar>
 #include <cwctype>
@@ -10,7 +11,6 @@ namespace geostore {
 
 namespace {
 
-constexpr HRESULT kNotCreatable = static_cast<HRESULT>(0x8004021b);
 constexpr LONG kCurrentRow = GeomodelUtil::kSupportedReleaseCount - 1;
 
 bool IsCurrent(const wchar_t* text) {
@@ -51,7 +51,7 @@ const CreatableReleaseEntry GeomodelUtil::creatableReleases[GeomodelUtil::kCreat
 
 HRESULT FindCreatableVersion(LONG minimumCode, const wchar_t* text, LONG& row) {
   row = -1;
-  if (!text) return kNotCreatable;
+  if (!text) return GDB_E_RELEASE_NOT_CREATABLE;
   if (IsCurrent(text)) {
     row = kCurrentRow;
     return S_OK;
@@ -59,16 +59,18 @@ HRESULT FindCreatableVersion(LONG minimumCode, const wchar_t* text, LONG& row) {
   // "<major>.<minor>", whatever follows.
   LONG major = 0, minor = 0;
   const wchar_t* cursor = text;
-  if (!ReadNumber(cursor, &major) || *cursor != L'.' || !ReadNumber(++cursor, &minor)) return kNotCreatable;
+  if (!ReadNumber(cursor, &major) || *cursor != L'.' || !ReadNumber(++cursor, &minor)) {
+    return GDB_E_RELEASE_NOT_CREATABLE;
+  }
   const long long code = static_cast<long long>(major) * 10 + minor;
-  if (code < minimumCode) return kNotCreatable;
+  if (code < minimumCode) return GDB_E_RELEASE_NOT_CREATABLE;
   for (const CreatableReleaseEntry& entry : GeomodelUtil::creatableReleases) {
     if (entry.code == code) {
       row = entry.row;
       return S_OK;
     }
   }
-  return kNotCreatable;
+  return GDB_E_RELEASE_NOT_CREATABLE;
 }
 
 HRESULT GetCurrentVersion(LONG minimumCode, LONG& row) {

@@ -2,6 +2,7 @@
 // and the geodatabase settings of the registry with their defaults.
 #include <geostore/geomodel_util.h>
 #include <gtest/gtest.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <platform/registry.h>
 #include <test_support/release_workspace.h>
 #include <test_support/temp_registry.h>
@@ -16,7 +17,6 @@ using test_support::ReleaseWorkspace;
 
 namespace {
 
-constexpr HRESULT kNotCreatable = static_cast<HRESULT>(0x8004021b);
 constexpr const wchar_t* kSettings = L"Software\\OVIX\\Geodatabase\\Settings";
 
 class ReleaseSettingsTest : public ::testing::Test {
@@ -62,7 +62,7 @@ TEST_F(ReleaseSettingsTest, ReleaseTextsNameTheReleaseToCreate) {
     std::wstring release;
   };
   const Case cases[] = {
-      {92, L"9.1", kNotCreatable, L""},  // below the minimum
+      {92, L"9.1", GDB_E_RELEASE_NOT_CREATABLE, L""},  // below the minimum
       {80, L"9.1", S_OK, L"2.0.1"},
       {80, L"9.0", S_OK, L"2.0.1"},
       {80, L"8.3", S_OK, L"1.3.0"},
@@ -71,11 +71,11 @@ TEST_F(ReleaseSettingsTest, ReleaseTextsNameTheReleaseToCreate) {
       {92, L"CuRrEnT", S_OK, L"3.0.0"},
       {92, L"10.0.5", S_OK, L"3.0.0"},  // text after the second number is ignored
       {92, L"9.10", S_OK, L"3.0.0"},    // the code 100
-      {80, L"9.4", kNotCreatable, L""},
-      {80, L"10", kNotCreatable, L""},
-      {80, L"currently", kNotCreatable, L""},
-      {80, L"x9.3", kNotCreatable, L""},
-      {80, L"99999999999.0", kNotCreatable, L""},  // a number past 32 bits
+      {80, L"9.4", GDB_E_RELEASE_NOT_CREATABLE, L""},
+      {80, L"10", GDB_E_RELEASE_NOT_CREATABLE, L""},
+      {80, L"currently", GDB_E_RELEASE_NOT_CREATABLE, L""},
+      {80, L"x9.3", GDB_E_RELEASE_NOT_CREATABLE, L""},
+      {80, L"99999999999.0", GDB_E_RELEASE_NOT_CREATABLE, L""},  // a number past 32 bits
       {80, L"", S_OK, L"3.0.0"},                     // empty: the default
       {80, nullptr, S_OK, L"3.0.0"},
   };
@@ -86,7 +86,7 @@ TEST_F(ReleaseSettingsTest, ReleaseTextsNameTheReleaseToCreate) {
     EXPECT_EQ(Release(major, minor, bugfix), c.expected == S_OK ? c.release : L"77.77.77");
   }
   LONG row = 5;
-  EXPECT_EQ(FindCreatableVersion(80, L"9.4", row), kNotCreatable);
+  EXPECT_EQ(FindCreatableVersion(80, L"9.4", row), GDB_E_RELEASE_NOT_CREATABLE);
   EXPECT_EQ(row, -1);
 }
 

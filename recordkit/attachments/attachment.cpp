@@ -1,5 +1,6 @@
 #include "attachments/attachment.h"
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/rows.h>
 #include <recordkitlib/recordkit_util.h>
 #include <zyqcore/variant.h>
@@ -12,8 +13,6 @@ namespace recordkit {
 
 namespace {
 
-// The attachment table has no global ID, or the row holds none.
-constexpr HRESULT kNoGlobalId = static_cast<HRESULT>(0x80040363);
 constexpr wchar_t kMissingValue[] = L"Invalid row. Missing a mandatory value.";
 constexpr wchar_t kTooLarge[] = L"Attachment data larger than 2 GiB cannot be held.";
 
@@ -61,7 +60,7 @@ HRESULT Attachment::get_AttachmentID(LONG* id) {
 HRESULT Attachment::get_GlobalID(BSTR* globalId) {
   if (!globalId) return E_POINTER;
   *globalId = nullptr;
-  if (globalId_.empty()) return RecordkitUtil::ChainError(kNoGlobalId, IID_IWorkspace);
+  if (globalId_.empty()) return RecordkitUtil::ChainError(GDB_E_NO_GLOBAL_ID, IID_IWorkspace);
   return globalId_.CopyTo(globalId);
 }
 

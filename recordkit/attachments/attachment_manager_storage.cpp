@@ -6,6 +6,7 @@
 #include <geostore/geomodel_util.h>
 #include <interfaces/geodatabase/catalog.h>
 #include <interfaces/geodatabase/fields.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/objects/uid.h>
 #include <platform/com.h>
 #include <platform/guarded.h>
@@ -18,9 +19,6 @@
 namespace recordkit {
 
 namespace {
-
-// The user does not own the dataset.
-constexpr HRESULT kNotOwner = static_cast<HRESULT>(0x80040217);
 
 // One column of a new attachment table; 0 length and `setNullable` false keep the field's own.
 struct ColumnDef {
@@ -131,7 +129,7 @@ HRESULT AttachmentManager::CreateAttachmentStorage(ITable* table) {
     if (!workspace) return E_UNEXPECTED;
     // Only an S_OK answer says that the connected user owns the table; a failure to tell refuses too.
     if (RecordkitUtil::UserIsOwner(workspace.get(), parentName.get() ? parentName.get() : L"") != S_OK) {
-      return RecordkitUtil::ChainError(kNotOwner, IID_IAttachmentStorageAdmin);
+      return RecordkitUtil::ChainError(GDB_E_NOT_OWNER, IID_IAttachmentStorageAdmin);
     }
     hr = CreateStorage(table, workspace.get(), parentName.get());
     if (FAILED(hr)) CleanUp();
@@ -239,7 +237,7 @@ HRESULT AttachmentManager::DeleteAttachmentStorage(ITable* table) {
       dataset->get_Workspace(workspace.put());
     }
     if (!workspace || RecordkitUtil::UserIsOwner(workspace.get(), name.get() ? name.get() : L"") != S_OK) {
-      return RecordkitUtil::ChainError(kNotOwner, IID_IAttachmentStorageAdmin);
+      return RecordkitUtil::ChainError(GDB_E_NOT_OWNER, IID_IAttachmentStorageAdmin);
     }
     // Only the storage bound to this very table is deleted: a manager bound to another table's
     // storage would otherwise drop that table's attachments after checking this one.

@@ -11,6 +11,7 @@
 
 #include <framework/debug_report.h>
 #include <framework/module.h>
+#include <interfaces/geodatabase/result_codes.h>
 
 #include "errors/fdo_error_map.h"
 #include "errors/uid_value.h"
@@ -49,7 +50,7 @@ void CopyPlainError(IErrorInfo* info, IGeoDatabaseErrorRecordsImpl* target) {
   info->GetSource(&source);
   info->GetHelpContext(&helpContext);
   info->GetGUID(&guid);
-  target->AddGeoDatabaseErrorRecord(kPlainErrorInfoCode, MakeUid(guid).get(), source, description, helpContext);
+  target->AddGeoDatabaseErrorRecord(GDB_E_PLAIN_ERROR_INFO, MakeUid(guid).get(), source, description, helpContext);
 }
 
 }  // namespace

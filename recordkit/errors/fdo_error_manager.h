@@ -34,7 +34,4 @@ class FdoErrorManager final : public Unknown, public IFDOErrorManager {
   static void SetThreadError(IGeoDatabaseErrorRecordsImpl* error);
 };
 
-// The code of a record copied from an error that the thread held only as plain error information.
-inline constexpr HRESULT kPlainErrorInfoCode = MakeHResult(0x80040213u);
-
 }  // namespace recordkit

@@ -1,11 +1,8 @@
 #include "errors/geodatabase_els.h"
 
-namespace recordkit {
+#include <interfaces/geodatabase/result_codes.h>
 
-namespace {
-// The parameters are missing or are not the two texts of a geodatabase record.
-constexpr HRESULT kBadParameters = MakeHResult(0x80040E59u);
-}  // namespace
+namespace recordkit {
 
 HRESULT GeoDatabaseELS::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -25,7 +22,7 @@ HRESULT GeoDatabaseELS::GetErrorDescription(HRESULT, DWORD, DISPPARAMS* params, 
   // Only two texts are read as texts: any other value would be taken for a string pointer.
   if (!params || params->cArgs != 2 || !params->rgvarg || params->rgvarg[0].vt != VT_BSTR ||
       params->rgvarg[1].vt != VT_BSTR) {
-    return kBadParameters;
+    return GDB_E_BAD_RECORD_PARAMETERS;
   }
   BSTR sourceCopy = SysAllocStringLen(params->rgvarg[1].bstrVal, SysStringLen(params->rgvarg[1].bstrVal));
   BSTR descriptionCopy =

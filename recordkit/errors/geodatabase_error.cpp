@@ -1,5 +1,6 @@
 #include "errors/geodatabase_error.h"
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <platform/bstring.h>
 #include <zyqcore/create_instance.h>
 
@@ -10,8 +11,6 @@ namespace recordkit {
 namespace {
 // Records are read in English (United States).
 constexpr LCID kRecordLocale = 0x409;
-// An index below zero.
-constexpr HRESULT kBadErrorIndex = MakeHResult(0x80040202u);
 }  // namespace
 
 GeoDatabaseError::GeoDatabaseError(IUnknown* outer) : Unknown(outer) {
@@ -83,7 +82,7 @@ HRESULT GeoDatabaseError::get_ErrorCount(LONG* count) {
 HRESULT GeoDatabaseError::get_ErrorDescription(LONG index, BSTR* description) {
   if (!description) return E_POINTER;
   *description = nullptr;
-  if (index < 0) return kBadErrorIndex;
+  if (index < 0) return GDB_E_INDEX_OUT_OF_RANGE;
   ComPtr<IErrorInfo> info;
   HRESULT hr = GetErrorInfo(static_cast<ULONG>(index), kRecordLocale, info.put());
   if (FAILED(hr)) return hr;

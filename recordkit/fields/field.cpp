@@ -1,5 +1,6 @@
 #include "fields/field.h"
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/objects/de_gdb_utilities.h>
 #include <platform/guarded.h>
 #include <platform/text.h>
@@ -282,7 +283,7 @@ HRESULT Field::put_Type(ovixFieldType type) {
   if (type == ovixFieldTypeOID || type == ovixFieldTypeGlobalID) {
     // Object-ID and global-ID fields are never nullable: a field explicitly made nullable refuses
     // the type and stays as it was.
-    if (nullableSet_ && nullable_) return RecordkitUtil::ChainError(schema::kFieldMustNotBeNullable, IID_IFieldEdit);
+    if (nullableSet_ && nullable_) return RecordkitUtil::ChainError(GDB_E_FIELD_NOT_NULLABLE, IID_IFieldEdit);
     required_ = true;
     nullable_ = false;
     editable_ = false;
@@ -319,7 +320,7 @@ HRESULT Field::put_Scale(LONG scale) {
 
 HRESULT Field::put_IsNullable(VARIANT_BOOL nullable) {
   if ((type_ == ovixFieldTypeOID || type_ == ovixFieldTypeGlobalID) && nullable != 0) {
-    return RecordkitUtil::ChainError(schema::kFieldMustNotBeNullable, IID_IFieldEdit);
+    return RecordkitUtil::ChainError(GDB_E_FIELD_NOT_NULLABLE, IID_IFieldEdit);
   }
   nullable_ = IsTrue(nullable);
   nullableSet_ = true;
@@ -775,7 +776,7 @@ HRESULT Field::DeserializeContent(IXMLSerializeData* data) {
     for (int i = 0; text.get() && i < static_cast<int>(std::size(kTypeTexts)); ++i) {
       if (std::wcscmp(text.get(), kTypeTexts[i]) == 0) match = i;
     }
-    if (match < 0) return schema::kUnknownEnumerationText;
+    if (match < 0) return GDB_E_UNKNOWN_ENUMERATION_TEXT;
     put_Type(static_cast<ovixFieldType>(match));
   }
   if (found(L"IsNullable")) {

@@ -1,6 +1,7 @@
 #include "fields/field_set.h"
 
 #include <interfaces/geodatabase/collections.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/xml/xml_serialize_data.h>
 #include <platform/guarded.h>
 #include <platform/text.h>
@@ -169,7 +170,7 @@ HRESULT FieldSet::CheckObjectId(IField* field, LONG slot) {
     ovixFieldType other = ovixFieldTypeInteger;
     if (slots_[i] && SUCCEEDED(slots_[i]->get_Type(&other)) && other == ovixFieldTypeOID) {
       if (static_cast<LONG>(i) == slot) return S_OK;
-      return RecordkitUtil::ChainError(schema::kSecondObjectIdField, IID_IFieldsEdit);
+      return RecordkitUtil::ChainError(GDB_E_SECOND_OBJECT_ID_FIELD, IID_IFieldsEdit);
     }
   }
   return S_OK;

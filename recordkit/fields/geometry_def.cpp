@@ -1,5 +1,6 @@
 #include "fields/geometry_def.h"
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/xml/xml_serialize_data.h>
 #include <recordkitlib/recordkit_util.h>
 #include <zyqcore/stream_io.h>
@@ -87,7 +88,7 @@ HRESULT GeometryDef::get_GridCount(LONG* count) {
 
 HRESULT GeometryDef::get_SpatialReference(ISpatialReference** reference) {
   if (!reference) return E_POINTER;
-  if (!spatialReference_) return RecordkitUtil::ChainError(schema::kNoSpatialReference, IID_IFeatureWorkspace);
+  if (!spatialReference_) return RecordkitUtil::ChainError(GDB_E_NO_SPATIAL_REFERENCE, IID_IFeatureWorkspace);
   return spatialReference_.CopyTo(reference);
 }
 
@@ -374,7 +375,7 @@ HRESULT GeometryDef::Deserialize(IXMLSerializeData* data) {
       for (const auto& entry : kGeometryTypeTexts) {
         if (text.get() && std::wcscmp(text.get(), entry.text) == 0) match = &entry;
       }
-      if (!match) return schema::kUnknownEnumerationText;
+      if (!match) return GDB_E_UNKNOWN_ENUMERATION_TEXT;
       if (FAILED(hr = put_GeometryType(match->type))) return hr;
     }
     for (auto [element, put] : {std::pair{L"HasM", &GeometryDef::put_HasM}, std::pair{L"HasZ", &GeometryDef::put_HasZ}}) {

@@ -20,12 +20,6 @@ namespace recordkit {
 
 namespace schema {
 
-// Geodatabase codes that the schema objects report.
-inline constexpr HRESULT kFieldMustNotBeNullable = static_cast<HRESULT>(0x80040659u);
-inline constexpr HRESULT kSecondObjectIdField = static_cast<HRESULT>(0x80040705u);
-inline constexpr HRESULT kNoSpatialReference = static_cast<HRESULT>(0x80041207u);
-inline constexpr HRESULT kUnknownEnumerationText = static_cast<HRESULT>(0x80043066u);
-
 // A VARIANT_BOOL counts as true only when it is exactly VARIANT_TRUE.
 inline bool IsTrue(VARIANT_BOOL value) { return value == VARIANT_TRUE; }
 inline VARIANT_BOOL AsVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }

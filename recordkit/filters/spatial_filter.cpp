@@ -1,5 +1,6 @@
 #include "filters/spatial_filter.h"
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geometry/operators.h>
 #include <interfaces/xml/xml_serialize_data.h>
 #include <recordkitlib/recordkit_util.h>
@@ -19,8 +20,6 @@ using filters::Query;
 namespace {
 
 constexpr SHORT cCurSpatialFilterVers = 1;
-// A query shape that the stores cannot test relations against.
-constexpr HRESULT kShapeWithoutRelations = static_cast<HRESULT>(0x80041252u);
 
 }  // namespace
 
@@ -74,7 +73,9 @@ HRESULT SpatialFilter::putref_GeometryEx(IGeometry* shape, VARIANT_BOOL filterOw
   filterOwnsGeometry_ = filterOwnsGeometry;
   if (!shape) return S_OK;
   // The shape is kept all the same, so that the caller can still read back what it gave.
-  if (!Query<IRelationalOperator>(shape)) return RecordkitUtil::ChainError(kShapeWithoutRelations, IID_ISpatialFilter);
+  if (!Query<IRelationalOperator>(shape)) {
+    return RecordkitUtil::ChainError(GDB_E_SHAPE_WITHOUT_RELATIONS, IID_ISpatialFilter);
+  }
   return S_OK;
 }
 

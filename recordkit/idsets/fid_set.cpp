@@ -1,5 +1,6 @@
 #include "idsets/fid_set.h"
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/objects/array.h>
 #include <interfaces/xml/xml_serialize_data.h>
 #include <platform/bstring.h>
@@ -21,7 +22,6 @@ namespace {
 constexpr SHORT kStreamVersion = 1;
 // Stream versions by document release: nothing is written for the first release.
 constexpr SHORT kSaveVersions[] = {-1, 1};
-constexpr HRESULT kNegativeObjectId = static_cast<HRESULT>(0x8004022Fu);
 constexpr int64_t kPastEnd = -2;
 
 // One step of a walk over sparse bits from a position; -2 once the walk is over.
@@ -64,7 +64,7 @@ HRESULT FIDSet::GetCLSID(CLSID* clsid) {
 }
 
 HRESULT FIDSet::Add(LONG id) {
-  if (id < 0) return RecordkitUtil::ChainError(kNegativeObjectId, IID_IFIDSet);
+  if (id < 0) return RecordkitUtil::ChainError(GDB_E_NEGATIVE_OBJECT_ID, IID_IFIDSet);
   bool wasSet = false;
   if (!members_.Set(id, &wasSet)) return E_OUTOFMEMORY;
   if (wasSet) return S_FALSE;

@@ -1,5 +1,6 @@
 #include "nameobjects/feature_class_name.h"
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/bstring.h>
 #include <platform/guarded.h>
@@ -17,7 +18,6 @@ namespace recordkit {
 namespace {
 
 constexpr SHORT kVersion = 2;
-constexpr HRESULT kUnknownControllerType = static_cast<HRESULT>(0x80040305u);
 
 }  // namespace
 
@@ -142,7 +142,7 @@ HRESULT FdbFeatureClassName::putref_ControllerName(IDatasetName* name) {
       controllers_->Add(name);
       return S_OK;
     default:
-      return RecordkitUtil::ChainError(kUnknownControllerType, IID_IDatasetName2);
+      return RecordkitUtil::ChainError(GDB_E_UNKNOWN_CONTROLLER_TYPE, IID_IDatasetName2);
   }
 }
 
@@ -168,7 +168,7 @@ HRESULT FdbFeatureClassName::get_ControllerNames(ovixDatasetType type, IEnumData
         break;
       }
       default:
-        return RecordkitUtil::ChainError(kUnknownControllerType, IID_IDatasetName2);
+        return RecordkitUtil::ChainError(GDB_E_UNKNOWN_CONTROLLER_TYPE, IID_IDatasetName2);
     }
     BaseArray<IDatasetName*> items(static_cast<int>(found.size()));
     for (const ComPtr<IDatasetName>& name : found) {

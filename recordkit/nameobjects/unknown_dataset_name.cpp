@@ -1,14 +1,9 @@
 #include "nameobjects/unknown_dataset_name.h"
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <recordkitlib/recordkit_util.h>
 
 namespace recordkit {
-
-namespace {
-
-constexpr HRESULT kUnknownDatasetKind = static_cast<HRESULT>(0x80040315u);
-
-}  // namespace
 
 HRESULT FdbUnknownDatasetName::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -26,13 +21,13 @@ HRESULT FdbUnknownDatasetName::GetCLSID(CLSID* clsid) {
 HRESULT FdbUnknownDatasetName::Open(IUnknown** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  return RecordkitUtil::ChainError(kUnknownDatasetKind, IID_IName);
+  return RecordkitUtil::ChainError(GDB_E_UNKNOWN_DATASET_KIND, IID_IName);
 }
 
 HRESULT FdbUnknownDatasetName::get_Type(ovixDatasetType* type) {
   if (!type) return E_POINTER;
   *type = static_cast<ovixDatasetType>(-1);
-  return RecordkitUtil::ChainError(kUnknownDatasetKind, IID_IName);
+  return RecordkitUtil::ChainError(GDB_E_UNKNOWN_DATASET_KIND, IID_IName);
 }
 
 HRESULT FdbUnknownDatasetName::get_Category(BSTR* category) {

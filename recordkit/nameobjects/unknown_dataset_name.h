@@ -18,10 +18,10 @@ class FdbUnknownDatasetName final : public Unknown, public FdbDatasetNameBase<ID
   const wchar_t* GetClassNameW() override { return L"FdbUnknownDatasetName"; }
   HRESULT GetCLSID(CLSID* clsid) override;
 
-  // Always 0x80040315, chained as error information; the result stays null.
+  // Always GDB_E_UNKNOWN_DATASET_KIND, chained as error information; the result stays null.
   HRESULT Open(IUnknown** object) override;
 
-  // Always 0x80040315, chained as error information; the type is -1.
+  // Always GDB_E_UNKNOWN_DATASET_KIND, chained as error information; the type is -1.
   HRESULT get_Type(ovixDatasetType* type) override;
   HRESULT get_Category(BSTR* category) override;
   // The category is fixed; the text given is ignored.

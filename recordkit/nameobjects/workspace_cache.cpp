@@ -1,16 +1,11 @@
 #include "nameobjects/workspace_cache.h"
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/objects/property_set.h>
 
 #include <platform/guarded.h>
 
 namespace recordkit {
-
-namespace {
-
-constexpr HRESULT kIndexOutOfRange = static_cast<HRESULT>(0x80040202u);
-
-}  // namespace
 
 HRESULT WorkspaceCache::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -74,7 +69,7 @@ HRESULT WorkspaceCache::get_Count(LONG* count) {
 HRESULT WorkspaceCache::get_Workspace(LONG index, IWorkspace** workspace) {
   if (!workspace) return E_POINTER;
   *workspace = nullptr;
-  if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return kIndexOutOfRange;
+  if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return GDB_E_INDEX_OUT_OF_RANGE;
   return entries_[static_cast<size_t>(index)]->QueryInterface(IID_IWorkspace, reinterpret_cast<void**>(workspace));
 }
 

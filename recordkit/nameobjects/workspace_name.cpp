@@ -1,6 +1,7 @@
 #include "nameobjects/workspace_name.h"
 
 #include <ids/geodatabase.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <interfaces/system/clone.h>
 #include <interfaces/xml/xml_serialize_data.h>
@@ -289,7 +290,7 @@ HRESULT WorkspaceName::Load(IStream* stream) {
 HRESULT WorkspaceName::Compact() {
   if (!factory_) return E_UNEXPECTED;
   ComPtr<ILocalDatabaseCompact> compact = QueryAs<ILocalDatabaseCompact>(factory_.get());
-  if (!compact) return static_cast<HRESULT>(0x80040203u);
+  if (!compact) return GDB_E_CANNOT_COMPACT;
   return compact->CompactDatabase(static_cast<IWorkspaceName2*>(this));
 }
 
@@ -512,7 +513,7 @@ HRESULT WorkspaceName::Deserialize(IXMLSerializeData* data) {
       for (int32_t i = 0; i < 3; ++i) {
         if (text.get() && wcscmp(text.get(), kWorkspaceTypeTexts[i]) == 0) found = i;
       }
-      if (found < 0) return schema::kUnknownEnumerationText;
+      if (found < 0) return GDB_E_UNKNOWN_ENUMERATION_TEXT;
       type_ = static_cast<ovixWorkspaceType>(found);
     }
     if (data->Find(BString(L"ConnectionProperties"), &index) == S_OK) {

@@ -1,5 +1,6 @@
 #include "names/field_checker.h"
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/sql_syntax.h>
 #include <interfaces/system/clone.h>
 #include <pagestore/code_page.h>
@@ -276,7 +277,7 @@ HRESULT FieldChecker::Append(const String& text, const String& suffix, String* o
     const int32_t suffixLength = LocaleLength(suffix);
     while (LocaleLength(kept) + suffixLength > maxNameLength_) {
       // The suffix alone does not fit the target's limit.
-      if (kept.IsEmpty()) return kInvalidName;
+      if (kept.IsEmpty()) return GDB_E_INVALID_NAME;
       kept = kept.Left(kept.GetLength() - 1);
     }
   }
@@ -304,7 +305,7 @@ HRESULT FieldChecker::CorrectInvalidChars(const String& input, String* output) {
   name.Trim();
   if (name.IsEmpty()) {
     *output = String(L"");
-    return kInvalidName;
+    return GDB_E_INVALID_NAME;
   }
   ComPtr<ISqlInvalidCharacterDictionary> characters;
   if (dictionary_) dictionary_->QueryInterface(IID_ISqlInvalidCharacterDictionary, characters.put_void());
@@ -341,14 +342,14 @@ HRESULT FieldChecker::CorrectFieldError(const String& input, ovixFieldNameErrorT
     } else {
       // A name of blanks only becomes empty and is tested as such.
       hr = CorrectInvalidChars(current, &next);
-      if (hr == kInvalidName) hr = S_OK;
+      if (hr == GDB_E_INVALID_NAME) hr = S_OK;
     }
     if (FAILED(hr)) return hr;
-    if (!tried.insert(next.str()).second) return kInvalidName;
+    if (!tried.insert(next.str()).second) return GDB_E_INVALID_NAME;
     current = next;
     kind = CheckFieldError(current, fields, index);
   }
-  if (kind != ovixFieldNameValid) return kInvalidName;
+  if (kind != ovixFieldNameValid) return GDB_E_INVALID_NAME;
   *output = current;
   return S_OK;
 }
@@ -365,13 +366,13 @@ HRESULT FieldChecker::ValidateTableName(BSTR name, BSTR* fixedName, LONG* errorF
     *errorFlags = flags;
     std::set<std::wstring> tried{current.str()};
     for (int round = 0; flags != 0; ++round) {
-      if (round == kMaxRounds) return kInvalidName;
+      if (round == kMaxRounds) return GDB_E_INVALID_NAME;
       String next;
       HRESULT hr = S_OK;
       if (flags & 1) hr = Append(current, AddOnChar(current), &next);
       if (SUCCEEDED(hr) && (flags & 2)) hr = CorrectInvalidChars(current, &next);
       if (FAILED(hr)) return hr;
-      if (!tried.insert(next.str()).second) return kInvalidName;
+      if (!tried.insert(next.str()).second) return GDB_E_INVALID_NAME;
       current = next;
       flags = CheckTableNameError(current);
     }

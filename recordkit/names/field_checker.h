@@ -22,9 +22,6 @@ class FieldErrorEnum;
 
 class FieldChecker final : public Unknown, public IFieldChecker {
  public:
-  // A name that is empty once its blanks are trimmed, or one that cannot be made valid.
-  static constexpr HRESULT kInvalidName = static_cast<HRESULT>(0x80040652u);
-
   explicit FieldChecker(IUnknown* outer);
 
   OVIX_DELEGATING_UNKNOWN
@@ -56,7 +53,7 @@ class FieldChecker final : public Unknown, public IFieldChecker {
   bool IsDuplicate(const String& name, IFields* fields);
   bool IsReserved(const String& name);
   bool HasBadCharacter(const String& name);
-  // Corrects a name until it passes the tests; kInvalidName when it cannot be made valid.
+  // Corrects a name until it passes the tests; GDB_E_INVALID_NAME when it cannot be made valid.
   HRESULT CorrectFieldError(const String& input, ovixFieldNameErrorType kind, IFields* fields, LONG index,
                             String* output);
   HRESULT CorrectReservedWord(const String& input, String* output);

@@ -15,9 +15,6 @@ namespace recordkit {
 
 class SQLCheck final : public Unknown, public ISQLCheck2 {
  public:
-  // The code of a rejected fragment.
-  static constexpr HRESULT kRejected = static_cast<HRESULT>(0x8004022Bu);
-
   explicit SQLCheck(IUnknown* outer) : Unknown(outer) {}
 
   OVIX_DELEGATING_UNKNOWN

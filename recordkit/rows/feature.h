@@ -217,8 +217,8 @@ class Feature : public Unknown,
   // Whether the geometry may become this feature's shape: its type fits the class's shape type
   // and its Z values fit the shape field. The codes carry no error information.
   HRESULT IsValidGeometry(IGeometry* geometry);
-  // A Z-aware polyline with vertical segments is refused (0x8004090a) by a geodatabase below
-  // release 2.4, whose stores cannot hold such segments.
+  // A Z-aware polyline with vertical segments is refused (GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE) by a
+  // geodatabase below release 2.4, whose stores cannot hold such segments.
   HRESULT CheckZPolylineRelease(IGeometry* geometry);
   // Gives the geometry the shape field's M awareness and snaps its measures.
   HRESULT AdjustMAwarenessAndSnap(IGeometry* geometry);
@@ -268,7 +268,7 @@ class Feature : public Unknown,
     if (table_) table_->QueryInterface(IidOf<I>(), out.put_void());
     return out;
   }
-  // The hooks of the controlling unknown; 0x80041016 chained when it has none.
+  // The hooks of the controlling unknown; GDB_E_NO_ROW_EVENTS chained when it has none.
   HRESULT OuterEvents(ComPtr<IRowEvents>* events);
   // The shape held in the shape slot, or null.
   ComPtr<IGeometry> CurrentShape() const;

@@ -1,5 +1,6 @@
 // The relationships of a split feature re-created on its pieces: each kept relationship goes to
 // the largest or the smallest piece, or to every piece, as its policy says.
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <recordkitlib/recordkit_util.h>
 
@@ -12,8 +13,6 @@
 namespace recordkit {
 
 namespace {
-
-constexpr HRESULT kClassCannotSplit = static_cast<HRESULT>(0x80041010);
 
 bool SameName(const BString& a, const BString& b) {
   if (a.length() != b.length()) return false;
@@ -66,7 +65,7 @@ HRESULT Feature::ReestablishRelationships(ISet* pieces, ISet* infos) {
   if (ComPtr<IFeatureClass> featureClass = TableAs<IFeatureClass>()) featureClass->get_ShapeType(&type);
   pieces->Reset();
   if (type != ovixGeometryPolyline && type != ovixGeometryPolygon) {
-    return RecordkitUtil::ChainError(kClassCannotSplit, IID_IFeatureEdit);
+    return RecordkitUtil::ChainError(GDB_E_CLASS_CANNOT_SPLIT, IID_IFeatureEdit);
   }
 
   // The largest and the smallest piece, by length or area; ties keep the earlier piece. When no

@@ -2,6 +2,7 @@
 // and adjustments, its changes, the envelope it had before the first change, and the class's area
 // and length fields kept in step.
 #include <interfaces/geodatabase/names.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/system/clone.h>
 #include <recordkitlib/recordkit_util.h>
 #include <zyqcore/create_instance.h>
@@ -12,10 +13,6 @@
 namespace recordkit {
 
 namespace {
-
-constexpr HRESULT kIndexOutOfRange = static_cast<HRESULT>(0x80040653);
-constexpr HRESULT kNotEditable = static_cast<HRESULT>(0x80040658);
-constexpr HRESULT kGeometryAttributesFailed = static_cast<HRESULT>(0x80041005);
 
 void ResetChangeMarker(IUnknown* geometry) {
   ComPtr<IGeometry4> marker;
@@ -110,10 +107,12 @@ HRESULT Feature::get_ShapeCopy(IGeometry** shape) {
 HRESULT Feature::putref_Shape(IGeometry* shape) {
   ComPtr<IField> field;
   if (!fields_ || FAILED(fields_->get_Field(shapeFieldIndex_, field.put())) || !field) {
-    return RecordkitUtil::ChainError(kIndexOutOfRange, IID_IFeature);
+    return RecordkitUtil::ChainError(GDB_E_FIELD_INDEX_OUT_OF_RANGE, IID_IFeature);
   }
   VARIANT_BOOL editable = VARIANT_TRUE;
-  if (SUCCEEDED(field->get_Editable(&editable)) && !editable) return RecordkitUtil::ChainError(kNotEditable, IID_IFeature);
+  if (SUCCEEDED(field->get_Editable(&editable)) && !editable) {
+    return RecordkitUtil::ChainError(GDB_E_FIELD_NOT_EDITABLE, IID_IFeature);
+  }
   if (shape) {
     HRESULT hr = IsValidGeometry(shape);
     if (hr != S_OK) return RecordkitUtil::ChainError(hr, IID_IFeature);
@@ -157,7 +156,7 @@ HRESULT Feature::SetShape(IGeometry* shape) {
     slot->status = oldStatus;
     if (!wasChanged) put_ValueChanged(shapeFieldIndex_, VARIANT_FALSE);
     edit->UpdateGeometryAttributes(CurrentShape().get());
-    return RecordkitUtil::ChainError(kGeometryAttributesFailed, IID_IFeatureBuffer);
+    return RecordkitUtil::ChainError(GDB_E_GEOMETRY_ATTRIBUTES_FAILED, IID_IFeatureBuffer);
   }
   // The class's invalid area, when it keeps one, gets the new shape.
   ComPtr<IInvalidArea> invalidArea;

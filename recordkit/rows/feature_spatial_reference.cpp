@@ -2,6 +2,7 @@
 // grid, given the shape field's M awareness; the checks that tell whether a geometry or a set is in
 // it already; the geometry-update protocol of set operations; and the class's geometry checks.
 #include <geostore/geomodel_util.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <interfaces/geodatabase/workspace_release.h>
 #include <interfaces/geodatabase/workspaces.h>
@@ -14,14 +15,6 @@
 namespace recordkit {
 
 namespace {
-
-constexpr HRESULT kSnapFailed = static_cast<HRESULT>(0x80041590);
-constexpr HRESULT kNotInClassSpatialReference = static_cast<HRESULT>(0x80041203);
-constexpr HRESULT kWrongGeometryType = static_cast<HRESULT>(0x80040901);
-constexpr HRESULT kZNotExpected = static_cast<HRESULT>(0x80040907);
-constexpr HRESULT kZMissing = static_cast<HRESULT>(0x80040904);
-constexpr HRESULT kZNotSimple = static_cast<HRESULT>(0x80040905);
-constexpr HRESULT kZPolylineNeedsNewerRelease = static_cast<HRESULT>(0x8004090a);
 
 // The same object: both absent, the same pointer, or the same identity.
 bool SameObject(IUnknown* a, IUnknown* b) {
@@ -90,14 +83,14 @@ HRESULT Feature::CheckZPolylineRelease(IGeometry* geometry) {
   VARIANT_BOOL vertical = VARIANT_FALSE;
   ComPtr<IZ> z = QueryOptional<IZ>(geometry);
   if (z && SUCCEEDED(z->get_HasVerticalSegments(&vertical)) && vertical) {
-    return RecordkitUtil::ChainError(kZPolylineNeedsNewerRelease, IID_IFeatureEditImpl);
+    return RecordkitUtil::ChainError(GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE, IID_IFeatureEditImpl);
   }
   return S_OK;
 }
 
 HRESULT Feature::SetSpatialReferenceToSpecified(IGeometry* geometry, ISpatialReference* reference) {
   if (!geometry) return E_INVALIDARG;
-  return MoveInto(geometry, reference, kSnapFailed);
+  return MoveInto(geometry, reference, GDB_E_SNAP_FAILED);
 }
 
 HRESULT Feature::SetSpatialReference() {
@@ -183,7 +176,7 @@ HRESULT Feature::InitGeometryUpdate(ISet* features, VARIANT_BOOL* created) {
   VARIANT_BOOL verified = VARIANT_FALSE;
   HRESULT hr = VerifySpatialReferenceSet(features, &verified);
   if (FAILED(hr)) return hr;
-  if (!verified) return RecordkitUtil::ChainError(kNotInClassSpatialReference, IID_IFeature);
+  if (!verified) return RecordkitUtil::ChainError(GDB_E_NOT_IN_CLASS_SPATIAL_REFERENCE, IID_IFeature);
   return CreateNotificationContext(features, created);
 }
 
@@ -229,7 +222,7 @@ HRESULT Feature::IsValidGeometry(IGeometry* geometry) {
   ovixGeometryType classType = type;
   if (table_ && definition) definition->get_GeometryType(&classType);
   if (type != classType) {
-    if (type != ovixGeometryPoint) return kWrongGeometryType;
+    if (type != ovixGeometryPoint) return GDB_E_WRONG_GEOMETRY_TYPE;
     ComPtr<IClass> tableClass = TableAs<IClass>();
     ComPtr<IUnknown> extension;
     ComPtr<IFeatureClassCreation> creation;
@@ -237,7 +230,7 @@ HRESULT Feature::IsValidGeometry(IGeometry* geometry) {
     if (!tableClass || FAILED(tableClass->get_Extension(extension.put())) || !extension ||
         FAILED(extension->QueryInterface(IID_IFeatureClassCreation, creation.put_void())) || !creation ||
         FAILED(creation->get_AcceptsPointShapes(&accepts)) || !accepts) {
-      return kWrongGeometryType;
+      return GDB_E_WRONG_GEOMETRY_TYPE;
     }
   }
   VARIANT_BOOL zAware = VARIANT_FALSE;
@@ -246,12 +239,12 @@ HRESULT Feature::IsValidGeometry(IGeometry* geometry) {
   z = QueryOptional<IZAware>(geometry);
   if (z) z->get_ZAware(&zAware);
   if (definition) definition->get_HasZ(&hasZ);
-  if (zAware && !hasZ) return kZNotExpected;
-  if (!zAware && hasZ) return kZMissing;
+  if (zAware && !hasZ) return GDB_E_Z_NOT_EXPECTED;
+  if (!zAware && hasZ) return GDB_E_Z_MISSING;
   if (zAware) {
     VARIANT_BOOL simple = VARIANT_FALSE;
     if (FAILED(hr = z->get_ZSimple(&simple))) return hr;
-    return simple ? S_OK : kZNotSimple;
+    return simple ? S_OK : GDB_E_Z_NOT_SIMPLE;
   }
   return S_OK;
 }

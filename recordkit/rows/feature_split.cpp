@@ -2,6 +2,7 @@
 // a new feature of the class with its share of the attribute values; the source is deleted, or
 // keeps one piece. The split is checked on a copy of the shape before the feature's relationships
 // are cached and deleted, so that a split that cannot be made leaves them in place.
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geometry/operators.h>
 #include <interfaces/system/clone.h>
 #include <recordkitlib/recordkit_util.h>
@@ -13,13 +14,6 @@
 namespace recordkit {
 
 namespace {
-
-constexpr HRESULT kClassCannotSplit = static_cast<HRESULT>(0x80041010);
-constexpr HRESULT kPolygonNeedsPolyline = static_cast<HRESULT>(0x80041011);
-constexpr HRESULT kPolylineNeedsPoint = static_cast<HRESULT>(0x80041012);
-constexpr HRESULT kPointDoesNotSplit = static_cast<HRESULT>(0x80041013);
-constexpr HRESULT kCutGivesNoPieces = static_cast<HRESULT>(0x80041014);
-constexpr HRESULT kZNotSimple = static_cast<HRESULT>(0x80040905);
 
 // An independent copy of a geometry.
 HRESULT CopyOf(IGeometry* geometry, ComPtr<IGeometry>* copy) {
@@ -91,13 +85,13 @@ HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pie
   ovixGeometryType type = ovixGeometryNull;
   if (ComPtr<IFeatureClass> featureClass = TableAs<IFeatureClass>()) featureClass->get_ShapeType(&type);
   if (type != ovixGeometryPolyline && type != ovixGeometryPolygon) {
-    return RecordkitUtil::ChainError(kClassCannotSplit, IID_IFeatureEdit);
+    return RecordkitUtil::ChainError(GDB_E_CLASS_CANNOT_SPLIT, IID_IFeatureEdit);
   }
   const bool polyline = type == ovixGeometryPolyline;
   ComPtr<IPoint> point = QueryOptional<IPoint>(geometry.get());
   ComPtr<IPolyline> cutter = QueryOptional<IPolyline>(geometry.get());
-  if (polyline && !point) return RecordkitUtil::ChainError(kPolylineNeedsPoint, IID_IFeatureEdit);
-  if (!polyline && !cutter) return RecordkitUtil::ChainError(kPolygonNeedsPolyline, IID_IFeatureEdit);
+  if (polyline && !point) return RecordkitUtil::ChainError(GDB_E_POLYLINE_SPLIT_NEEDS_POINT, IID_IFeatureEdit);
+  if (!polyline && !cutter) return RecordkitUtil::ChainError(GDB_E_POLYGON_SPLIT_NEEDS_POLYLINE, IID_IFeatureEdit);
   if (!shape) return E_FAIL;
   // The cut is tried on a copy first: a split that gives no pieces touches nothing.
   ComPtr<IGeometry> trial;
@@ -108,7 +102,7 @@ HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pie
     if (!line) return E_FAIL;
     line->SimplifyNetwork();
     if (FAILED(hr = line->SplitAtPoint(point.get(), VARIANT_TRUE, VARIANT_TRUE, &split, nullptr, nullptr))) return hr;
-    if (!split) return RecordkitUtil::ChainError(kPointDoesNotSplit, IID_IFeatureEdit);
+    if (!split) return RecordkitUtil::ChainError(GDB_E_POINT_DOES_NOT_SPLIT, IID_IFeatureEdit);
   } else {
     ComPtr<ITopologicalOperator4> area = QueryOptional<ITopologicalOperator4>(trial.get());
     ComPtr<IGeometryCollection> cut;
@@ -117,7 +111,7 @@ HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pie
     area->Simplify();
     if (FAILED(hr = area->Cut2(geometry.get(), cut.put()))) return hr;
     if (!cut || FAILED(cut->get_GeometryCount(&count)) || count == 0) {
-      return RecordkitUtil::ChainError(kCutGivesNoPieces, IID_IFeatureEdit);
+      return RecordkitUtil::ChainError(GDB_E_CUT_GIVES_NO_PIECES, IID_IFeatureEdit);
     }
   }
 
@@ -126,7 +120,9 @@ HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pie
   ComPtr<ISet> made;
   hr = polyline ? SplitPolyline(geometry.get(), deleteSource, made.put())
                 : SplitPolygon(geometry.get(), deleteSource, made.put());
-  if (hr == S_FALSE) hr = RecordkitUtil::ChainError(polyline ? kPointDoesNotSplit : kCutGivesNoPieces, IID_IFeatureEdit);
+  if (hr == S_FALSE) {
+    hr = RecordkitUtil::ChainError(polyline ? GDB_E_POINT_DOES_NOT_SPLIT : GDB_E_CUT_GIVES_NO_PIECES, IID_IFeatureEdit);
+  }
   if (FAILED(hr)) return hr;
   if (FAILED(hr = SetSpatialReference())) return hr;
   if (deleteSource) {
@@ -157,7 +153,7 @@ HRESULT Feature::StorePiece(IGeometry* piece, ISet* pieces, bool polygonPiece) {
   HRESULT hr = CreateSibling(&feature);
   if (FAILED(hr)) return hr;
   hr = feature->putref_Shape(piece);
-  if (hr == kZNotSimple && polygonPiece) {
+  if (hr == GDB_E_Z_NOT_SIMPLE && polygonPiece) {
     if (ComPtr<IZ> z = QueryOptional<IZ>(piece)) z->CalculateNonSimpleZs();
     hr = feature->putref_Shape(piece);
   }
@@ -171,7 +167,7 @@ HRESULT Feature::SplitPolyline(IGeometry* geometry, bool deleteSource, ISet** pi
   if (!pieces) return E_POINTER;
   *pieces = nullptr;
   ComPtr<IPoint> point = QueryOptional<IPoint>(geometry);
-  if (!point) return RecordkitUtil::ChainError(kPolylineNeedsPoint, IID_IFeatureEdit);
+  if (!point) return RecordkitUtil::ChainError(GDB_E_POLYLINE_SPLIT_NEEDS_POINT, IID_IFeatureEdit);
   ComPtr<IGeometry> shape;
   HRESULT hr = get_Shape(shape.put());
   if (FAILED(hr)) return hr;
@@ -225,7 +221,9 @@ HRESULT Feature::SplitPolyline(IGeometry* geometry, bool deleteSource, ISet** pi
 HRESULT Feature::SplitPolygon(IGeometry* geometry, bool deleteSource, ISet** pieces) {
   if (!pieces) return E_POINTER;
   *pieces = nullptr;
-  if (!QueryOptional<IPolyline>(geometry)) return RecordkitUtil::ChainError(kPolygonNeedsPolyline, IID_IFeatureEdit);
+  if (!QueryOptional<IPolyline>(geometry)) {
+    return RecordkitUtil::ChainError(GDB_E_POLYGON_SPLIT_NEEDS_POLYLINE, IID_IFeatureEdit);
+  }
   ComPtr<IGeometry> shape;
   HRESULT hr = get_Shape(shape.put());
   if (FAILED(hr)) return hr;
@@ -256,7 +254,7 @@ HRESULT Feature::SplitPolygon(IGeometry* geometry, bool deleteSource, ISet** pie
     }
     // The source keeps the last piece.
     hr = putref_Shape(piece.get());
-    if (hr == kZNotSimple) {
+    if (hr == GDB_E_Z_NOT_SIMPLE) {
       if (ComPtr<IZ> z = QueryOptional<IZ>(piece.get())) z->CalculateNonSimpleZs();
       hr = putref_Shape(piece.get());
     }

@@ -1,6 +1,7 @@
 // Storing and deleting: the row fires its hooks on its controlling unknown, sits in its table's
 // change set while the table sends its notifications, then hands itself to the table to be written
 // or removed, and drops its change records once written.
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <recordkitlib/recordkit_util.h>
@@ -12,9 +13,6 @@
 namespace recordkit {
 
 namespace {
-
-constexpr HRESULT kNoRowEvents = static_cast<HRESULT>(0x80041016);
-constexpr HRESULT kRecycledRowInEdit = static_cast<HRESULT>(0x80040958);
 
 ComPtr<ISet> NewSet() {
   ComPtr<ISet> set;
@@ -34,7 +32,7 @@ HRESULT Feature::OuterEvents(ComPtr<IRowEvents>* events) {
   ComPtr<IUnknown> outer;
   ControllingUnknown()->QueryInterface(IID_IUnknown, outer.put_void());
   if (outer) outer->QueryInterface(IID_IRowEvents, events->put_void());
-  if (!*events) return RecordkitUtil::ChainError(kNoRowEvents, IID_IRowEvents);
+  if (!*events) return RecordkitUtil::ChainError(GDB_E_NO_ROW_EVENTS, IID_IRowEvents);
   return S_OK;
 }
 
@@ -67,7 +65,7 @@ HRESULT Feature::WriteChangedRowEx(VARIANT_BOOL skipEventsFlag) {
     ComPtr<IDatasetEdit> edit = TableAs<IDatasetEdit>();
     VARIANT_BOOL edited = VARIANT_FALSE;
     if (edit && SUCCEEDED(edit->IsBeingEdited(&edited)) && edited) {
-      return RecordkitUtil::ChainError(kRecycledRowInEdit, IID_IRowEvents);
+      return RecordkitUtil::ChainError(GDB_E_RECYCLED_ROW_IN_EDIT, IID_IRowEvents);
     }
   }
   bool skipEvents = skipEventsFlag != VARIANT_FALSE;

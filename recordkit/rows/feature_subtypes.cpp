@@ -1,17 +1,11 @@
 // Subtypes of rows and their default values, and the copy of a row's plain attributes.
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <recordkitlib/recordkit_util.h>
 
 #include "rows/feature.h"
 
 namespace recordkit {
-
-namespace {
-
-constexpr HRESULT kSubtypeNull = static_cast<HRESULT>(0x8004040F);
-constexpr HRESULT kSubtypeNotInteger = static_cast<HRESULT>(0x80040410);
-
-}  // namespace
 
 HRESULT Feature::get_SubtypeCode(LONG* code) {
   if (!code) return E_POINTER;
@@ -32,7 +26,7 @@ HRESULT Feature::get_SubtypeCode(LONG* code) {
     *code = value.vt == VT_I4 ? value.lVal : value.iVal;
     return S_OK;
   }
-  const HRESULT failure = value.vt == VT_NULL ? kSubtypeNull : kSubtypeNotInteger;
+  const HRESULT failure = value.vt == VT_NULL ? GDB_E_SUBTYPE_NULL : GDB_E_SUBTYPE_NOT_INTEGER;
   VariantClear(&value);
   BString text = ClassAndOidText();
   return RecordkitUtil::ChainError(failure, IID_ISubtypes, text.get());
@@ -64,7 +58,7 @@ HRESULT Feature::InitDefaultValues() {
   LONG code = 0;
   hr = get_SubtypeCode(&code);
   // A row whose subtype is null gets no defaults; the error record stays.
-  if (hr == kSubtypeNull) return S_FALSE;
+  if (hr == GDB_E_SUBTYPE_NULL) return S_FALSE;
   if (FAILED(hr)) return hr;
   if (hr == S_FALSE) code = 0;
   LONG subtypeIndex = -1;

@@ -1,5 +1,6 @@
 // Validation: the row hands itself to its table's validator; it only gathers, field by field, the
 // fields that fail.
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <recordkitlib/recordkit_util.h>
 #include <zyqcore/create_instance.h>
@@ -8,27 +9,21 @@
 
 namespace recordkit {
 
-namespace {
-
-constexpr HRESULT kNoValidator = static_cast<HRESULT>(0x80042902);
-
-}  // namespace
-
 HRESULT Feature::Validate(BSTR* message, VARIANT_BOOL* valid) {
   ComPtr<IValidationImpl> validator = TableAs<IValidationImpl>();
-  if (!validator) return RecordkitUtil::ChainError(kNoValidator, IID_IValidate);
+  if (!validator) return RecordkitUtil::ChainError(GDB_E_NO_VALIDATOR, IID_IValidate);
   return validator->ValidateRow(OuterRow().get(), message, valid);
 }
 
 HRESULT Feature::GetInvalidRules(IEnumRule** rules) {
   ComPtr<IValidationImpl> validator = TableAs<IValidationImpl>();
-  if (!validator) return RecordkitUtil::ChainError(kNoValidator, IID_IValidate);
+  if (!validator) return RecordkitUtil::ChainError(GDB_E_NO_VALIDATOR, IID_IValidate);
   return validator->GetInvalidRulesForRow(OuterRow().get(), rules);
 }
 
 HRESULT Feature::GetInvalidRulesByField(BSTR fieldName, IEnumRule** rules) {
   ComPtr<IValidationImpl> validator = TableAs<IValidationImpl>();
-  if (!validator) return RecordkitUtil::ChainError(kNoValidator, IID_IValidate);
+  if (!validator) return RecordkitUtil::ChainError(GDB_E_NO_VALIDATOR, IID_IValidate);
   return validator->GetInvalidRulesForRowByField(OuterRow().get(), fieldName, rules);
 }
 
@@ -36,7 +31,7 @@ HRESULT Feature::GetInvalidFields(IFields** result) {
   if (!result) return E_POINTER;
   *result = nullptr;
   ComPtr<IValidationImpl> validator = TableAs<IValidationImpl>();
-  if (!validator) return RecordkitUtil::ChainError(kNoValidator, IID_IValidate);
+  if (!validator) return RecordkitUtil::ChainError(GDB_E_NO_VALIDATOR, IID_IValidate);
   ComPtr<IFieldsEdit> invalid;
   HRESULT hr = ZyqCreateInstance(CLSID_Fields, nullptr, CLSCTX_ALL, IID_IFieldsEdit, invalid.put_void());
   if (FAILED(hr)) return hr;

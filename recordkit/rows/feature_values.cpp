@@ -1,5 +1,6 @@
 // The row's values: reads and writes of its slots, the table-side setters, the values saved before
 // the first change of each field, and the per-slot status words.
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <recordkitlib/guid_format.h>
 #include <recordkitlib/recordkit_util.h>
@@ -10,18 +11,6 @@
 #include "rows/feature.h"
 
 namespace recordkit {
-
-namespace {
-
-constexpr HRESULT kRowDeleted = static_cast<HRESULT>(0x8004100C);
-constexpr HRESULT kIndexOutOfRange = static_cast<HRESULT>(0x80040653);
-constexpr HRESULT kNoSuchSlot = static_cast<HRESULT>(0x80040202);
-constexpr HRESULT kNotEditable = static_cast<HRESULT>(0x80040658);
-constexpr HRESULT kBadGuid = static_cast<HRESULT>(0x80040651);
-constexpr HRESULT kNotNullable = static_cast<HRESULT>(0x80040659);
-constexpr HRESULT kCannotConvert = static_cast<HRESULT>(0x8004100D);
-
-}  // namespace
 
 void Feature::VariantDeleter::operator()(VARIANT* v) const {
   VariantClear(v);
@@ -40,11 +29,11 @@ BString Feature::ClassAndOidText() {
 }
 
 HRESULT Feature::get_Value(LONG index, VARIANT* value) {
-  if (isDeleted_) return RecordkitUtil::ChainError(kRowDeleted, IID_IRowBuffer);
+  if (isDeleted_) return RecordkitUtil::ChainError(GDB_E_ROW_DELETED, IID_IRowBuffer);
   if (!value) return E_POINTER;
   if (!InRange(index)) {
     BString text = ClassAndOidText();
-    return RecordkitUtil::ChainError(kIndexOutOfRange, IID_IRowBuffer, text.get());
+    return RecordkitUtil::ChainError(GDB_E_FIELD_INDEX_OUT_OF_RANGE, IID_IRowBuffer, text.get());
   }
   VariantInit(value);
   tagFieldValue* slot = Slot(index);
@@ -53,7 +42,7 @@ HRESULT Feature::get_Value(LONG index, VARIANT* value) {
 }
 
 HRESULT Feature::put_Value(LONG index, VARIANT value) {
-  if (!Slot(index)) return RecordkitUtil::ChainError(kNoSuchSlot, IID_IRowBuffer);
+  if (!Slot(index)) return RecordkitUtil::ChainError(GDB_E_INDEX_OUT_OF_RANGE, IID_IRowBuffer);
   if (index == shapeFieldIndex_) {
     // Through the controlling unknown, so that an aggregating outer object's shape handling runs.
     ComPtr<IFeature> feature;
@@ -68,13 +57,13 @@ HRESULT Feature::put_Value(LONG index, VARIANT value) {
   if (FAILED(fields_->get_Field(index, field.put())) || !field) return E_FAIL;
   VARIANT_BOOL editable = VARIANT_TRUE;
   if (SUCCEEDED(field->get_Editable(&editable)) && !editable) {
-    return RecordkitUtil::ChainError(kNotEditable, IID_IRowBuffer);
+    return RecordkitUtil::ChainError(GDB_E_FIELD_NOT_EDITABLE, IID_IRowBuffer);
   }
   return SetValue(index, value);
 }
 
 HRESULT Feature::SetValue(LONG index, VARIANT value) {
-  if (isDeleted_) return RecordkitUtil::ChainError(kRowDeleted, IID_IRowBuffer);
+  if (isDeleted_) return RecordkitUtil::ChainError(GDB_E_ROW_DELETED, IID_IRowBuffer);
   if (index == oidFieldIndex_) return S_FALSE;
   tagFieldValue* slot = Slot(index);
   if (!slot) return E_FAIL;
@@ -91,7 +80,7 @@ HRESULT Feature::SetValue(LONG index, VARIANT value) {
     } else if (!RecordkitUtil::ValidateGuidFormat(value.bstrVal)) {
       BString name;
       field->get_Name(&name);
-      return RecordkitUtil::ChainError(kBadGuid, IID_IRowBuffer, name.get());
+      return RecordkitUtil::ChainError(GDB_E_BAD_GUID, IID_IRowBuffer, name.get());
     }
   }
   if (storeNull) {
@@ -100,7 +89,7 @@ HRESULT Feature::SetValue(LONG index, VARIANT value) {
     if (!nullable) {
       BString name;
       field->get_Name(&name);
-      return RecordkitUtil::ChainError(kNotNullable, IID_IRowBuffer, name.get());
+      return RecordkitUtil::ChainError(GDB_E_FIELD_NOT_NULLABLE, IID_IRowBuffer, name.get());
     }
     HRESULT hr = CopyOriginalValue(index);
     if (FAILED(hr)) return hr;
@@ -131,7 +120,7 @@ HRESULT Feature::SetValue(LONG index, VARIANT value) {
       VariantClear(&converted);
       BString name;
       field->get_Name(&name);
-      return RecordkitUtil::ChainError(kCannotConvert, IID_IFeature, name.get());
+      return RecordkitUtil::ChainError(GDB_E_CANNOT_CONVERT_VALUE, IID_IFeature, name.get());
     }
     HRESULT hr = CopyOriginalValue(index);
     if (FAILED(hr)) {
@@ -146,7 +135,7 @@ HRESULT Feature::SetValue(LONG index, VARIANT value) {
 }
 
 HRESULT Feature::SetOIDValue(LONG oid) {
-  if (isDeleted_) return RecordkitUtil::ChainError(kRowDeleted, IID_IRowBuffer);
+  if (isDeleted_) return RecordkitUtil::ChainError(GDB_E_ROW_DELETED, IID_IRowBuffer);
   tagFieldValue* slot = oidFieldIndex_ == -1 ? nullptr : Slot(oidFieldIndex_);
   if (!slot) return S_FALSE;
   VariantClear(&slot->value);
@@ -157,7 +146,7 @@ HRESULT Feature::SetOIDValue(LONG oid) {
 }
 
 HRESULT Feature::SetGlobalIDValue2(LONG index, BSTR globalID) {
-  if (isDeleted_) return RecordkitUtil::ChainError(kRowDeleted, IID_IRowBuffer);
+  if (isDeleted_) return RecordkitUtil::ChainError(GDB_E_ROW_DELETED, IID_IRowBuffer);
   tagFieldValue* slot = Slot(index);
   if (!slot) return E_INVALIDARG;
   BSTR copy = nullptr;
@@ -250,7 +239,7 @@ HRESULT Feature::put_ValuesChanged(VARIANT_BOOL changed) {
 }
 
 HRESULT Feature::put_FieldValueStatus(LONG index, ovixFieldValueStatus status) {
-  if (!InRange(index)) return kNoSuchSlot;
+  if (!InRange(index)) return GDB_E_INDEX_OUT_OF_RANGE;
   tagFieldValue* slot = Slot(index);
   if (!slot) return S_FALSE;
   slot->status = status;
@@ -260,7 +249,7 @@ HRESULT Feature::put_FieldValueStatus(LONG index, ovixFieldValueStatus status) {
 HRESULT Feature::get_FieldValueStatus(LONG index, ovixFieldValueStatus* status) {
   if (!status) return E_POINTER;
   *status = ovixFieldValueStatusNotSet;
-  if (!InRange(index)) return kNoSuchSlot;
+  if (!InRange(index)) return GDB_E_INDEX_OUT_OF_RANGE;
   const tagFieldValue* slot = Slot(index);
   if (!slot) return S_FALSE;
   *status = slot->status;

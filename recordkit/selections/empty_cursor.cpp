@@ -1,6 +1,7 @@
 #include "selections/empty_cursor.h"
 
 #include <interfaces/geodatabase/datasets.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/sql_syntax.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <interfaces/geodatabase/workspaces.h>
@@ -11,13 +12,6 @@
 #include <zyqcore/delimited_list.h>
 
 namespace recordkit {
-
-namespace {
-
-// A sub-field name that the table does not have.
-constexpr HRESULT kNoSuchField = static_cast<HRESULT>(0x80040358u);
-
-}  // namespace
 
 EmptyCursorImpl::EmptyCursorImpl(IUnknown* outer) : Unknown(outer) {
   ZyqCreateInstance(CLSID_Fields, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldsEdit, fields_.put_void());
@@ -117,7 +111,7 @@ HRESULT EmptyCursorImpl::SetupFields(ITable* table, BSTR subFields) {
     LONG index = -1;
     HRESULT hr = lookup->FindFieldIgnoreQualification(syntax.get(), BString(names[k].c_str()), &index);
     if (FAILED(hr)) return hr;
-    if (index < 0 || index >= count) return RecordkitUtil::ChainError(kNoSuchField, IID_ITable);
+    if (index < 0 || index >= count) return RecordkitUtil::ChainError(GDB_E_NO_SUCH_FIELD, IID_ITable);
     map[index] = k;
   }
   return S_OK;

@@ -1,5 +1,6 @@
 #include "selections/fid_set_select_cursor.h"
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <platform/bstring.h>
 
@@ -70,17 +71,17 @@ HRESULT FIDSetSelectCursor::NextRow(IRow** row) {
 }
 
 HRESULT FIDSetSelectCursor::UpdateRow(IRow* row) {
-  if (!update_) return selections::kCursorOperationNotAllowed;
+  if (!update_) return GDB_E_CURSOR_OPERATION_NOT_ALLOWED;
   ICursor* current = query_ ? query_->Current() : nullptr;
   return current ? current->UpdateRow(row) : E_FAIL;
 }
 
 HRESULT FIDSetSelectCursor::DeleteRow() {
-  if (!update_) return selections::kCursorOperationNotAllowed;
+  if (!update_) return GDB_E_CURSOR_OPERATION_NOT_ALLOWED;
   ICursor* current = query_ ? query_->Current() : nullptr;
   return current ? current->DeleteRow() : S_OK;
 }
 
-HRESULT FIDSetSelectCursor::InsertRow(IRowBuffer*, VARIANT*) { return selections::kCursorOperationNotAllowed; }
+HRESULT FIDSetSelectCursor::InsertRow(IRowBuffer*, VARIANT*) { return GDB_E_CURSOR_OPERATION_NOT_ALLOWED; }
 
 }  // namespace recordkit

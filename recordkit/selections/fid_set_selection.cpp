@@ -1,5 +1,6 @@
 #include "selections/fid_set_selection.h"
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <platform/bstring.h>
 #include <recordkitlib/recordkit_util.h>
@@ -95,7 +96,7 @@ HRESULT FIDSetSelection::FillIdSet(IQueryFilter* filter, ovixSelectionOption opt
   VARIANT_BOOL hasOID = VARIANT_FALSE;
   if (FAILED(table_->QueryInterface(IID_IClass, schema.put_void())) || !schema || FAILED(schema->get_HasOID(&hasOID)) ||
       hasOID != VARIANT_TRUE) {
-    return RecordkitUtil::ChainError(selections::kNoObjectIdField, IID_IObjectClass);
+    return RecordkitUtil::ChainError(GDB_E_NO_OBJECT_ID_FIELD, IID_IObjectClass);
   }
   BString oidField;
   if (FAILED(selections::OidFieldName(table_.get(), &oidField)) || FAILED(filter->put_SubFields(oidField.get()))) return E_FAIL;

@@ -1,5 +1,6 @@
 #include "selections/select_across_cursor.h"
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/selections.h>
 #include <recordkitlib/cursor_util.h>
 
@@ -87,17 +88,17 @@ HRESULT SelectAcrossCursor::NextRow(IRow** row) {
 }
 
 HRESULT SelectAcrossCursor::UpdateRow(IRow* row) {
-  if (!update_) return selections::kCursorOperationNotAllowed;
+  if (!update_) return GDB_E_CURSOR_OPERATION_NOT_ALLOWED;
   ICursor* current = Current();
   return current ? current->UpdateRow(row) : E_FAIL;
 }
 
 HRESULT SelectAcrossCursor::DeleteRow() {
-  if (!update_) return selections::kCursorOperationNotAllowed;
+  if (!update_) return GDB_E_CURSOR_OPERATION_NOT_ALLOWED;
   ICursor* current = Current();
   return current ? current->DeleteRow() : E_FAIL;
 }
 
-HRESULT SelectAcrossCursor::InsertRow(IRowBuffer*, VARIANT*) { return selections::kCursorOperationNotAllowed; }
+HRESULT SelectAcrossCursor::InsertRow(IRowBuffer*, VARIANT*) { return GDB_E_CURSOR_OPERATION_NOT_ALLOWED; }
 
 }  // namespace recordkit

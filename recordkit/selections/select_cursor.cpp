@@ -1,5 +1,6 @@
 #include "selections/select_cursor.h"
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/table_impl.h>
 
 #include "selections/selection_support.h"
@@ -55,6 +56,6 @@ HRESULT SelectCursor::NextFeature(IFeature** feature) {
   return SUCCEEDED(row->QueryInterface(IID_IFeature, reinterpret_cast<void**>(feature))) ? S_OK : E_FAIL;
 }
 
-HRESULT SelectCursor::InsertFeature(IFeatureBuffer*, VARIANT*) { return selections::kCursorOperationNotAllowed; }
+HRESULT SelectCursor::InsertFeature(IFeatureBuffer*, VARIANT*) { return GDB_E_CURSOR_OPERATION_NOT_ALLOWED; }
 
 }  // namespace recordkit

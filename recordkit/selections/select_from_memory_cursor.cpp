@@ -1,5 +1,6 @@
 #include "selections/select_from_memory_cursor.h"
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <interfaces/system/clone.h>
 #include <platform/bstring.h>
@@ -135,7 +136,7 @@ HRESULT SelectFromMemoryCursor::NextRow(IRow** row) {
 }
 
 HRESULT SelectFromMemoryCursor::UpdateRow(IRow*) {
-  if (!update_) return selections::kCursorOperationNotAllowed;
+  if (!update_) return GDB_E_CURSOR_OPERATION_NOT_ALLOWED;
   if (!current_) return E_FAIL;
   if (handedCopy_) {
     // The caller edited the projected copy: its values go back to the selection's row, the shape
@@ -154,10 +155,10 @@ HRESULT SelectFromMemoryCursor::UpdateRow(IRow*) {
 }
 
 HRESULT SelectFromMemoryCursor::DeleteRow() {
-  if (!update_) return selections::kCursorOperationNotAllowed;
+  if (!update_) return GDB_E_CURSOR_OPERATION_NOT_ALLOWED;
   return current_ ? current_->Delete() : E_FAIL;
 }
 
-HRESULT SelectFromMemoryCursor::InsertRow(IRowBuffer*, VARIANT*) { return selections::kCursorOperationNotAllowed; }
+HRESULT SelectFromMemoryCursor::InsertRow(IRowBuffer*, VARIANT*) { return GDB_E_CURSOR_OPERATION_NOT_ALLOWED; }
 
 }  // namespace recordkit

@@ -1,5 +1,6 @@
 #include "selections/select_within_cursor.h"
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <platform/bstring.h>
 #include <platform/guarded.h>
@@ -52,15 +53,15 @@ HRESULT SelectWithinCursor::NextRow(IRow** row) {
 }
 
 HRESULT SelectWithinCursor::UpdateRow(IRow* row) {
-  if (!update_) return selections::kCursorOperationNotAllowed;
+  if (!update_) return GDB_E_CURSOR_OPERATION_NOT_ALLOWED;
   return tableCursor_ ? tableCursor_->UpdateRow(row) : E_FAIL;
 }
 
 HRESULT SelectWithinCursor::DeleteRow() {
-  if (!update_) return selections::kCursorOperationNotAllowed;
+  if (!update_) return GDB_E_CURSOR_OPERATION_NOT_ALLOWED;
   return tableCursor_ ? tableCursor_->DeleteRow() : E_FAIL;
 }
 
-HRESULT SelectWithinCursor::InsertRow(IRowBuffer*, VARIANT*) { return selections::kCursorOperationNotAllowed; }
+HRESULT SelectWithinCursor::InsertRow(IRowBuffer*, VARIANT*) { return GDB_E_CURSOR_OPERATION_NOT_ALLOWED; }
 
 }  // namespace recordkit

@@ -20,10 +20,6 @@ namespace selections {
 inline constexpr LONG kMemoryLimit = 100;
 // The most IDs one query of an ID-set selection's cursor names.
 inline constexpr size_t kIdsPerQuery = 1000;
-// An operation this kind of cursor does not allow.
-inline constexpr HRESULT kCursorOperationNotAllowed = static_cast<HRESULT>(0x80041051u);
-// A class without an object-ID field cannot be selected by IDs.
-inline constexpr HRESULT kNoObjectIdField = static_cast<HRESULT>(0x80040354u);
 // No limit on where clauses.
 inline constexpr int32_t kNoWhereLimit = 0x7FFFFFFF;
 

@@ -10,6 +10,7 @@
 
 #include <interfaces/geodatabase/attachment_manager.h>
 #include <interfaces/geodatabase/fields.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/objects/memory_blob_stream.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
@@ -33,9 +34,6 @@ using test_support::SqliteClassTable;
 using test_support::SqliteGeodatabase;
 using test_support::SqlRow;
 using test_support::SqlValue;
-
-constexpr HRESULT kNotOwner = static_cast<HRESULT>(0x80040217);
-constexpr HRESULT kAttachmentsUnsupported = static_cast<HRESULT>(0x80040361);
 
 std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
 
@@ -338,7 +336,7 @@ TEST_F(AttachmentManagerTest, CreateStorageRefusalsCreateNothing) {
       {"not a geodatabase", [this] { gdb_->geodatabase = false; }, E_INVALIDARG,
        L"Attachment storage is only supported for geodatabases."},
       {"release without attachments", [this] { gdb_->attachmentsSupported = false; },
-       kAttachmentsUnsupported, L""},
+       GDB_E_ATTACHMENTS_UNSUPPORTED, L""},
       {"no object ID", [this] { parent_->hasOid = false; }, E_INVALIDARG,
        L"Table doesn't have an object id field."},
       {"another user's table",
@@ -346,7 +344,7 @@ TEST_F(AttachmentManagerTest, CreateStorageRefusalsCreateNothing) {
          gdb_->connectedUser = L"bob";
          parent_->qualifiedName = L"alice.Parcels";
        },
-       kNotOwner, L""},
+       GDB_E_NOT_OWNER, L""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -465,7 +463,7 @@ TEST_F(AttachmentManagerTest, DeleteStorageRemovesTheTableAndItsRelationshipClas
   // The same ownership answer refuses the deletion as refuses the creation; the owner may delete.
   parent_->qualifiedName = L"alice.Parcels";
   gdb_->connectedUser = L"bob";
-  EXPECT_EQ(manager_->DeleteAttachmentStorage(Parent()), kNotOwner);
+  EXPECT_EQ(manager_->DeleteAttachmentStorage(Parent()), GDB_E_NOT_OWNER);
   EXPECT_TRUE(gdb_->Inner().Database().HasTable(L"Parcels__ATTACH"));
   gdb_->connectedUser = L"ALICE";
   EXPECT_EQ(manager_->DeleteAttachmentStorage(Parent()), S_OK);
@@ -556,7 +554,7 @@ TEST_F(AttachmentManagerTest, AddRefusalsLeaveNoAttachmentRow) {
   EXPECT_EQ(Ops(manager_.get())->AddAttachment(parcelA_, nullptr, nullptr), E_INVALIDARG);
 
   // The relationship cannot be made: the row made for it is taken away again.
-  gdb_->relationshipFailure = static_cast<HRESULT>(0x80042852);
+  gdb_->relationshipFailure = GDB_E_RELATIONSHIP_NOT_STORED;
   SetErrorInfo(0, nullptr);
   auto attachment = NewAttachment(L"text/plain", L"a.txt", Bytes("x").get());
   EXPECT_EQ(Ops(manager_.get())->AddAttachment(parcelA_, attachment.get(), nullptr), E_FAIL);

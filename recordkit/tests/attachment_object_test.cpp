@@ -10,6 +10,7 @@
 
 #include <interfaces/framework/class_id.h>
 #include <interfaces/geodatabase/attachments.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/rows.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
@@ -31,7 +32,6 @@ using test_support::SqlRow;
 using test_support::SqlValue;
 
 constexpr SqlValue kNull = std::monostate{};
-constexpr HRESULT kNoGlobalId = static_cast<HRESULT>(0x80040363);
 
 // The value positions of the attachment table double: the object ID first, then its columns.
 enum Position : LONG { kOid = 0, kContentType, kName, kData, kParent, kGlobalId, kSize };
@@ -145,7 +145,7 @@ Values Read(IAttachment* attachment) {
   return v;
 }
 
-const Values kReset{-1, -1, 0, L"", L"", L"", kNoGlobalId, false};
+const Values kReset{-1, -1, 0, L"", L"", L"", GDB_E_NO_GLOBAL_ID, false};
 
 class AttachmentObjectTest : public ::testing::Test {
  protected:
@@ -222,13 +222,14 @@ TEST_F(AttachmentObjectTest, InitTakesEachValueFromItsPositionAndStartsAfresh) {
   LONG otherOid = 0;
   other->get_OID(&otherOid);
   ASSERT_EQ(Init(attachment.get(), other.get(), -1), S_OK);
-  EXPECT_EQ(Read(attachment.get()), (Values{otherOid, 3, 0, L"notes.txt", L"text/plain", L"", kNoGlobalId, false}));
+  EXPECT_EQ(Read(attachment.get()),
+            (Values{otherOid, 3, 0, L"notes.txt", L"text/plain", L"", GDB_E_NO_GLOBAL_ID, false}));
   BString globalId(L"left over");
-  EXPECT_EQ(attachment->get_GlobalID(&globalId), kNoGlobalId);
+  EXPECT_EQ(attachment->get_GlobalID(&globalId), GDB_E_NO_GLOBAL_ID);
   EXPECT_EQ(globalId.get(), nullptr);
   std::vector<RecordView> records = ReadRecords(TakeThreadError().get());
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].code, kNoGlobalId);
+  EXPECT_EQ(records[0].code, GDB_E_NO_GLOBAL_ID);
   EXPECT_EQ(records[0].iid, IID_IWorkspace);
 
   // What the setters change, and the class the object reports.
@@ -238,7 +239,7 @@ TEST_F(AttachmentObjectTest, InitTakesEachValueFromItsPositionAndStartsAfresh) {
   impl->put_AttachmentID(40);
   impl->put_ParentID(41);
   impl->put_Size(42);
-  EXPECT_EQ(Read(attachment.get()), (Values{40, 41, 42, L"renamed.txt", L"text/csv", L"", kNoGlobalId, false}));
+  EXPECT_EQ(Read(attachment.get()), (Values{40, 41, 42, L"renamed.txt", L"text/csv", L"", GDB_E_NO_GLOBAL_ID, false}));
   CLSID clsid = GUID_NULL;
   ASSERT_EQ(QueryAs<IClassID>(attachment.get())->GetCLSID(&clsid), S_OK);
   EXPECT_EQ(clsid, CLSID_Attachment);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <platform/testing.h>
 #include <recordkitlib/recordkit_util.h>
 #include <test_support/process_class.h>
@@ -83,6 +84,22 @@ TEST_F(ErrorManagerTest, EveryCodeOfTheTableHasAMessageAndItsNeighboursOutsideDo
   EXPECT_EQ(manager_->GetErrorMessage(E_FAIL, nullptr), E_POINTER);
 }
 
+// The named geodatabase codes are where their header says: those it puts in the error table have a
+// message there and the others have none, so that a wrong value in the generator's name table fails.
+TEST_F(ErrorManagerTest, NamedResultCodesAreInTheErrorTableAsTheirHeaderSays) {
+  for (const GeodatabaseResultCode& named : kGeodatabaseResultCodes) {
+    BString message(L"stale");
+    const HRESULT hr = manager_->GetErrorMessage(named.code, &message);
+    if (named.inErrorTable) {
+      EXPECT_EQ(hr, S_OK) << named.name;
+      EXPECT_TRUE(message.get() && *message.get()) << named.name;
+    } else {
+      EXPECT_EQ(hr, S_FALSE) << named.name;
+      EXPECT_EQ(message.get(), nullptr) << named.name;
+    }
+  }
+}
+
 TEST_F(ErrorManagerTest, CommonCodesTakeTheirNumberedMessages) {
   HMODULE module = LoadLibraryW(test_support::Widen(test_support::LibraryPath("ovix_recordkit")).c_str());
   ASSERT_TRUE(module);
@@ -131,7 +148,7 @@ TEST_F(ErrorManagerTest, ChainErrorLeavesOneGeodatabaseRecordOnACleanThread) {
 
 TEST_F(ErrorManagerTest, DetailTextIsAppendedInBracketsWhenNotEmpty) {
   HRESULT hr = S_OK;
-  std::wstring message = Message(0x80040351, &hr);
+  std::wstring message = Message(GDB_E_DATASET_NOT_FOUND, &hr);
   ASSERT_EQ(hr, S_OK);
   struct Case {
     const wchar_t* detail;
@@ -140,7 +157,7 @@ TEST_F(ErrorManagerTest, DetailTextIsAppendedInBracketsWhenNotEmpty) {
   const Case cases[] = {{nullptr, message}, {L"", message}, {L"abc", message + L" [abc]"}};
   for (const Case& c : cases) {
     BString detail(c.detail);
-    EXPECT_EQ(manager_->ChainError(static_cast<HRESULT>(0x80040351u), &IID_IFieldArray, detail), 0x80040351u);
+    EXPECT_EQ(manager_->ChainError(GDB_E_DATASET_NOT_FOUND, &IID_IFieldArray, detail), GDB_E_DATASET_NOT_FOUND);
     std::vector<RecordView> views = ReadRecords(TakeThreadError().get());
     ASSERT_EQ(views.size(), 1u);
     EXPECT_EQ(views[0].description, c.expected);
@@ -230,7 +247,7 @@ TEST_F(ErrorManagerTest, PlainErrorInformationBecomesTheFirstRecord) {
   manager_->ChainError(E_FAIL, &IID_IFieldArray, nullptr);
   std::vector<RecordView> views = ReadRecords(TakeThreadError().get());
   ASSERT_EQ(views.size(), 2u);
-  EXPECT_EQ(views[0].code, static_cast<HRESULT>(0x80040213u));
+  EXPECT_EQ(views[0].code, GDB_E_PLAIN_ERROR_INFO);
   EXPECT_EQ(views[0].iid, IID_IRecordArray);
   EXPECT_EQ(views[0].description, L"plain failure");
   EXPECT_EQ(views[0].source, L"Elsewhere");
@@ -276,7 +293,7 @@ TEST_F(ErrorManagerTest, ErrorObjectWithoutARecordsStoreFailsInsteadOfCrashing) 
 }
 
 TEST_F(ErrorManagerTest, TheCoreLibraryChainsThroughTheManager) {
-  const HRESULT code = static_cast<HRESULT>(0x80040351u);
+  const HRESULT code = GDB_E_DATASET_NOT_FOUND;
   EXPECT_EQ(RecordkitUtil::ChainError(code, IID_IFieldArray, L"detail"), code);
   std::vector<RecordView> views = ReadRecords(TakeThreadError().get());
   ASSERT_EQ(views.size(), 1u);
@@ -294,7 +311,7 @@ TEST_F(ErrorManagerTest, TheCoreLibraryChainsThroughTheManager) {
 // the error object and the identifier objects) must still leave the caller's code as the answer
 // and, whenever a record is added, the caller's code in it.
 TEST_F(ErrorManagerTest, ChainErrorAnswersTheCallersCodeWhereverThePlatformHeapRunsOut) {
-  const HRESULT code = static_cast<HRESULT>(0x80040351u);
+  const HRESULT code = GDB_E_DATASET_NOT_FOUND;
   HRESULT hr = S_OK;
   const std::wstring complete = Message(static_cast<uint32_t>(code), &hr) + L" [detail]";
   ASSERT_EQ(hr, S_OK);
@@ -319,7 +336,7 @@ TEST_F(ErrorManagerTest, ChainErrorAnswersTheCallersCodeWhereverThePlatformHeapR
 // allocation of a chaining fails, the call answers E_OUTOFMEMORY and adds no record, or answers the
 // caller's code with the caller's code in its record; nothing is thrown out of it.
 TEST_F(ErrorManagerTest, ChainErrorAnswersOutOfMemoryWhenItsTextCannotGrow) {
-  const HRESULT code = static_cast<HRESULT>(0x80040351u);
+  const HRESULT code = GDB_E_DATASET_NOT_FOUND;
   BString detail(L"detail");
   bool outOfMemory = false;
   bool whole = false;

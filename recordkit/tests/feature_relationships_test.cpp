@@ -3,6 +3,7 @@
 #include <interfaces/framework/class_id.h>
 #include <interfaces/geodatabase/features.h>
 #include <interfaces/geodatabase/relationships.h>
+#include <interfaces/geodatabase/result_codes.h>
 
 #include <functional>
 #include <optional>
@@ -136,7 +137,7 @@ TEST_F(FeatureRelationshipsTest, RefusalsAndFailures) {
   ComPtr<test_support::RecordingTable> points = NewClass(ovixGeometryPoint);
   ComPtr<IFeature> point = As<IFeature>(points->NewRow(CLSID_Feature, kShape).get());
   Feature* pointFeature = static_cast<Feature*>(As<IRowSetup>(point.get()).get());
-  EXPECT_EQ(pointFeature->ReestablishRelationships(Pieces().get(), infos.get()), static_cast<HRESULT>(0x80041010));
+  EXPECT_EQ(pointFeature->ReestablishRelationships(Pieces().get(), infos.get()), GDB_E_CLASS_CANNOT_SPLIT);
   EXPECT_EQ(TakeRecords().size(), 1u);
 }
 
@@ -364,8 +365,8 @@ TEST_F(RelationshipCacheTest, AFailureStopsTheWalkAndHandsOutNoCache) {
        },
        E_UNEXPECTED, false},
       {"the related objects of the second class",
-       [&] { failing.failures["GetObjectsRelatedToObject"] = static_cast<HRESULT>(0x80042851); },
-       static_cast<HRESULT>(0x80042851), true},
+       [&] { failing.failures["GetObjectsRelatedToObject"] = GDB_E_RELATIONSHIP_ORIGIN_UNREADABLE; },
+       GDB_E_RELATIONSHIP_ORIGIN_UNREADABLE, true},
       {"the deletion in the second class",
        [&] { failing.failures["DeleteRelationshipsForObject"] = E_FAIL; }, E_FAIL, true},
   };

@@ -2,6 +2,7 @@
 // reference and its grid, the area and length fields, the shape's changes and original envelope,
 // and a failed replacement that leaves the old shape.
 #include <interfaces/geodatabase/features.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geometry/operators.h>
 #include <interfaces/geometry/spatial_reference.h>
 
@@ -111,9 +112,9 @@ TEST_F(FeatureShapeTest, ShapesThatDoNotFitTheClassAreRefused) {
     HRESULT expected;
   };
   const Case cases[] = {
-      {"a point in a polygon class", point.get(), Code(0x80040901)},
-      {"a polyline in a polygon class", line.get(), Code(0x80040901)},
-      {"Z values in a field without Z", withZ.get(), Code(0x80040907)},
+      {"a point in a polygon class", point.get(), GDB_E_WRONG_GEOMETRY_TYPE},
+      {"a polyline in a polygon class", line.get(), GDB_E_WRONG_GEOMETRY_TYPE},
+      {"Z values in a field without Z", withZ.get(), GDB_E_Z_NOT_EXPECTED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,7 +139,7 @@ TEST_F(FeatureShapeTest, ShapesThatDoNotFitTheClassAreRefused) {
   ASSERT_EQ(feature->get_Fields(fields.put()), S_OK);
   ASSERT_EQ(fields->get_Field(kShape, shapeField.put()), S_OK);
   ASSERT_EQ(As<IFieldEdit>(shapeField.get())->put_Editable(VARIANT_FALSE), S_OK);
-  EXPECT_EQ(feature->putref_Shape(nullptr), Code(0x80040658));
+  EXPECT_EQ(feature->putref_Shape(nullptr), GDB_E_FIELD_NOT_EDITABLE);
   EXPECT_EQ(TakeRecords().size(), 1u);
   // The setter for components on a client's behalf skips that check.
   EXPECT_EQ(As<IFeatureBufferImpl>(feature.get())->SetShape(Square(0, 0, 1).get()), S_OK);
@@ -175,7 +176,7 @@ TEST_F(FeatureShapeTest, AFailedReplacementLeavesTheOldShape) {
   ASSERT_EQ(As<IRow>(feature.get())->Store(), S_OK);
   table_->failures["get_LengthFieldIndex"] = E_UNEXPECTED;
   ComPtr<IGeometry> refused = Square(0, 0, 5);
-  EXPECT_EQ(feature->putref_Shape(refused.get()), Code(0x80041005));
+  EXPECT_EQ(feature->putref_Shape(refused.get()), GDB_E_GEOMETRY_ATTRIBUTES_FAILED);
   std::vector<RecordView> records = TakeRecords();
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records.back().iid, IID_IFeatureBuffer);
@@ -324,8 +325,10 @@ TEST_F(FeatureShapeTest, ZPolylinesWithVerticalSegmentsNeedARecentGeodatabase) {
     HRESULT expected;
   };
   const Case cases[] = {
-      {"below 2.4, vertical segments", 2, 3, 0, ovixLocalDatabaseWorkspace, true, -1, true, Code(0x8004090a)},
-      {"below 2.4 in a remote database", 2, 2, -4, ovixRemoteDatabaseWorkspace, true, -1, true, Code(0x8004090a)},
+      {"below 2.4, vertical segments", 2, 3, 0, ovixLocalDatabaseWorkspace, true, -1, true,
+       GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE},
+      {"below 2.4 in a remote database", 2, 2, -4, ovixRemoteDatabaseWorkspace, true, -1, true,
+       GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE},
       {"below 2.4, level segments only", 2, 3, 0, ovixLocalDatabaseWorkspace, true, -1, false, S_OK},
       {"at the first 2.4 build", 2, 4, -1, ovixLocalDatabaseWorkspace, true, -1, true, S_OK},
       {"a file-system workspace is never checked", 2, 3, 0, ovixFileSystemWorkspace, true, -1, true, S_OK},
@@ -343,7 +346,7 @@ TEST_F(FeatureShapeTest, ZPolylinesWithVerticalSegmentsNeedARecentGeodatabase) {
     table_->workspace = ComPtr<IUnknown>(static_cast<IWorkspace*>(workspace.get()));
     EXPECT_EQ(edit->SetSpatialReferenceGeometry(line(c.vertical).get()), c.expected);
     std::vector<RecordView> records = TakeRecords();
-    if (c.expected == Code(0x8004090a)) {
+    if (c.expected == GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE) {
       ASSERT_EQ(records.size(), 1u);
       EXPECT_EQ(records[0].iid, IID_IFeatureEditImpl);
     } else {

@@ -2,6 +2,7 @@
 // integers, duplicates, defaults, nulls, fields never written, and shares that cannot be computed.
 #include <interfaces/geodatabase/domains.h>
 #include <interfaces/geodatabase/features.h>
+#include <interfaces/geodatabase/result_codes.h>
 
 #include <algorithm>
 
@@ -228,7 +229,7 @@ TEST_F(FeatureSplitGeometryTest, ALinePieceWhoseZsAreNotSimpleIsRefused) {
   TakeRecords();
   ComPtr<ISet> pieces;
   EXPECT_EQ(As<IFeatureEdit>(source.get())->Split(As<IGeometry>(Point(5, 0).get()).get(), pieces.put()),
-            static_cast<HRESULT>(0x80040905));
+            GDB_E_Z_NOT_SIMPLE);
   EXPECT_FALSE(pieces);
   EXPECT_EQ(table_->stored.size(), 1u);  // the source alone: no piece was stored
   TakeRecords();
@@ -288,14 +289,14 @@ TEST_F(FeatureSplitGeometryTest, SplitsThatCannotBeMadeChangeNothing) {
   ComPtr<test_support::RecordingTable> areaTable = table_;
   ComPtr<IFeature> point = NewSource(ovixGeometryPoint, {}, CLSID_Point);
   const Case cases[] = {
-      {"a polyline split by a polyline", edit.get(), Polyline({{0, 1}, {1, 1}}), static_cast<HRESULT>(0x80041012)},
-      {"a polyline split at its end", edit.get(), As<IGeometry>(Point(10, 0).get()), static_cast<HRESULT>(0x80041013)},
+      {"a polyline split by a polyline", edit.get(), Polyline({{0, 1}, {1, 1}}), GDB_E_POLYLINE_SPLIT_NEEDS_POINT},
+      {"a polyline split at its end", edit.get(), As<IGeometry>(Point(10, 0).get()), GDB_E_POINT_DOES_NOT_SPLIT},
       {"a polygon split by a point", As<IFeatureEdit>(area.get()).get(), As<IGeometry>(Point(1, 1).get()),
-       static_cast<HRESULT>(0x80041011)},
+       GDB_E_POLYGON_SPLIT_NEEDS_POLYLINE},
       {"a polygon missed by the line", As<IFeatureEdit>(area.get()).get(), Polyline({{20, 0}, {30, 0}}),
-       static_cast<HRESULT>(0x80041014)},
+       GDB_E_CUT_GIVES_NO_PIECES},
       {"a point feature", As<IFeatureEdit>(point.get()).get(), As<IGeometry>(Point(1, 1).get()),
-       static_cast<HRESULT>(0x80041010)},
+       GDB_E_CLASS_CANNOT_SPLIT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,5 +1,6 @@
 // The object ID set: membership answers, ascending walks, the set algebra against sets of every
 // kind and order, copies and comparison, the stream form and the XML form through a real document.
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/version_support.h>
 #include <interfaces/system/clone.h>
 #include <platform/bstring.h>
@@ -36,11 +37,11 @@ TEST_F(FIDSetTest, MembershipAnswersAndAscendingWalk) {
   EXPECT_EQ(set->Add(5), S_FALSE);
   EXPECT_EQ(set->Add(0), S_OK);
   TakeThreadError();  // what earlier work left on the thread
-  EXPECT_EQ(set->Add(-1), static_cast<HRESULT>(0x8004022Fu));
+  EXPECT_EQ(set->Add(-1), GDB_E_NEGATIVE_OBJECT_ID);
   // The refusal is chained as the thread's error for the ID set interface.
   std::vector<RecordView> records = ReadRecords(TakeThreadError().get());
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].code, static_cast<HRESULT>(0x8004022Fu));
+  EXPECT_EQ(records[0].code, GDB_E_NEGATIVE_OBJECT_ID);
   EXPECT_TRUE(records[0].iid == IID_IFIDSet);
   LONG count = 0;
   EXPECT_EQ(set->Count(&count), S_OK);

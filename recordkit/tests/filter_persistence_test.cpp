@@ -1,5 +1,6 @@
 // Stream and XML forms of query and spatial filters: what each document release gets, what the
 // readers keep, refuse and skip.
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/system/object_stream.h>
 #include <interfaces/xml/xml_serialize.h>
 #include <test_support/persisted_forms.h>
@@ -299,7 +300,7 @@ TEST_F(FilterPersistenceTest, XmlReadsBackWhatWasWritten) {
 // The shape read from XML is kept as it is, without the relational check of putref_Geometry.
 TEST_F(FilterPersistenceTest, XmlShapeWithoutRelationalOperatorIsKept) {
   ComPtr<ISpatialFilter> source = NewSpatialFilter();
-  ASSERT_EQ(source->putref_Geometry(NewMultiPatch().get()), static_cast<HRESULT>(0x80041252u));
+  ASSERT_EQ(source->putref_Geometry(NewMultiPatch().get()), GDB_E_SHAPE_WITHOUT_RELATIONS);
   ComPtr<IUnknown> read;
   ASSERT_EQ(ReadXml(WriteXml(source.get()), &read), S_OK);
   ComPtr<IGeometry> shape;

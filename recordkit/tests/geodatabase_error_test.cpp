@@ -1,6 +1,8 @@
 // The geodatabase error object and its lookup service through the registry.
 #include <gtest/gtest.h>
 
+#include <interfaces/geodatabase/result_codes.h>
+
 #include "error_test_support.h"
 #include "errors/uid_value.h"
 #include "recordkit_library.h"
@@ -98,7 +100,7 @@ TEST_F(GeoDatabaseErrorTest, DescriptionsRefuseNegativeIndexesAndNullOutputs) {
   ASSERT_EQ(Add(L"S", L"D"), S_OK);
   HRESULT hr = S_OK;
   Description(-1, &hr);
-  EXPECT_EQ(hr, static_cast<HRESULT>(0x80040202u));
+  EXPECT_EQ(hr, GDB_E_INDEX_OUT_OF_RANGE);
   ComPtr<IErrorCollection> collection = QueryAs<IErrorCollection>(error_.get());
   EXPECT_EQ(collection->get_ErrorDescription(-1, nullptr), E_POINTER);
   EXPECT_EQ(collection->get_ErrorCount(nullptr), E_POINTER);
@@ -126,7 +128,7 @@ TEST(GeoDatabaseELSTest, ParametersMustBeTwoTexts) {
   DISPPARAMS one{texts, nullptr, 1, 0};
   DISPPARAMS integer{mixed, nullptr, 2, 0};
   DISPPARAMS noArray{nullptr, nullptr, 2, 0};
-  const HRESULT bad = static_cast<HRESULT>(0x80040E59u);
+  const HRESULT bad = GDB_E_BAD_RECORD_PARAMETERS;
   struct Case {
     DISPPARAMS* params;
     bool outputs;

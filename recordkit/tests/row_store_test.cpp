@@ -1,6 +1,7 @@
 // Storing, deleting and validating rows through their table: the order of the table's hooks, the
 // change set, refusals and failures, sets of rows of several tables, the workspace's notification
 // context and the validator.
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/table_impl.h>
 
 #include "row_test_support.h"
@@ -153,7 +154,7 @@ TEST_F(RowTest, StoresAreRefusedOrQuietenedByTheClassState) {
   {
     OuterRow outer(false);
     ASSERT_TRUE(outer.SetUpIn(table_.get()));
-    EXPECT_EQ(outer.row()->Store(), Code(0x80041016));
+    EXPECT_EQ(outer.row()->Store(), GDB_E_NO_ROW_EVENTS);
     std::vector<RecordView> records = TakeRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].iid, IID_IRowEvents);
@@ -166,7 +167,7 @@ TEST_F(RowTest, StoresAreRefusedOrQuietenedByTheClassState) {
   ASSERT_EQ(As<IRowSetup>(row.get())->put_IsRecycling(VARIANT_TRUE), S_OK);
   table_->beingEdited = true;
   table_->log.clear();
-  EXPECT_EQ(row->Store(), Code(0x80040958));
+  EXPECT_EQ(row->Store(), GDB_E_RECYCLED_ROW_IN_EDIT);
   EXPECT_EQ(TakeRecords().size(), 1u);
   EXPECT_TRUE(table_->log.empty());
   table_->beingEdited = false;
@@ -317,9 +318,9 @@ TEST_F(RowTest, ValidationGoesToTheTablesValidator) {
 
   // Without a validator every operation is refused.
   table_->answersValidation = false;
-  EXPECT_EQ(validate->Validate(&message, &valid), Code(0x80042902));
-  EXPECT_EQ(validate->GetInvalidRules(&rules), Code(0x80042902));
-  EXPECT_EQ(validate->GetInvalidFields(none.put()), Code(0x80042902));
+  EXPECT_EQ(validate->Validate(&message, &valid), GDB_E_NO_VALIDATOR);
+  EXPECT_EQ(validate->GetInvalidRules(&rules), GDB_E_NO_VALIDATOR);
+  EXPECT_EQ(validate->GetInvalidFields(none.put()), GDB_E_NO_VALIDATOR);
   std::vector<RecordView> records = TakeRecords();
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records.back().iid, IID_IValidate);

@@ -1,12 +1,12 @@
 // Subtypes of rows, their default values, and the copy of a row's plain attributes.
+#include <interfaces/geodatabase/result_codes.h>
+
 #include "row_test_support.h"
 #include "rows/feature.h"
 
 namespace recordkit {
 
 namespace {
-
-constexpr HRESULT Code(uint32_t code) { return static_cast<HRESULT>(code); }
 
 class RowSubtypesTest : public RowTest {
  protected:
@@ -42,8 +42,8 @@ TEST_F(RowSubtypesTest, TheSubtypeCodeIsTheSubtypeFieldsInteger) {
   const Case cases[] = {
       {"a 32-bit integer", kCount, Int(2), S_OK, 2},
       {"a 16-bit integer", kCount, small, S_OK, 3},
-      {"a null", kName, Null(), Code(0x8004040F), -1},
-      {"a text", kName, Text(L"Oak"), Code(0x80040410), -1},
+      {"a null", kName, Null(), GDB_E_SUBTYPE_NULL, -1},
+      {"a text", kName, Text(L"Oak"), GDB_E_SUBTYPE_NOT_INTEGER, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -76,7 +76,7 @@ TEST_F(RowSubtypesTest, OnlySubtypesOfTheClassAreTaken) {
   // A class without subtype field takes only code 0; a subtype field that is not editable refuses.
   EXPECT_EQ(Subtypes(NewSubtypedRow(-1).get())->put_SubtypeCode(0), S_OK);
   EXPECT_EQ(Subtypes(NewSubtypedRow(-1).get())->put_SubtypeCode(1), E_FAIL);
-  EXPECT_EQ(Subtypes(NewSubtypedRow(kLocked).get())->put_SubtypeCode(1), Code(0x80040658));
+  EXPECT_EQ(Subtypes(NewSubtypedRow(kLocked).get())->put_SubtypeCode(1), GDB_E_FIELD_NOT_EDITABLE);
   TakeRecords();
 }
 

@@ -4,6 +4,7 @@
 #include <platform/errorinfo.h>
 
 #include <interfaces/geodatabase/features.h>
+#include <interfaces/geodatabase/result_codes.h>
 
 #include "row_test_support.h"
 #include "rows/feature.h"
@@ -35,8 +36,6 @@ VARIANT Object(IUnknown* object) {
   v.punkVal = object;
   return v;
 }
-
-constexpr HRESULT Code(uint32_t code) { return static_cast<HRESULT>(code); }
 
 constexpr const wchar_t* kGuid = L"{6B29FC40-CA47-1067-B31D-00DD010662DA}";
 
@@ -206,15 +205,15 @@ TEST_F(RowTest, DeletedRowsRefuseValuesUntilMadeNewAgain) {
   ASSERT_EQ(As<IRowImpl>(row.get())->MarkAsDeleted(), S_OK);
   VARIANT v;
   VariantInit(&v);
-  EXPECT_EQ(row->get_Value(kName, &v), static_cast<HRESULT>(0x8004100C));
+  EXPECT_EQ(row->get_Value(kName, &v), GDB_E_ROW_DELETED);
   std::vector<RecordView> records = TakeRecords();
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records.back().iid, IID_IRowBuffer);
-  EXPECT_EQ(row->put_Value(kName, Text(L"x")), static_cast<HRESULT>(0x8004100C));
-  EXPECT_EQ(As<IRowBufferImpl>(row.get())->SetOIDValue(3), static_cast<HRESULT>(0x8004100C));
+  EXPECT_EQ(row->put_Value(kName, Text(L"x")), GDB_E_ROW_DELETED);
+  EXPECT_EQ(As<IRowBufferImpl>(row.get())->SetOIDValue(3), GDB_E_ROW_DELETED);
   ComPtr<IRowSetup> setup = As<IRowSetup>(row.get());
   EXPECT_EQ(setup->put_IsNew(VARIANT_FALSE), S_OK);
-  EXPECT_EQ(row->get_Value(kName, &v), static_cast<HRESULT>(0x8004100C));
+  EXPECT_EQ(row->get_Value(kName, &v), GDB_E_ROW_DELETED);
   EXPECT_EQ(setup->put_IsNew(VARIANT_TRUE), S_OK);
   EXPECT_EQ(row->get_Value(kName, &v), S_OK);
   VariantClear(&v);
@@ -227,7 +226,7 @@ TEST_F(RowTest, OutOfRangeReadsNameTheClassAndObjectId) {
   EXPECT_EQ(row->get_Value(kCode, &v), S_OK);
   EXPECT_EQ(v.vt, VT_EMPTY);
   for (LONG index : {LONG{kFieldCount}, LONG{-1}}) {
-    EXPECT_EQ(row->get_Value(index, &v), static_cast<HRESULT>(0x80040653));
+    EXPECT_EQ(row->get_Value(index, &v), GDB_E_FIELD_INDEX_OUT_OF_RANGE);
     std::vector<RecordView> records = TakeRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].iid, IID_IRowBuffer);
@@ -238,13 +237,13 @@ TEST_F(RowTest, OutOfRangeReadsNameTheClassAndObjectId) {
   table_ = test_support::RecordingTable::Create(NewFields().get());
   table_->hasOID = false;
   ComPtr<IRow> anonymous = table_->NewRow(CLSID_Row);
-  EXPECT_EQ(anonymous->get_Value(kFieldCount, &v), static_cast<HRESULT>(0x80040653));
+  EXPECT_EQ(anonymous->get_Value(kFieldCount, &v), GDB_E_FIELD_INDEX_OUT_OF_RANGE);
   std::vector<RecordView> records = TakeRecords();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].description.find(L"class name"), std::wstring::npos);
   // A row never set up has no fields at all.
   ComPtr<IRow> bare = test_support::CreateObject<IRow>(CLSID_Row);
-  EXPECT_EQ(bare->get_Value(0, &v), static_cast<HRESULT>(0x80040653));
+  EXPECT_EQ(bare->get_Value(0, &v), GDB_E_FIELD_INDEX_OUT_OF_RANGE);
   TakeRecords();
 }
 
@@ -260,12 +259,13 @@ TEST_F(RowTest, ValuesAreCheckedAndConvertedToTheFieldType) {
   };
   const Case cases[] = {
       {"digits into an integer", kCount, Text(L"12"), S_OK, L"12", nullptr, nullptr},
-      {"letters into an integer", kCount, Text(L"twelve"), Code(0x8004100D), L"0", &IID_IFeature, L"[COUNT]"},
-      {"null into a non-nullable field", kCount, Null(), Code(0x80040659), L"0", &IID_IRowBuffer, L"[COUNT]"},
+      {"letters into an integer", kCount, Text(L"twelve"), GDB_E_CANNOT_CONVERT_VALUE, L"0", &IID_IFeature, L"[COUNT]"},
+      {"null into a non-nullable field", kCount, Null(), GDB_E_FIELD_NOT_NULLABLE, L"0", &IID_IRowBuffer, L"[COUNT]"},
       {"null into a nullable field", kName, Null(), S_OK, L"<null>", nullptr, nullptr},
       {"empty text into a nullable GUID", kCode, Text(L""), S_OK, L"<null>", nullptr, nullptr},
-      {"empty text into a non-nullable GUID", kStrictCode, Text(L""), Code(0x80040659), L"", &IID_IRowBuffer, L"[STRICT]"},
-      {"malformed GUID", kCode, Text(L"6B29FC40-CA47"), Code(0x80040651), L"", &IID_IRowBuffer, L"[CODE]"},
+      {"empty text into a non-nullable GUID", kStrictCode, Text(L""), GDB_E_FIELD_NOT_NULLABLE, L"", &IID_IRowBuffer,
+       L"[STRICT]"},
+      {"malformed GUID", kCode, Text(L"6B29FC40-CA47"), GDB_E_BAD_GUID, L"", &IID_IRowBuffer, L"[CODE]"},
       {"braced GUID", kCode, Text(kGuid), S_OK, kGuid, nullptr, nullptr},
       {"a number into an object field", kShape, Int(3), E_INVALIDARG, L"<object>", nullptr, nullptr},
       {"the object-ID field", kOid, Int(99), S_FALSE, L"1", nullptr, nullptr},
@@ -303,7 +303,7 @@ TEST_F(RowTest, ValuesAreCheckedAndConvertedToTheFieldType) {
 
 TEST_F(RowTest, ClientEditsRespectEditabilityAndSlots) {
   ComPtr<IRow> row = NewRow(CLSID_Row, {kCode});
-  EXPECT_EQ(row->put_Value(kLocked, Int(5)), static_cast<HRESULT>(0x80040658));
+  EXPECT_EQ(row->put_Value(kLocked, Int(5)), GDB_E_FIELD_NOT_EDITABLE);
   std::vector<RecordView> records = TakeRecords();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].iid, IID_IRowBuffer);
@@ -311,7 +311,7 @@ TEST_F(RowTest, ClientEditsRespectEditabilityAndSlots) {
   EXPECT_EQ(As<IRowBufferImpl>(row.get())->SetValue(kLocked, Int(5)), S_OK);
   EXPECT_EQ(ValueText(row.get(), kLocked), L"5");
   for (LONG index : {LONG{kCode}, LONG{kFieldCount}, LONG{-3}}) {
-    EXPECT_EQ(row->put_Value(index, Text(kGuid)), static_cast<HRESULT>(0x80040202));
+    EXPECT_EQ(row->put_Value(index, Text(kGuid)), GDB_E_INDEX_OUT_OF_RANGE);
     TakeRecords();
   }
   EXPECT_EQ(row->put_Value(kCount, Text(L"7")), S_OK);
@@ -398,8 +398,8 @@ TEST_F(RowTest, StatusWordsAnswerByIndexAndSlot) {
   EXPECT_EQ(value, ovixFieldValueStatusNotSet);
   EXPECT_EQ(status->put_FieldValueStatus(kCode, ovixFieldValueStatusSet), S_FALSE);
   EXPECT_EQ(status->get_FieldValueStatus(kCode, &value), S_FALSE);
-  EXPECT_EQ(status->put_FieldValueStatus(kFieldCount, ovixFieldValueStatusSet), static_cast<HRESULT>(0x80040202));
-  EXPECT_EQ(status->get_FieldValueStatus(-1, &value), static_cast<HRESULT>(0x80040202));
+  EXPECT_EQ(status->put_FieldValueStatus(kFieldCount, ovixFieldValueStatusSet), GDB_E_INDEX_OUT_OF_RANGE);
+  EXPECT_EQ(status->get_FieldValueStatus(-1, &value), GDB_E_INDEX_OUT_OF_RANGE);
   EXPECT_EQ(status->get_FieldValueStatus(kName, nullptr), E_POINTER);
 }
 

@@ -26,6 +26,7 @@
 #include "module/row_class_factories.h"
 #include "selections/id_cursor_from_table.h"
 #include <interfaces/geodatabase/order_by_sources.h>
+#include <interfaces/geodatabase/result_codes.h>
 
 #include "selections/fid_set_selection.h"
 #include "selections/selection.h"
@@ -627,8 +628,8 @@ TEST_F(DatabaseSelectionTest, SearchingInMemoryAndStored) {
   // A search cursor refuses the update operations.
   ComPtr<ICursor> search;
   ASSERT_EQ(source->Search(nullptr, VARIANT_FALSE, search.put()), S_OK);
-  EXPECT_EQ(search->DeleteRow(), selections::kCursorOperationNotAllowed);
-  EXPECT_EQ(search->InsertRow(nullptr, nullptr), selections::kCursorOperationNotAllowed);
+  EXPECT_EQ(search->DeleteRow(), GDB_E_CURSOR_OPERATION_NOT_ALLOWED);
+  EXPECT_EQ(search->InsertRow(nullptr, nullptr), GDB_E_CURSOR_OPERATION_NOT_ALLOWED);
 }
 
 // The basic update path: a stored selection's UpdateBasic opens the target's update cursor through

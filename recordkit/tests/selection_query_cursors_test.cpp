@@ -2,6 +2,7 @@
 // cursor's fields and field map, and the batched IN-query cursor over an SQLite-backed table with
 // its batches, duplicates, refused values and failing batches.
 #include <framework/class_factory.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/objects/array.h>
 #include <test_support/process_class.h>
 #include <test_support/sqlite_table.h>
@@ -115,7 +116,7 @@ TEST_F(QueryCursorsTest, EmptyCursorCarriesTheFieldsOfItsSubFields) {
   ComPtr<IEmptyCursorImpl> cursor;
   ASSERT_EQ(HandOutNew(new EmptyCursorImpl(nullptr), cursor.put()), S_OK);
   TakeThreadError();  // what earlier work left on the thread
-  EXPECT_EQ(cursor->Initialize(Table(), BString(L"NOSUCH")), static_cast<HRESULT>(0x80040358u));
+  EXPECT_EQ(cursor->Initialize(Table(), BString(L"NOSUCH")), GDB_E_NO_SUCH_FIELD);
   std::vector<RecordView> records = ReadRecords(TakeThreadError().get());
   ASSERT_EQ(records.size(), 1u);
   EXPECT_TRUE(records[0].iid == IID_ITable);

@@ -1,5 +1,6 @@
 // Spatial filter: the query shape and its ownership flag, the class checks between spatial and
 // query filters, and which spatial parts Clone and IsEqual carry.
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geometry/operators.h>
 #include <interfaces/xml/xml_serialize.h>
 #include <platform/errorinfo.h>
@@ -96,11 +97,11 @@ TEST_F(SpatialFilterTest, ShapeWithoutRelationalOperatorIsKeptAndReported) {
   ASSERT_FALSE(QueryAs<IRelationalOperator>(patch.get()));
   ComPtr<ISpatialFilter> filter = NewSpatialFilter();
   SetErrorInfo(0, nullptr);
-  EXPECT_EQ(filter->putref_Geometry(patch.get()), static_cast<HRESULT>(0x80041252u));
+  EXPECT_EQ(filter->putref_Geometry(patch.get()), GDB_E_SHAPE_WITHOUT_RELATIONS);
   EXPECT_EQ(ShapeOf(filter.get()).get(), patch.get());
   std::vector<RecordView> records = ReadRecords(TakeThreadError().get());
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].code, static_cast<HRESULT>(0x80041252u));
+  EXPECT_EQ(records[0].code, GDB_E_SHAPE_WITHOUT_RELATIONS);
   EXPECT_EQ(records[0].iid, IID_ISpatialFilter);
 }
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes recordkit's geodatabase error table (code -> message number) and the message texts of the
-string table from the code ranges below. Run from the recordkit folder; the outputs are committed."""
+string table from the code ranges below, and the header of named geodatabase result codes that every
+library includes (interfaces/geodatabase/result_codes.h) from the name table below. Run from the
+recordkit folder; the outputs are committed."""
 
 COMMON = [(0x80004005, 694), (0x80070057, 791), (0x80004001, 829), (0x8007000E, 848),
           (0x80004003, 850), (0x80004002, 823), (0x8000FFFF, 930), (0x80070005, 603),
@@ -28,6 +30,69 @@ TWICE = {0x8004065E, 0x80042102, 0x8004120F, 0x80040416}
 SHARED = [(0x80041055, 0x8004217B), (0x8004040B, 0x80041356), (0x8004217D, 0x8004026A),
           (0x80040415, 0x800422B9), (0x800422CE, 0x80043017), (0x80040362, 0x8004198F)]
 
+# The geodatabase result codes that the libraries and their tests use, each named once by what it
+# means where it is returned: (code, name, what it says).
+NAMES = [
+    (0x80040202, "GDB_E_INDEX_OUT_OF_RANGE",
+     "An index outside the items it counts: an error record, a cached workspace, a row's value slot."),
+    (0x80040203, "GDB_E_CANNOT_COMPACT", "The workspace factory does not compact databases."),
+    (0x80040213, "GDB_E_PLAIN_ERROR_INFO",
+     "A record copied from an error that the thread held only as plain error information."),
+    (0x80040217, "GDB_E_NOT_OWNER", "The user does not own the dataset."),
+    (0x8004021B, "GDB_E_RELEASE_NOT_CREATABLE",
+     "A release text that names no release new geodatabases can be created at."),
+    (0x8004022B, "GDB_E_SQL_REJECTED", "An SQL fragment that the syntax check rejects."),
+    (0x8004022F, "GDB_E_NEGATIVE_OBJECT_ID", "An object ID below zero."),
+    (0x80040305, "GDB_E_UNKNOWN_CONTROLLER_TYPE", "A controller dataset type that a feature class name does not keep."),
+    (0x80040315, "GDB_E_UNKNOWN_DATASET_KIND", "A name of a dataset of unknown kind, which opens nothing."),
+    (0x80040351, "GDB_E_DATASET_NOT_FOUND", "No dataset, or no member of a container, of that name."),
+    (0x80040354, "GDB_E_NO_OBJECT_ID_FIELD", "A class without an object-ID field, which cannot be selected by IDs."),
+    (0x80040358, "GDB_E_NO_SUCH_FIELD", "A field name that the table does not have."),
+    (0x80040361, "GDB_E_ATTACHMENTS_UNSUPPORTED", "The geodatabase's release does not support attachments."),
+    (0x80040363, "GDB_E_NO_GLOBAL_ID", "The attachment table has no global ID, or the row holds none."),
+    (0x8004040F, "GDB_E_SUBTYPE_NULL", "A null subtype code."),
+    (0x80040410, "GDB_E_SUBTYPE_NOT_INTEGER", "A subtype code that is not an integer."),
+    (0x80040651, "GDB_E_BAD_GUID", "A text given to a GUID field that is not a GUID."),
+    (0x80040652, "GDB_E_INVALID_NAME",
+     "A name that is empty once its blanks are trimmed, or one that cannot be made valid."),
+    (0x80040653, "GDB_E_FIELD_INDEX_OUT_OF_RANGE", "A field index outside the row's fields."),
+    (0x80040658, "GDB_E_FIELD_NOT_EDITABLE", "A value or shape given to a field that is not editable."),
+    (0x80040659, "GDB_E_FIELD_NOT_NULLABLE",
+     "A null for a field that takes none, or an object-ID or global-ID field made nullable."),
+    (0x80040705, "GDB_E_SECOND_OBJECT_ID_FIELD", "A second object-ID field in one field set."),
+    (0x80040901, "GDB_E_WRONG_GEOMETRY_TYPE", "A shape of a geometry type that the feature class does not take."),
+    (0x80040904, "GDB_E_Z_MISSING", "A shape without Z values for a field that has them."),
+    (0x80040905, "GDB_E_Z_NOT_SIMPLE", "A shape whose Z values are not simple."),
+    (0x80040907, "GDB_E_Z_NOT_EXPECTED", "A shape with Z values for a field without them."),
+    (0x8004090A, "GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE",
+     "A Z-aware polyline with vertical segments, which a geodatabase below release 2.4 refuses."),
+    (0x80040958, "GDB_E_RECYCLED_ROW_IN_EDIT", "A recycled row stored while its workspace is being edited."),
+    (0x80041005, "GDB_E_GEOMETRY_ATTRIBUTES_FAILED", "The class could not write the area and length of a new shape."),
+    (0x8004100C, "GDB_E_ROW_DELETED", "The row has been deleted."),
+    (0x8004100D, "GDB_E_CANNOT_CONVERT_VALUE", "A value that cannot be converted to the field's type."),
+    (0x80041010, "GDB_E_CLASS_CANNOT_SPLIT",
+     "A feature of a class of neither polylines nor polygons, which does not split."),
+    (0x80041011, "GDB_E_POLYGON_SPLIT_NEEDS_POLYLINE", "A polygon split by something other than a polyline."),
+    (0x80041012, "GDB_E_POLYLINE_SPLIT_NEEDS_POINT", "A polyline split by something other than a point."),
+    (0x80041013, "GDB_E_POINT_DOES_NOT_SPLIT", "A point that does not split the polyline, such as one at its end."),
+    (0x80041014, "GDB_E_CUT_GIVES_NO_PIECES", "A cut that leaves the polygon in no pieces."),
+    (0x80041016, "GDB_E_NO_ROW_EVENTS", "The row's controlling unknown has no row event hooks."),
+    (0x80041051, "GDB_E_CURSOR_OPERATION_NOT_ALLOWED", "An operation that this kind of cursor does not allow."),
+    (0x80041203, "GDB_E_NOT_IN_CLASS_SPATIAL_REFERENCE", "A shape whose spatial reference is not the class's."),
+    (0x80041207, "GDB_E_NO_SPATIAL_REFERENCE", "A geometry definition without a spatial reference."),
+    (0x80041252, "GDB_E_SHAPE_WITHOUT_RELATIONS", "A query shape that the stores cannot test relations against."),
+    (0x80042851, "GDB_E_RELATIONSHIP_ORIGIN_UNREADABLE", "An origin object whose key cannot be read."),
+    (0x80042852, "GDB_E_RELATIONSHIP_NOT_STORED", "The relationship could not be written."),
+    (0x80042902, "GDB_E_NO_VALIDATOR", "The row's class does not validate its rows."),
+    (0x80040E59, "GDB_E_BAD_RECORD_PARAMETERS",
+     "The parameters of an error record are missing or are not its two texts."),
+    (0x80041590, "GDB_E_SNAP_FAILED", "A shape that could not be snapped to the spatial reference it was moved into."),
+    (0x80043066, "GDB_E_UNKNOWN_ENUMERATION_TEXT", "A text that names no value of the enumeration it is read as."),
+]
+# The named codes that the error table does not hold (they have no message of their own). The
+# header says so, and recordkit's tests check this claim and its converse against the table.
+OUTSIDE_TABLE = {0x80040E59, 0x80041590, 0x80043066}
+
 
 def codes():
     out = []
@@ -37,6 +102,31 @@ def codes():
         hi = int(hi, 16) if hi else lo
         out.extend(range(lo, hi + 1))
     return out
+
+def write_result_codes(path):
+    """The named codes, those in the error table first, each with its meaning, and the list of all of
+    them with the header's claim of which the table holds."""
+    assert len({c for c, _, _ in NAMES}) == len(NAMES) and len({n for _, n, _ in NAMES}) == len(NAMES)
+    assert OUTSIDE_TABLE <= {c for c, _, _ in NAMES}
+    inside = sorted((c, n, t) for c, n, t in NAMES if c not in OUTSIDE_TABLE)
+    outside = sorted((c, n, t) for c, n, t in NAMES if c in OUTSIDE_TABLE)
+    with open(path, "w") as f:
+        f.write("// Generated by recordkit/tools/make_error_tables.py from its name table; do not edit.\n"
+                "// The geodatabase result codes that the libraries return and expect, each named once by what\n"
+                "// it means. Those before the last group have a message in recordkit's geodatabase error table.\n"
+                "#pragma once\n#include <platform/types.h>\n")
+        for group, heading in ((inside, None), (outside, "Outside the error table: codes without a message.")):
+            f.write("\n")
+            if heading:
+                f.write(f"// {heading}\n")
+            for code, name, text in group:
+                f.write(f"// {text}\ninline constexpr HRESULT {name} = MakeHResult(0x{code:08X}u);\n")
+        f.write("\n// Every named code, and whether the error table holds it (which recordkit's tests check).\n"
+                "struct GeodatabaseResultCode {\n  const char* name;\n  HRESULT code;\n  bool inErrorTable;\n};\n"
+                "inline constexpr GeodatabaseResultCode kGeodatabaseResultCodes[] = {\n")
+        for code, name, _ in inside + outside:
+            f.write(f"    {{\"{name}\", {name}, {'false' if code in OUTSIDE_TABLE else 'true'}}},\n")
+        f.write("};\n")
 
 
 def main():
@@ -71,6 +161,7 @@ def main():
         f.write("// Generated by tools/make_error_tables.py; do not edit.\n")
         for n in sorted(texts):
             f.write(f'{{{n}, L"{texts[n]}"}},\n')
+    write_result_codes("../interfaces/include/interfaces/geodatabase/result_codes.h")
 
 
 main()

@@ -47,7 +47,7 @@ struct ConfigurableParameterEntry {
 
 // The row of the release table that a release text names: "CURRENT" in any letter case, or a public
 // release number "<major>.<minor>" (text after the second number ignored) of a creatable release at
-// or above `minimumCode`. 0x8004021b with row -1 otherwise.
+// or above `minimumCode`. GDB_E_RELEASE_NOT_CREATABLE with row -1 otherwise.
 OVIX_EXPORT HRESULT FindCreatableVersion(LONG minimumCode, const wchar_t* text, LONG& row);
 // The row at which new geodatabases are created: the one that the registry value
 // "GDBVersionToCreate" names, else the newest release. Always S_OK.

@@ -2,6 +2,7 @@
 // fields of file-system and database targets, map-server column names, and names that cannot be
 // corrected.
 #include <interfaces/geodatabase/name_checking.h>
+#include <interfaces/geodatabase/result_codes.h>
 
 #include <string>
 #include <utility>
@@ -169,7 +170,7 @@ TEST_F(FieldCheckerTest, NamesThatCannotBeCorrectedAreReportedUnchanged) {
   BString fixed;
   LONG flags = 0;
   EXPECT_EQ(NewChecker(&noUnderscore)->ValidateTableName(BString(L"my-table"), &fixed, &flags),
-            FieldChecker::kInvalidName);
+            GDB_E_INVALID_NAME);
   EXPECT_FALSE(fixed.get());
 }
 
@@ -276,7 +277,7 @@ TEST_F(FieldCheckerTest, TableNames) {
       {L"SELECT", S_OK, 1, L"SELECT_"},
       {L"my-table", S_OK, 2, L"my_table"},
       {L"Parcels", S_OK, 0, L"Parcels"},
-      {L"   ", FieldChecker::kInvalidName, 2, nullptr},
+      {L"   ", GDB_E_INVALID_NAME, 2, nullptr},
   };
   ComPtr<IFieldChecker> checker = NewChecker();
   for (const Table& c : cases) {

@@ -1,6 +1,7 @@
 // FieldSet: slots, searches, the object-ID rule, the field map, comparisons and copies, and the
 // stream and XML forms with damaged input.
 #include <interfaces/geodatabase/geometry_def.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/sql_syntax.h>
 #include <interfaces/system/object_stream.h>
 
@@ -125,8 +126,8 @@ TEST_F(FieldSetTest, SlotsSearchesAndTheFieldMap) {
 TEST_F(FieldSetTest, OnlyOneObjectIdField) {
   ComPtr<IFieldsEdit> set = TableFields(false);
   ComPtr<IFieldEdit> second = NewField(L"OID2", ovixFieldTypeOID);
-  EXPECT_EQ(set->AddField(second.get()), schema::kSecondObjectIdField);
-  EXPECT_EQ(set->putref_Field(2, second.get()), schema::kSecondObjectIdField);
+  EXPECT_EQ(set->AddField(second.get()), GDB_E_SECOND_OBJECT_ID_FIELD);
+  EXPECT_EQ(set->putref_Field(2, second.get()), GDB_E_SECOND_OBJECT_ID_FIELD);
   LONG count = 0;
   set->get_FieldCount(&count);
   EXPECT_EQ(count, 3);

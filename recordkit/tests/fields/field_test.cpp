@@ -1,6 +1,7 @@
 // Field: defaults, the type rules, value checks, equality, copies, and the stream and XML forms
 // with damaged input.
 #include <interfaces/geodatabase/gp_value.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/system/object_stream.h>
 #include <interfaces/xml/xml_serialize.h>
 #include <platform/com_ptr.h>
@@ -74,9 +75,9 @@ TEST_F(FieldTest, TypeChangesFollowTheTypeRules) {
       {"global ID on a new field", 1, ovixFieldTypeGlobalID, S_OK, {0, -1, 0, 38, 0, ovixFieldTypeGlobalID}},
       {"object ID on an explicitly not-nullable field", 0, ovixFieldTypeOID, S_OK, {0, -1, 0, 4, 0, ovixFieldTypeOID}},
       // An explicitly nullable field refuses the type and stays as it was, type included.
-      {"object ID on a nullable field", -1, ovixFieldTypeOID, schema::kFieldMustNotBeNullable,
+      {"object ID on a nullable field", -1, ovixFieldTypeOID, GDB_E_FIELD_NOT_NULLABLE,
        {-1, 0, -1, 9, 2, ovixFieldTypeDouble}},
-      {"global ID on a nullable field", -1, ovixFieldTypeGlobalID, schema::kFieldMustNotBeNullable,
+      {"global ID on a nullable field", -1, ovixFieldTypeGlobalID, GDB_E_FIELD_NOT_NULLABLE,
        {-1, 0, -1, 9, 2, ovixFieldTypeDouble}},
       {"GUID keeps nullability", -1, ovixFieldTypeGUID, S_OK, {-1, 0, -1, 38, 0, ovixFieldTypeGUID}},
       {"string drops the scale", 1, ovixFieldTypeString, S_OK, {-1, 0, -1, 9, 0, ovixFieldTypeString}},
@@ -107,8 +108,8 @@ TEST_F(FieldTest, TypeChangesFollowTheTypeRules) {
 
 TEST_F(FieldTest, NullabilityAndEditabilityRules) {
   ComPtr<IFieldEdit> id = NewField(L"OID", ovixFieldTypeOID);
-  EXPECT_EQ(id->put_IsNullable(VARIANT_TRUE), schema::kFieldMustNotBeNullable);
-  EXPECT_EQ(id->put_IsNullable(1), schema::kFieldMustNotBeNullable);
+  EXPECT_EQ(id->put_IsNullable(VARIANT_TRUE), GDB_E_FIELD_NOT_NULLABLE);
+  EXPECT_EQ(id->put_IsNullable(1), GDB_E_FIELD_NOT_NULLABLE);
   EXPECT_EQ(id->put_IsNullable(VARIANT_FALSE), S_OK);
   EXPECT_EQ(FlagsOf(id.get()).nullable, VARIANT_FALSE);
 
@@ -337,7 +338,7 @@ TEST_F(FieldTest, XmlRefusesUnknownTypeTexts) {
   ASSERT_NE(at, std::string::npos);
   text.replace(at, 19, "ovixfieldtypestring");
   ComPtr<IUnknown> read;
-  EXPECT_EQ(ReadXml(text, &read), schema::kUnknownEnumerationText);
+  EXPECT_EQ(ReadXml(text, &read), GDB_E_UNKNOWN_ENUMERATION_TEXT);
 }
 
 TEST_F(FieldTest, DateDefaultThatIsNoDateFailsTheDocument) {

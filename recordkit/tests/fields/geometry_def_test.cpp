@@ -1,6 +1,7 @@
 // GeometryDef: property rules, copies and comparison, and the stream and XML forms with damaged
 // input.
 #include <interfaces/geodatabase/geometry_def.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geometry/spatial_reference.h>
 
 #include <regex>
@@ -46,7 +47,7 @@ TEST_F(GeometryDefTest, NewDefinitionAndItsPutRules) {
   EXPECT_EQ(hasGrids, VARIANT_TRUE);
   EXPECT_EQ(QueryAs<IPersistStream>(def.get())->IsDirty(), S_FALSE);
   ComPtr<ISpatialReference> reference;
-  EXPECT_EQ(def->get_SpatialReference(reference.put()), schema::kNoSpatialReference);
+  EXPECT_EQ(def->get_SpatialReference(reference.put()), GDB_E_NO_SPATIAL_REFERENCE);
 
   def->put_AvgNumPoints(-5);
   def->get_AvgNumPoints(&number);
@@ -105,7 +106,7 @@ TEST_F(GeometryDefTest, ComparisonAndCopies) {
   EXPECT_EQ(hasZ, VARIANT_TRUE);
   EXPECT_EQ(Grids(target.get()), std::vector<double>{5});
   ComPtr<ISpatialReference> reference;
-  EXPECT_EQ(target->get_SpatialReference(reference.put()), schema::kNoSpatialReference);
+  EXPECT_EQ(target->get_SpatialReference(reference.put()), GDB_E_NO_SPATIAL_REFERENCE);
   EXPECT_EQ(QueryAs<IClone>(target.get())->Assign(QueryAs<IClone>(New<IField>(CLSID_Field).get()).get()), E_FAIL);
 }
 
@@ -168,7 +169,7 @@ TEST_F(GeometryDefTest, XmlKeepsThreeLevels) {
   EXPECT_EQ(Grids(QueryAs<IGeometryDef>(read.get()).get()), std::vector<double>{1});
 
   std::string badType = std::regex_replace(text, std::regex("ovixGeometryPolygon"), "");
-  EXPECT_EQ(ReadXml(badType, &read), schema::kUnknownEnumerationText);
+  EXPECT_EQ(ReadXml(badType, &read), GDB_E_UNKNOWN_ENUMERATION_TEXT);
 }
 
 TEST_F(GeometryDefTest, XmlOfANewDefinitionReadsBack) {

@@ -1,5 +1,6 @@
 // The SQL screen and the keyword dictionary.
 #include <interfaces/geodatabase/name_checking.h>
+#include <interfaces/geodatabase/result_codes.h>
 
 #include <string>
 
@@ -56,10 +57,10 @@ TEST_F(SqlCheckTest, WhereClausesAcceptedAndRejected) {
   };
   for (const Case& c : cases) {
     BString fragment = Text(c.fragment);
-    const HRESULT where = c.where ? S_OK : SQLCheck::kRejected;
+    const HRESULT where = c.where ? S_OK : GDB_E_SQL_REJECTED;
     EXPECT_EQ(check->CheckWhereClause(fragment), where) << c.fragment.c_str();
     EXPECT_EQ(check->CheckSelectList(fragment), where) << c.fragment.c_str();
-    EXPECT_EQ(check->CheckSelectStatement(fragment), c.statement ? S_OK : SQLCheck::kRejected) << c.fragment.c_str();
+    EXPECT_EQ(check->CheckSelectStatement(fragment), c.statement ? S_OK : GDB_E_SQL_REJECTED) << c.fragment.c_str();
   }
   EXPECT_EQ(check->CheckWhereClause(nullptr), S_OK);
 }

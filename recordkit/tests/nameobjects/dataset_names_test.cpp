@@ -3,6 +3,7 @@
 // that every dataset name passes to its workspace alike.
 #include <interfaces/geodatabase/fields.h>
 #include <interfaces/geodatabase/metadata.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/workspaces.h>
 
 #include "name_test_support.h"
@@ -13,9 +14,6 @@ using test_support::CatalogDataset;
 using test_support::NewPropertySet;
 
 namespace {
-
-constexpr HRESULT kNotFound = static_cast<HRESULT>(0x80040351u);
-constexpr HRESULT kUnknownControllerType = static_cast<HRESULT>(0x80040305u);
 
 class DatasetNamesTest : public NameTest {
  protected:
@@ -187,10 +185,11 @@ TEST_F(DatasetNamesTest, ContainersAreOpenedWithTheNamesOfTheirDatasets) {
     HRESULT result;
   };
   for (Case c : {Case{&CLSID_FeatureDatasetName, L"roads", L"Open: OpenFeatureDataset:roads", S_OK},
-                 Case{&CLSID_FeatureDatasetName, L"rivers", L"Open: OpenFeatureDataset:rivers", kNotFound},
+                 Case{&CLSID_FeatureDatasetName, L"rivers", L"Open: OpenFeatureDataset:rivers",
+                      GDB_E_DATASET_NOT_FOUND},
                  Case{&CLSID_GeometricNetworkName, L"net", L"Open: OpenFeatureDataset:roads get_GeometricNetworkByName:net", S_OK},
                  Case{&CLSID_GeometricNetworkName, L"grid", L"Open: OpenFeatureDataset:roads get_GeometricNetworkByName:grid",
-                      kNotFound},
+                      GDB_E_DATASET_NOT_FOUND},
                  Case{&CLSID_FeatureClassName, L"arc",
                       L"Open: OpenFeatureDataset:roads get_ClassByNameRefreshSchema:arc", S_OK}}) {
     SCOPED_TRACE(c.calls);
@@ -306,7 +305,7 @@ TEST_F(DatasetNamesTest, FeatureClassControllersByType) {
   EXPECT_EQ(Walk(names.get()), L"");
   ASSERT_EQ(name->get_ControllerNames(ovixDatasetTypeControllerDataset, names.put()), S_OK);
   EXPECT_FALSE(names);
-  EXPECT_EQ(name->get_ControllerNames(ovixDatasetTypeGeometricNetwork, names.put()), kUnknownControllerType);
+  EXPECT_EQ(name->get_ControllerNames(ovixDatasetTypeGeometricNetwork, names.put()), GDB_E_UNKNOWN_CONTROLLER_TYPE);
   EXPECT_EQ(name->putref_ControllerName(nullptr), E_INVALIDARG);
 
   auto controller = [](const wchar_t* text, ovixDatasetType type) {
@@ -317,7 +316,7 @@ TEST_F(DatasetNamesTest, FeatureClassControllersByType) {
   ASSERT_EQ(name->putref_ControllerName(controller(L"first", ovixDatasetTypeControllerDataset).get()), S_OK);
   ASSERT_EQ(name->putref_ControllerName(controller(L"second", ovixDatasetTypeControllerDataset).get()), S_OK);
   EXPECT_EQ(name->putref_ControllerName(controller(L"net", ovixDatasetTypeGeometricNetwork).get()),
-            kUnknownControllerType);
+            GDB_E_UNKNOWN_CONTROLLER_TYPE);
   struct Case {
     ovixDatasetType type;
     const wchar_t* names;

@@ -3,6 +3,7 @@
 // and the questions passed to the workspace.
 #include <interfaces/geodatabase/fields.h>
 #include <interfaces/geodatabase/metadata.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/errorinfo.h>
 
@@ -14,8 +15,6 @@ using test_support::CatalogDataset;
 using test_support::NewPropertySet;
 
 namespace {
-
-constexpr HRESULT kNotFound = static_cast<HRESULT>(0x80040351u);
 
 class TableNameTest : public NameTest {
  protected:
@@ -71,7 +70,7 @@ TEST_F(TableNameTest, OpenAsksTheWorkspaceForTheTableAndKeepsItsErrorInformation
 
   ComPtr<IName> missing = QueryAs<IName>(TableName(L"roads").get());
   SetErrorInfo(0, nullptr);
-  EXPECT_EQ(missing->Open(table.put()), kNotFound);
+  EXPECT_EQ(missing->Open(table.put()), GDB_E_DATASET_NOT_FOUND);
   EXPECT_FALSE(table);
   ComPtr<IErrorInfo> info;
   ASSERT_EQ(GetErrorInfo(0, info.put()), S_OK);
@@ -265,9 +264,9 @@ TEST_F(TableNameTest, WorkspaceWithoutServicesAnswersAlike) {
   EXPECT_EQ(QueryAs<ISQLPrivilege>(name.get())->get_SQLPrivileges(&privileges), E_NOINTERFACE);
 
   // No workspace at all: the native type says E_FAIL rather than the workspace's failure.
-  workspaces().FailOpens(static_cast<HRESULT>(0x80040213u));
+  workspaces().FailOpens(GDB_E_PLAIN_ERROR_INFO);
   EXPECT_EQ(QueryAs<INativeTypeInfo>(name.get())->get_NativeType(native.put()), E_FAIL);
-  EXPECT_EQ(QueryAs<IMetadata>(name.get())->get_Metadata(read.put()), static_cast<HRESULT>(0x80040213u));
+  EXPECT_EQ(QueryAs<IMetadata>(name.get())->get_Metadata(read.put()), GDB_E_PLAIN_ERROR_INFO);
   EXPECT_EQ(QueryAs<IMetadata>(name.get())->Synchronize(ovixMetadataSyncActionAlways, 0), E_FAIL);
 }
 

@@ -1,6 +1,7 @@
 // Unknown dataset names: listed and shown, never opened or typed.
 #include <interfaces/geodatabase/errors.h>
 #include <interfaces/geodatabase/metadata.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <platform/errorinfo.h>
 
 #include "name_test_support.h"
@@ -8,8 +9,6 @@
 namespace recordkit {
 
 namespace {
-
-constexpr HRESULT kUnknownDatasetKind = static_cast<HRESULT>(0x80040315u);
 
 class UnknownDatasetNameTest : public NameTest {};
 
@@ -33,10 +32,10 @@ TEST_F(UnknownDatasetNameTest, KeepsItsTextsAndWorkspaceButRefusesToOpenOrType) 
     }
     ovixDatasetType type = ovixDatasetTypeTable;
     SetErrorInfo(0, nullptr);
-    EXPECT_EQ(name->get_Type(&type), kUnknownDatasetKind);
+    EXPECT_EQ(name->get_Type(&type), GDB_E_UNKNOWN_DATASET_KIND);
     EXPECT_EQ(type, -1);
     ComPtr<IUnknown> opened;
-    EXPECT_EQ(QueryAs<IName>(name.get())->Open(opened.put()), kUnknownDatasetKind);
+    EXPECT_EQ(QueryAs<IName>(name.get())->Open(opened.put()), GDB_E_UNKNOWN_DATASET_KIND);
     EXPECT_FALSE(opened);
     // Both refusals are chained as error information on the thread.
     ComPtr<IErrorInfo> info;

@@ -1,4 +1,5 @@
 // The workspace cache: workspaces found again by their connection properties, held while listed.
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/workspaces.h>
 
 #include "name_test_support.h"
@@ -8,8 +9,6 @@ namespace recordkit {
 using test_support::NewPropertySet;
 
 namespace {
-
-constexpr HRESULT kIndexOutOfRange = static_cast<HRESULT>(0x80040202u);
 
 // A workspace connected as its properties, whose IsConnectedAs can be made to fail.
 class CachedWorkspace final : public IWorkspace, public IWorkspaceConnection {
@@ -75,8 +74,8 @@ TEST_F(WorkspaceCacheTest, SearchFindsTheEarliestWorkspaceConnectedAsTheProperti
   EXPECT_EQ(found.get(), Face(other));
   ASSERT_EQ(cache->get_Count(&count), S_OK);
   EXPECT_EQ(count, 4);
-  EXPECT_EQ(cache->get_Workspace(count, found.put()), kIndexOutOfRange);
-  EXPECT_EQ(cache->get_Workspace(-1, found.put()), kIndexOutOfRange);
+  EXPECT_EQ(cache->get_Workspace(count, found.put()), GDB_E_INDEX_OUT_OF_RANGE);
+  EXPECT_EQ(cache->get_Workspace(-1, found.put()), GDB_E_INDEX_OUT_OF_RANGE);
   EXPECT_EQ(cache->Remove(Face(Workspace(L"z"))), E_FAIL);
   EXPECT_EQ(cache->Add(nullptr), E_POINTER);
   EXPECT_EQ(cache->Search(nullptr, found.put()), E_POINTER);

@@ -1,5 +1,6 @@
 // Workspace names: persistence in both forms with secrets and hidden properties left out, the
 // factory found again by class identifier or ProgID, and opening through the recording factories.
+#include <interfaces/geodatabase/result_codes.h>
 #include <test_support/table_operations.h>
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/workspace_factory.h>
@@ -18,8 +19,6 @@ using test_support::PropertyText;
 using test_support::RecordingWorkspaces;
 
 namespace {
-
-constexpr HRESULT kUnknownEnumerationText = static_cast<HRESULT>(0x80043066u);
 
 // The properties every grid case starts from.
 ComPtr<IPropertySet> FullProperties() {
@@ -300,9 +299,9 @@ TEST_F(WorkspaceNameTest, OpenPassesPathOrPropertiesToTheFactory) {
   }
   ComPtr<IUnknown> none;
   EXPECT_EQ(QueryAs<IName>(New<IWorkspaceName>(CLSID_WorkspaceName).get())->Open(none.put()), E_FAIL);
-  workspaces().FailOpens(static_cast<HRESULT>(0x80040213u));
+  workspaces().FailOpens(GDB_E_PLAIN_ERROR_INFO);
   EXPECT_EQ(QueryAs<IName>(NewWorkspaceName(false, L"", nullptr).get())->Open(none.put()),
-            static_cast<HRESULT>(0x80040213u));
+            GDB_E_PLAIN_ERROR_INFO);
   EXPECT_FALSE(none);
 }
 
@@ -387,7 +386,7 @@ TEST_F(WorkspaceNameTest, FactoryByProgIdCategoryAndConnectionStrings) {
   VARIANT_BOOL can = VARIANT_TRUE;
   ASSERT_EQ(QueryAs<IDatabaseCompact>(folder.get())->CanCompact(&can), S_OK);
   EXPECT_EQ(can, VARIANT_FALSE);
-  EXPECT_EQ(QueryAs<IDatabaseCompact>(folder.get())->Compact(), static_cast<HRESULT>(0x80040203u));
+  EXPECT_EQ(QueryAs<IDatabaseCompact>(folder.get())->Compact(), GDB_E_CANNOT_COMPACT);
   EXPECT_EQ(QueryAs<IDatabaseCompact>(New<IWorkspaceName>(CLSID_WorkspaceName).get())->Compact(), E_UNEXPECTED);
   ASSERT_EQ(QueryAs<IDatabaseCompact>(name.get())->CanCompact(&can), S_OK);
   EXPECT_EQ(can, VARIANT_TRUE);
@@ -416,8 +415,8 @@ TEST_F(WorkspaceNameTest, XmlWorkspaceTypeTextsAreExact) {
   for (const Case& c : {Case{"ovixFileSystemWorkspace", S_OK, ovixFileSystemWorkspace},
                         Case{"ovixLocalDatabaseWorkspace", S_OK, ovixLocalDatabaseWorkspace},
                         Case{"ovixRemoteDatabaseWorkspace", S_OK, ovixRemoteDatabaseWorkspace},
-                        Case{"ovixfilesystemworkspace", kUnknownEnumerationText, ovixFileSystemWorkspace},
-                        Case{"ovixSomeOtherWorkspace", kUnknownEnumerationText, ovixFileSystemWorkspace}}) {
+                        Case{"ovixfilesystemworkspace", GDB_E_UNKNOWN_ENUMERATION_TEXT, ovixFileSystemWorkspace},
+                        Case{"ovixSomeOtherWorkspace", GDB_E_UNKNOWN_ENUMERATION_TEXT, ovixFileSystemWorkspace}}) {
     SCOPED_TRACE(c.text);
     std::string changed = xml;
     changed.replace(at + 1, written.size(), c.text);

@@ -7,6 +7,7 @@
 #include <ids/strataform.h>
 #include <interfaces/geodatabase/fields.h>
 #include <interfaces/geodatabase/metadata.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <interfaces/objects/uid.h>
 #include <interfaces/system/clone.h>
@@ -29,8 +30,6 @@ namespace test_support {
 namespace {
 
 RecordingWorkspaces* s_current = nullptr;
-
-constexpr HRESULT kNotFound = static_cast<HRESULT>(0x80040351u);
 
 void Record(const wchar_t* operation, std::wstring text = L"", LONG type = 0, IUnknown* object = nullptr) {
   if (RecordingWorkspaces* current = RecordingWorkspaces::Current()) {
@@ -160,7 +159,7 @@ class Dataset final
         return hr;
       }
     }
-    return Fail(kNotFound, L"No member " + TextOf(name) + L" in " + entry_.name);
+    return Fail(GDB_E_DATASET_NOT_FOUND, L"No member " + TextOf(name) + L" in " + entry_.name);
   }
 
   void* Offered(REFIID riid) override {
@@ -422,7 +421,7 @@ class Workspace final
         return hr;
       }
     }
-    return Fail(kNotFound, L"No dataset " + TextOf(name));
+    return Fail(GDB_E_DATASET_NOT_FOUND, L"No dataset " + TextOf(name));
   }
 
   HRESULT Names(const wchar_t* operation, IDatasetName* container, ovixDatasetType type, IEnumDatasetName** names) {

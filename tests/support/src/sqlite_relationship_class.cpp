@@ -4,6 +4,7 @@
 
 #include <interfaces/geodatabase/id_sets.h>
 #include <interfaces/geodatabase/query_filters.h>
+#include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/objects/memory_blob_stream.h>
 #include <interfaces/objects/set.h>
 #include <platform/bstring.h>
@@ -16,11 +17,6 @@
 namespace test_support {
 
 namespace {
-
-// The attachments of a release that does not support them.
-constexpr HRESULT kAttachmentsUnsupported = static_cast<HRESULT>(0x80040361);
-// The relationship could not be written.
-constexpr HRESULT kRelationshipNotStored = static_cast<HRESULT>(0x80042852);
 
 std::wstring Upper(std::wstring text) {
   for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
@@ -339,7 +335,7 @@ HRESULT SqliteClassTable::get_RelationshipClasses(ovixRelRole role, IEnumRelatio
 HRESULT SqliteClassTable::get_HasAttachments(VARIANT_BOOL* has) {
   if (!has) return E_POINTER;
   *has = VARIANT_FALSE;
-  if (!geodatabase_->attachmentsSupported) return kAttachmentsUnsupported;
+  if (!geodatabase_->attachmentsSupported) return GDB_E_ATTACHMENTS_UNSUPPORTED;
   std::wstring me = Upper(Name());
   for (const CatalogRelationship& record : geodatabase_->Relationships()) {
     if (record.attachment && Upper(record.origin) == me && geodatabase_->Open(record.destination)) {
@@ -437,14 +433,14 @@ HRESULT SqliteRelationshipClass::CreateRelationship(IObject* origin, IObject* de
   *relationship = nullptr;
   if (FAILED(geodatabase_->relationshipFailure)) return geodatabase_->relationshipFailure;
   LONG key = 0;
-  if (FAILED(origin->get_OID(&key))) return static_cast<HRESULT>(0x80042851);
+  if (FAILED(origin->get_OID(&key))) return GDB_E_RELATIONSHIP_ORIGIN_UNREADABLE;
   LONG index = destination_->IndexOf(record_.originForeignKey);
   VARIANT value;
   VariantInit(&value);
   value.vt = VT_I4;
   value.lVal = key;
   if (index < 0 || FAILED(destination->put_Value(index, value)) || FAILED(destination->Store())) {
-    return kRelationshipNotStored;
+    return GDB_E_RELATIONSHIP_NOT_STORED;
   }
   return S_OK;
 }

@@ -209,7 +209,7 @@ class SqliteClassTable final
   }
 
   // True when the catalog records an attachment relationship class from this table to a table that
-  // exists; 0x80040361 when the geodatabase's release does not support attachments.
+  // exists; GDB_E_ATTACHMENTS_UNSUPPORTED when the geodatabase's release does not support attachments.
   HRESULT get_HasAttachments(VARIANT_BOOL* has) override;
   HRESULT get_AttachmentManager(IAttachmentManager** manager) override {
     if (manager) *manager = nullptr;
