@@ -665,8 +665,10 @@ HRESULT Field::SaveContent(IStream* stream, BOOL clearDirty) {
 }
 
 HRESULT Field::Load(IStream* stream) {
-  return schema::LoadVersioned(stream, kCurrentVersion, &dirty_,
-                               [this, stream](USHORT version) { return LoadContent(stream, version); });
+  return Guarded([&] {
+    return schema::LoadVersioned(stream, kCurrentVersion, &dirty_,
+                                 [this, stream](USHORT version) { return LoadContent(stream, version); });
+  });
 }
 
 HRESULT Field::LoadContent(IStream* stream, USHORT version) {

@@ -303,11 +303,13 @@ HRESULT GeometryDef::Save(IStream* stream, BOOL clearDirty) {
 
 HRESULT GeometryDef::Load(IStream* stream) {
   if (!stream) return E_POINTER;
-  USHORT version = 0;
-  if (FAILED(ZyqStreamRead(stream, &version, sizeof version)) || version > kCurrentVersion) return E_FAIL;
-  HRESULT hr = LoadContent(stream);
-  if (SUCCEEDED(hr)) dirty_ = false;
-  return hr;
+  return Guarded([&] {
+    USHORT version = 0;
+    if (FAILED(ZyqStreamRead(stream, &version, sizeof version)) || version > kCurrentVersion) return E_FAIL;
+    HRESULT hr = LoadContent(stream);
+    if (SUCCEEDED(hr)) dirty_ = false;
+    return hr;
+  });
 }
 
 HRESULT GeometryDef::LoadContent(IStream* stream) {

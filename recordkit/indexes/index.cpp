@@ -249,7 +249,10 @@ HRESULT Index::Save(IStream* stream, BOOL clearDirty) {
 }
 
 HRESULT Index::Load(IStream* stream) {
-  return schema::LoadVersioned(stream, kCurrentVersion, &dirty_, [this, stream](USHORT) { return LoadContent(stream); });
+  return Guarded([&] {
+    return schema::LoadVersioned(stream, kCurrentVersion, &dirty_,
+                                 [this, stream](USHORT) { return LoadContent(stream); });
+  });
 }
 
 HRESULT Index::LoadContent(IStream* stream) {

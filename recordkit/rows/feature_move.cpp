@@ -4,6 +4,7 @@
 // notification context of the workspace.
 #include <interfaces/geodatabase/table_impl.h>
 #include <interfaces/geometry/operators.h>
+#include <platform/guarded.h>
 
 #include "rows/feature.h"
 
@@ -122,35 +123,37 @@ HRESULT Feature::FinishRotate(ISet* rest, IPoint* origin, double angle, VARIANT_
 }
 
 HRESULT Feature::FinishSet(ISet* rest, const std::function<HRESULT(IFeatureEdit*)>& step, VARIANT_BOOL created) {
-  // A nested failure is remembered, so that a partly moved set is never reported as moved; the
-  // walk goes on so that the other classes are handled, and the context is closed all the same.
-  bool failed = false;
-  if (rest) {
-    // Each nested call takes its class's members out of the set, so the walk restarts from the
-    // first member left; a member whose call takes nothing out is passed over.
-    std::vector<ComPtr<IUnknown>> visited;
-    for (;;) {
-      rest->Reset();
-      ComPtr<IUnknown> member;
-      bool found = false;
-      while (rest->Next(member.put()) == S_OK && member) {
-        bool seen = false;
-        for (const ComPtr<IUnknown>& v : visited) seen = seen || v.get() == member.get();
-        if (!seen) {
-          found = true;
-          break;
+  return Guarded([&] {
+    // A nested failure is remembered, so that a partly moved set is never reported as moved; the
+    // walk goes on so that the other classes are handled, and the context is closed all the same.
+    bool failed = false;
+    if (rest) {
+      // Each nested call takes its class's members out of the set, so the walk restarts from the
+      // first member left; a member whose call takes nothing out is passed over.
+      std::vector<ComPtr<IUnknown>> visited;
+      for (;;) {
+        rest->Reset();
+        ComPtr<IUnknown> member;
+        bool found = false;
+        while (rest->Next(member.put()) == S_OK && member) {
+          bool seen = false;
+          for (const ComPtr<IUnknown>& v : visited) seen = seen || v.get() == member.get();
+          if (!seen) {
+            found = true;
+            break;
+          }
         }
+        if (!found) break;
+        visited.push_back(member);
+        ComPtr<IFeatureEdit> edit;
+        member->QueryInterface(IID_IFeatureEdit, edit.put_void());
+        if (edit && FAILED(step(edit.get()))) failed = true;
       }
-      if (!found) break;
-      visited.push_back(member);
-      ComPtr<IFeatureEdit> edit;
-      member->QueryInterface(IID_IFeatureEdit, edit.put_void());
-      if (edit && FAILED(step(edit.get()))) failed = true;
+      rest->Reset();
     }
-    rest->Reset();
-  }
-  if (created && FAILED(ClearNotificationContext())) return E_FAIL;
-  return failed ? E_FAIL : S_OK;
+    if (created && FAILED(ClearNotificationContext())) return E_FAIL;
+    return failed ? E_FAIL : S_OK;
+  });
 }
 
 HRESULT Feature::MoveGeometry(ISet* rows, ILine* moveVector) {

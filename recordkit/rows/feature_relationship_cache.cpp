@@ -3,6 +3,7 @@
 // related object, or per relationship with its attribute values for an attributed class) and
 // whether they are deleted from the feature.
 #include <interfaces/geodatabase/table_impl.h>
+#include <platform/guarded.h>
 #include <zyqcore/create_instance.h>
 
 #include "rows/feature.h"
@@ -35,19 +36,21 @@ struct KeptRelationship {
 // relationships without that object are dropped.
 HRESULT CollectRelationships(IRelationshipClass* relationshipClass, IObject* self, bool origin,
                              std::vector<KeptRelationship>* kept) {
-  ComPtr<IEnumRelationship> relationships;
-  HRESULT hr = relationshipClass->GetRelationshipsForObject(self, relationships.put());
-  if (FAILED(hr)) return hr;
-  if (!relationships) return S_OK;
-  relationships->Reset();
-  for (;;) {
-    ComPtr<IRelationship> relationship;
-    if (relationships->Next(relationship.put()) != S_OK || !relationship) break;
-    ComPtr<IObject> other;
-    origin ? relationship->get_DestinationObject(other.put()) : relationship->get_OriginObject(other.put());
-    if (other) kept->push_back({relationship, other});
-  }
-  return S_OK;
+  return Guarded([&] {
+    ComPtr<IEnumRelationship> relationships;
+    HRESULT hr = relationshipClass->GetRelationshipsForObject(self, relationships.put());
+    if (FAILED(hr)) return hr;
+    if (!relationships) return S_OK;
+    relationships->Reset();
+    for (;;) {
+      ComPtr<IRelationship> relationship;
+      if (relationships->Next(relationship.put()) != S_OK || !relationship) break;
+      ComPtr<IObject> other;
+      origin ? relationship->get_DestinationObject(other.put()) : relationship->get_OriginObject(other.put());
+      if (other) kept->push_back({relationship, other});
+    }
+    return S_OK;
+  });
 }
 
 // A new kept relationship with its four values.

@@ -4,6 +4,7 @@
 #include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <interfaces/geodatabase/workspaces.h>
+#include <platform/guarded.h>
 #include <recordkitlib/recordkit_util.h>
 #include <zyqcore/create_instance.h>
 
@@ -203,52 +204,54 @@ HRESULT Feature::ExtractRowsForThisClass(ISet* rows, ISet** result, bool takeOut
   if (!table_ || !rows || !result) return E_FAIL;
   *result = nullptr;
   if (FAILED(rows->Reset())) return E_FAIL;
-  ComPtr<ISet> found = NewSet();
-  if (!found) return E_FAIL;
-  ComPtr<IUnknown> tableIdentity;
-  table_->QueryInterface(IID_IUnknown, tableIdentity.put_void());
+  return Guarded([&] {
+    ComPtr<ISet> found = NewSet();
+    if (!found) return E_FAIL;
+    ComPtr<IUnknown> tableIdentity;
+    table_->QueryInterface(IID_IUnknown, tableIdentity.put_void());
 
-  // Members are collected first and taken out afterwards, so that removing from the set does not
-  // disturb the walk over it.
-  std::vector<ComPtr<IUnknown>> takenOut;
-  for (;;) {
-    ComPtr<IUnknown> member;
-    HRESULT hr = rows->Next(member.put());
-    if (FAILED(hr)) return E_FAIL;
-    if (hr != S_OK || !member) break;
-    ComPtr<IUnknown> memberTable;
-    ComPtr<ITopologyFeatureImpl> topologyFeature;
-    topologyFeature = QueryOptional<ITopologyFeatureImpl>(member);
-    if (topologyFeature) {
-      if (FAILED(topologyFeature->get_Table(memberTable.put()))) return E_FAIL;
-    } else {
-      ComPtr<IRow> memberRow;
-      ComPtr<ITable> table;
-      if (FAILED(member->QueryInterface(IID_IRow, memberRow.put_void())) || !memberRow ||
-          FAILED(memberRow->get_Table(table.put())) || !table) {
-        return E_FAIL;
+    // Members are collected first and taken out afterwards, so that removing from the set does not
+    // disturb the walk over it.
+    std::vector<ComPtr<IUnknown>> takenOut;
+    for (;;) {
+      ComPtr<IUnknown> member;
+      HRESULT hr = rows->Next(member.put());
+      if (FAILED(hr)) return E_FAIL;
+      if (hr != S_OK || !member) break;
+      ComPtr<IUnknown> memberTable;
+      ComPtr<ITopologyFeatureImpl> topologyFeature;
+      topologyFeature = QueryOptional<ITopologyFeatureImpl>(member);
+      if (topologyFeature) {
+        if (FAILED(topologyFeature->get_Table(memberTable.put()))) return E_FAIL;
+      } else {
+        ComPtr<IRow> memberRow;
+        ComPtr<ITable> table;
+        if (FAILED(member->QueryInterface(IID_IRow, memberRow.put_void())) || !memberRow ||
+            FAILED(memberRow->get_Table(table.put())) || !table) {
+          return E_FAIL;
+        }
+        table->QueryInterface(IID_IUnknown, memberTable.put_void());
       }
-      table->QueryInterface(IID_IUnknown, memberTable.put_void());
-    }
-    if (!memberTable) return E_FAIL;
-    ComPtr<IUnknown> memberIdentity;
-    memberTable->QueryInterface(IID_IUnknown, memberIdentity.put_void());
-    if (memberIdentity.get() != tableIdentity.get()) continue;
+      if (!memberTable) return E_FAIL;
+      ComPtr<IUnknown> memberIdentity;
+      memberTable->QueryInterface(IID_IUnknown, memberIdentity.put_void());
+      if (memberIdentity.get() != tableIdentity.get()) continue;
 
-    ComPtr<IRowSetup> setup;
-    VARIANT_BOOL deleted = VARIANT_TRUE;
-    if (SUCCEEDED(member->QueryInterface(IID_IRowSetup, setup.put_void())) && setup &&
-        SUCCEEDED(setup->get_IsDeleted(&deleted)) && !deleted) {
-      if (FAILED(found->Add(member.get()))) return E_FAIL;
+      ComPtr<IRowSetup> setup;
+      VARIANT_BOOL deleted = VARIANT_TRUE;
+      if (SUCCEEDED(member->QueryInterface(IID_IRowSetup, setup.put_void())) && setup &&
+          SUCCEEDED(setup->get_IsDeleted(&deleted)) && !deleted) {
+        if (FAILED(found->Add(member.get()))) return E_FAIL;
+      }
+      if (takeOut) takenOut.push_back(member);
     }
-    if (takeOut) takenOut.push_back(member);
-  }
-  for (const ComPtr<IUnknown>& member : takenOut) {
-    if (FAILED(rows->Remove(member.get()))) return E_FAIL;
-  }
-  if (FAILED(rows->Reset()) || FAILED(found->Reset())) return E_FAIL;
-  *result = found.detach();
-  return S_OK;
+    for (const ComPtr<IUnknown>& member : takenOut) {
+      if (FAILED(rows->Remove(member.get()))) return E_FAIL;
+    }
+    if (FAILED(rows->Reset()) || FAILED(found->Reset())) return E_FAIL;
+    *result = found.detach();
+    return S_OK;
+  });
 }
 
 HRESULT Feature::WorkspaceNotification(ComPtr<IWorkspaceNotification>* notification) {

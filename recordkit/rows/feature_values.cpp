@@ -2,6 +2,7 @@
 // the first change of each field, and the per-slot status words.
 #include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/table_impl.h>
+#include <platform/guarded.h>
 #include <recordkitlib/guid_format.h>
 #include <recordkitlib/recordkit_util.h>
 
@@ -172,24 +173,26 @@ HRESULT Feature::SetGlobalIDValue(BSTR globalID) {
 }
 
 HRESULT Feature::CopyOriginalValue(LONG index) {
-  tagFieldValue* slot = Slot(index);
-  if (!slot) return S_OK;
-  if (originalValues_.empty()) {
-    LONG largest = -1;
-    for (LONG i = 0; i < fieldCount_; ++i) {
-      if (Slot(i)) largest = std::max(largest, fieldMap_[i]);
+  return Guarded([&] {
+    tagFieldValue* slot = Slot(index);
+    if (!slot) return S_OK;
+    if (originalValues_.empty()) {
+      LONG largest = -1;
+      for (LONG i = 0; i < fieldCount_; ++i) {
+        if (Slot(i)) largest = std::max(largest, fieldMap_[i]);
+      }
+      if (largest < 0) return S_OK;
+      originalValues_.resize(static_cast<size_t>(largest) + 1);
     }
-    if (largest < 0) return S_OK;
-    originalValues_.resize(static_cast<size_t>(largest) + 1);
-  }
-  SavedValue& saved = originalValues_[static_cast<size_t>(fieldMap_[index])];
-  if (saved) return S_OK;
-  SavedValue copy(new VARIANT);
-  VariantInit(copy.get());
-  HRESULT hr = VariantCopy(copy.get(), &slot->value);
-  if (FAILED(hr)) return hr;
-  saved = std::move(copy);
-  return S_OK;
+    SavedValue& saved = originalValues_[static_cast<size_t>(fieldMap_[index])];
+    if (saved) return S_OK;
+    SavedValue copy(new VARIANT);
+    VariantInit(copy.get());
+    HRESULT hr = VariantCopy(copy.get(), &slot->value);
+    if (FAILED(hr)) return hr;
+    saved = std::move(copy);
+    return S_OK;
+  });
 }
 
 void Feature::ReleaseOriginalValues() {

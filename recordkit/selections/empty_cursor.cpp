@@ -7,6 +7,7 @@
 #include <interfaces/geodatabase/workspaces.h>
 #include <interfaces/system/clone.h>
 #include <platform/bstring.h>
+#include <platform/guarded.h>
 #include <recordkitlib/recordkit_util.h>
 #include <zyqcore/create_instance.h>
 #include <zyqcore/delimited_list.h>
@@ -72,49 +73,51 @@ HRESULT EmptyCursorImpl::Initialize(ITable* table, BSTR subFields) {
 }
 
 HRESULT EmptyCursorImpl::SetupFields(ITable* table, BSTR subFields) {
-  ComPtr<IClass> schema;
-  ComPtr<IFields> tableFields;
-  ComPtr<IClone> source, copy;
-  if (FAILED(table->QueryInterface(IID_IClass, schema.put_void())) || !schema ||
-      FAILED(schema->get_Fields(tableFields.put())) || !tableFields ||
-      FAILED(tableFields->QueryInterface(IID_IClone, source.put_void())) || !source ||
-      FAILED(source->Clone(copy.put())) || !copy) {
-    return E_FAIL;
-  }
-  ComPtr<IFieldsEdit> fields;
-  ComPtr<IFieldsInfo> info;
-  LONG count = 0;
-  LONG* map = nullptr;
-  if (FAILED(copy->QueryInterface(IID_IFieldsEdit, fields.put_void())) || !fields ||
-      FAILED(copy->QueryInterface(IID_IFieldsInfo, info.put_void())) || !info ||
-      FAILED(tableFields->get_FieldCount(&count)) || FAILED(info->get_FieldMap(&map)) || (count > 0 && !map)) {
-    return E_FAIL;
-  }
-  fields_ = fields;
-  for (LONG i = 0; i < count; ++i) map[i] = -1;
-  DelimitedList names(subFields && SysStringLen(subFields) > 0 ? subFields : L"*", L',', true);
-  bool all = names.GetCount() == 0 || (names.GetCount() == 1 && std::wstring(names[0].c_str()) == L"*");
-  if (all) {
-    for (LONG i = 0; i < count; ++i) map[i] = i;
+  return Guarded([&] {
+    ComPtr<IClass> schema;
+    ComPtr<IFields> tableFields;
+    ComPtr<IClone> source, copy;
+    if (FAILED(table->QueryInterface(IID_IClass, schema.put_void())) || !schema ||
+        FAILED(schema->get_Fields(tableFields.put())) || !tableFields ||
+        FAILED(tableFields->QueryInterface(IID_IClone, source.put_void())) || !source ||
+        FAILED(source->Clone(copy.put())) || !copy) {
+      return E_FAIL;
+    }
+    ComPtr<IFieldsEdit> fields;
+    ComPtr<IFieldsInfo> info;
+    LONG count = 0;
+    LONG* map = nullptr;
+    if (FAILED(copy->QueryInterface(IID_IFieldsEdit, fields.put_void())) || !fields ||
+        FAILED(copy->QueryInterface(IID_IFieldsInfo, info.put_void())) || !info ||
+        FAILED(tableFields->get_FieldCount(&count)) || FAILED(info->get_FieldMap(&map)) || (count > 0 && !map)) {
+      return E_FAIL;
+    }
+    fields_ = fields;
+    for (LONG i = 0; i < count; ++i) map[i] = -1;
+    DelimitedList names(subFields && SysStringLen(subFields) > 0 ? subFields : L"*", L',', true);
+    bool all = names.GetCount() == 0 || (names.GetCount() == 1 && std::wstring(names[0].c_str()) == L"*");
+    if (all) {
+      for (LONG i = 0; i < count; ++i) map[i] = i;
+      return S_OK;
+    }
+    ComPtr<IFields2> lookup;
+    if (FAILED(copy->QueryInterface(IID_IFields2, lookup.put_void())) || !lookup) return E_FAIL;
+    ComPtr<IDataset> dataset;
+    ComPtr<IWorkspace> workspace;
+    ComPtr<ISQLSyntax> syntax;
+    if (SUCCEEDED(table->QueryInterface(IID_IDataset, dataset.put_void())) && dataset &&
+        SUCCEEDED(dataset->get_Workspace(workspace.put())) && workspace) {
+      workspace->QueryInterface(IID_ISQLSyntax, syntax.put_void());
+    }
+    for (int k = 0; k < names.GetCount(); ++k) {
+      LONG index = -1;
+      HRESULT hr = lookup->FindFieldIgnoreQualification(syntax.get(), BString(names[k].c_str()), &index);
+      if (FAILED(hr)) return hr;
+      if (index < 0 || index >= count) return RecordkitUtil::ChainError(GDB_E_NO_SUCH_FIELD, IID_ITable);
+      map[index] = k;
+    }
     return S_OK;
-  }
-  ComPtr<IFields2> lookup;
-  if (FAILED(copy->QueryInterface(IID_IFields2, lookup.put_void())) || !lookup) return E_FAIL;
-  ComPtr<IDataset> dataset;
-  ComPtr<IWorkspace> workspace;
-  ComPtr<ISQLSyntax> syntax;
-  if (SUCCEEDED(table->QueryInterface(IID_IDataset, dataset.put_void())) && dataset &&
-      SUCCEEDED(dataset->get_Workspace(workspace.put())) && workspace) {
-    workspace->QueryInterface(IID_ISQLSyntax, syntax.put_void());
-  }
-  for (int k = 0; k < names.GetCount(); ++k) {
-    LONG index = -1;
-    HRESULT hr = lookup->FindFieldIgnoreQualification(syntax.get(), BString(names[k].c_str()), &index);
-    if (FAILED(hr)) return hr;
-    if (index < 0 || index >= count) return RecordkitUtil::ChainError(GDB_E_NO_SUCH_FIELD, IID_ITable);
-    map[index] = k;
-  }
-  return S_OK;
+  });
 }
 
 }  // namespace recordkit

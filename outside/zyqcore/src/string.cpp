@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <limits>
 
+#include <platform/guarded.h>
 #include <platform/text.h>
 #include <zyqcore/stream_io.h>
 
@@ -40,19 +41,21 @@ HRESULT WriteRecord(IStream* stream, const wchar_t* text, size_t chars, bool nul
 // Reads one record; `null` tells a null string from an empty one.
 HRESULT ReadRecord(IStream* stream, std::wstring& text, bool& null) {
   if (!stream) return E_POINTER;
-  ULONG count = 0;
-  HRESULT hr = ZyqStreamRead(stream, &count, sizeof count);
-  if (FAILED(hr)) return hr;
-  text.clear();
-  null = count == kNullMarker;
-  if (null || count == 0) return S_OK;
-  if (count > kMaxChars) return STG_E_READFAULT;
-  std::vector<BYTE> bytes;
-  hr = zyqcore::ReadBlock(stream, ULONGLONG{count} * sizeof(wchar_t), bytes);
-  if (FAILED(hr)) return hr;
-  text.resize(count);
-  std::memcpy(text.data(), bytes.data(), bytes.size());
-  return S_OK;
+  return Guarded([&] {
+    ULONG count = 0;
+    HRESULT hr = ZyqStreamRead(stream, &count, sizeof count);
+    if (FAILED(hr)) return hr;
+    text.clear();
+    null = count == kNullMarker;
+    if (null || count == 0) return S_OK;
+    if (count > kMaxChars) return STG_E_READFAULT;
+    std::vector<BYTE> bytes;
+    hr = zyqcore::ReadBlock(stream, ULONGLONG{count} * sizeof(wchar_t), bytes);
+    if (FAILED(hr)) return hr;
+    text.resize(count);
+    std::memcpy(text.data(), bytes.data(), bytes.size());
+    return S_OK;
+  });
 }
 
 bool IsSpace(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
