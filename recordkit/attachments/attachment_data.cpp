@@ -191,24 +191,29 @@ HRESULT AttachmentData::Init(IAttachment* attachment) {
 }
 
 HRESULT AttachmentData::WriteToFile(IAttachment* attachment, BSTR filePath, BSTR urlPrefix) {
-  BString contentType;
-  HRESULT hr = attachment->get_ContentType(&contentType);
-  if (FAILED(hr)) return hr;
-  std::wstring extension = ExtensionOfContentType(contentType);
-  if (extension.empty()) {
-    BString name;
-    if (info_ && FAILED(hr = info_->get_Name(&name))) return hr;
-    extension = SafeExtension(ExtensionOfName(name));
-  }
-  FileSystemPath path(filePath ? filePath : L"");
-  path.SetExtension(extension.c_str());
-  const bool written = !path.GetFile().IsEmpty() && WriteBytes(path, data_);
-  SetData(nullptr);
-  if (!written) return E_FAIL;
-  String url = path.GetPathName();
-  if (urlPrefix && *urlPrefix) url.Format(L"%s%s%s", static_cast<const wchar_t*>(urlPrefix), path.GetBaseName().c_str(), path.GetExtension().c_str());
-  BString text(url.c_str());
-  return put_URL(text);
+  return Guarded([&] {
+    BString contentType;
+    HRESULT hr = attachment->get_ContentType(&contentType);
+    if (FAILED(hr)) return hr;
+    std::wstring extension = ExtensionOfContentType(contentType);
+    if (extension.empty()) {
+      BString name;
+      if (info_ && FAILED(hr = info_->get_Name(&name))) return hr;
+      extension = SafeExtension(ExtensionOfName(name));
+    }
+    FileSystemPath path(filePath ? filePath : L"");
+    path.SetExtension(extension.c_str());
+    const bool written = !path.GetFile().IsEmpty() && WriteBytes(path, data_);
+    SetData(nullptr);
+    if (!written) return E_FAIL;
+    String url = path.GetPathName();
+    if (urlPrefix && *urlPrefix) {
+      url.Format(L"%s%s%s", static_cast<const wchar_t*>(urlPrefix), path.GetBaseName().c_str(),
+                 path.GetExtension().c_str());
+    }
+    BString text(url.c_str());
+    return put_URL(text);
+  });
 }
 
 HRESULT AttachmentData::InitEx(IAttachment* attachment, ovixTransportType type, BSTR filePath, BSTR urlPrefix) {

@@ -280,53 +280,57 @@ HRESULT QueryFilter::IsEqualFilter(IQueryFilter* other, VARIANT_BOOL* equal) {
   if (!equal) return E_POINTER;
   *equal = VARIANT_FALSE;
   if (!other) return S_FALSE;
-  BString text;
-  if (FAILED(other->get_SubFields(&text)) || !(schema::TextOf(text) == subFields_)) return S_FALSE;
-  if (FAILED(other->get_WhereClause(&text)) || !(schema::TextOf(text) == whereClause_)) return S_FALSE;
+  return Guarded([&] {
+    BString text;
+    if (FAILED(other->get_SubFields(&text)) || !(schema::TextOf(text) == subFields_)) return S_FALSE;
+    if (FAILED(other->get_WhereClause(&text)) || !(schema::TextOf(text) == whereClause_)) return S_FALSE;
 
-  ComPtr<IQueryFilter2> other2 = Query<IQueryFilter2>(other);
-  double resolution = 0;
-  if (!other2 || FAILED(other2->get_SpatialResolution(&resolution)) || resolution != spatialResolution_) return S_FALSE;
-
-  // Filters restricted to other object IDs select other rows; so does a filter with a set beside
-  // one without.
-  ComPtr<IQueryFilterFIDSet> otherSets = Query<IQueryFilterFIDSet>(other);
-  if (!otherSets) return S_FALSE;
-  ComPtr<IFIDSet> otherSet;
-  otherSets->get_FIDSet(otherSet.put());
-  if (static_cast<bool>(otherSet) != static_cast<bool>(fidSet_)) return S_FALSE;
-  if (fidSet_) {
-    ComPtr<IClone> clone = Query<IClone>(otherSet.get());
-    VARIANT_BOOL same = VARIANT_FALSE;
-    if (!clone || FAILED(clone->IsEqual(Query<IClone>(fidSet_.get()).get(), &same)) || same != VARIANT_TRUE) {
+    ComPtr<IQueryFilter2> other2 = Query<IQueryFilter2>(other);
+    double resolution = 0;
+    if (!other2 || FAILED(other2->get_SpatialResolution(&resolution)) || resolution != spatialResolution_) {
       return S_FALSE;
     }
-  }
 
-  // The clauses around the query and the further conditions change the rows selected too.
-  ComPtr<IQueryFilterDefinition2> definition = Query<IQueryFilterDefinition2>(other);
-  if (!definition) return S_FALSE;
-  if (FAILED(definition->get_PrefixClause(&text)) || !SameText(text, prefixClause_)) return S_FALSE;
-  if (FAILED(definition->get_PostfixClause(&text)) || !SameText(text, postfixClause_)) return S_FALSE;
-  ComPtr<IFilterDefs> otherDefs;
-  definition->get_FilterDefs(otherDefs.put());
-  if (!SameFilterDefs(filterDefs_.get(), otherDefs.get())) return S_FALSE;
+    // Filters restricted to other object IDs select other rows; so does a filter with a set beside
+    // one without.
+    ComPtr<IQueryFilterFIDSet> otherSets = Query<IQueryFilterFIDSet>(other);
+    if (!otherSets) return S_FALSE;
+    ComPtr<IFIDSet> otherSet;
+    otherSets->get_FIDSet(otherSet.put());
+    if (static_cast<bool>(otherSet) != static_cast<bool>(fidSet_)) return S_FALSE;
+    if (fidSet_) {
+      ComPtr<IClone> clone = Query<IClone>(otherSet.get());
+      VARIANT_BOOL same = VARIANT_FALSE;
+      if (!clone || FAILED(clone->IsEqual(Query<IClone>(fidSet_.get()).get(), &same)) || same != VARIANT_TRUE) {
+        return S_FALSE;
+      }
+    }
 
-  ComPtr<ISpatialReference> mine, theirs;
-  BString field(outputSpatialReferenceField_);
-  get_OutputSpatialReference(field, mine.put());
-  other->get_OutputSpatialReference(field, theirs.put());
-  if (!mine && !theirs) {
-    *equal = VARIANT_TRUE;
-    return S_OK;
-  }
-  if (!mine || !theirs) return S_FALSE;
-  ComPtr<IClone> clone = Query<IClone>(mine.get());
-  if (!clone) {
-    *equal = schema::AsVariantBool(mine.get() == theirs.get());
-    return *equal ? S_OK : S_FALSE;
-  }
-  return clone->IsEqual(Query<IClone>(theirs.get()).get(), equal);
+    // The clauses around the query and the further conditions change the rows selected too.
+    ComPtr<IQueryFilterDefinition2> definition = Query<IQueryFilterDefinition2>(other);
+    if (!definition) return S_FALSE;
+    if (FAILED(definition->get_PrefixClause(&text)) || !SameText(text, prefixClause_)) return S_FALSE;
+    if (FAILED(definition->get_PostfixClause(&text)) || !SameText(text, postfixClause_)) return S_FALSE;
+    ComPtr<IFilterDefs> otherDefs;
+    definition->get_FilterDefs(otherDefs.put());
+    if (!SameFilterDefs(filterDefs_.get(), otherDefs.get())) return S_FALSE;
+
+    ComPtr<ISpatialReference> mine, theirs;
+    BString field(outputSpatialReferenceField_);
+    get_OutputSpatialReference(field, mine.put());
+    other->get_OutputSpatialReference(field, theirs.put());
+    if (!mine && !theirs) {
+      *equal = VARIANT_TRUE;
+      return S_OK;
+    }
+    if (!mine || !theirs) return S_FALSE;
+    ComPtr<IClone> clone = Query<IClone>(mine.get());
+    if (!clone) {
+      *equal = schema::AsVariantBool(mine.get() == theirs.get());
+      return *equal ? S_OK : S_FALSE;
+    }
+    return clone->IsEqual(Query<IClone>(theirs.get()).get(), equal);
+  });
 }
 
 HRESULT QueryFilter::Clone(IClone** clone) {
