@@ -4,11 +4,11 @@
 
 #include <platform/oleauto.h>
 
-namespace xml_classes {
+namespace xml {
 
 // A copy of a wide string as a new BSTR; null for a null text. Throws std::bad_alloc.
 BSTR NewBstr(const std::wstring& text);
 // The characters of a BSTR (null gives the empty text).
 inline std::wstring Text(BSTR s) { return s ? std::wstring(s, SysStringLen(s)) : std::wstring(); }
 
-}  // namespace xml_classes
+}  // namespace xml

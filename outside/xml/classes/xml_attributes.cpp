@@ -5,7 +5,7 @@
 
 #include "bstr_text.h"
 
-namespace xml_classes {
+namespace xml {
 
 BSTR NewBstr(const std::wstring& text) {
   BSTR s = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
@@ -69,4 +69,4 @@ HRESULT ReadAttributes(IXMLAttributes* attributes, std::vector<XmlAttribute>* ou
   return S_OK;
 }
 
-}  // namespace xml_classes
+}  // namespace xml

@@ -7,7 +7,7 @@
 
 #include <xml/xml_node.h>
 
-namespace xml_classes {
+namespace xml {
 
 class XMLAttributes : public Unknown, public IXMLAttributes {
  public:
@@ -31,4 +31,4 @@ class XMLAttributes : public Unknown, public IXMLAttributes {
 // The attributes of any IXMLAttributes, read through the interface.
 HRESULT ReadAttributes(IXMLAttributes* attributes, std::vector<XmlAttribute>* out);
 
-}  // namespace xml_classes
+}  // namespace xml

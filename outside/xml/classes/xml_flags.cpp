@@ -4,7 +4,7 @@
 
 #include "bstr_text.h"
 
-namespace xml_classes {
+namespace xml {
 
 HRESULT XMLFlags::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -37,4 +37,4 @@ HRESULT XMLFlags::GetFlag(BSTR name, VARIANT_BOOL* value) {
   }, E_UNEXPECTED);
 }
 
-}  // namespace xml_classes
+}  // namespace xml

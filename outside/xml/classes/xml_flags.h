@@ -7,7 +7,7 @@
 #include <framework/unknown.h>
 #include <interfaces/xml/xml_flags.h>
 
-namespace xml_classes {
+namespace xml {
 
 class XMLFlags : public Unknown, public IXMLFlags {
  public:
@@ -24,4 +24,4 @@ class XMLFlags : public Unknown, public IXMLFlags {
   std::map<std::wstring, bool> flags_;
 };
 
-}  // namespace xml_classes
+}  // namespace xml

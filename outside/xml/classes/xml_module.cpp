@@ -9,11 +9,11 @@
 #include "xml_writer.h"
 
 ComponentRecord g_components[] = {
-    ClassRecord<xml_classes::XMLSerializer>(&CLSID_XMLSerializer, L"XMLSerializer"),
-    ClassRecord<xml_classes::XMLWriter>(&CLSID_XMLWriter, L"XMLWriter"),
-    ClassRecord<xml_classes::XMLReader>(&CLSID_XMLReader, L"XMLReader"),
-    ClassRecord<xml_classes::XMLAttributes>(&CLSID_XMLAttributes, L"XMLAttributes"),
-    ClassRecord<xml_classes::XMLNamespaces>(&CLSID_XMLNamespaces, L"XMLNamespaces"),
-    ClassRecord<xml_classes::XMLFlags>(&CLSID_XMLFlags, L"XMLFlags"),
+    ClassRecord<xml::XMLSerializer>(&CLSID_XMLSerializer, L"XMLSerializer"),
+    ClassRecord<xml::XMLWriter>(&CLSID_XMLWriter, L"XMLWriter"),
+    ClassRecord<xml::XMLReader>(&CLSID_XMLReader, L"XMLReader"),
+    ClassRecord<xml::XMLAttributes>(&CLSID_XMLAttributes, L"XMLAttributes"),
+    ClassRecord<xml::XMLNamespaces>(&CLSID_XMLNamespaces, L"XMLNamespaces"),
+    ClassRecord<xml::XMLFlags>(&CLSID_XMLFlags, L"XMLFlags"),
     {},
 };

@@ -5,7 +5,7 @@
 
 #include "bstr_text.h"
 
-namespace xml_classes {
+namespace xml {
 
 HRESULT XMLNamespaces::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -60,4 +60,4 @@ HRESULT ReadNamespaces(IXMLNamespaces* namespaces, std::vector<XmlDocumentWriter
   return S_OK;
 }
 
-}  // namespace xml_classes
+}  // namespace xml

@@ -7,7 +7,7 @@
 
 #include <xml/xml_document_writer.h>
 
-namespace xml_classes {
+namespace xml {
 
 class XMLNamespaces : public Unknown, public IXMLNamespaces {
  public:
@@ -30,4 +30,4 @@ class XMLNamespaces : public Unknown, public IXMLNamespaces {
 // The declarations of any IXMLNamespaces, read through the interface.
 HRESULT ReadNamespaces(IXMLNamespaces* namespaces, std::vector<XmlDocumentWriter::Declaration>* out);
 
-}  // namespace xml_classes
+}  // namespace xml

@@ -8,8 +8,12 @@
 
 #include <xml/xml_node.h>
 
+namespace xml {
+
 struct IXMLNodeAccess : IUnknown {
   OVIX_IID(IID_IXMLNodeAccess);
   // E_UNEXPECTED before a document was read.
   virtual HRESULT GetCurrentNode(std::shared_ptr<const XmlNode>* document, const XmlNode** current) = 0;
 };
+
+}  // namespace xml

@@ -7,7 +7,7 @@
 #include "bstr_text.h"
 #include <xml/xml_document_reader.h>
 
-namespace xml_classes {
+namespace xml {
 
 HRESULT XMLReader::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -129,4 +129,4 @@ HRESULT XMLReader::GetCurrentNode(std::shared_ptr<const XmlNode>* document, cons
   return S_OK;
 }
 
-}  // namespace xml_classes
+}  // namespace xml

@@ -8,7 +8,7 @@
 
 #include "xml_node_access.h"
 
-namespace xml_classes {
+namespace xml {
 
 class XMLReader : public Unknown, public IXMLReader, public IXMLNodeAccess {
  public:
@@ -42,4 +42,4 @@ class XMLReader : public Unknown, public IXMLReader, public IXMLNodeAccess {
   std::vector<Step> path_;
 };
 
-}  // namespace xml_classes
+}  // namespace xml

@@ -19,7 +19,7 @@
 #include <xml/xml_text.h>
 #include "xml_type_map.h"
 
-namespace xml_classes {
+namespace xml {
 
 namespace {
 
@@ -74,7 +74,7 @@ HRESULT XMLSerializeData::put_TypeName(BSTR name) {
   return Guarded([&] {
     if (!writing_ || finished_) return E_UNEXPECTED;
     std::wstring text = Text(name);
-    if (!text.empty() && !xml_text::IsNCName(text)) return E_INVALIDARG;
+    if (!text.empty() && !text::IsNCName(text)) return E_INVALIDARG;
     node_.typeName = std::move(text);
     return S_OK;
   }, E_UNEXPECTED);
@@ -84,7 +84,7 @@ HRESULT XMLSerializeData::put_TypeNamespace(BSTR ns) {
   return Guarded([&] {
     if (!writing_ || finished_) return E_UNEXPECTED;
     std::wstring text = Text(ns);
-    if (xml_text::NeedsEscape(text)) return E_INVALIDARG;
+    if (text::NeedsEscape(text)) return E_INVALIDARG;
     node_.typeNs = std::move(text);
     return S_OK;
   }, E_UNEXPECTED);
@@ -93,7 +93,7 @@ HRESULT XMLSerializeData::put_TypeNamespace(BSTR ns) {
 HRESULT XMLSerializeData::NewChild(BSTR name, XmlNode** child) {
   if (!writing_ || finished_) return E_UNEXPECTED;
   std::wstring text = Text(name);
-  if (!xml_text::IsNCName(text)) return E_INVALIDARG;
+  if (!text::IsNCName(text)) return E_INVALIDARG;
   XmlNode node;
   node.localName = std::move(text);
   node_.children.push_back(std::move(node));
@@ -108,7 +108,7 @@ HRESULT XMLSerializeData::AddValue(BSTR name, const VARIANT& value) {
   if (hr == S_FALSE) {
     // An object held by the value: written by its own serialisation.
     if (!writing_ || finished_) return E_UNEXPECTED;
-    if (!xml_text::IsNCName(Text(name))) return E_INVALIDARG;
+    if (!text::IsNCName(Text(name))) return E_INVALIDARG;
     VARIANT direct;
     VariantInit(&direct);
     hr = VariantCopyInd(&direct, &value);
@@ -315,7 +315,7 @@ HRESULT XMLSerializeData::GetVariant(LONG index, VARIANT* value) {
     hr = ReadObjectNode(context_, depth_ + 1, document_, child, L"", L"", object.put());
     if (FAILED(hr)) return hr;
     const std::wstring* dispatch = child->FindAttribute(c_xml_ns_serialization, c_bstr_xml_attr_dispatch);
-    if (dispatch && xml_text::Trim(*dispatch) == L"true") {
+    if (dispatch && text::Trim(*dispatch) == L"true") {
       ComPtr<IDispatch> asDispatch;
       if (object) {
         hr = object->QueryInterface(IID_IDispatch, asDispatch.put_void());
@@ -391,7 +391,7 @@ HRESULT ReadObjectNode(const std::shared_ptr<SerializationContext>& context, int
   CLSID clsid;
   HRESULT hr;
   if (const std::wstring* recorded = node->FindAttribute(c_xml_ns_serialization, c_bstr_xml_attr_clsid)) {
-    std::wstring text(xml_text::Trim(*recorded));
+    std::wstring text(text::Trim(*recorded));
     hr = IIDFromString(text.c_str(), &clsid);
     if (FAILED(hr)) return CO_E_CLASSSTRING;
   } else if (!node->typeName.empty()) {
@@ -410,4 +410,4 @@ HRESULT ReadObjectNode(const std::shared_ptr<SerializationContext>& context, int
   return created->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
 }
 
-}  // namespace xml_classes
+}  // namespace xml

@@ -17,7 +17,7 @@
 
 #include <xml/xml_node.h>
 
-namespace xml_classes {
+namespace xml {
 
 // Objects nested deeper than this inside one another are refused with XML_E_TOODEEP.
 inline constexpr int kXmlMaxObjectDepth = 256;
@@ -99,4 +99,4 @@ HRESULT ReadObjectNode(const std::shared_ptr<SerializationContext>& context, int
                        const std::shared_ptr<const XmlNode>& document, const XmlNode* node, const std::wstring& askedNs,
                        const std::wstring& askedType, IUnknown** object);
 
-}  // namespace xml_classes
+}  // namespace xml

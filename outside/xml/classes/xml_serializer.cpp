@@ -15,7 +15,7 @@
 #include "xml_node_access.h"
 #include "xml_serialize_data.h"
 
-namespace xml_classes {
+namespace xml {
 
 namespace {
 
@@ -196,4 +196,4 @@ HRESULT XMLSerializer::ReadObject(IXMLReader* reader, IPropertySet* properties, 
   }, E_UNEXPECTED);
 }
 
-}  // namespace xml_classes
+}  // namespace xml

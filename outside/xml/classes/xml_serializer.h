@@ -4,7 +4,7 @@
 #include <framework/unknown.h>
 #include <interfaces/xml/xml_serializer.h>
 
-namespace xml_classes {
+namespace xml {
 
 class XMLSerializer : public Unknown, public IXMLSerializer {
  public:
@@ -19,4 +19,4 @@ class XMLSerializer : public Unknown, public IXMLSerializer {
   HRESULT ReadObject(IXMLReader* reader, IPropertySet* properties, IXMLFlags* flags, IUnknown** object) override;
 };
 
-}  // namespace xml_classes
+}  // namespace xml

@@ -3,7 +3,7 @@
 #include <interfaces/xml/xml_constants.h>
 #include <zyqcore/reg_key.h>
 
-namespace xml_classes {
+namespace xml {
 
 HRESULT LookupXmlTypeClass(const std::wstring& ns, const std::wstring& typeName, CLSID* clsid) {
   if (typeName.empty() || ns.find(L'\\') != std::wstring::npos || typeName.find(L'\\') != std::wstring::npos) {
@@ -18,4 +18,4 @@ HRESULT LookupXmlTypeClass(const std::wstring& ns, const std::wstring& typeName,
   return FAILED(IIDFromString(text, clsid)) ? XML_E_UNKNOWNTYPE : S_OK;
 }
 
-}  // namespace xml_classes
+}  // namespace xml

@@ -6,9 +6,9 @@
 
 #include <platform/guid.h>
 
-namespace xml_classes {
+namespace xml {
 
 // XML_E_UNKNOWNTYPE when no class is registered for the type (or the names cannot form a key).
 HRESULT LookupXmlTypeClass(const std::wstring& ns, const std::wstring& typeName, CLSID* clsid);
 
-}  // namespace xml_classes
+}  // namespace xml

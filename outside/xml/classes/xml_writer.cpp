@@ -11,7 +11,7 @@
 #include "xml_attributes.h"
 #include "xml_namespaces.h"
 
-namespace xml_classes {
+namespace xml {
 
 HRESULT XMLWriter::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -125,4 +125,4 @@ HRESULT XMLWriter::Close() {
   }, E_UNEXPECTED);
 }
 
-}  // namespace xml_classes
+}  // namespace xml

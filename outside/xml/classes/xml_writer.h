@@ -9,7 +9,7 @@
 
 #include <xml/xml_document_writer.h>
 
-namespace xml_classes {
+namespace xml {
 
 class XMLWriter : public Unknown, public IXMLWriter {
  public:
@@ -37,4 +37,4 @@ class XMLWriter : public Unknown, public IXMLWriter {
   ComPtr<IStream> stream_;
 };
 
-}  // namespace xml_classes
+}  // namespace xml

@@ -1,5 +1,7 @@
 #include <xml/base64.h>
 
+namespace xml {
+
 namespace base64 {
 
 namespace {
@@ -78,3 +80,5 @@ bool Decode(std::wstring_view text, std::vector<uint8_t>* out) {
 }
 
 }  // namespace base64
+
+}  // namespace xml

@@ -8,13 +8,15 @@
 
 #include <xml/xml_text.h>
 
+namespace xml {
+
 namespace value_text {
 
 namespace {
 
 // The trimmed text as ASCII; false when it holds anything else.
 bool ToAscii(std::wstring_view text, std::string* out) {
-  text = xml_text::Trim(text);
+  text = text::Trim(text);
   out->clear();
   out->reserve(text.size());
   for (wchar_t c : text) {
@@ -121,7 +123,7 @@ HRESULT ParseUnsigned(std::wstring_view text, uint64_t max, uint64_t* value) {
 }
 
 HRESULT ParseBoolean(std::wstring_view text, bool* value) {
-  text = xml_text::Trim(text);
+  text = text::Trim(text);
   if (text == L"true" || text == L"1") {
     *value = true;
   } else if (text == L"false" || text == L"0") {
@@ -264,3 +266,5 @@ HRESULT ParseErrorCode(std::wstring_view text, int32_t* code) {
 }
 
 }  // namespace value_text
+
+}  // namespace xml

@@ -10,6 +10,8 @@
 #include <xml/value_text.h>
 #include <xml/xml_text.h>
 
+namespace xml {
+
 namespace variant_codec {
 
 namespace {
@@ -241,7 +243,7 @@ HRESULT DecodeOwn(std::wstring_view name, std::wstring_view text, bool nil, VARI
   }
   HRESULT hr = S_OK;
   if (name == c_bstr_xml_VT_EMPTY) {
-    if (!xml_text::Trim(text).empty()) return DISP_E_TYPEMISMATCH;
+    if (!text::Trim(text).empty()) return DISP_E_TYPEMISMATCH;
     r->vt = VT_EMPTY;
   } else if (name == c_bstr_xml_VT_INT) {
     hr = SignedValue(text, &r->intVal);
@@ -298,3 +300,5 @@ HRESULT Decode(std::wstring_view typeNs, std::wstring_view typeName, std::wstrin
 }
 
 }  // namespace variant_codec
+
+}  // namespace xml

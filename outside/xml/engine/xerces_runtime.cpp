@@ -2,6 +2,8 @@
 
 #include <xercesc/util/PlatformUtils.hpp>
 
+namespace xml {
+
 namespace {
 
 struct XercesRuntime {
@@ -14,3 +16,5 @@ struct XercesRuntime {
 void EnsureXercesInitialized() {
   static XercesRuntime runtime;  // thread-safe on first use
 }
+
+}  // namespace xml

@@ -2,4 +2,8 @@
 // uses it is unloaded (Xerces counts initialisations, so other users in the process are safe).
 #pragma once
 
+namespace xml {
+
 void EnsureXercesInitialized();
+
+}  // namespace xml

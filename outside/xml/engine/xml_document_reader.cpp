@@ -22,6 +22,8 @@
 #include "xerces_runtime.h"
 #include <xml/xml_text.h>
 
+namespace xml {
+
 namespace {
 
 using xercesc::XMLUni;
@@ -92,7 +94,7 @@ class TreeBuilder : public xercesc::DefaultHandler {
       XmlAttribute a{Wide(attrs.getLocalName(i)), Wide(attrs.getURI(i)), Wide(attrs.getValue(i))};
       if (a.ns == c_xml_ns_xsi && a.localName == c_bstr_xml_attr_type) ResolveType(a.value, node);
       if (a.ns == c_xml_ns_xsi && a.localName == c_bstr_xml_attr_nil) {
-        std::wstring_view v = xml_text::Trim(a.value);
+        std::wstring_view v = text::Trim(a.value);
         node->nil = v == L"true" || v == L"1";
       }
       node->attributes.push_back(std::move(a));
@@ -103,9 +105,9 @@ class TreeBuilder : public xercesc::DefaultHandler {
   void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
     XmlNode* node = stack_.back();
     const std::wstring* escaped = node->FindAttribute(c_xml_ns_serialization, c_bstr_xml_attr_escaped);
-    if (escaped && xml_text::Trim(*escaped) == L"true") {
+    if (escaped && text::Trim(*escaped) == L"true") {
       std::wstring plain;
-      if (!xml_text::Unescape(node->text, &plain)) throw ParseAbort{XML_E_NOTWELLFORMED};
+      if (!text::Unescape(node->text, &plain)) throw ParseAbort{XML_E_NOTWELLFORMED};
       node->text = std::move(plain);
     }
     stack_.pop_back();
@@ -129,11 +131,11 @@ class TreeBuilder : public xercesc::DefaultHandler {
 
  private:
   void ResolveType(const std::wstring& value, XmlNode* node) {
-    std::wstring_view qname = xml_text::Trim(value);
+    std::wstring_view qname = text::Trim(value);
     size_t colon = qname.find(L':');
     std::wstring prefix = colon == std::wstring_view::npos ? std::wstring() : std::wstring(qname.substr(0, colon));
     std::wstring local(colon == std::wstring_view::npos ? qname : qname.substr(colon + 1));
-    if (!xml_text::IsNCName(local) || (!prefix.empty() && !xml_text::IsNCName(prefix))) {
+    if (!text::IsNCName(local) || (!prefix.empty() && !text::IsNCName(prefix))) {
       throw ParseAbort{XML_E_NOTWELLFORMED};
     }
     auto it = prefixes_.find(prefix);
@@ -189,3 +191,5 @@ HRESULT ParseXmlDocument(const char* data, size_t size, XmlNode* root) {
     return E_FAIL;
   }
 }
+
+}  // namespace xml

@@ -4,6 +4,8 @@
 
 #include <xml/xml_text.h>
 
+namespace xml {
+
 namespace {
 
 constexpr const wchar_t* kXmlNs = L"http://www.w3.org/XML/1998/namespace";
@@ -104,11 +106,11 @@ void XmlDocumentWriter::CloseStartTag() {
 HRESULT XmlDocumentWriter::StartElement(const std::wstring& localName, const std::wstring& ns,
                                         const std::vector<XmlAttribute>& attributes,
                                         const std::vector<Declaration>& declarations, bool empty) {
-  if (!xml_text::IsNCName(localName)) return E_INVALIDARG;
+  if (!text::IsNCName(localName)) return E_INVALIDARG;
   if (open_.empty() && rootDone_) return E_UNEXPECTED;
   for (size_t i = 0; i < declarations.size(); ++i) {
     const Declaration& d = declarations[i];
-    if ((!d.prefix.empty() && !xml_text::IsNCName(d.prefix)) || xml_text::NeedsEscape(d.ns)) return E_INVALIDARG;
+    if ((!d.prefix.empty() && !text::IsNCName(d.prefix)) || text::NeedsEscape(d.ns)) return E_INVALIDARG;
     if (!d.prefix.empty() && d.ns.empty()) return E_INVALIDARG;  // a prefix cannot be undeclared
     if (d.prefix == L"xml" || d.prefix == L"xmlns" || d.ns == kXmlNs || d.ns == kXmlnsNs) return E_INVALIDARG;
     for (size_t k = 0; k < i; ++k) {
@@ -117,7 +119,7 @@ HRESULT XmlDocumentWriter::StartElement(const std::wstring& localName, const std
   }
   for (size_t i = 0; i < attributes.size(); ++i) {
     const XmlAttribute& a = attributes[i];
-    if (!xml_text::IsNCName(a.localName) || xml_text::NeedsEscape(a.value) || xml_text::NeedsEscape(a.ns)) {
+    if (!text::IsNCName(a.localName) || text::NeedsEscape(a.value) || text::NeedsEscape(a.ns)) {
       return E_INVALIDARG;
     }
     // Declarations are made through `declarations`; the escaped mark only by WriteText.
@@ -154,19 +156,19 @@ HRESULT XmlDocumentWriter::StartElement(const std::wstring& localName, const std
     started_ = true;
   }
   out_ += '<';
-  xml_text::AppendUtf8(&out_, element.qname);
+  text::AppendUtf8(&out_, element.qname);
   for (const Declaration& d : element.declarations) {
     out_ += d.prefix.empty() ? " xmlns" : " xmlns:";
-    xml_text::AppendUtf8(&out_, d.prefix);
+    text::AppendUtf8(&out_, d.prefix);
     out_ += "=\"";
-    xml_text::AppendMarkup(&out_, d.ns, true);
+    text::AppendMarkup(&out_, d.ns, true);
     out_ += '"';
   }
   for (size_t i = 0; i < attributes.size(); ++i) {
     out_ += ' ';
-    xml_text::AppendUtf8(&out_, attributeNames[i]);
+    text::AppendUtf8(&out_, attributeNames[i]);
     out_ += "=\"";
-    xml_text::AppendMarkup(&out_, attributes[i].value, true);
+    text::AppendMarkup(&out_, attributes[i].value, true);
     out_ += '"';
   }
   if (empty) {
@@ -182,26 +184,26 @@ HRESULT XmlDocumentWriter::StartElement(const std::wstring& localName, const std
 HRESULT XmlDocumentWriter::WriteText(const std::wstring& text) {
   if (open_.empty()) return E_UNEXPECTED;
   OpenElement& element = open_.back();
-  if (xml_text::NeedsEscape(text) && !element.escaped) {
+  if (text::NeedsEscape(text) && !element.escaped) {
     if (!startTagOpen_) return E_UNEXPECTED;
     // Mark the element; its prefix is declared on the element itself when not in scope.
     std::vector<Declaration> added;
     std::wstring prefix = PrefixFor(c_xml_ns_serialization, true, &added);
     for (const Declaration& d : added) {
       out_ += " xmlns:";
-      xml_text::AppendUtf8(&out_, d.prefix);
+      text::AppendUtf8(&out_, d.prefix);
       out_ += "=\"";
-      xml_text::AppendMarkup(&out_, d.ns, true);
+      text::AppendMarkup(&out_, d.ns, true);
       out_ += '"';
       element.declarations.push_back(d);
     }
     out_ += ' ';
-    xml_text::AppendUtf8(&out_, QName(prefix, c_bstr_xml_attr_escaped));
+    text::AppendUtf8(&out_, QName(prefix, c_bstr_xml_attr_escaped));
     out_ += "=\"true\"";
     element.escaped = true;
   }
   CloseStartTag();
-  xml_text::AppendMarkup(&out_, element.escaped ? xml_text::Escape(text) : text, false);
+  text::AppendMarkup(&out_, element.escaped ? text::Escape(text) : text, false);
   return S_OK;
 }
 
@@ -212,7 +214,7 @@ HRESULT XmlDocumentWriter::EndElement() {
     startTagOpen_ = false;
   } else {
     out_ += "</";
-    xml_text::AppendUtf8(&out_, open_.back().qname);
+    text::AppendUtf8(&out_, open_.back().qname);
     out_ += '>';
   }
   open_.pop_back();
@@ -230,3 +232,5 @@ std::string XmlDocumentWriter::TakeOutput() {
   taken.swap(out_);
   return taken;
 }
+
+}  // namespace xml

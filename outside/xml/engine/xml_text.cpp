@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-namespace xml_text {
+namespace xml {
+
+namespace text {
 
 bool IsXmlChar(wchar_t wc) {
   const uint32_t c = static_cast<uint32_t>(wc);
@@ -160,4 +162,6 @@ std::wstring_view Trim(std::wstring_view text) {
   return text;
 }
 
-}  // namespace xml_text
+}  // namespace text
+
+}  // namespace xml

@@ -9,6 +9,8 @@
 #include <xml/xml_document_reader.h>
 #include <xml/xml_document_writer.h>
 
+namespace xml {
+
 namespace {
 
 XmlNode Parse(const std::string& text, HRESULT expected = S_OK) {
@@ -155,3 +157,5 @@ TEST(XmlDocumentTest, ReaderResolvesTypesAndNilAndKeepsOtherEncodings) {
 }
 
 }  // namespace
+
+}  // namespace xml

@@ -4,6 +4,8 @@
 #include <xml/base64.h>
 #include <xml/xml_text.h>
 
+namespace xml {
+
 namespace {
 
 TEST(XmlTextTest, EscapedTextRoundTripsAndPlainTextIsLeftAlone) {
@@ -20,30 +22,30 @@ TEST(XmlTextTest, EscapedTextRoundTripsAndPlainTextIsLeftAlone) {
   };
   for (const std::wstring& text : cases) {
     std::wstring back;
-    ASSERT_TRUE(xml_text::Unescape(xml_text::Escape(text), &back));
+    ASSERT_TRUE(text::Unescape(text::Escape(text), &back));
     EXPECT_EQ(back, text);
   }
-  EXPECT_FALSE(xml_text::NeedsEscape(L"tab\tnewline\ncr\r \xE9 \x10FFFF"));
-  EXPECT_TRUE(xml_text::NeedsEscape(std::wstring(L"a\0", 2)));
-  EXPECT_EQ(xml_text::Escape(std::wstring(L"a\0\\", 3)), L"a\\00000000\\\\");
+  EXPECT_FALSE(text::NeedsEscape(L"tab\tnewline\ncr\r \xE9 \x10FFFF"));
+  EXPECT_TRUE(text::NeedsEscape(std::wstring(L"a\0", 2)));
+  EXPECT_EQ(text::Escape(std::wstring(L"a\0\\", 3)), L"a\\00000000\\\\");
 }
 
 TEST(XmlTextTest, MalformedEscapedTextIsRefused) {
   for (const wchar_t* text : {L"\\", L"end\\", L"\\1234567", L"\\1234567G", L"\\-0000000"}) {
     std::wstring out;
-    EXPECT_FALSE(xml_text::Unescape(text, &out)) << text;
+    EXPECT_FALSE(text::Unescape(text, &out)) << text;
   }
 }
 
 TEST(XmlTextTest, MarkupEscapesWhatAReaderWouldChange) {
   std::string out;
-  xml_text::AppendMarkup(&out, L"<a&b>\"\t\n\r", false);
+  text::AppendMarkup(&out, L"<a&b>\"\t\n\r", false);
   EXPECT_EQ(out, "&lt;a&amp;b&gt;\"\t\n&#13;");
   out.clear();
-  xml_text::AppendMarkup(&out, L"<a&b>\"\t\n\r", true);
+  text::AppendMarkup(&out, L"<a&b>\"\t\n\r", true);
   EXPECT_EQ(out, "&lt;a&amp;b&gt;&quot;&#9;&#10;&#13;");
   out.clear();
-  xml_text::AppendUtf8(&out, L"\xE9\x20AC\x1F600");
+  text::AppendUtf8(&out, L"\xE9\x20AC\x1F600");
   EXPECT_EQ(out, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
 }
 
@@ -53,7 +55,7 @@ TEST(XmlTextTest, NamesFollowXmlRules) {
     bool valid;
   } cases[] = {{L"Field", true}, {L"_x", true},  {L"a-b.c9", true}, {L"\xE9t\xE9", true}, {L"", false},
                {L"9a", false},   {L"-a", false}, {L"a:b", false},   {L"a b", false},      {L"a<b", false}};
-  for (const Case& c : cases) EXPECT_EQ(xml_text::IsNCName(c.name), c.valid) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(text::IsNCName(c.name), c.valid) << c.name;
 }
 
 TEST(Base64Test, RoundTripsEveryLengthAndByte) {
@@ -80,3 +82,5 @@ TEST(Base64Test, MalformedTextIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace xml

@@ -10,6 +10,8 @@
 #include <xml/value_text.h>
 #include <xml/variant_codec.h>
 
+namespace xml {
+
 namespace {
 
 TEST(ValueTextTest, RealsRoundTripExactly) {
@@ -259,3 +261,5 @@ TEST(VariantCodecTest, DecodingChecksTheTextAgainstTheType) {
 }
 
 }  // namespace
+
+}  // namespace xml

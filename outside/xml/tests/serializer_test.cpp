@@ -6,6 +6,8 @@
 
 #include "xml_fixture.h"
 
+namespace xml {
+
 namespace {
 
 class SerializerTest : public XmlTest {};
@@ -345,3 +347,5 @@ TEST_F(SerializerTest, CorruptedDocumentsGiveFailureCodes) {
 }
 
 }  // namespace
+
+}  // namespace xml

@@ -2,6 +2,8 @@
 // reader use them, with objects written and read in the middle of a document.
 #include "xml_fixture.h"
 
+namespace xml {
+
 namespace {
 
 class WriterReaderTest : public XmlTest {
@@ -162,3 +164,5 @@ TEST_F(WriterReaderTest, MisuseIsRefusedWithCodes) {
 }
 
 }  // namespace
+
+}  // namespace xml

@@ -27,6 +27,8 @@
 #include <zyqcore/variant.h>
 #include <zyqcore/xml_namespace.h>
 
+namespace xml {
+
 // Class identifiers of the test classes.
 inline constexpr CLSID CLSID_TestValue = {0x7d1c0001u, 0x1111, 0x4a4a, {0x90, 0, 0, 0, 0, 0, 0, 1}};
 inline constexpr CLSID CLSID_OtherValue = {0x7d1c0002u, 0x1111, 0x4a4a, {0x90, 0, 0, 0, 0, 0, 0, 2}};
@@ -225,3 +227,5 @@ class XmlTest : public ::testing::Test {
   TestValueFactory anonymousFactory_{CLSID_AnonymousValue, L"AnonymousValue"};
   std::vector<DWORD> cookies_;
 };
+
+}  // namespace xml

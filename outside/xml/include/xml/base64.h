@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace xml {
+
 namespace base64 {
 
 std::wstring Encode(const uint8_t* data, size_t size);
@@ -13,3 +15,5 @@ std::wstring Encode(const uint8_t* data, size_t size);
 bool Decode(std::wstring_view text, std::vector<uint8_t>* out);
 
 }  // namespace base64
+
+}  // namespace xml

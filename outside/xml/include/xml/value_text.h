@@ -9,6 +9,8 @@
 
 #include <platform/types.h>
 
+namespace xml {
+
 namespace value_text {
 
 // Shortest text that reads back as the same value; INF, -INF and NaN for the special values.
@@ -39,3 +41,5 @@ std::wstring FormatErrorCode(int32_t code);
 HRESULT ParseErrorCode(std::wstring_view text, int32_t* code);
 
 }  // namespace value_text
+
+}  // namespace xml

@@ -14,6 +14,8 @@
 
 #include <platform/oleauto.h>
 
+namespace xml {
+
 namespace variant_codec {
 
 struct TypedText {
@@ -35,3 +37,5 @@ HRESULT Encode(const VARIANT& value, TypedText* form);
 HRESULT Decode(std::wstring_view typeNs, std::wstring_view typeName, std::wstring_view text, bool nil, VARIANT* value);
 
 }  // namespace variant_codec
+
+}  // namespace xml

@@ -8,6 +8,8 @@
 
 #include <xml/xml_node.h>
 
+namespace xml {
+
 // The deepest element nesting a document may have.
 inline constexpr int kXmlMaxDepth = 512;
 
@@ -16,3 +18,5 @@ inline constexpr int kXmlMaxDepth = 512;
 // not declared, and for escaped text that is not in the escaped form; XML_E_DOCTYPE for a
 // document type declaration; XML_E_TOODEEP beyond kXmlMaxDepth; E_OUTOFMEMORY.
 HRESULT ParseXmlDocument(const char* data, size_t size, XmlNode* root);
+
+}  // namespace xml

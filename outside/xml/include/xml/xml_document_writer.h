@@ -10,6 +10,8 @@
 
 #include <xml/xml_node.h>
 
+namespace xml {
+
 class XmlDocumentWriter {
  public:
   struct Declaration {
@@ -63,3 +65,5 @@ class XmlDocumentWriter {
   bool rootDone_ = false;
   int nextPrefix_ = 1;
 };
+
+}  // namespace xml

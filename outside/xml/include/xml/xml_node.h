@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace xml {
+
 struct XmlAttribute {
   std::wstring localName;
   std::wstring ns;
@@ -31,3 +33,5 @@ struct XmlNode {
     return nullptr;
   }
 };
+
+}  // namespace xml

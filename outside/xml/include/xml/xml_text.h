@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace xml_text {
+namespace xml {
+
+namespace text {
 
 // Whether XML 1.0 can carry the character.
 bool IsXmlChar(wchar_t c);
@@ -33,4 +35,6 @@ bool IsNCName(std::wstring_view name);
 // Removes leading and trailing XML white space (space, tab, line feed, carriage return).
 std::wstring_view Trim(std::wstring_view text);
 
-}  // namespace xml_text
+}  // namespace text
+
+}  // namespace xml
