@@ -99,7 +99,7 @@ void BM_PointSearch(benchmark::State& state) {
   for (auto _ : state) {
     VARIANT v = Long(IntKey(static_cast<int64_t>(rng() % 10000000)));
     VARIANT* values[] = {&v};
-    RecNumSet ids;
+    recordkitlib::RecNumSet ids;
     index.Search(values, 1, ovixSQLPredicateEQ, &ids);
     found += ids.Count();
   }
@@ -121,7 +121,7 @@ void BM_RangeSearch(benchmark::State& state) {
     int32_t low = static_cast<int32_t>(rng() % 99990000);
     VARIANT a = Long(low), b = Long(low + 1000);  // about 100 records
     VARIANT* values[] = {&a, &b};
-    RecNumSet ids;
+    recordkitlib::RecNumSet ids;
     index.Search(values, 2, ovixSQLPredicateBetween, &ids);
     found += ids.Count();
   }

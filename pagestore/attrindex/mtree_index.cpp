@@ -125,7 +125,7 @@ HRESULT MTreeIndex::DeleteEntry(const VARIANT& value, int32_t recordId) {
   return SUCCEEDED(engine_->Delete(key, recordId)) ? S_OK : E_FAIL;
 }
 
-HRESULT MTreeIndex::Search(VARIANT** values, int32_t count, ovixSQLPredicates predicate, RecNumSet* ids) {
+HRESULT MTreeIndex::Search(VARIANT** values, int32_t count, ovixSQLPredicates predicate, recordkitlib::RecNumSet* ids) {
   if (!engine_) return E_FAIL;
   // A character key asked of a numeric index, or the reverse, cannot be searched.
   int32_t used = count <= 0 || !values || !values[0] || values[0]->vt == VT_NULL ? 0

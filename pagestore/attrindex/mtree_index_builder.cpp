@@ -20,11 +20,19 @@ constexpr int kSortRuns = 1024;
 using mtsort::CompareLeadingInt;
 using mtsort::NumericCompare;
 
-int CompareShort(const ExternalSort::SortElement* a, const ExternalSort::SortElement* b) { return NumericCompare<int16_t>(a, b); }
-int CompareLong(const ExternalSort::SortElement* a, const ExternalSort::SortElement* b) { return NumericCompare<int32_t>(a, b); }
-int CompareSingle(const ExternalSort::SortElement* a, const ExternalSort::SortElement* b) { return NumericCompare<float>(a, b); }
-int CompareDouble(const ExternalSort::SortElement* a, const ExternalSort::SortElement* b) { return NumericCompare<double>(a, b); }
-int CompareStringW(const ExternalSort::SortElement* a, const ExternalSort::SortElement* b) {
+int CompareShort(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
+  return NumericCompare<int16_t>(a, b);
+}
+int CompareLong(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
+  return NumericCompare<int32_t>(a, b);
+}
+int CompareSingle(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
+  return NumericCompare<float>(a, b);
+}
+int CompareDouble(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
+  return NumericCompare<double>(a, b);
+}
+int CompareStringW(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
   size_t n = a->length < 8 ? 0 : a->length - 8;
   if (b->length < 8 + n) n = b->length < 8 ? 0 : b->length - 8;
   int c = std::memcmp(static_cast<const uint8_t*>(a->data) + 8, static_cast<const uint8_t*>(b->data) + 8, n);
@@ -149,7 +157,7 @@ int32_t MTreeIndexBuilder::Capacity(int32_t keySize) {
 
 bool MTreeIndexBuilder::Init(const std::wstring& path, FieldType type, int32_t length, TypeMapping mapping) {
   if (path.empty() || mapping == MapRefused) return false;
-  ExternalSort::CompareFunction compare;
+  recordkitlib::ExternalSort::CompareFunction compare;
   switch (type) {
     case FieldSmallInteger: compare = CompareShort; keySize_ = 2; break;
     case FieldInteger: compare = CompareLong; keySize_ = 4; break;
@@ -171,7 +179,7 @@ bool MTreeIndexBuilder::Init(const std::wstring& path, FieldType type, int32_t l
   type_ = type;
   length_ = length;
   mapping_ = mapping;
-  sort_ = std::make_unique<ExternalSort>();
+  sort_ = std::make_unique<recordkitlib::ExternalSort>();
   if (sort_->Init(compare, kSortBudget, kSortRuns) < 0) {
     sort_.reset();
     return false;
@@ -233,7 +241,7 @@ bool MTreeIndexBuilder::InsertEntry(int32_t recordId, const VARIANT& value) {
 
 bool MTreeIndexBuilder::Write() {
   if (!sort_ || path_.empty()) return false;
-  std::unique_ptr<ExternalSort> sort = std::move(sort_);
+  std::unique_ptr<recordkitlib::ExternalSort> sort = std::move(sort_);
   auto file = FileHandle::Create(path_);
   if (!file) return false;
   if (sort->Sort() < 0) return false;

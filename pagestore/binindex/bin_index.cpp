@@ -89,7 +89,7 @@ bool BinIndex::IsOver(const SearchBox& a, const SearchBox& b) {
   return x && y;
 }
 
-int BinIndex::Search(IEnvelope* envelope, RecNumSet* result) {
+int BinIndex::Search(IEnvelope* envelope, recordkitlib::RecNumSet* result) {
   if (!file_) return -1;
   if (!envelope || !result) return -1;
   VARIANT_BOOL empty = VARIANT_FALSE;
@@ -100,7 +100,7 @@ int BinIndex::Search(IEnvelope* envelope, RecNumSet* result) {
   return Search(box, result);
 }
 
-int BinIndex::Search(const WKSEnvelope& box, RecNumSet* result) {
+int BinIndex::Search(const WKSEnvelope& box, recordkitlib::RecNumSet* result) {
   if (!file_ || !result) return -1;
   if (featureCount_ <= 0) return 0;
   // A window over the whole extent takes every feature without reading a bin, unless the header
@@ -120,8 +120,8 @@ int BinIndex::Search(const WKSEnvelope& box, RecNumSet* result) {
   return hits;
 }
 
-void BinIndex::SearchCell(int bin, int level, const SearchBox& search, const SearchBox& parent, RecNumSet* result,
-                          int& hits) {
+void BinIndex::SearchCell(int bin, int level, const SearchBox& search, const SearchBox& parent,
+                          recordkitlib::RecNumSet* result, int& hits) {
   const int n = static_cast<int>(binCount_.size());
   if (bin > n) return;
   SearchBox cell = parent;
@@ -144,7 +144,7 @@ void BinIndex::SearchCell(int bin, int level, const SearchBox& search, const Sea
   }
 }
 
-void BinIndex::ReadCellMapRecord(int bin, const SearchBox& search, RecNumSet* result, int& hits) {
+void BinIndex::ReadCellMapRecord(int bin, const SearchBox& search, recordkitlib::RecNumSet* result, int& hits) {
   ZyqCriticalSection::Scope guard(BinIndexLock());
   if (bin < 1 || bin > static_cast<int>(binCount_.size())) return;
   int64_t remaining = binCount_[bin - 1];

@@ -20,7 +20,7 @@ struct SortElement {
 };
 static_assert(sizeof(SortElement) == 12);
 
-int Compare(const ExternalSort::SortElement* a, const ExternalSort::SortElement* b) {
+int Compare(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
   SortElement x, y;
   std::memcpy(&x, a->data, sizeof x);
   std::memcpy(&y, b->data, sizeof y);
@@ -76,7 +76,7 @@ bool BinIndexBuilder::Create(const FileSystemPath& path, int featureCount, const
   while (levels_ < 19 && 8.0 * ((1 << levels_) - 1) < featureCount_) ++levels_;
   bins_.assign(static_cast<size_t>(1) << levels_, Bin{-1, 0});
   highestBin_ = 0;
-  sorter_ = std::make_unique<ExternalSort>();
+  sorter_ = std::make_unique<recordkitlib::ExternalSort>();
   if (sorter_->Init(Compare, 4194304, 1024) < 0) return false;
   path_ = path.GetPathName().str();
   file_ = std::make_unique<VFile>(path_);

@@ -26,11 +26,11 @@ constexpr size_t kTextRecord = 165;  // value and 161 bytes of multibyte text
 using mtsort::CompareLeadingInt;
 using mtsort::NumericCompare;
 
-int CompareStringW(const ExternalSort::SortElement* a, const ExternalSort::SortElement* b) {
+int CompareStringW(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
   int c = std::strncmp(static_cast<const char*>(a->data) + 4, static_cast<const char*>(b->data) + 4, 161);
   return c != 0 ? (c > 0) - (c < 0) : CompareLeadingInt(a, b);
 }
-int CompareWString(const ExternalSort::SortElement* a, const ExternalSort::SortElement* b) {
+int CompareWString(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
   // Records are not aligned for wchar_t: compare character by character through copies.
   const uint8_t* p = static_cast<const uint8_t*>(a->data) + 4;
   const uint8_t* q = static_cast<const uint8_t*>(b->data) + 4;
@@ -45,7 +45,7 @@ int CompareWString(const ExternalSort::SortElement* a, const ExternalSort::SortE
   return CompareLeadingInt(a, b);
 }
 
-ExternalSort::CompareFunction CompareFor(MTDataType kind) {
+recordkitlib::ExternalSort::CompareFunction CompareFor(MTDataType kind) {
   switch (kind) {
     case MTDataTypeString: return CompareStringW;
     case MTDataTypeWString: return CompareWString;
@@ -71,11 +71,11 @@ std::string Narrow(const std::wstring& path) {
 }  // namespace
 
 HRESULT MTIndex::StartBulkLoad(int32_t) {
-  ExternalSort::CompareFunction compare = CompareFor(kind_);
+  recordkitlib::ExternalSort::CompareFunction compare = CompareFor(kind_);
   if (!compare) return E_UNEXPECTED;
   sort_.reset();
   return Guarded([&] {
-    sort_ = std::make_unique<ExternalSort>();
+    sort_ = std::make_unique<recordkitlib::ExternalSort>();
     if (sort_->Init(compare, kSortBudget, kSortRuns) < 0) {
       sort_.reset();
       return E_FAIL;

@@ -196,7 +196,7 @@ HRESULT MTIndexNG::PostBulkLoad() {
 bool MTIndexNG::Validate() {
   if (!ValidateTree()) return false;
   int64_t blocks = Size() / nodeSize_;
-  BitSet seen(static_cast<int32_t>(blocks + 1));
+  recordkitlib::BitSet seen(static_cast<int32_t>(blocks + 1));
   // Every node of every level, first nodes found by following leftmost children.
   MTNode node(*this);
   int32_t first = 1;

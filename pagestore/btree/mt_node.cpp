@@ -252,11 +252,11 @@ void MTNode::SetKey(int32_t i, const MTKey& key) {
 int MTNode::Compare(int32_t i, const MTKey& key) const {
   switch (index_.kind_) {
     case MTDataTypeString: {
-      int r = SqlParse::lstrncmp_pad(KeyText(i), key.Text(), index_.keyLength_);
+      int r = recordkitlib::SqlParse::lstrncmp_pad(KeyText(i), key.Text(), index_.keyLength_);
       return (r > 0) - (r < 0);
     }
     case MTDataTypeWString: {
-      int r = SqlParse::lstrncmp_pad(KeyText(i), key.Text(), index_.keyLength_ / 2);
+      int r = recordkitlib::SqlParse::lstrncmp_pad(KeyText(i), key.Text(), index_.keyLength_ / 2);
       return (r > 0) - (r < 0);
     }
     case MTDataTypeInt64: {

@@ -184,7 +184,7 @@ HRESULT MTSearch::Next(MTKey& key, int32_t& value) {
   return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT MTSearch::ReadToEnd(RecNumSet* ids) {
+HRESULT MTSearch::ReadToEnd(recordkitlib::RecNumSet* ids) {
   if (!valid_) return S_FALSE;
   MTNode* n = node_;
   int64_t steps = 0;
@@ -198,7 +198,7 @@ HRESULT MTSearch::ReadToEnd(RecNumSet* ids) {
   }
 }
 
-HRESULT MTSearch::ReadTo(const MTKey& bound, bool inclusive, RecNumSet* ids) {
+HRESULT MTSearch::ReadTo(const MTKey& bound, bool inclusive, recordkitlib::RecNumSet* ids) {
   if (!valid_) return S_FALSE;
   MTNode* n = node_;
   int64_t steps = 0;
@@ -285,7 +285,7 @@ HRESULT SortValues(VARIANT** values, int32_t count, MTDataType kind, bool int64A
 
 }  // namespace
 
-HRESULT MTIndex::Search(VARIANT** values, int32_t count, ovixSQLPredicates predicate, RecNumSet* ids) {
+HRESULT MTIndex::Search(VARIANT** values, int32_t count, ovixSQLPredicates predicate, recordkitlib::RecNumSet* ids) {
   if (bulk_) return E_UNEXPECTED;
   if (!file_ || depth_ == 0) return E_UNEXPECTED;
   if (count <= 0 || !values || !values[0] || values[0]->vt == VT_NULL) {
@@ -377,7 +377,7 @@ HRESULT MTIndex::Search(VARIANT** values, int32_t count, ovixSQLPredicates predi
         const wchar_t* text = entry.Text() ? entry.Text() : L"";
         if (std::wcsncmp(text, prefix.c_str(), prefix.size()) != 0) break;
         if (truncated_ ||
-            SqlParse::PatternMatch(text, static_cast<int32_t>(std::wcslen(text)), pattern.c_str(),
+            recordkitlib::SqlParse::PatternMatch(text, static_cast<int32_t>(std::wcslen(text)), pattern.c_str(),
                                    static_cast<int32_t>(pattern.size()), true, 0))
           if (ids) ids->Add(value);
       }

@@ -9,7 +9,8 @@
 
 namespace pagestore::mtsort {
 
-inline int CompareLeadingInt(const ExternalSort::SortElement* a, const ExternalSort::SortElement* b) {
+inline int CompareLeadingInt(const recordkitlib::ExternalSort::SortElement* a,
+                             const recordkitlib::ExternalSort::SortElement* b) {
   int32_t x, y;
   std::memcpy(&x, a->data, 4);
   std::memcpy(&y, b->data, 4);
@@ -17,7 +18,7 @@ inline int CompareLeadingInt(const ExternalSort::SortElement* a, const ExternalS
 }
 
 template <typename T>
-int NumericCompare(const ExternalSort::SortElement* a, const ExternalSort::SortElement* b) {
+int NumericCompare(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
   T x, y;
   std::memcpy(&x, static_cast<const uint8_t*>(a->data) + 4, sizeof x);
   std::memcpy(&y, static_cast<const uint8_t*>(b->data) + 4, sizeof y);

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   v.vt = VT_I4;
   v.lVal = 3;
   VARIANT* values[] = {&v};
-  RecNumSet ids;
+  recordkitlib::RecNumSet ids;
   for (int32_t p = 1; p <= 1024; p <<= 1) index->Search(values, 1, static_cast<ovixSQLPredicates>(p), &ids);
   MTKey probe(int32_t{3});
   MTKey text(L"abc", false);

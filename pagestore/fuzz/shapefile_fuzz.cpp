@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   {
     BinIndex index(FileSystemPath(Wide(base + ".sbn").c_str()));
-    RecNumSet found;
+    recordkitlib::RecNumSet found;
     index.Search(WKSEnvelope{-1e9, -1e9, 1e9, 1e9}, &found);
     index.Search(WKSEnvelope{0, 0, 1, 1}, &found);
     index.Search(WKSEnvelope{-5, 3, 7, 100}, &found);

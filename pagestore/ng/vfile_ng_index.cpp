@@ -67,7 +67,7 @@ bool VFileNGIndex::Create(VFileNG::Mode mode, int width, bool) {
     return false;
   }
   mode_ = mode;
-  blocks_ = std::make_unique<BitSet>();
+  blocks_ = std::make_unique<recordkitlib::BitSet>();
   header_ = Header{};
   header_.width = width;
   SetSizes();
@@ -176,10 +176,10 @@ bool VFileNGIndex::ReadHeader() {
     lastError = kOutOfRange;
     return false;
   }
-  std::unique_ptr<BitSet> map;
+  std::unique_ptr<recordkitlib::BitSet> map;
   if (blocksEnd == length) {
     // No block map: every block is present (older writers leave it out).
-    map = std::make_unique<BitSet>();
+    map = std::make_unique<recordkitlib::BitSet>();
     map->Extend(h.blockCount, true);
   } else {
     uint8_t head[16];
@@ -204,7 +204,7 @@ bool VFileNGIndex::ReadHeader() {
       }
       for (int32_t i = 0; i < words; ++i) bits[i] = LoadU32(raw.data() + 4 * i, false);
     }
-    map = std::make_unique<BitSet>(bits.data(), words, size, setCount, used);
+    map = std::make_unique<recordkitlib::BitSet>(bits.data(), words, size, setCount, used);
     // The map must describe exactly the blocks stored, or ranks would point outside them.
     if (map->Count() != h.blockCount) {
       lastError = kOutOfRange;
@@ -417,7 +417,7 @@ int VFileNGIndex::GetMaxRecordNumber(bool skipDeleted) {
 
 int VFileNGIndex::InsertReservedRecordNumber() {
   int32_t n = 1 + std::max(highestReserved_, header_.highestRecord);
-  if (!reserved_) reserved_ = std::make_unique<BlockBitset>(-1);
+  if (!reserved_) reserved_ = std::make_unique<recordkitlib::BlockBitset>(-1);
   if (!reserved_->Set(n)) return -1;
   highestReserved_ = n;
   return n;

@@ -33,7 +33,7 @@ VARIANT Text(const wchar_t* v) {
 uint32_t BigWord(const std::vector<uint8_t>& bytes, size_t at) {
   return static_cast<uint32_t>(bytes.at(at)) << 24 | bytes.at(at + 1) << 16 | bytes.at(at + 2) << 8 | bytes.at(at + 3);
 }
-std::set<int32_t> Ids(const RecNumSet& set) {
+std::set<int32_t> Ids(const recordkitlib::RecNumSet& set) {
   std::set<int32_t> out;
   for (int32_t n = set.Next(0); n != -1; n = set.Next(n)) out.insert(n);
   return out;
@@ -141,7 +141,7 @@ TEST_F(AttrIndexTest, BuiltIndexesAreSearchedAndUpdatedByTheEngine) {
   auto expect = [&](std::vector<VARIANT> args, ovixSQLPredicates predicate, bool (*test)(int32_t value)) {
     std::vector<VARIANT*> pointers;
     for (VARIANT& v : args) pointers.push_back(&v);
-    RecNumSet ids;
+    recordkitlib::RecNumSet ids;
     ASSERT_EQ(S_OK, index.Search(pointers.data(), static_cast<int32_t>(pointers.size()), predicate, &ids));
     std::set<int32_t> want;
     for (auto [id, v] : values)
@@ -180,7 +180,7 @@ TEST_F(AttrIndexTest, SearchRulesOfTheAttributeIndex) {
   ASSERT_EQ(S_OK, index.Create(wpath(), field, false));
   const wchar_t* words[] = {L"abc", L"abd", L"ab", L"acb", L"b", L"xab"};
   for (int32_t i = 0; i < 6; ++i) ASSERT_EQ(S_OK, index.InsertEntry(Text(words[i]), i + 1));
-  RecNumSet ids;
+  recordkitlib::RecNumSet ids;
   EXPECT_EQ(S_OK, index.Search(nullptr, 0, ovixSQLPredicateEQ, &ids));
   EXPECT_EQ(E_FAIL, index.Search(nullptr, 0, ovixSQLPredicateBetween, &ids));
   VARIANT like = Text(L"ab%");
@@ -196,7 +196,7 @@ TEST_F(AttrIndexTest, SearchRulesOfTheAttributeIndex) {
 
   VARIANT in[] = {Text(L"b"), Text(L"abc"), Text(L"ab")};
   VARIANT* list[] = {&in[0], &in[1], &in[2]};
-  RecNumSet found;
+  recordkitlib::RecNumSet found;
   ASSERT_EQ(S_OK, index.Search(list, 3, ovixSQLPredicateIN, &found));
   EXPECT_EQ((std::set<int32_t>{1, 3, 5}), Ids(found));
   EXPECT_EQ(std::wstring(L"ab"), list[0]->bstrVal);  // sorted in place

@@ -169,7 +169,7 @@ TEST(BinIndexBuilder, LargeBinSpansRecordsOfAHundred) {
   EXPECT_EQ(f.GetRecordLength(3), 400);
   f.Close();
   BinIndex index(FileSystemPath(W(path).c_str()));
-  RecNumSet set;
+  recordkitlib::RecNumSet set;
   EXPECT_EQ(index.Search(WKSEnvelope{50, 50, 51, 51}, &set), 250);
   EXPECT_EQ(set.Count(), 250);
 }
@@ -177,7 +177,7 @@ TEST(BinIndexBuilder, LargeBinSpansRecordsOfAHundred) {
 TEST(BinIndex, SearchCases) {
   test_support::TempFolder dir;
   BinIndex missing(FileSystemPath(W(dir.path() + "/none.sbn").c_str()));
-  RecNumSet set;
+  recordkitlib::RecNumSet set;
   EXPECT_EQ(missing.Search(WKSEnvelope{0, 0, 1, 1}, &set), -1);
   EXPECT_FALSE(BinIndex::IndexExists(FileSystemPath(W(dir.path() + "/none.sbn").c_str())));
 
@@ -203,7 +203,7 @@ TEST(BinIndex, SearchCases) {
                {{-50, 42, 45, 48}, -1, {5}},          // sticks out on one side
                {{0, 0, 0.5, 0.5}, -1, {1}}};
   for (const auto& c : cases) {
-    RecNumSet found;
+    recordkitlib::RecNumSet found;
     found.Add(1000);  // results are added to what the set holds
     const int count = index.Search(c.window, &found);
     if (c.count >= 0) {
@@ -233,7 +233,7 @@ TEST(BinIndex, SearchFindsEveryMeetingFeature) {
     for (int w = 0; w < 200; ++w) {
       const double x = position(random), y = position(random);
       const WKSEnvelope window{x, y, x + size(random), y + size(random)};
-      RecNumSet found;
+      recordkitlib::RecNumSet found;
       ASSERT_GE(index.Search(window, &found), 0);
       for (int i = 0; i < count; ++i) {
         if (Meets(boxes[i], window)) {
@@ -256,10 +256,10 @@ TEST(BinIndex, DamagedIndexReadsOnlyWhatIsThere) {
   sbn[28] = 0x7F, sbn[29] = sbn[30] = sbn[31] = 0xFF;
   pagestore_test::WriteAll(base + ".sbn", sbn);
   BinIndex index(FileSystemPath(W(base + ".sbn").c_str()));
-  RecNumSet found;
+  recordkitlib::RecNumSet found;
   EXPECT_GE(index.Search(WKSEnvelope{-100, -100, 100, 100}, &found), 0);
   // The whole extent is answered from the bins, not from the count.
-  RecNumSet all;
+  recordkitlib::RecNumSet all;
   const int count = index.Search(WKSEnvelope{-1e6, -1e6, 1e6, 1e6}, &all);
   // The inflated bins read on to the end of the file, so entries may be met more than once.
   EXPECT_GE(count, 300);
@@ -350,13 +350,13 @@ TEST(BinIndex, EnvelopeObjects) {
     ASSERT_TRUE(builder.Finish());
     BinIndex index(FileSystemPath(W(path).c_str()));
     const WKSEnvelope window{-200, -300, 250, 100};
-    RecNumSet byObject, byRectangle;
+    recordkitlib::RecNumSet byObject, byRectangle;
     const int count = index.Search(envelope(window.XMin, window.YMin, window.XMax, window.YMax).get(), &byObject);
     EXPECT_EQ(count, index.Search(window, &byRectangle));
     EXPECT_GT(count, 0);
     for (int n = byRectangle.Next(0); n > 0; n = byRectangle.Next(n)) EXPECT_TRUE(byObject.Contains(n));
     EXPECT_FALSE(byObject.Contains(301));
-    RecNumSet none;
+    recordkitlib::RecNumSet none;
     EXPECT_EQ(index.Search(envelope(1, 1, 0, 0).get(), &none), 0);
   }
   CoFreeUnusedLibraries();

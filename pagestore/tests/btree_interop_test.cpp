@@ -204,7 +204,7 @@ TEST_F(BTreeInteropTest, SearchesAgreeWithTheTool) {
                                nullptr, mtfile::OpenExisting, 0, nullptr));
     std::vector<VARIANT*> pointers;
     for (VARIANT& v : c.values) pointers.push_back(&v);
-    RecNumSet ids;
+    recordkitlib::RecNumSet ids;
     ASSERT_EQ(S_OK, index.Search(pointers.data(), static_cast<int32_t>(pointers.size()), c.predicate, &ids));
     int expected = ToolCount(c.where);
     EXPECT_GT(expected, 0);

@@ -28,7 +28,7 @@ VARIANT Double(double v) {
   return out;
 }
 
-std::set<int32_t> Ids(const RecNumSet& set) {
+std::set<int32_t> Ids(const recordkitlib::RecNumSet& set) {
   std::set<int32_t> out;
   for (int32_t n = set.Next(0); n != -1; n = set.Next(n)) out.insert(n);
   return out;
@@ -48,7 +48,7 @@ class BTreeSearchTest : public ::testing::Test {
   std::set<int32_t> Records(std::vector<VARIANT> values, ovixSQLPredicates predicate, HRESULT expected = S_OK) {
     std::vector<VARIANT*> pointers;
     for (VARIANT& v : values) pointers.push_back(&v);
-    RecNumSet ids;
+    recordkitlib::RecNumSet ids;
     EXPECT_EQ(expected, index_.Search(pointers.data(), static_cast<int32_t>(pointers.size()), predicate, &ids));
     return Ids(ids);
   }
@@ -95,7 +95,7 @@ TEST_F(BTreeSearchTest, ValuelessAndUnsupportedSearches) {
 TEST_F(BTreeSearchTest, InSortsTheValuesInPlace) {
   VARIANT values[] = {Long(5), Long(1), Long(3)};
   VARIANT* pointers[] = {&values[0], &values[1], &values[2]};
-  RecNumSet ids;
+  recordkitlib::RecNumSet ids;
   ASSERT_EQ(S_OK, index_.Search(pointers, 3, ovixSQLPredicateIN, &ids));
   EXPECT_EQ(1, pointers[0]->lVal);
   EXPECT_EQ(3, pointers[1]->lVal);
@@ -111,7 +111,7 @@ TEST(BTreeSearchKinds, DoublesCompareWithinTheirToleranceIntegersExactly) {
   ASSERT_EQ(S_OK, doubles.Insert(MTKey(1.0 + 0x1p-40), 2));
   VARIANT one = Double(1.0);
   VARIANT* values[] = {&one};
-  RecNumSet ids;
+  recordkitlib::RecNumSet ids;
   ASSERT_EQ(S_OK, doubles.Search(values, 1, ovixSQLPredicateEQ, &ids));
   EXPECT_EQ(std::set<int32_t>{1}, Ids(ids));
   MTIndexNG longs;
@@ -119,7 +119,7 @@ TEST(BTreeSearchKinds, DoublesCompareWithinTheirToleranceIntegersExactly) {
   ASSERT_EQ(S_OK, longs.Insert(MTKey(int32_t{2}), 1));
   VARIANT almost = Double(1.9999999);
   values[0] = &almost;
-  RecNumSet none;
+  recordkitlib::RecNumSet none;
   ASSERT_EQ(S_OK, longs.Search(values, 1, ovixSQLPredicateEQ, &none));
   EXPECT_EQ(0, none.Count());
 }
@@ -148,7 +148,7 @@ TEST(BTreeSearchKinds, LikeSearchesFromThePrefixAndTruncatedIndexesAnswerSFalse)
     v.vt = VT_BSTR;
     v.bstrVal = const_cast<wchar_t*>(c.pattern);
     VARIANT* values[] = {&v};
-    RecNumSet ids;
+    recordkitlib::RecNumSet ids;
     EXPECT_EQ(c.result, index.Search(values, 1, ovixSQLPredicateLIKE, &ids));
     EXPECT_EQ(c.ids, Ids(ids));
   }
@@ -159,7 +159,7 @@ TEST(BTreeSearchKinds, LikeSearchesFromThePrefixAndTruncatedIndexesAnswerSFalse)
   v.vt = VT_BSTR;
   v.bstrVal = const_cast<wchar_t*>(L"abc");
   VARIANT* values[] = {&v};
-  RecNumSet ids;
+  recordkitlib::RecNumSet ids;
   EXPECT_EQ(S_FALSE, cut.Search(values, 1, ovixSQLPredicateEQ, &ids));
   EXPECT_EQ(1, ids.Count());
 }

@@ -403,7 +403,7 @@ TEST_F(BTreeTest, DamagedFilesAreRefused) {
     EXPECT_EQ(c.open, hr);
     if (hr != S_OK) continue;
     EXPECT_FALSE(index.Validate());
-    RecNumSet ids;
+    recordkitlib::RecNumSet ids;
     VARIANT v{};
     v.vt = VT_I4;
     v.lVal = 1000;

@@ -60,7 +60,7 @@ HRESULT Attachment::get_AttachmentID(LONG* id) {
 HRESULT Attachment::get_GlobalID(BSTR* globalId) {
   if (!globalId) return E_POINTER;
   *globalId = nullptr;
-  if (globalId_.empty()) return RecordkitUtil::ChainError(GDB_E_NO_GLOBAL_ID, IID_IWorkspace);
+  if (globalId_.empty()) return recordkitlib::RecordkitUtil::ChainError(GDB_E_NO_GLOBAL_ID, IID_IWorkspace);
   return globalId_.CopyTo(globalId);
 }
 

@@ -87,7 +87,7 @@ bool AttachmentManager::IsAttachmentTable(IRelationshipClass* relationshipClass,
   }
   BString foreignKey;
   if (FAILED(relationshipClass->get_OriginForeignKey(&foreignKey)) ||
-      !SameIgnoringCase(foreignKey, c_fnAttachmentTableParentId)) {
+      !SameIgnoringCase(foreignKey, recordkitlib::c_fnAttachmentTableParentId)) {
     return false;
   }
 
@@ -104,11 +104,11 @@ bool AttachmentManager::IsAttachmentTable(IRelationshipClass* relationshipClass,
 
   Positions found;
   const std::pair<const wchar_t*, LONG*> columns[] = {
-      {c_fnAttachmentTableContentType, &found.contentType},
-      {c_fnAttachmentTableName, &found.name},
-      {c_fnAttachmentTableData, &found.data},
-      {c_fnAttachmentTableParentId, &found.parentId},
-      {c_fnAttachmentTableSize, &found.size},
+      {recordkitlib::c_fnAttachmentTableContentType, &found.contentType},
+      {recordkitlib::c_fnAttachmentTableName, &found.name},
+      {recordkitlib::c_fnAttachmentTableData, &found.data},
+      {recordkitlib::c_fnAttachmentTableParentId, &found.parentId},
+      {recordkitlib::c_fnAttachmentTableSize, &found.size},
   };
   for (const auto& [name, position] : columns) {
     *position = FindColumn(fields.get(), syntax.get(), name);
@@ -181,15 +181,15 @@ HRESULT AttachmentManager::CacheInfosOnlySubfields() {
   BString oidName;
   if (ComPtr<IClass> objectClass = QueryAs<IClass>(attachmentTable_.get())) objectClass->get_OIDFieldName(&oidName);
   return Guarded([&] {
-    std::wstring list = c_fnAttachmentTableContentType;
+    std::wstring list = recordkitlib::c_fnAttachmentTableContentType;
     list += L",";
-    list += c_fnAttachmentTableName;
+    list += recordkitlib::c_fnAttachmentTableName;
     list += L",";
     if (oidName.get()) list.append(oidName.get(), oidName.length());
     list += L",";
-    list += c_fnAttachmentTableParentId;
+    list += recordkitlib::c_fnAttachmentTableParentId;
     list += L",";
-    list += c_fnAttachmentTableSize;
+    list += recordkitlib::c_fnAttachmentTableSize;
     infosOnlySubfields_ = BString(list.c_str(), static_cast<UINT>(list.size()));
     return infosOnlySubfields_.get() ? S_OK : E_OUTOFMEMORY;
   }, OnException<HRESULT>{E_OUTOFMEMORY});

@@ -30,12 +30,12 @@ struct ColumnDef {
 };
 
 constexpr ColumnDef kColumns[] = {
-    {c_fnAttachmentTableID, ovixFieldTypeOID, 0, false, VARIANT_FALSE},
-    {c_fnAttachmentTableParentId, ovixFieldTypeInteger, 0, true, VARIANT_FALSE},
-    {c_fnAttachmentTableContentType, ovixFieldTypeString, 150, true, VARIANT_FALSE},
-    {c_fnAttachmentTableName, ovixFieldTypeString, 250, true, VARIANT_FALSE},
-    {c_fnAttachmentTableSize, ovixFieldTypeInteger, 0, true, VARIANT_FALSE},
-    {c_fnAttachmentTableData, ovixFieldTypeBlob, 0, true, VARIANT_TRUE},
+    {recordkitlib::c_fnAttachmentTableID, ovixFieldTypeOID, 0, false, VARIANT_FALSE},
+    {recordkitlib::c_fnAttachmentTableParentId, ovixFieldTypeInteger, 0, true, VARIANT_FALSE},
+    {recordkitlib::c_fnAttachmentTableContentType, ovixFieldTypeString, 150, true, VARIANT_FALSE},
+    {recordkitlib::c_fnAttachmentTableName, ovixFieldTypeString, 250, true, VARIANT_FALSE},
+    {recordkitlib::c_fnAttachmentTableSize, ovixFieldTypeInteger, 0, true, VARIANT_FALSE},
+    {recordkitlib::c_fnAttachmentTableData, ovixFieldTypeBlob, 0, true, VARIANT_TRUE},
 };
 
 // The field set of a new attachment table, in the fixed order of its columns.
@@ -128,8 +128,8 @@ HRESULT AttachmentManager::CreateAttachmentStorage(ITable* table) {
     if (FAILED(hr)) return hr;
     if (!workspace) return E_UNEXPECTED;
     // Only an S_OK answer says that the connected user owns the table; a failure to tell refuses too.
-    if (RecordkitUtil::UserIsOwner(workspace.get(), parentName.get() ? parentName.get() : L"") != S_OK) {
-      return RecordkitUtil::ChainError(GDB_E_NOT_OWNER, IID_IAttachmentStorageAdmin);
+    if (recordkitlib::RecordkitUtil::UserIsOwner(workspace.get(), parentName.get() ? parentName.get() : L"") != S_OK) {
+      return recordkitlib::RecordkitUtil::ChainError(GDB_E_NOT_OWNER, IID_IAttachmentStorageAdmin);
     }
     hr = CreateStorage(table, workspace.get(), parentName.get());
     if (FAILED(hr)) CleanUp();
@@ -196,7 +196,7 @@ HRESULT AttachmentManager::CreateStorage(ITable* table, IWorkspace* workspace, B
   geostore::GeomodelUtil::DERelationshipClassFromArgumentList(
       rootPath.get(), relationshipName.get(), originName.get(), destinationName.get(), L"attachment", L"object",
       ovixRelCardinalityOneToMany, ovixRelNotificationNone, VARIANT_TRUE, VARIANT_FALSE, VARIANT_TRUE, nullptr,
-      parentOidName.get(), nullptr, c_fnAttachmentTableParentId, nullptr, element.put());
+      parentOidName.get(), nullptr, recordkitlib::c_fnAttachmentTableParentId, nullptr, element.put());
   if (!element) return dropTable(E_OUTOFMEMORY);
 
   ComPtr<ICatalogWorkspaceImpl> catalogWorkspace = QueryAs<ICatalogWorkspaceImpl>(workspace);
@@ -236,8 +236,9 @@ HRESULT AttachmentManager::DeleteAttachmentStorage(ITable* table) {
       dataset->get_Name(&name);
       dataset->get_Workspace(workspace.put());
     }
-    if (!workspace || RecordkitUtil::UserIsOwner(workspace.get(), name.get() ? name.get() : L"") != S_OK) {
-      return RecordkitUtil::ChainError(GDB_E_NOT_OWNER, IID_IAttachmentStorageAdmin);
+    if (!workspace ||
+        recordkitlib::RecordkitUtil::UserIsOwner(workspace.get(), name.get() ? name.get() : L"") != S_OK) {
+      return recordkitlib::RecordkitUtil::ChainError(GDB_E_NOT_OWNER, IID_IAttachmentStorageAdmin);
     }
     // Only the storage bound to this very table is deleted: a manager bound to another table's
     // storage would otherwise drop that table's attachments after checking this one.

@@ -91,7 +91,7 @@ HRESULT ObjectClassDescription::get_RequiredFields(IFields** fields) {
   ComPtr<IField> objectId;
   HRESULT hr = ZyqCreateInstance(CLSID_Fields, nullptr, CLSCTX_ALL, IID_IFieldsEdit, set.put_void());
   if (SUCCEEDED(hr)) hr = set->put_FieldCount(1);
-  if (SUCCEEDED(hr)) hr = RecordkitUtil::CreateObjectIdField(objectId.put());
+  if (SUCCEEDED(hr)) hr = recordkitlib::RecordkitUtil::CreateObjectIdField(objectId.put());
   if (SUCCEEDED(hr)) hr = set->putref_Field(0, objectId.get());
   if (FAILED(hr)) return hr;
   return set->QueryInterface(IID_IFields, reinterpret_cast<void**>(fields));
@@ -113,7 +113,7 @@ HRESULT FeatureClassDescription::GetCLSID(CLSID* clsid) {
 }
 
 HRESULT FeatureClassDescription::get_RequiredFields(IFields** fields) {
-  return RecordkitUtil::GetRequiredFields(geometryType_, fields);
+  return recordkitlib::RecordkitUtil::GetRequiredFields(geometryType_, fields);
 }
 
 HRESULT FeatureClassDescription::get_FeatureType(ovixFeatureType* type) {

@@ -23,11 +23,17 @@ String DisplayName(UINT resource) {
   return text;
 }
 
-GPDataType::Identity TypeIdentity(const wchar_t* name, const String& displayName, const CLSID& typeClass,
+recordkitlib::GPDataType::Identity TypeIdentity(const wchar_t* name, const String& displayName, const CLSID& typeClass,
                                   const CLSID& valueClass, const CLSID& controlClass, const IID& typeInterface,
                                   const IID& valueInterface) {
-  return {name,        displayName.IsNull() ? nullptr : displayName.c_str(),
-          c_ovixDataTypeHelpfile, typeClass, CLSID_DEFeatureDataTypeFactory, valueClass, controlClass, typeInterface,
+  return {name,
+          displayName.IsNull() ? nullptr : displayName.c_str(),
+          recordkitlib::c_ovixDataTypeHelpfile,
+          typeClass,
+          CLSID_DEFeatureDataTypeFactory,
+          valueClass,
+          controlClass,
+          typeInterface,
           valueInterface};
 }
 
@@ -45,8 +51,8 @@ HRESULT SameObject(IUnknown* a, IUnknown* b, VARIANT_BOOL* identical) {
 
 FieldType::FieldType(IUnknown* outer)
     : Unknown(outer),
-      GPDataType(TypeIdentity(c_FieldTypeName, DisplayName(971), CLSID_FieldType, CLSID_Field, CLSID_MdFieldCtrl,
-                              IID_IFieldType, IID_IField)) {}
+      recordkitlib::GPDataType(TypeIdentity(recordkitlib::c_FieldTypeName, DisplayName(971), CLSID_FieldType,
+                                            CLSID_Field, CLSID_MdFieldCtrl, IID_IFieldType, IID_IField)) {}
 
 HRESULT FieldType::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -83,8 +89,8 @@ HRESULT FieldType::MakeChoiceList(IArray* values, IGPDomain* domain, IGPCodedVal
 
 IndexType::IndexType(IUnknown* outer)
     : Unknown(outer),
-      GPDataType(TypeIdentity(c_IndexTypeName, DisplayName(973), CLSID_IndexType, CLSID_Index, CLSID_MdStringCtrl,
-                              IID_IIndexType, IID_IIndex)) {}
+      recordkitlib::GPDataType(TypeIdentity(recordkitlib::c_IndexTypeName, DisplayName(973), CLSID_IndexType,
+                                            CLSID_Index, CLSID_MdStringCtrl, IID_IIndexType, IID_IIndex)) {}
 
 HRESULT IndexType::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;

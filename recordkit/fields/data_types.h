@@ -11,7 +11,7 @@
 
 namespace recordkit {
 
-class FieldType final : public Unknown, public GPDataType, public IFieldType, public IGPChoiceList {
+class FieldType final : public Unknown, public recordkitlib::GPDataType, public IFieldType, public IGPChoiceList {
  public:
   explicit FieldType(IUnknown* outer);
 
@@ -25,7 +25,7 @@ class FieldType final : public Unknown, public GPDataType, public IFieldType, pu
   HRESULT MakeChoiceList(IArray* values, IGPDomain* domain, IGPCodedValueDomain** choices) override;
 };
 
-class IndexType final : public Unknown, public GPDataType, public IIndexType {
+class IndexType final : public Unknown, public recordkitlib::GPDataType, public IIndexType {
  public:
   explicit IndexType(IUnknown* outer);
 

@@ -95,7 +95,7 @@ HRESULT DefaultValuesEqual(const VARIANT& a, const VARIANT& b, bool* equal) {
 }  // namespace
 
 Field::Field(IUnknown* outer)
-    : Unknown(outer), GPValue(CLSID_Field, CLSID_FieldType), name_(L""), aliasName_(L""), modelName_(L""),
+    : Unknown(outer), recordkitlib::GPValue(CLSID_Field, CLSID_FieldType), name_(L""), aliasName_(L""), modelName_(L""),
       queryName_(L"") {
   defaultValue_.vt = VT_NULL;
 }
@@ -191,7 +191,7 @@ HRESULT Field::get_GeometryDef(IGeometryDef** definition) {
 HRESULT Field::get_VarType(LONG* type) {
   if (!type) return E_POINTER;
   VARTYPE varType = VT_EMPTY;
-  HRESULT hr = RecordkitUtil::FieldTypeToVarType(type_, &varType);
+  HRESULT hr = recordkitlib::RecordkitUtil::FieldTypeToVarType(type_, &varType);
   if (SUCCEEDED(hr)) *type = varType;
   return hr;
 }
@@ -283,7 +283,8 @@ HRESULT Field::put_Type(ovixFieldType type) {
   if (type == ovixFieldTypeOID || type == ovixFieldTypeGlobalID) {
     // Object-ID and global-ID fields are never nullable: a field explicitly made nullable refuses
     // the type and stays as it was.
-    if (nullableSet_ && nullable_) return RecordkitUtil::ChainError(GDB_E_FIELD_NOT_NULLABLE, IID_IFieldEdit);
+    if (nullableSet_ && nullable_)
+      return recordkitlib::RecordkitUtil::ChainError(GDB_E_FIELD_NOT_NULLABLE, IID_IFieldEdit);
     required_ = true;
     nullable_ = false;
     editable_ = false;
@@ -320,7 +321,7 @@ HRESULT Field::put_Scale(LONG scale) {
 
 HRESULT Field::put_IsNullable(VARIANT_BOOL nullable) {
   if ((type_ == ovixFieldTypeOID || type_ == ovixFieldTypeGlobalID) && nullable != 0) {
-    return RecordkitUtil::ChainError(GDB_E_FIELD_NOT_NULLABLE, IID_IFieldEdit);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_FIELD_NOT_NULLABLE, IID_IFieldEdit);
   }
   nullable_ = IsTrue(nullable);
   nullableSet_ = true;

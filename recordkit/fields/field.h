@@ -18,7 +18,7 @@
 namespace recordkit {
 
 class Field final : public Unknown,
-                    public GPValue,
+                    public recordkitlib::GPValue,
                     public IField2,
                     public IFieldEdit2,
                     public IModelInfo,

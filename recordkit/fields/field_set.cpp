@@ -170,7 +170,7 @@ HRESULT FieldSet::CheckObjectId(IField* field, LONG slot) {
     ovixFieldType other = ovixFieldTypeInteger;
     if (slots_[i] && SUCCEEDED(slots_[i]->get_Type(&other)) && other == ovixFieldTypeOID) {
       if (static_cast<LONG>(i) == slot) return S_OK;
-      return RecordkitUtil::ChainError(GDB_E_SECOND_OBJECT_ID_FIELD, IID_IFieldsEdit);
+      return recordkitlib::RecordkitUtil::ChainError(GDB_E_SECOND_OBJECT_ID_FIELD, IID_IFieldsEdit);
     }
   }
   return S_OK;

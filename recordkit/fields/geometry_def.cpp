@@ -88,7 +88,8 @@ HRESULT GeometryDef::get_GridCount(LONG* count) {
 
 HRESULT GeometryDef::get_SpatialReference(ISpatialReference** reference) {
   if (!reference) return E_POINTER;
-  if (!spatialReference_) return RecordkitUtil::ChainError(GDB_E_NO_SPATIAL_REFERENCE, IID_IFeatureWorkspace);
+  if (!spatialReference_)
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_NO_SPATIAL_REFERENCE, IID_IFeatureWorkspace);
   return spatialReference_.CopyTo(reference);
 }
 

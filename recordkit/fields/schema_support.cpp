@@ -34,7 +34,7 @@ String TextOf(BSTR text) {
   return length ? String(text, static_cast<int>(length)) : String(L"");
 }
 
-HRESULT CopyText(const String& text, BSTR* out) { return FdbNameCopyOut(text, out); }
+HRESULT CopyText(const String& text, BSTR* out) { return recordkitlib::FdbNameCopyOut(text, out); }
 
 SHORT SaveVersionFor(IStream* stream, const SHORT* table, int32_t count) {
   return ZyqStreamGetSaveVersion(ZyqStreamGetDocumentVersion(stream), count, table);

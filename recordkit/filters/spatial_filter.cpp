@@ -74,7 +74,7 @@ HRESULT SpatialFilter::putref_GeometryEx(IGeometry* shape, VARIANT_BOOL filterOw
   if (!shape) return S_OK;
   // The shape is kept all the same, so that the caller can still read back what it gave.
   if (!Query<IRelationalOperator>(shape)) {
-    return RecordkitUtil::ChainError(GDB_E_SHAPE_WITHOUT_RELATIONS, IID_ISpatialFilter);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_SHAPE_WITHOUT_RELATIONS, IID_ISpatialFilter);
   }
   return S_OK;
 }

@@ -52,10 +52,10 @@ HRESULT GridSizeCalculator::Calculate(IFeatureClass* featureClass, ITrackCancel*
   HRESULT hr = ShapeType(featureClass, &type);
   if (FAILED(hr)) return hr;
   if (type == ovixGeometryPoint) {
-    const LONG count = GridSizeCalc::CountRows(featureClass);
+    const LONG count = recordkitlib::GridSizeCalc::CountRows(featureClass);
     if (count == 0) return S_FALSE;
     WKSEnvelope extent{};
-    if (FAILED(hr = GridSizeCalc::ReadExtent(featureClass, &extent))) return hr;
+    if (FAILED(hr = recordkitlib::GridSizeCalc::ReadExtent(featureClass, &extent))) return hr;
     const double area = (extent.XMax - extent.XMin) * (extent.YMax - extent.YMin);
     if (area == 0) return S_FALSE;
     // One point per cell on average.

@@ -25,7 +25,7 @@ class GridSizeCalculator final : public Unknown, public IGridSizeCalculator {
   // The geometry type of the class's shape field.
   static HRESULT ShapeType(IFeatureClass* featureClass, ovixGeometryType* type);
 
-  GridSizeCalc engine_;
+  recordkitlib::GridSizeCalc engine_;
   double sizes_[3] = {0, 0, 0};
 };
 

@@ -25,7 +25,7 @@ constexpr SHORT kSaveVersions[] = {-1, 1};
 constexpr int64_t kPastEnd = -2;
 
 // One step of a walk over sparse bits from a position; -2 once the walk is over.
-HRESULT Step(const BlockBitset& bits, int64_t* position, LONG* id) {
+HRESULT Step(const recordkitlib::BlockBitset& bits, int64_t* position, LONG* id) {
   if (!id) return E_POINTER;
   *id = -1;
   if (*position == kPastEnd) return S_FALSE;
@@ -64,7 +64,7 @@ HRESULT FIDSet::GetCLSID(CLSID* clsid) {
 }
 
 HRESULT FIDSet::Add(LONG id) {
-  if (id < 0) return RecordkitUtil::ChainError(GDB_E_NEGATIVE_OBJECT_ID, IID_IFIDSet);
+  if (id < 0) return recordkitlib::RecordkitUtil::ChainError(GDB_E_NEGATIVE_OBJECT_ID, IID_IFIDSet);
   bool wasSet = false;
   if (!members_.Set(id, &wasSet)) return E_OUTOFMEMORY;
   if (wasSet) return S_FALSE;
@@ -115,7 +115,7 @@ HRESULT FIDSet::Combine(IFIDSet* other, IdSetOperation op, IFIDSet** result) {
     ComPtr<IEnumIDs> ids;
     HRESULT hr = partner->get_IDs(ids.put());
     if (FAILED(hr) || !ids) return FAILED(hr) ? hr : E_FAIL;
-    BlockBitset theirs(-1);
+    recordkitlib::BlockBitset theirs(-1);
     if (FAILED(hr = idsets::CollectIds(ids.get(), &theirs))) return hr;
     FIDSet* made = new FIDSet(nullptr);
     ComPtr<IFIDSet> keep = ComPtr<IFIDSet>::Adopt(static_cast<IFIDSet2*>(made));

@@ -69,12 +69,12 @@ class FIDSet final : public Unknown,
   HRESULT Serialize(IXMLSerializeData* data) override;
   HRESULT Deserialize(IXMLSerializeData* data) override;
 
-  const BlockBitset& Members() const { return members_; }
+  const recordkitlib::BlockBitset& Members() const { return members_; }
 
  private:
   HRESULT Combine(IFIDSet* other, IdSetOperation op, IFIDSet** result);
 
-  BlockBitset members_{-1};
+  recordkitlib::BlockBitset members_{-1};
   int64_t position_ = -1;  // -1 before the first member, -2 past the last
   bool changed_ = false;
 };

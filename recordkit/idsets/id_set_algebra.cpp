@@ -6,7 +6,7 @@ namespace recordkit {
 
 namespace idsets {
 
-HRESULT CollectIds(IEnumIDs* ids, BlockBitset* out) {
+HRESULT CollectIds(IEnumIDs* ids, recordkitlib::BlockBitset* out) {
   if (!ids || !out) return E_POINTER;
   HRESULT hr = ids->Reset();
   if (FAILED(hr)) return hr;
@@ -17,7 +17,7 @@ HRESULT CollectIds(IEnumIDs* ids, BlockBitset* out) {
   return FAILED(hr) ? hr : S_OK;
 }
 
-AscendingWalk WalkOf(const BlockBitset& bits) {
+AscendingWalk WalkOf(const recordkitlib::BlockBitset& bits) {
   return [&bits, position = int64_t{-1}](LONG* id) mutable {
     if (position == -2) return false;
     position = bits.GetNextSet(position);

@@ -15,7 +15,7 @@ namespace idsets {
 
 // Every ID an enumerator yields from its start; negative IDs, which no ID set holds, are dropped.
 // E_OUTOFMEMORY when a bit cannot be set.
-HRESULT CollectIds(IEnumIDs* ids, BlockBitset* out);
+HRESULT CollectIds(IEnumIDs* ids, recordkitlib::BlockBitset* out);
 
 // One step of an ascending walk: the next ID, or false at the end.
 using AscendingWalk = std::function<bool(LONG* id)>;
@@ -26,7 +26,7 @@ HRESULT MergeAscending(const AscendingWalk& self, const AscendingWalk& other, Id
                        const std::function<HRESULT(LONG id)>& add);
 
 // The ascending walk over a sparse bit set from its start.
-AscendingWalk WalkOf(const BlockBitset& bits);
+AscendingWalk WalkOf(const recordkitlib::BlockBitset& bits);
 
 }  // namespace idsets
 

@@ -25,9 +25,9 @@ constexpr int64_t kGrowthAllowance = int64_t{1} << 20;
 
 RecordNumberSet::RecordNumberSet(IUnknown* outer) : Unknown(outer) {}
 
-RecordNumberSet* RecordNumberSet::Over(BitSet bits, LONG minimum, LONG maximum) {
+RecordNumberSet* RecordNumberSet::Over(recordkitlib::BitSet bits, LONG minimum, LONG maximum) {
   auto* set = new RecordNumberSet(nullptr);
-  set->bits_ = std::make_unique<BitSet>(std::move(bits));
+  set->bits_ = std::make_unique<recordkitlib::BitSet>(std::move(bits));
   set->minimum_ = minimum;
   set->maximum_ = maximum;
   set->position_ = set->BeforeFirst();
@@ -125,7 +125,7 @@ HRESULT RecordNumberSet::Count(LONG* count) {
 HRESULT RecordNumberSet::SetEmpty() {
   OVIX_REQUIRE_BOUNDS;
   return Guarded([&] {
-    *bits_ = BitSet(bits_->GetSize());
+    *bits_ = recordkitlib::BitSet(bits_->GetSize());
     return S_OK;
   });
 }
@@ -146,7 +146,7 @@ HRESULT RecordNumberSet::SetBounds(LONG minimum, LONG maximum) {
   int64_t size = int64_t{maximum} - minimum + 1;
   if (size < 0 || size > INT32_MAX) return E_INVALIDARG;
   return Guarded([&] {
-    bits_ = std::make_unique<BitSet>(static_cast<int32_t>(size));
+    bits_ = std::make_unique<recordkitlib::BitSet>(static_cast<int32_t>(size));
     minimum_ = minimum;
     maximum_ = maximum;
     position_ = BeforeFirst();
@@ -172,7 +172,8 @@ HRESULT RecordNumberSet::AddRange(LONG first, LONG last) {
   HRESULT hr = Grow(last, true);
   if (FAILED(hr)) return hr;
   return Guarded([&] {
-    BitSetOps::SetRange(*bits_, static_cast<int32_t>(int64_t{first} - minimum_), static_cast<int32_t>(int64_t{last} - minimum_));
+    recordkitlib::BitSetOps::SetRange(*bits_, static_cast<int32_t>(int64_t{first} - minimum_),
+                                      static_cast<int32_t>(int64_t{last} - minimum_));
     return S_OK;
   });
 }
@@ -180,12 +181,12 @@ HRESULT RecordNumberSet::AddRange(LONG first, LONG last) {
 HRESULT RecordNumberSet::SetAll() {
   OVIX_REQUIRE_BOUNDS;
   return Guarded([&] {
-    *bits_ = BitSetOps::AllSet(bits_->GetSize());
+    *bits_ = recordkitlib::BitSetOps::AllSet(bits_->GetSize());
     return S_OK;
   });
 }
 
-HRESULT RecordNumberSet::BitWise(IRecordNumberSet* other, BitSetOps::Op op, RecordNumberSet** result) {
+HRESULT RecordNumberSet::BitWise(IRecordNumberSet* other, recordkitlib::BitSetOps::Op op, RecordNumberSet** result) {
   *result = nullptr;
   OVIX_REQUIRE_BOUNDS;
   LONG otherMinimum = 0, otherMaximum = 0;
@@ -200,14 +201,15 @@ HRESULT RecordNumberSet::BitWise(IRecordNumberSet* other, BitSetOps::Op op, Reco
   if (FAILED(hr = impl->ExportBitSet(&wordCount, &size, &setCount, &usedWords, &words))) return hr;
   return Guarded([&] {
     // Both inputs stay as they are: the shorter one counts as clear up to the larger maximum.
-    BitSet theirs(words, wordCount, size, setCount, usedWords);
-    BitSet combined = BitSetOps::Combine(*bits_, theirs, op);
+    recordkitlib::BitSet theirs(words, wordCount, size, setCount, usedWords);
+    recordkitlib::BitSet combined = recordkitlib::BitSetOps::Combine(*bits_, theirs, op);
     *result = Over(std::move(combined), minimum_, std::max(maximum_, otherMaximum));
     return S_OK;
   });
 }
 
-HRESULT RecordNumberSet::HandOutBitWise(IRecordNumberSet* other, BitSetOps::Op op, IRecordNumberSet** result) {
+HRESULT RecordNumberSet::HandOutBitWise(IRecordNumberSet* other, recordkitlib::BitSetOps::Op op,
+                                        IRecordNumberSet** result) {
   if (!other || !result) return E_POINTER;
   RecordNumberSet* made = nullptr;
   HRESULT hr = BitWise(other, op, &made);
@@ -216,16 +218,16 @@ HRESULT RecordNumberSet::HandOutBitWise(IRecordNumberSet* other, BitSetOps::Op o
 }
 
 HRESULT RecordNumberSet::And(IRecordNumberSet* other, IRecordNumberSet** result) {
-  return HandOutBitWise(other, BitSetOps::Op::And, result);
+  return HandOutBitWise(other, recordkitlib::BitSetOps::Op::And, result);
 }
 HRESULT RecordNumberSet::Or(IRecordNumberSet* other, IRecordNumberSet** result) {
-  return HandOutBitWise(other, BitSetOps::Op::Or, result);
+  return HandOutBitWise(other, recordkitlib::BitSetOps::Op::Or, result);
 }
 HRESULT RecordNumberSet::XOr(IRecordNumberSet* other, IRecordNumberSet** result) {
-  return HandOutBitWise(other, BitSetOps::Op::XOr, result);
+  return HandOutBitWise(other, recordkitlib::BitSetOps::Op::XOr, result);
 }
 HRESULT RecordNumberSet::Difference(IRecordNumberSet* other, IRecordNumberSet** result) {
-  return HandOutBitWise(other, BitSetOps::Op::AndNot, result);
+  return HandOutBitWise(other, recordkitlib::BitSetOps::Op::AndNot, result);
 }
 
 HRESULT RecordNumberSet::Negate(IRecordNumberSet** result) {
@@ -233,7 +235,7 @@ HRESULT RecordNumberSet::Negate(IRecordNumberSet** result) {
   *result = nullptr;
   OVIX_REQUIRE_BOUNDS;
   return Guarded([&] {
-    *result = Over(BitSetOps::Not(*bits_), minimum_, maximum_);
+    *result = Over(recordkitlib::BitSetOps::Not(*bits_), minimum_, maximum_);
     return S_OK;
   });
 }
@@ -246,8 +248,9 @@ HRESULT RecordNumberSet::Operate(IFIDSet* other, IdSetOperation op, IFIDSet** re
     // Another record-number set of the same minimum combines word by word.
     ComPtr<IRecordNumberSet> numbers;
     if (SUCCEEDED(other->QueryInterface(IID_IRecordNumberSet, numbers.put_void())) && numbers) {
-      static constexpr BitSetOps::Op kBitWise[] = {BitSetOps::Op::Or, BitSetOps::Op::And, BitSetOps::Op::AndNot,
-                                                   BitSetOps::Op::XOr};
+      static constexpr recordkitlib::BitSetOps::Op kBitWise[] = {
+          recordkitlib::BitSetOps::Op::Or, recordkitlib::BitSetOps::Op::And, recordkitlib::BitSetOps::Op::AndNot,
+          recordkitlib::BitSetOps::Op::XOr};
       RecordNumberSet* made = nullptr;
       if (SUCCEEDED(BitWise(numbers.get(), kBitWise[static_cast<int>(op)], &made))) {
         *result = static_cast<IFIDSet2*>(made);
@@ -259,10 +262,12 @@ HRESULT RecordNumberSet::Operate(IFIDSet* other, IdSetOperation op, IFIDSet** re
     ComPtr<IEnumIDs> ids;
     HRESULT hr = partner->get_IDs(ids.put());
     if (FAILED(hr) || !ids) return FAILED(hr) ? hr : E_FAIL;
-    BlockBitset theirs(-1);
+    recordkitlib::BlockBitset theirs(-1);
     if (FAILED(hr = idsets::CollectIds(ids.get(), &theirs))) return hr;
 
-    RecordNumberSet* made = Over(op == IdSetOperation::Union ? BitSet(*bits_) : BitSet(bits_->GetSize()), minimum_, maximum_);
+    RecordNumberSet* made =
+        Over(op == IdSetOperation::Union ? recordkitlib::BitSet(*bits_) : recordkitlib::BitSet(bits_->GetSize()),
+             minimum_, maximum_);
     ComPtr<IFIDSet> keep = ComPtr<IFIDSet>::Adopt(static_cast<IFIDSet2*>(made));
     // Numbers below the minimum are dropped (Add answers E_FAIL for them); any other failure,
     // such as a number far beyond the bounds, ends the operation.
@@ -300,7 +305,8 @@ HRESULT RecordNumberSet::Clone(IClone** copy) {
   if (!copy) return E_POINTER;
   *copy = nullptr;
   return Guarded([&] {
-    RecordNumberSet* made = bits_ ? Over(BitSet(*bits_), minimum_, maximum_) : new RecordNumberSet(nullptr);
+    RecordNumberSet* made =
+        bits_ ? Over(recordkitlib::BitSet(*bits_), minimum_, maximum_) : new RecordNumberSet(nullptr);
     *copy = made;
     return S_OK;
   });
@@ -323,7 +329,7 @@ HRESULT RecordNumberSet::Assign(IClone* source) {
     return hr;
   }
   return Guarded([&] {
-    bits_ = std::make_unique<BitSet>(words, wordCount, size, setCount, usedWords);
+    bits_ = std::make_unique<recordkitlib::BitSet>(words, wordCount, size, setCount, usedWords);
     minimum_ = minimum;
     maximum_ = maximum;
     position_ = BeforeFirst();
@@ -342,7 +348,7 @@ HRESULT RecordNumberSet::IsEqual(IClone* other, VARIANT_BOOL* equal) {
     return S_FALSE;
   }
   RecordNumberSet* made = nullptr;
-  if (FAILED(BitWise(numbers.get(), BitSetOps::Op::XOr, &made))) return S_FALSE;
+  if (FAILED(BitWise(numbers.get(), recordkitlib::BitSetOps::Op::XOr, &made))) return S_FALSE;
   ComPtr<IFIDSet> difference = ComPtr<IFIDSet>::Adopt(static_cast<IFIDSet2*>(made));
   if (made->bits_->Count() != 0) return S_FALSE;
   *equal = VARIANT_TRUE;

@@ -77,19 +77,19 @@ class RecordNumberSet final : public Unknown,
 
  private:
   // A new set over ready bits, its position before the first member.
-  static RecordNumberSet* Over(BitSet bits, LONG minimum, LONG maximum);
+  static RecordNumberSet* Over(recordkitlib::BitSet bits, LONG minimum, LONG maximum);
   // Raises the maximum to `maximum`. With `limited`, growth far beyond the present bounds (more
   // than the present size or kGrowthAllowance numbers, whichever is larger) is refused, so that one
   // stray record number cannot allocate a huge bit array.
   HRESULT Grow(int64_t maximum, bool limited);
   // The bit-wise combination with another record-number set of the same minimum, as a new set
   // reaching to the larger maximum; neither input changes.
-  HRESULT BitWise(IRecordNumberSet* other, BitSetOps::Op op, RecordNumberSet** result);
-  HRESULT HandOutBitWise(IRecordNumberSet* other, BitSetOps::Op op, IRecordNumberSet** result);
+  HRESULT BitWise(IRecordNumberSet* other, recordkitlib::BitSetOps::Op op, RecordNumberSet** result);
+  HRESULT HandOutBitWise(IRecordNumberSet* other, recordkitlib::BitSetOps::Op op, IRecordNumberSet** result);
   HRESULT Operate(IFIDSet* other, IdSetOperation op, IFIDSet** result);
   bool Holds(int64_t number) const;
 
-  std::unique_ptr<BitSet> bits_;  // none until the bounds are set
+  std::unique_ptr<recordkitlib::BitSet> bits_;  // none until the bounds are set
   int64_t position_ = 0;
   LONG minimum_ = 0;
   LONG maximum_ = 0;

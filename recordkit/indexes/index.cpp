@@ -22,7 +22,7 @@ constexpr const wchar_t* kGeneratedPrefix = L"FDO_";
 
 }  // namespace
 
-Index::Index(IUnknown* outer) : Unknown(outer), GPValue(CLSID_Index, CLSID_IndexType), name_(L"") {}
+Index::Index(IUnknown* outer) : Unknown(outer), recordkitlib::GPValue(CLSID_Index, CLSID_IndexType), name_(L"") {}
 
 HRESULT Index::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;

@@ -16,7 +16,7 @@
 namespace recordkit {
 
 class Index final : public Unknown,
-                    public GPValue,
+                    public recordkitlib::GPValue,
                     public IIndexEdit,
                     public IClone,
                     public IXMLSerialize,

@@ -29,7 +29,7 @@ HRESULT ClassInfoCache::ObjectClassID(const Opener& open, BSTR className, LONG* 
   ComPtr<IWorkspace> workspace;
   HRESULT hr = OpenedWorkspace(open, &workspace);
   if (FAILED(hr)) return hr;
-  hr = RecordkitUtil::GetObjectClassID(workspace.get(), className, id, nullptr);
+  hr = recordkitlib::RecordkitUtil::GetObjectClassID(workspace.get(), className, id, nullptr);
   if (FAILED(hr)) return hr;
   if (hr == S_FALSE) {
     *id = -1;
@@ -55,7 +55,7 @@ HRESULT ClassInfoCache::ModelName(const Opener& open, BSTR className, BSTR* name
     HRESULT hr = OpenedWorkspace(open, &workspace);
     if (FAILED(hr)) return hr;
     BSTR learnt = nullptr;
-    hr = RecordkitUtil::GetObjectClassModelName(workspace.get(), className, &learnt);
+    hr = recordkitlib::RecordkitUtil::GetObjectClassModelName(workspace.get(), className, &learnt);
     if (SUCCEEDED(hr)) hr = Assign(&modelName_, learnt);
     SysFreeString(learnt);
     if (FAILED(hr)) return hr;

@@ -142,7 +142,7 @@ HRESULT FdbFeatureClassName::putref_ControllerName(IDatasetName* name) {
       controllers_->Add(name);
       return S_OK;
     default:
-      return RecordkitUtil::ChainError(GDB_E_UNKNOWN_CONTROLLER_TYPE, IID_IDatasetName2);
+      return recordkitlib::RecordkitUtil::ChainError(GDB_E_UNKNOWN_CONTROLLER_TYPE, IID_IDatasetName2);
   }
 }
 
@@ -168,7 +168,7 @@ HRESULT FdbFeatureClassName::get_ControllerNames(ovixDatasetType type, IEnumData
         break;
       }
       default:
-        return RecordkitUtil::ChainError(GDB_E_UNKNOWN_CONTROLLER_TYPE, IID_IDatasetName2);
+        return recordkitlib::RecordkitUtil::ChainError(GDB_E_UNKNOWN_CONTROLLER_TYPE, IID_IDatasetName2);
     }
     BaseArray<IDatasetName*> items(static_cast<int>(found.size()));
     for (const ComPtr<IDatasetName>& name : found) {

@@ -24,7 +24,7 @@
 namespace recordkit {
 
 class FdbFeatureClassName final : public Unknown,
-                                  public FdbDatasetNameBase<IDatasetName2>,
+                                  public recordkitlib::FdbDatasetNameBase<IDatasetName2>,
                                   public names::ObjectClassNameServices<FdbFeatureClassName>,
                                   public IFeatureClassName,
                                   public ITopologyClassName,

@@ -18,7 +18,7 @@
 namespace recordkit {
 
 class FdbFeatureDatasetName final : public Unknown,
-                                    public FdbDatasetNameBase<IDatasetName>,
+                                    public recordkitlib::FdbDatasetNameBase<IDatasetName>,
                                     public IFeatureDatasetName2,
                                     public IDatasetContainerName,
                                     public IFeatureDatasetNameImpl,

@@ -17,7 +17,7 @@
 namespace recordkit {
 
 class FdbGeometricNetworkName final : public Unknown,
-                                      public FdbDatasetNameBase<IDatasetName>,
+                                      public recordkitlib::FdbDatasetNameBase<IDatasetName>,
                                       public IGeometricNetworkName,
                                       public IPersistStream,
                                       public names::MetadataServices<FdbGeometricNetworkName> {

@@ -14,9 +14,9 @@ namespace recordkit {
 
 namespace names {
 
-HRESULT CopyOut(const String& text, BSTR* out) { return FdbNameCopyOut(text, out); }
+HRESULT CopyOut(const String& text, BSTR* out) { return recordkitlib::FdbNameCopyOut(text, out); }
 
-HRESULT Assign(String* field, BSTR text) { return FdbNameAssign(field, text); }
+HRESULT Assign(String* field, BSTR text) { return recordkitlib::FdbNameAssign(field, text); }
 
 HRESULT CopyPropertySet(IPropertySet* source, ComPtr<IPropertySet>* copy) {
   copy->reset();

@@ -17,7 +17,7 @@
 namespace recordkit {
 
 class FdbTableName final : public Unknown,
-                           public FdbDatasetName,
+                           public recordkitlib::FdbDatasetName,
                            public names::ObjectClassNameServices<FdbTableName>,
                            public names::PrivilegeServices<FdbTableName>,
                            public names::MetadataServices<FdbTableName> {

@@ -21,13 +21,13 @@ HRESULT FdbUnknownDatasetName::GetCLSID(CLSID* clsid) {
 HRESULT FdbUnknownDatasetName::Open(IUnknown** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  return RecordkitUtil::ChainError(GDB_E_UNKNOWN_DATASET_KIND, IID_IName);
+  return recordkitlib::RecordkitUtil::ChainError(GDB_E_UNKNOWN_DATASET_KIND, IID_IName);
 }
 
 HRESULT FdbUnknownDatasetName::get_Type(ovixDatasetType* type) {
   if (!type) return E_POINTER;
   *type = static_cast<ovixDatasetType>(-1);
-  return RecordkitUtil::ChainError(GDB_E_UNKNOWN_DATASET_KIND, IID_IName);
+  return recordkitlib::RecordkitUtil::ChainError(GDB_E_UNKNOWN_DATASET_KIND, IID_IName);
 }
 
 HRESULT FdbUnknownDatasetName::get_Category(BSTR* category) {

@@ -9,7 +9,7 @@
 
 namespace recordkit {
 
-class FdbUnknownDatasetName final : public Unknown, public FdbDatasetNameBase<IDatasetName> {
+class FdbUnknownDatasetName final : public Unknown, public recordkitlib::FdbDatasetNameBase<IDatasetName> {
  public:
   explicit FdbUnknownDatasetName(IUnknown* outer) : Unknown(outer) {}
 

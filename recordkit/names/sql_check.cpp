@@ -46,7 +46,7 @@ bool SQLCheck::Accepts(const wchar_t* fragment, int32_t length, bool compoundTes
 HRESULT SQLCheck::Check(BSTR fragment, bool compoundTest) {
   return Guarded([&] {
     if (Accepts(fragment ? fragment : L"", static_cast<int32_t>(SysStringLen(fragment)), compoundTest)) return S_OK;
-    return RecordkitUtil::ChainError(GDB_E_SQL_REJECTED, IID_ISQLCheck);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_SQL_REJECTED, IID_ISQLCheck);
   });
 }
 

@@ -34,7 +34,7 @@ HRESULT SQLDictionary::InternalQueryInterface(REFIID riid, void** object) {
 void SQLDictionary::LoadReservedWords() {
   const wchar_t* const* words = nullptr;
   int32_t count = 0;
-  RecordkitUtil::GetSqlKeywords(&words, &count);
+  recordkitlib::RecordkitUtil::GetSqlKeywords(&words, &count);
   for (int32_t i = 0; i < count; ++i) words_.insert(words[i]);
 }
 

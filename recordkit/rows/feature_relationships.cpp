@@ -65,7 +65,7 @@ HRESULT Feature::ReestablishRelationships(ISet* pieces, ISet* infos) {
   if (ComPtr<IFeatureClass> featureClass = TableAs<IFeatureClass>()) featureClass->get_ShapeType(&type);
   pieces->Reset();
   if (type != ovixGeometryPolyline && type != ovixGeometryPolygon) {
-    return RecordkitUtil::ChainError(GDB_E_CLASS_CANNOT_SPLIT, IID_IFeatureEdit);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_CLASS_CANNOT_SPLIT, IID_IFeatureEdit);
   }
 
   // The largest and the smallest piece, by length or area; ties keep the earlier piece. When no

@@ -107,15 +107,15 @@ HRESULT Feature::get_ShapeCopy(IGeometry** shape) {
 HRESULT Feature::putref_Shape(IGeometry* shape) {
   ComPtr<IField> field;
   if (!fields_ || FAILED(fields_->get_Field(shapeFieldIndex_, field.put())) || !field) {
-    return RecordkitUtil::ChainError(GDB_E_FIELD_INDEX_OUT_OF_RANGE, IID_IFeature);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_FIELD_INDEX_OUT_OF_RANGE, IID_IFeature);
   }
   VARIANT_BOOL editable = VARIANT_TRUE;
   if (SUCCEEDED(field->get_Editable(&editable)) && !editable) {
-    return RecordkitUtil::ChainError(GDB_E_FIELD_NOT_EDITABLE, IID_IFeature);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_FIELD_NOT_EDITABLE, IID_IFeature);
   }
   if (shape) {
     HRESULT hr = IsValidGeometry(shape);
-    if (hr != S_OK) return RecordkitUtil::ChainError(hr, IID_IFeature);
+    if (hr != S_OK) return recordkitlib::RecordkitUtil::ChainError(hr, IID_IFeature);
   }
   CaptureOriginalEnvelope(CurrentShape().get());
   return SetShape(shape);
@@ -156,7 +156,7 @@ HRESULT Feature::SetShape(IGeometry* shape) {
     slot->status = oldStatus;
     if (!wasChanged) put_ValueChanged(shapeFieldIndex_, VARIANT_FALSE);
     edit->UpdateGeometryAttributes(CurrentShape().get());
-    return RecordkitUtil::ChainError(GDB_E_GEOMETRY_ATTRIBUTES_FAILED, IID_IFeatureBuffer);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_GEOMETRY_ATTRIBUTES_FAILED, IID_IFeatureBuffer);
   }
   // The class's invalid area, when it keeps one, gets the new shape.
   ComPtr<IInvalidArea> invalidArea;

@@ -39,7 +39,7 @@ HRESULT MoveInto(IGeometry* geometry, ISpatialReference* reference, HRESULT snap
   HRESULT hr = S_OK;
   if (!SameObject(own.get(), reference) && FAILED(hr = geometry->Project(reference))) return hr;
   if (HasXYPrecision(reference) && FAILED(hr = geometry->SnapToSpatialReference())) {
-    return snapFailure == S_OK ? hr : RecordkitUtil::ChainError(snapFailure, IID_IFeatureEditImpl);
+    return snapFailure == S_OK ? hr : recordkitlib::RecordkitUtil::ChainError(snapFailure, IID_IFeatureEditImpl);
   }
   return S_OK;
 }
@@ -83,7 +83,7 @@ HRESULT Feature::CheckZPolylineRelease(IGeometry* geometry) {
   VARIANT_BOOL vertical = VARIANT_FALSE;
   ComPtr<IZ> z = QueryOptional<IZ>(geometry);
   if (z && SUCCEEDED(z->get_HasVerticalSegments(&vertical)) && vertical) {
-    return RecordkitUtil::ChainError(GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE, IID_IFeatureEditImpl);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE, IID_IFeatureEditImpl);
   }
   return S_OK;
 }
@@ -176,7 +176,7 @@ HRESULT Feature::InitGeometryUpdate(ISet* features, VARIANT_BOOL* created) {
   VARIANT_BOOL verified = VARIANT_FALSE;
   HRESULT hr = VerifySpatialReferenceSet(features, &verified);
   if (FAILED(hr)) return hr;
-  if (!verified) return RecordkitUtil::ChainError(GDB_E_NOT_IN_CLASS_SPATIAL_REFERENCE, IID_IFeature);
+  if (!verified) return recordkitlib::RecordkitUtil::ChainError(GDB_E_NOT_IN_CLASS_SPATIAL_REFERENCE, IID_IFeature);
   return CreateNotificationContext(features, created);
 }
 

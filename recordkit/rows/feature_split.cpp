@@ -85,13 +85,15 @@ HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pie
   ovixGeometryType type = ovixGeometryNull;
   if (ComPtr<IFeatureClass> featureClass = TableAs<IFeatureClass>()) featureClass->get_ShapeType(&type);
   if (type != ovixGeometryPolyline && type != ovixGeometryPolygon) {
-    return RecordkitUtil::ChainError(GDB_E_CLASS_CANNOT_SPLIT, IID_IFeatureEdit);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_CLASS_CANNOT_SPLIT, IID_IFeatureEdit);
   }
   const bool polyline = type == ovixGeometryPolyline;
   ComPtr<IPoint> point = QueryOptional<IPoint>(geometry.get());
   ComPtr<IPolyline> cutter = QueryOptional<IPolyline>(geometry.get());
-  if (polyline && !point) return RecordkitUtil::ChainError(GDB_E_POLYLINE_SPLIT_NEEDS_POINT, IID_IFeatureEdit);
-  if (!polyline && !cutter) return RecordkitUtil::ChainError(GDB_E_POLYGON_SPLIT_NEEDS_POLYLINE, IID_IFeatureEdit);
+  if (polyline && !point)
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_POLYLINE_SPLIT_NEEDS_POINT, IID_IFeatureEdit);
+  if (!polyline && !cutter)
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_POLYGON_SPLIT_NEEDS_POLYLINE, IID_IFeatureEdit);
   if (!shape) return E_FAIL;
   // The cut is tried on a copy first: a split that gives no pieces touches nothing.
   ComPtr<IGeometry> trial;
@@ -102,7 +104,7 @@ HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pie
     if (!line) return E_FAIL;
     line->SimplifyNetwork();
     if (FAILED(hr = line->SplitAtPoint(point.get(), VARIANT_TRUE, VARIANT_TRUE, &split, nullptr, nullptr))) return hr;
-    if (!split) return RecordkitUtil::ChainError(GDB_E_POINT_DOES_NOT_SPLIT, IID_IFeatureEdit);
+    if (!split) return recordkitlib::RecordkitUtil::ChainError(GDB_E_POINT_DOES_NOT_SPLIT, IID_IFeatureEdit);
   } else {
     ComPtr<ITopologicalOperator4> area = QueryOptional<ITopologicalOperator4>(trial.get());
     ComPtr<IGeometryCollection> cut;
@@ -111,7 +113,7 @@ HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pie
     area->Simplify();
     if (FAILED(hr = area->Cut2(geometry.get(), cut.put()))) return hr;
     if (!cut || FAILED(cut->get_GeometryCount(&count)) || count == 0) {
-      return RecordkitUtil::ChainError(GDB_E_CUT_GIVES_NO_PIECES, IID_IFeatureEdit);
+      return recordkitlib::RecordkitUtil::ChainError(GDB_E_CUT_GIVES_NO_PIECES, IID_IFeatureEdit);
     }
   }
 
@@ -121,7 +123,8 @@ HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pie
   hr = polyline ? SplitPolyline(geometry.get(), deleteSource, made.put())
                 : SplitPolygon(geometry.get(), deleteSource, made.put());
   if (hr == S_FALSE) {
-    hr = RecordkitUtil::ChainError(polyline ? GDB_E_POINT_DOES_NOT_SPLIT : GDB_E_CUT_GIVES_NO_PIECES, IID_IFeatureEdit);
+    hr = recordkitlib::RecordkitUtil::ChainError(polyline ? GDB_E_POINT_DOES_NOT_SPLIT : GDB_E_CUT_GIVES_NO_PIECES,
+                                                 IID_IFeatureEdit);
   }
   if (FAILED(hr)) return hr;
   if (FAILED(hr = SetSpatialReference())) return hr;
@@ -167,7 +170,7 @@ HRESULT Feature::SplitPolyline(IGeometry* geometry, bool deleteSource, ISet** pi
   if (!pieces) return E_POINTER;
   *pieces = nullptr;
   ComPtr<IPoint> point = QueryOptional<IPoint>(geometry);
-  if (!point) return RecordkitUtil::ChainError(GDB_E_POLYLINE_SPLIT_NEEDS_POINT, IID_IFeatureEdit);
+  if (!point) return recordkitlib::RecordkitUtil::ChainError(GDB_E_POLYLINE_SPLIT_NEEDS_POINT, IID_IFeatureEdit);
   ComPtr<IGeometry> shape;
   HRESULT hr = get_Shape(shape.put());
   if (FAILED(hr)) return hr;
@@ -222,7 +225,7 @@ HRESULT Feature::SplitPolygon(IGeometry* geometry, bool deleteSource, ISet** pie
   if (!pieces) return E_POINTER;
   *pieces = nullptr;
   if (!QueryOptional<IPolyline>(geometry)) {
-    return RecordkitUtil::ChainError(GDB_E_POLYGON_SPLIT_NEEDS_POLYLINE, IID_IFeatureEdit);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_POLYGON_SPLIT_NEEDS_POLYLINE, IID_IFeatureEdit);
   }
   ComPtr<IGeometry> shape;
   HRESULT hr = get_Shape(shape.put());

@@ -33,7 +33,7 @@ HRESULT Feature::OuterEvents(ComPtr<IRowEvents>* events) {
   ComPtr<IUnknown> outer;
   ControllingUnknown()->QueryInterface(IID_IUnknown, outer.put_void());
   if (outer) outer->QueryInterface(IID_IRowEvents, events->put_void());
-  if (!*events) return RecordkitUtil::ChainError(GDB_E_NO_ROW_EVENTS, IID_IRowEvents);
+  if (!*events) return recordkitlib::RecordkitUtil::ChainError(GDB_E_NO_ROW_EVENTS, IID_IRowEvents);
   return S_OK;
 }
 
@@ -66,7 +66,7 @@ HRESULT Feature::WriteChangedRowEx(VARIANT_BOOL skipEventsFlag) {
     ComPtr<IDatasetEdit> edit = TableAs<IDatasetEdit>();
     VARIANT_BOOL edited = VARIANT_FALSE;
     if (edit && SUCCEEDED(edit->IsBeingEdited(&edited)) && edited) {
-      return RecordkitUtil::ChainError(GDB_E_RECYCLED_ROW_IN_EDIT, IID_IRowEvents);
+      return recordkitlib::RecordkitUtil::ChainError(GDB_E_RECYCLED_ROW_IN_EDIT, IID_IRowEvents);
     }
   }
   bool skipEvents = skipEventsFlag != VARIANT_FALSE;

@@ -29,7 +29,7 @@ HRESULT Feature::get_SubtypeCode(LONG* code) {
   const HRESULT failure = value.vt == VT_NULL ? GDB_E_SUBTYPE_NULL : GDB_E_SUBTYPE_NOT_INTEGER;
   VariantClear(&value);
   BString text = ClassAndOidText();
-  return RecordkitUtil::ChainError(failure, IID_ISubtypes, text.get());
+  return recordkitlib::RecordkitUtil::ChainError(failure, IID_ISubtypes, text.get());
 }
 
 HRESULT Feature::put_SubtypeCode(LONG code) {

@@ -11,19 +11,19 @@ namespace recordkit {
 
 HRESULT Feature::Validate(BSTR* message, VARIANT_BOOL* valid) {
   ComPtr<IValidationImpl> validator = TableAs<IValidationImpl>();
-  if (!validator) return RecordkitUtil::ChainError(GDB_E_NO_VALIDATOR, IID_IValidate);
+  if (!validator) return recordkitlib::RecordkitUtil::ChainError(GDB_E_NO_VALIDATOR, IID_IValidate);
   return validator->ValidateRow(OuterRow().get(), message, valid);
 }
 
 HRESULT Feature::GetInvalidRules(IEnumRule** rules) {
   ComPtr<IValidationImpl> validator = TableAs<IValidationImpl>();
-  if (!validator) return RecordkitUtil::ChainError(GDB_E_NO_VALIDATOR, IID_IValidate);
+  if (!validator) return recordkitlib::RecordkitUtil::ChainError(GDB_E_NO_VALIDATOR, IID_IValidate);
   return validator->GetInvalidRulesForRow(OuterRow().get(), rules);
 }
 
 HRESULT Feature::GetInvalidRulesByField(BSTR fieldName, IEnumRule** rules) {
   ComPtr<IValidationImpl> validator = TableAs<IValidationImpl>();
-  if (!validator) return RecordkitUtil::ChainError(GDB_E_NO_VALIDATOR, IID_IValidate);
+  if (!validator) return recordkitlib::RecordkitUtil::ChainError(GDB_E_NO_VALIDATOR, IID_IValidate);
   return validator->GetInvalidRulesForRowByField(OuterRow().get(), fieldName, rules);
 }
 
@@ -31,7 +31,7 @@ HRESULT Feature::GetInvalidFields(IFields** result) {
   if (!result) return E_POINTER;
   *result = nullptr;
   ComPtr<IValidationImpl> validator = TableAs<IValidationImpl>();
-  if (!validator) return RecordkitUtil::ChainError(GDB_E_NO_VALIDATOR, IID_IValidate);
+  if (!validator) return recordkitlib::RecordkitUtil::ChainError(GDB_E_NO_VALIDATOR, IID_IValidate);
   ComPtr<IFieldsEdit> invalid;
   HRESULT hr = ZyqCreateInstance(CLSID_Fields, nullptr, CLSCTX_ALL, IID_IFieldsEdit, invalid.put_void());
   if (FAILED(hr)) return hr;

@@ -30,11 +30,11 @@ BString Feature::ClassAndOidText() {
 }
 
 HRESULT Feature::get_Value(LONG index, VARIANT* value) {
-  if (isDeleted_) return RecordkitUtil::ChainError(GDB_E_ROW_DELETED, IID_IRowBuffer);
+  if (isDeleted_) return recordkitlib::RecordkitUtil::ChainError(GDB_E_ROW_DELETED, IID_IRowBuffer);
   if (!value) return E_POINTER;
   if (!InRange(index)) {
     BString text = ClassAndOidText();
-    return RecordkitUtil::ChainError(GDB_E_FIELD_INDEX_OUT_OF_RANGE, IID_IRowBuffer, text.get());
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_FIELD_INDEX_OUT_OF_RANGE, IID_IRowBuffer, text.get());
   }
   VariantInit(value);
   tagFieldValue* slot = Slot(index);
@@ -43,7 +43,7 @@ HRESULT Feature::get_Value(LONG index, VARIANT* value) {
 }
 
 HRESULT Feature::put_Value(LONG index, VARIANT value) {
-  if (!Slot(index)) return RecordkitUtil::ChainError(GDB_E_INDEX_OUT_OF_RANGE, IID_IRowBuffer);
+  if (!Slot(index)) return recordkitlib::RecordkitUtil::ChainError(GDB_E_INDEX_OUT_OF_RANGE, IID_IRowBuffer);
   if (index == shapeFieldIndex_) {
     // Through the controlling unknown, so that an aggregating outer object's shape handling runs.
     ComPtr<IFeature> feature;
@@ -58,13 +58,13 @@ HRESULT Feature::put_Value(LONG index, VARIANT value) {
   if (FAILED(fields_->get_Field(index, field.put())) || !field) return E_FAIL;
   VARIANT_BOOL editable = VARIANT_TRUE;
   if (SUCCEEDED(field->get_Editable(&editable)) && !editable) {
-    return RecordkitUtil::ChainError(GDB_E_FIELD_NOT_EDITABLE, IID_IRowBuffer);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_FIELD_NOT_EDITABLE, IID_IRowBuffer);
   }
   return SetValue(index, value);
 }
 
 HRESULT Feature::SetValue(LONG index, VARIANT value) {
-  if (isDeleted_) return RecordkitUtil::ChainError(GDB_E_ROW_DELETED, IID_IRowBuffer);
+  if (isDeleted_) return recordkitlib::RecordkitUtil::ChainError(GDB_E_ROW_DELETED, IID_IRowBuffer);
   if (index == oidFieldIndex_) return S_FALSE;
   tagFieldValue* slot = Slot(index);
   if (!slot) return E_FAIL;
@@ -78,10 +78,10 @@ HRESULT Feature::SetValue(LONG index, VARIANT value) {
   if (type == ovixFieldTypeGUID && value.vt == VT_BSTR) {
     if (!value.bstrVal || !value.bstrVal[0]) {
       storeNull = true;
-    } else if (!RecordkitUtil::ValidateGuidFormat(value.bstrVal)) {
+    } else if (!recordkitlib::RecordkitUtil::ValidateGuidFormat(value.bstrVal)) {
       BString name;
       field->get_Name(&name);
-      return RecordkitUtil::ChainError(GDB_E_BAD_GUID, IID_IRowBuffer, name.get());
+      return recordkitlib::RecordkitUtil::ChainError(GDB_E_BAD_GUID, IID_IRowBuffer, name.get());
     }
   }
   if (storeNull) {
@@ -90,7 +90,7 @@ HRESULT Feature::SetValue(LONG index, VARIANT value) {
     if (!nullable) {
       BString name;
       field->get_Name(&name);
-      return RecordkitUtil::ChainError(GDB_E_FIELD_NOT_NULLABLE, IID_IRowBuffer, name.get());
+      return recordkitlib::RecordkitUtil::ChainError(GDB_E_FIELD_NOT_NULLABLE, IID_IRowBuffer, name.get());
     }
     HRESULT hr = CopyOriginalValue(index);
     if (FAILED(hr)) return hr;
@@ -121,7 +121,7 @@ HRESULT Feature::SetValue(LONG index, VARIANT value) {
       VariantClear(&converted);
       BString name;
       field->get_Name(&name);
-      return RecordkitUtil::ChainError(GDB_E_CANNOT_CONVERT_VALUE, IID_IFeature, name.get());
+      return recordkitlib::RecordkitUtil::ChainError(GDB_E_CANNOT_CONVERT_VALUE, IID_IFeature, name.get());
     }
     HRESULT hr = CopyOriginalValue(index);
     if (FAILED(hr)) {
@@ -136,7 +136,7 @@ HRESULT Feature::SetValue(LONG index, VARIANT value) {
 }
 
 HRESULT Feature::SetOIDValue(LONG oid) {
-  if (isDeleted_) return RecordkitUtil::ChainError(GDB_E_ROW_DELETED, IID_IRowBuffer);
+  if (isDeleted_) return recordkitlib::RecordkitUtil::ChainError(GDB_E_ROW_DELETED, IID_IRowBuffer);
   tagFieldValue* slot = oidFieldIndex_ == -1 ? nullptr : Slot(oidFieldIndex_);
   if (!slot) return S_FALSE;
   VariantClear(&slot->value);
@@ -147,7 +147,7 @@ HRESULT Feature::SetOIDValue(LONG oid) {
 }
 
 HRESULT Feature::SetGlobalIDValue2(LONG index, BSTR globalID) {
-  if (isDeleted_) return RecordkitUtil::ChainError(GDB_E_ROW_DELETED, IID_IRowBuffer);
+  if (isDeleted_) return recordkitlib::RecordkitUtil::ChainError(GDB_E_ROW_DELETED, IID_IRowBuffer);
   tagFieldValue* slot = Slot(index);
   if (!slot) return E_INVALIDARG;
   BSTR copy = nullptr;

@@ -28,7 +28,7 @@ HRESULT BatchedIdQuery::Start(IEnumIDs* ids, IFIDSet* keep, size_t capacity) {
   if (budget == 0) {
     // Not even one ID fits beside the filter's clause: rows can then be fetched by ID only when the
     // filter asks for nothing else, and an update cursor cannot be made that way.
-    CursorBase spatial;
+    recordkitlib::CursorBase spatial;
     spatial.SetupSpatialFilter(filter_.get(), true);
     if (update_ || !where.empty() || spatial.HasSpatialFilter()) return E_FAIL;
     byIdArray_ = true;
@@ -56,10 +56,11 @@ HRESULT BatchedIdQuery::OpenNextBatch() {
   }
   ComPtr<IQueryFilter> copy;
   BString oidField, clause;
-  if (FAILED(CursorUtil::CloneFilter(filter_.get(), copy.put())) || !copy ||
+  if (FAILED(recordkitlib::CursorUtil::CloneFilter(filter_.get(), copy.put())) || !copy ||
       FAILED(selections::OidFieldName(target_.get(), &oidField)) ||
-      FAILED(CursorUtil::CreateIDWhereClause(oidField.get(), static_cast<LONG>(batch.size()), batch.data(), &clause)) ||
-      FAILED(CursorUtil::AddIDWhereClause(copy.get(), clause.get()))) {
+      FAILED(recordkitlib::CursorUtil::CreateIDWhereClause(oidField.get(), static_cast<LONG>(batch.size()),
+                                                           batch.data(), &clause)) ||
+      FAILED(recordkitlib::CursorUtil::AddIDWhereClause(copy.get(), clause.get()))) {
     return E_FAIL;
   }
   if (dropFilterIdSet_) {

@@ -40,7 +40,7 @@ HRESULT BatchedInQueryCursorImpl::Initialize(ITable* table, IStringArray* values
   return Guarded([&] {
     std::wstring keyText = key ? std::wstring(key, SysStringLen(key)) : std::wstring();
     // A column name, possibly qualified by owner and table.
-    if (!sql_in_list::IsPlainName(keyText, true)) return E_INVALIDARG;
+    if (!recordkitlib::sql_in_list::IsPlainName(keyText, true)) return E_INVALIDARG;
     LONG count = 0;
     HRESULT hr = values->get_Count(&count);
     if (FAILED(hr)) return hr;
@@ -51,7 +51,7 @@ HRESULT BatchedInQueryCursorImpl::Initialize(ITable* table, IStringArray* values
       if (FAILED(hr = values->get_Element(i, &value))) return hr;
       if (!value.get() || SysStringLen(value.get()) == 0) continue;
       std::wstring text(value.get(), SysStringLen(value.get()));
-      if (!sql_in_list::IsLiteral(text)) return E_INVALIDARG;
+      if (!recordkitlib::sql_in_list::IsLiteral(text)) return E_INVALIDARG;
       if (seen.insert(text).second) kept.push_back(text);
     }
     ComPtr<IFeatureClass> featureClass;
@@ -80,7 +80,7 @@ HRESULT BatchedInQueryCursorImpl::RunBatchQuery() {
   batch_.reset();
   if (position_ < values_.size()) {
     size_t take = std::min(kValuesPerQuery, values_.size() - position_);
-    std::wstring clause = sql_in_list::ValueClause(key_, values_, position_, take);
+    std::wstring clause = recordkitlib::sql_in_list::ValueClause(key_, values_, position_, take);
     position_ += take;
     ComPtr<IQueryFilter> filter;
     HRESULT hr = ZyqCreateInstance(CLSID_QueryFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IQueryFilter, filter.put_void());

@@ -113,7 +113,7 @@ HRESULT EmptyCursorImpl::SetupFields(ITable* table, BSTR subFields) {
       LONG index = -1;
       HRESULT hr = lookup->FindFieldIgnoreQualification(syntax.get(), BString(names[k].c_str()), &index);
       if (FAILED(hr)) return hr;
-      if (index < 0 || index >= count) return RecordkitUtil::ChainError(GDB_E_NO_SUCH_FIELD, IID_ITable);
+      if (index < 0 || index >= count) return recordkitlib::RecordkitUtil::ChainError(GDB_E_NO_SUCH_FIELD, IID_ITable);
       map[index] = k;
     }
     return S_OK;

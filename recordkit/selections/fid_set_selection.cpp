@@ -96,7 +96,7 @@ HRESULT FIDSetSelection::FillIdSet(IQueryFilter* filter, ovixSelectionOption opt
   VARIANT_BOOL hasOID = VARIANT_FALSE;
   if (FAILED(table_->QueryInterface(IID_IClass, schema.put_void())) || !schema || FAILED(schema->get_HasOID(&hasOID)) ||
       hasOID != VARIANT_TRUE) {
-    return RecordkitUtil::ChainError(GDB_E_NO_OBJECT_ID_FIELD, IID_IObjectClass);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_NO_OBJECT_ID_FIELD, IID_IObjectClass);
   }
   BString oidField;
   if (FAILED(selections::OidFieldName(table_.get(), &oidField)) || FAILED(filter->put_SubFields(oidField.get()))) return E_FAIL;

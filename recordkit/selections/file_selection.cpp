@@ -76,7 +76,7 @@ HRESULT FileSelection::CombineIdSets(ISelectionSet* other, ovixSetOperation oper
 HRESULT FileSelection::SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic,
                                    ICursor** cursor) {
   ComPtr<IQueryFilter> copy;
-  if (FAILED(CursorUtil::CloneFilter(filter, copy.put())) || !copy) return E_FAIL;
+  if (FAILED(recordkitlib::CursorUtil::CloneFilter(filter, copy.put())) || !copy) return E_FAIL;
   ComPtr<IQueryFilterFIDSet> withIds;
   ComPtr<IFIDSet> callers;
   if (FAILED(copy->QueryInterface(IID_IQueryFilterFIDSet, withIds.put_void())) || !withIds ||

@@ -314,8 +314,8 @@ HRESULT IdSetSelection::Select(IQueryFilter* filter, ovixSelectionType, ovixSele
   if (option != ovixSelectionOptionEmpty) {
     ComPtr<IQueryFilter> copy;
     BString oidField;
-    if (FAILED(CursorUtil::CloneFilter(filter, copy.put())) || !copy || FAILED(selections::OidFieldName(table_.get(), &oidField)) ||
-        FAILED(copy->put_SubFields(oidField.get()))) {
+    if (FAILED(recordkitlib::CursorUtil::CloneFilter(filter, copy.put())) || !copy ||
+        FAILED(selections::OidFieldName(table_.get(), &oidField)) || FAILED(copy->put_SubFields(oidField.get()))) {
       return E_FAIL;
     }
     if (FAILED(hr = Search(copy.get(), VARIANT_TRUE, cursor.put()))) return hr;
@@ -349,7 +349,7 @@ HRESULT IdSetSelection::Refresh() {
     // every query has succeeded, so a failed re-query leaves the selection as it was.
     std::vector<ComPtr<IRow>> fresh;
     // Each query's ID list stays within the longest where clause the table's workspace accepts.
-    std::vector<std::wstring> clauses = sql_in_list::IdClauses(
+    std::vector<std::wstring> clauses = recordkitlib::sql_in_list::IdClauses(
         oidField.get(), ids, selections::kIdsPerQuery, static_cast<size_t>(selections::WSWhereLength(table.get())));
     if (clauses.empty()) return E_FAIL;
     for (const std::wstring& clause : clauses) {
@@ -398,7 +398,7 @@ HRESULT IdSetSelection::CreateNew(ITable* table, IQueryFilter* filter, ovixSelec
   TakeTable(table);
   if (!table_) return E_POINTER;
   ComPtr<IQueryFilter> copy;
-  if (FAILED(CursorUtil::CloneFilter(filter, copy.put())) || !copy) return E_FAIL;
+  if (FAILED(recordkitlib::CursorUtil::CloneFilter(filter, copy.put())) || !copy) return E_FAIL;
   HRESULT hr = S_OK;
   switch (type) {
     case ovixSelectionTypeSnapshot:

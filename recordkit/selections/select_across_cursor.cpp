@@ -69,7 +69,7 @@ HRESULT SelectAcrossCursor::OpenWholeSet(IEnumIDs* ids, IQueryFilter* filter, IF
   if (count == 0) return S_OK;
   ComPtr<IQueryFilter> copy;
   ComPtr<IQueryFilterFIDSet> withIds;
-  if (FAILED(CursorUtil::CloneFilter(filter, copy.put())) || !copy ||
+  if (FAILED(recordkitlib::CursorUtil::CloneFilter(filter, copy.put())) || !copy ||
       FAILED(copy->QueryInterface(IID_IQueryFilterFIDSet, withIds.put_void())) || !withIds ||
       FAILED(withIds->putref_FIDSet(all.get()))) {
     return E_FAIL;

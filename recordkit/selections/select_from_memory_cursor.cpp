@@ -63,12 +63,13 @@ HRESULT CopyValues(IUnknown* source, IUnknown* target) {
   std::vector<LONG> map;
   HRESULT hr;
   if (FAILED(hr = source->QueryInterface(IID_IRowBuffer, from.put_void())) ||
-      FAILED(hr = target->QueryInterface(IID_IRowBuffer, to.put_void())) || FAILED(hr = from->get_Fields(fromFields.put())) ||
-      FAILED(hr = to->get_Fields(toFields.put())) ||
-      FAILED(hr = RecordkitUtil::SetupFieldMap(fromFields.get(), nullptr, toFields.get(), nullptr, &map))) {
+      FAILED(hr = target->QueryInterface(IID_IRowBuffer, to.put_void())) ||
+      FAILED(hr = from->get_Fields(fromFields.put())) || FAILED(hr = to->get_Fields(toFields.put())) ||
+      FAILED(
+          hr = recordkitlib::RecordkitUtil::SetupFieldMap(fromFields.get(), nullptr, toFields.get(), nullptr, &map))) {
     return hr;
   }
-  return RecordkitUtil::CopyRowBuffer(from.get(), to.get(), map);
+  return recordkitlib::RecordkitUtil::CopyRowBuffer(from.get(), to.get(), map);
 }
 
 }  // namespace

@@ -32,14 +32,14 @@ HRESULT SelectWithinCursor::Initialize(ISelectionSet* set, IQueryFilter* filter,
   }
   ComPtr<IQueryFilter> copy;
   BString oidField;
-  if (FAILED(CursorUtil::CloneFilter(filter, copy.put())) || !copy ||
+  if (FAILED(recordkitlib::CursorUtil::CloneFilter(filter, copy.put())) || !copy ||
       FAILED(selections::OidFieldName(target_.get(), &oidField))) {
     return E_FAIL;
   }
   return Guarded([&] {
     std::wstring clause = std::wstring(oidField.get(), SysStringLen(oidField.get())) +
                           selection_statements::MembersClause(selectionId_);
-    if (FAILED(CursorUtil::AddIDWhereClause(copy.get(), clause.c_str()))) return E_FAIL;
+    if (FAILED(recordkitlib::CursorUtil::AddIDWhereClause(copy.get(), clause.c_str()))) return E_FAIL;
     HRESULT hr =
         selections::OpenTableCursor(target_.get(), copy.get(), recycling, update_, basicUpdate, tableCursor_.put());
     return SUCCEEDED(hr) && tableCursor_ ? S_OK : E_FAIL;

@@ -184,7 +184,7 @@ HRESULT Selection::CreateNew(ITable* table, IQueryFilter* filter, ovixSelectionT
   if (FAILED(hr)) return hr;
   if (readOnly) return E_FAIL;
   ComPtr<IQueryFilter> copy;
-  if (FAILED(CursorUtil::CloneFilter(filter, copy.put())) || !copy) return E_FAIL;
+  if (FAILED(recordkitlib::CursorUtil::CloneFilter(filter, copy.put())) || !copy) return E_FAIL;
   switch (type) {
     case ovixSelectionTypeIDSet:
       hr = CreateTabularSelection(copy.get(), option);

@@ -53,7 +53,7 @@ HRESULT OidFieldName(ITable* table, BSTR* name) {
       FAILED(schema->get_OIDFieldName(&field)) || !field.get()) {
     return E_FAIL;
   }
-  if (!sql_in_list::IsPlainName(std::wstring(field.get(), field.length()), true)) return E_FAIL;
+  if (!recordkitlib::sql_in_list::IsPlainName(std::wstring(field.get(), field.length()), true)) return E_FAIL;
   *name = field.detach();
   return S_OK;
 }

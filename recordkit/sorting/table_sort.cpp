@@ -32,7 +32,8 @@ namespace {
 // object whose keys it compares.
 thread_local TableSort* t_activeSort = nullptr;
 
-int CompareElements(const ExternalSort::SortElement* a, const ExternalSort::SortElement* b) {
+int CompareElements(const recordkitlib::ExternalSort::SortElement* a,
+                    const recordkitlib::ExternalSort::SortElement* b) {
   return t_activeSort->CompareRecords(static_cast<const unsigned char*>(a->data),
                                       static_cast<const unsigned char*>(b->data));
 }
@@ -52,7 +53,8 @@ class ActiveSort {
 // sort gives; the object ID follows them.
 thread_local size_t t_activeKeyLength = 0;
 
-int CompareEncodedElements(const ExternalSort::SortElement* a, const ExternalSort::SortElement* b) {
+int CompareEncodedElements(const recordkitlib::ExternalSort::SortElement* a,
+                           const recordkitlib::ExternalSort::SortElement* b) {
   return std::memcmp(a->data, b->data, t_activeKeyLength);
 }
 
@@ -604,7 +606,7 @@ HRESULT TableSort::SortInMemory(ICursor* rows, size_t recordLength, size_t idOff
   std::vector<unsigned char> record(recordLength);
   std::vector<unsigned char> keys;
   std::vector<LONG> ids;
-  std::unique_ptr<ExternalSort> runs;
+  std::unique_ptr<recordkitlib::ExternalSort> runs;
   std::vector<unsigned char> element(recordLength + sizeof(LONG));
   auto addToRuns = [&](const unsigned char* key, LONG id) {
     std::memcpy(element.data(), key, recordLength);
@@ -624,7 +626,7 @@ HRESULT TableSort::SortInMemory(ICursor* rows, size_t recordLength, size_t idOff
       EncodeRecord(record.data(), keys.data() + at);
       ids.push_back(id);
       if (keys.size() > inMemoryLimit_) {
-        runs = std::make_unique<ExternalSort>();
+        runs = std::make_unique<recordkitlib::ExternalSort>();
         if (runs->Init(&CompareEncodedElements, std::max(element.size() * 1000, kMinimumMemoryBudget),
                        kMaxMergeRuns) < 0) {
           return E_FAIL;
@@ -726,7 +728,7 @@ void TableSort::SortEncodedKeys(const std::vector<unsigned char>& keys, size_t k
 HRESULT TableSort::SortByCallback(ICursor* rows, size_t recordLength, size_t idOffset, ITrackCancel* trackCancel,
                                   bool* cancelled) {
   ActiveSort active(this);
-  ExternalSort sorter;
+  recordkitlib::ExternalSort sorter;
   if (sorter.Init(&CompareElements, std::max(recordLength * 1000, kMinimumMemoryBudget), kMaxMergeRuns) < 0) {
     return E_FAIL;
   }

@@ -127,7 +127,7 @@ HRESULT TableSort::IsOrderByPossible(OrderByPlan* plan) {
 namespace {
 
 // A function name as the store gave it: letters, digits and '_' only.
-bool IsFunctionName(const std::wstring& name) { return sql_in_list::IsPlainName(name); }
+bool IsFunctionName(const std::wstring& name) { return recordkitlib::sql_in_list::IsPlainName(name); }
 
 }  // namespace
 
@@ -168,7 +168,7 @@ bool TableSort::OrderByClause(const OrderByPlan& plan, const std::vector<std::ws
         return false;
       }
       column = prefix + column + suffix;
-    } else if (!sql_in_list::IsPlainName(column)) {
+    } else if (!recordkitlib::sql_in_list::IsPlainName(column)) {
       return false;
     }
     auto substring = plan.substrings.find(name);

@@ -182,11 +182,11 @@ class AttachmentManagerTest : public ::testing::Test {
       row->get_Value(attachments_->IndexOf(column), &value);
       return value;
     };
-    VARIANT contentType = read(c_fnAttachmentTableContentType);
-    VARIANT name = read(c_fnAttachmentTableName);
-    VARIANT data = read(c_fnAttachmentTableData);
-    VARIANT parent = read(c_fnAttachmentTableParentId);
-    VARIANT size = read(c_fnAttachmentTableSize);
+    VARIANT contentType = read(recordkitlib::c_fnAttachmentTableContentType);
+    VARIANT name = read(recordkitlib::c_fnAttachmentTableName);
+    VARIANT data = read(recordkitlib::c_fnAttachmentTableData);
+    VARIANT parent = read(recordkitlib::c_fnAttachmentTableParentId);
+    VARIANT size = read(recordkitlib::c_fnAttachmentTableSize);
     if (contentType.vt == VT_BSTR) stored.contentType = Text(contentType.bstrVal);
     if (name.vt == VT_BSTR) stored.name = Text(name.bstrVal);
     if (data.vt == VT_UNKNOWN) stored.data = Read(QueryAs<IMemoryBlobStream>(data.punkVal).get());
@@ -229,14 +229,15 @@ class AttachmentManagerTest : public ::testing::Test {
     link.origin = L"Parcels";
     link.destination = destination;
     link.originPrimaryKey = L"OBJECTID";
-    link.originForeignKey = c_fnAttachmentTableParentId;
+    link.originForeignKey = recordkitlib::c_fnAttachmentTableParentId;
     link.attachment = attachment;
     return link;
   }
 
   static std::wstring InfosOnly() {
-    return std::wstring(c_fnAttachmentTableContentType) + L"," + c_fnAttachmentTableName + L"," +
-           c_fnAttachmentTableID + L"," + c_fnAttachmentTableParentId + L"," + c_fnAttachmentTableSize;
+    return std::wstring(recordkitlib::c_fnAttachmentTableContentType) + L"," + recordkitlib::c_fnAttachmentTableName +
+           L"," + recordkitlib::c_fnAttachmentTableID + L"," + recordkitlib::c_fnAttachmentTableParentId + L"," +
+           recordkitlib::c_fnAttachmentTableSize;
   }
 
   test_support::RegisteredLibraries libraries_{"ovix_strataform", "ovix_objects", "ovix_xml", "ovix_elements",
@@ -261,12 +262,12 @@ TEST_F(AttachmentManagerTest, CreateStorageMakesTheTableAndTheRelationshipClassA
     VARIANT_BOOL nullable;
   };
   const std::vector<Column> expected = {
-      {c_fnAttachmentTableID, ovixFieldTypeOID, -1, VARIANT_FALSE},
-      {c_fnAttachmentTableParentId, ovixFieldTypeInteger, -1, VARIANT_FALSE},
-      {c_fnAttachmentTableContentType, ovixFieldTypeString, 150, VARIANT_FALSE},
-      {c_fnAttachmentTableName, ovixFieldTypeString, 250, VARIANT_FALSE},
-      {c_fnAttachmentTableSize, ovixFieldTypeInteger, -1, VARIANT_FALSE},
-      {c_fnAttachmentTableData, ovixFieldTypeBlob, -1, VARIANT_TRUE},
+      {recordkitlib::c_fnAttachmentTableID, ovixFieldTypeOID, -1, VARIANT_FALSE},
+      {recordkitlib::c_fnAttachmentTableParentId, ovixFieldTypeInteger, -1, VARIANT_FALSE},
+      {recordkitlib::c_fnAttachmentTableContentType, ovixFieldTypeString, 150, VARIANT_FALSE},
+      {recordkitlib::c_fnAttachmentTableName, ovixFieldTypeString, 250, VARIANT_FALSE},
+      {recordkitlib::c_fnAttachmentTableSize, ovixFieldTypeInteger, -1, VARIANT_FALSE},
+      {recordkitlib::c_fnAttachmentTableData, ovixFieldTypeBlob, -1, VARIANT_TRUE},
   };
   ComPtr<IFields> fields;
   ASSERT_EQ(attachments_->get_Fields(fields.put()), S_OK);
@@ -301,7 +302,7 @@ TEST_F(AttachmentManagerTest, CreateStorageMakesTheTableAndTheRelationshipClassA
   EXPECT_EQ(relationships[0].origin, L"Parcels");
   EXPECT_EQ(relationships[0].destination, L"Parcels__ATTACH");
   EXPECT_EQ(relationships[0].originPrimaryKey, L"OBJECTID");
-  EXPECT_EQ(relationships[0].originForeignKey, c_fnAttachmentTableParentId);
+  EXPECT_EQ(relationships[0].originForeignKey, recordkitlib::c_fnAttachmentTableParentId);
   EXPECT_TRUE(relationships[0].attachment);
   EXPECT_TRUE(relationships[0].composite);
   EXPECT_EQ(relationships[0].forwardLabel, L"attachment");
@@ -400,13 +401,13 @@ TEST_F(AttachmentManagerTest, InitBindsOnlyThroughAnAttachmentRelationshipAndKee
   auto fields = Make<IFieldsEdit>(CLSID_Fields);
   const std::vector<std::pair<std::wstring, ovixFieldType>> columns = {
       {L"OID", ovixFieldTypeOID},
-      {c_fnAttachmentTableParentId, ovixFieldTypeInteger},
+      {recordkitlib::c_fnAttachmentTableParentId, ovixFieldTypeInteger},
       {L"GID_ONE", ovixFieldTypeGlobalID},
-      {c_fnAttachmentTableContentType, ovixFieldTypeInteger},
-      {c_fnAttachmentTableName, ovixFieldTypeString},
+      {recordkitlib::c_fnAttachmentTableContentType, ovixFieldTypeInteger},
+      {recordkitlib::c_fnAttachmentTableName, ovixFieldTypeString},
       {L"GID_TWO", ovixFieldTypeGlobalID},
-      {c_fnAttachmentTableSize, ovixFieldTypeString},
-      {c_fnAttachmentTableData, ovixFieldTypeString},
+      {recordkitlib::c_fnAttachmentTableSize, ovixFieldTypeString},
+      {recordkitlib::c_fnAttachmentTableData, ovixFieldTypeString},
   };
   for (const auto& [name, type] : columns) {
     auto field = Make<IFieldEdit>(CLSID_Field);
@@ -444,8 +445,8 @@ TEST_F(AttachmentManagerTest, InitBindsOnlyThroughAnAttachmentRelationshipAndKee
   EXPECT_EQ(Ops(manager_.get())->get_HasGlobalID(&hasGlobalId), S_OK);
   EXPECT_EQ(hasGlobalId, VARIANT_TRUE);
   EXPECT_EQ(Text(Impl(manager_.get()).InfosOnlySubfields()),
-            std::wstring(c_fnAttachmentTableContentType) + L"," + c_fnAttachmentTableName + L",OID," +
-                c_fnAttachmentTableParentId + L"," + c_fnAttachmentTableSize);
+            std::wstring(recordkitlib::c_fnAttachmentTableContentType) + L"," + recordkitlib::c_fnAttachmentTableName +
+                L",OID," + recordkitlib::c_fnAttachmentTableParentId + L"," + recordkitlib::c_fnAttachmentTableSize);
 }
 
 TEST_F(AttachmentManagerTest, DeleteStorageRemovesTheTableAndItsRelationshipClass) {
@@ -496,9 +497,9 @@ TEST_F(AttachmentManagerTest, OwnershipAndTheRootFolderPathThatStorageCreationRe
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dataset);
     gdb_->connectedUser = c.user;
-    EXPECT_EQ(RecordkitUtil::UserIsOwner(static_cast<IWorkspace*>(gdb_.get()), c.dataset), c.expected);
+    EXPECT_EQ(recordkitlib::RecordkitUtil::UserIsOwner(static_cast<IWorkspace*>(gdb_.get()), c.dataset), c.expected);
   }
-  EXPECT_EQ(RecordkitUtil::UserIsOwner(nullptr, L"Parcels"), E_POINTER);
+  EXPECT_EQ(recordkitlib::RecordkitUtil::UserIsOwner(nullptr, L"Parcels"), E_POINTER);
 
   BString path;
   EXPECT_EQ(geostore::GdbCatalogUtil::GetRootFolderPath(static_cast<IWorkspace*>(gdb_.get()), &path), S_OK);

@@ -59,14 +59,14 @@ TEST_F(CursorBaseTest, ShapesAreTestedAgainstTheFilterRelation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CursorBase base;
+    recordkitlib::CursorBase base;
     ASSERT_EQ(base.SetupSpatialFilter(SpatialFilterOf(query.get(), c.relation, c.pattern).get(), true), S_OK);
     EXPECT_TRUE(base.HasSpatialFilter());
     EXPECT_EQ(base.ShapePassesFilter(c.shape), c.passes);
   }
 
   // A filter without a query shape, or no spatial filter at all, lets every shape pass.
-  CursorBase plain;
+  recordkitlib::CursorBase plain;
   ASSERT_EQ(plain.SetupSpatialFilter(NewQueryFilter().get(), true), S_OK);
   EXPECT_FALSE(plain.HasSpatialFilter());
   EXPECT_TRUE(plain.ShapePassesFilter(outside.get()));
@@ -78,7 +78,7 @@ TEST_F(CursorBaseTest, OutputSpatialReferenceOfTheShapeField) {
   ComPtr<IQueryFilter> filter = NewQueryFilter();
   ComPtr<ISpatialReference> reference = NewSpatialReference(4326);
   ASSERT_EQ(filter->putref_OutputSpatialReference(BString(L"SHAPE"), reference.get()), S_OK);
-  CursorBase base;
+  recordkitlib::CursorBase base;
   ASSERT_EQ(base.SetupSpatialReference(filter.get(), L"SHAPE"), S_OK);
   EXPECT_EQ(base.OutputSpatialReference(), reference.get());
   ASSERT_EQ(base.SetupSpatialReference(nullptr, L"SHAPE"), S_OK);
@@ -89,12 +89,13 @@ TEST_F(CursorBaseTest, FilterCopiesAndIdClauses) {
   ComPtr<IQueryFilter> filter = NewQueryFilter();
   ASSERT_EQ(filter->put_WhereClause(BString(L"AREA > 5")), S_OK);
   ComPtr<IQueryFilter> copy;
-  ASSERT_EQ(CursorUtil::CloneFilter(filter.get(), copy.put()), S_OK);
+  ASSERT_EQ(recordkitlib::CursorUtil::CloneFilter(filter.get(), copy.put()), S_OK);
   ASSERT_NE(copy.get(), filter.get());
   BString clause;
-  ASSERT_EQ(CursorUtil::CreateIDWhereClause(L"OBJECTID", 3, std::vector<LONG>{3, 7, 12}.data(), &clause), S_OK);
+  ASSERT_EQ(recordkitlib::CursorUtil::CreateIDWhereClause(L"OBJECTID", 3, std::vector<LONG>{3, 7, 12}.data(), &clause),
+            S_OK);
   EXPECT_EQ(Text(clause.get()), L"OBJECTID IN ( 3, 7, 12 ) ");
-  ASSERT_EQ(CursorUtil::AddIDWhereClause(copy.get(), clause.get()), S_OK);
+  ASSERT_EQ(recordkitlib::CursorUtil::AddIDWhereClause(copy.get(), clause.get()), S_OK);
   BString where;
   ASSERT_EQ(copy->get_WhereClause(&where), S_OK);
   EXPECT_EQ(Text(where.get()), L"(AREA > 5) AND (OBJECTID IN ( 3, 7, 12 ) )");
@@ -102,11 +103,11 @@ TEST_F(CursorBaseTest, FilterCopiesAndIdClauses) {
   EXPECT_EQ(Text(where.get()), L"AREA > 5");  // the caller's filter is left alone
 
   ComPtr<IQueryFilter> everything;
-  ASSERT_EQ(CursorUtil::CloneFilter(nullptr, everything.put()), S_OK);
-  ASSERT_EQ(CursorUtil::AddIDWhereClause(everything.get(), L"OBJECTID IN ( 1 ) "), S_OK);
+  ASSERT_EQ(recordkitlib::CursorUtil::CloneFilter(nullptr, everything.put()), S_OK);
+  ASSERT_EQ(recordkitlib::CursorUtil::AddIDWhereClause(everything.get(), L"OBJECTID IN ( 1 ) "), S_OK);
   ASSERT_EQ(everything->get_WhereClause(&where), S_OK);
   EXPECT_EQ(Text(where.get()), L"OBJECTID IN ( 1 ) ");
-  ASSERT_EQ(CursorUtil::CreateIDWhereClause(L"OBJECTID", 0, nullptr, &clause), S_OK);
+  ASSERT_EQ(recordkitlib::CursorUtil::CreateIDWhereClause(L"OBJECTID", 0, nullptr, &clause), S_OK);
   EXPECT_EQ(Text(clause.get()), L"1 = 0");
 }
 

@@ -35,7 +35,7 @@ class BaseStatisticsFactory final : public IClassFactory {
   ULONG AddRef() override { return 2; }
   ULONG Release() override { return 1; }  // lives in the fixture
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    return CreateBaseStatistics(outer, riid, object);
+    return recordkitlib::CreateBaseStatistics(outer, riid, object);
   }
   HRESULT LockServer(BOOL) override { return S_OK; }
 };

@@ -294,7 +294,7 @@ TEST_F(ErrorManagerTest, ErrorObjectWithoutARecordsStoreFailsInsteadOfCrashing) 
 
 TEST_F(ErrorManagerTest, TheCoreLibraryChainsThroughTheManager) {
   const HRESULT code = GDB_E_DATASET_NOT_FOUND;
-  EXPECT_EQ(RecordkitUtil::ChainError(code, IID_IFieldArray, L"detail"), code);
+  EXPECT_EQ(recordkitlib::RecordkitUtil::ChainError(code, IID_IFieldArray, L"detail"), code);
   std::vector<RecordView> views = ReadRecords(TakeThreadError().get());
   ASSERT_EQ(views.size(), 1u);
   EXPECT_EQ(views[0].iid, IID_IFieldArray);
@@ -302,7 +302,7 @@ TEST_F(ErrorManagerTest, TheCoreLibraryChainsThroughTheManager) {
   // Without the manager the code still comes back.
   test_support::FailingFactory failing(E_OUTOFMEMORY);
   test_support::ProcessClass blocked(CLSID_FdoErrorManager, &failing);
-  EXPECT_EQ(RecordkitUtil::ChainError(code, IID_IFieldArray), code);
+  EXPECT_EQ(recordkitlib::RecordkitUtil::ChainError(code, IID_IFieldArray), code);
   EXPECT_FALSE(TakeThreadError());
 }
 

@@ -71,8 +71,9 @@ class RowCopyTest : public RowTest {
                            LONG reserved1 = -1, LONG reserved2 = -1) {
     ComPtr<IFields> fields;
     EXPECT_EQ(table->get_Fields(fields.put()), S_OK);
-    return RecordkitUtil::CreateRowBuffer(table, fields.get(), clsid, hasShape ? VARIANT_TRUE : VARIANT_FALSE, -1,
-                                          hasShape ? kShape : -1, reserved1, reserved2, out->put());
+    return recordkitlib::RecordkitUtil::CreateRowBuffer(table, fields.get(), clsid,
+                                                        hasShape ? VARIANT_TRUE : VARIANT_FALSE, -1,
+                                                        hasShape ? kShape : -1, reserved1, reserved2, out->put());
   }
 };
 
@@ -101,7 +102,7 @@ TEST_F(RowCopyTest, FieldMapMatchesNamesWithoutCaseAndUnqualifiedUnderASyntax) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<LONG> map{99};
-    ASSERT_EQ(RecordkitUtil::SetupFieldMap(Named(c.source).get(), c.sourceSyntax ? &syntax : nullptr,
+    ASSERT_EQ(recordkitlib::RecordkitUtil::SetupFieldMap(Named(c.source).get(), c.sourceSyntax ? &syntax : nullptr,
                                            Named(c.target).get(), c.targetSyntax ? &syntax : nullptr, &map),
               S_OK);
     EXPECT_EQ(map, c.expected);
@@ -111,25 +112,28 @@ TEST_F(RowCopyTest, FieldMapMatchesNamesWithoutCaseAndUnqualifiedUnderASyntax) {
 TEST_F(RowCopyTest, FieldMapPassesTheSyntaxFailureOnAndLeavesTheMapEmpty) {
   DottedSyntax syntax;
   std::vector<LONG> map{1, 2};
-  EXPECT_EQ(RecordkitUtil::SetupFieldMap(Named({L"A"}).get(), nullptr, Named({L"bad!name"}).get(), &syntax, &map),
+  EXPECT_EQ(recordkitlib::RecordkitUtil::SetupFieldMap(Named({L"A"}).get(), nullptr, Named({L"bad!name"}).get(),
+                                                       &syntax, &map),
             DottedSyntax::kFailure);
   EXPECT_TRUE(map.empty());
   map = {1, 2};
-  EXPECT_EQ(RecordkitUtil::SetupFieldMap(nullptr, nullptr, Named({L"A"}).get(), nullptr, &map), E_INVALIDARG);
+  EXPECT_EQ(recordkitlib::RecordkitUtil::SetupFieldMap(nullptr, nullptr, Named({L"A"}).get(), nullptr, &map),
+            E_INVALIDARG);
   EXPECT_TRUE(map.empty());
-  EXPECT_EQ(RecordkitUtil::SetupFieldMap(Named({L"A"}).get(), nullptr, Named({L"A"}).get(), nullptr, nullptr),
-            E_POINTER);
+  EXPECT_EQ(
+      recordkitlib::RecordkitUtil::SetupFieldMap(Named({L"A"}).get(), nullptr, Named({L"A"}).get(), nullptr, nullptr),
+      E_POINTER);
 }
 
 TEST_F(RowCopyTest, IdentityMapCountsThePositions) {
   std::vector<LONG> map{7};
-  ASSERT_EQ(RecordkitUtil::SetupIdentityFieldMap(NewFields().get(), &map), S_OK);
+  ASSERT_EQ(recordkitlib::RecordkitUtil::SetupIdentityFieldMap(NewFields().get(), &map), S_OK);
   std::vector<LONG> expected;
   for (LONG i = 0; i < kFieldCount; ++i) expected.push_back(i);
   EXPECT_EQ(map, expected);
-  ASSERT_EQ(RecordkitUtil::SetupIdentityFieldMap(Named({}).get(), &map), S_OK);
+  ASSERT_EQ(recordkitlib::RecordkitUtil::SetupIdentityFieldMap(Named({}).get(), &map), S_OK);
   EXPECT_TRUE(map.empty());
-  EXPECT_EQ(RecordkitUtil::SetupIdentityFieldMap(NewFields().get(), nullptr), E_POINTER);
+  EXPECT_EQ(recordkitlib::RecordkitUtil::SetupIdentityFieldMap(NewFields().get(), nullptr), E_POINTER);
 }
 
 TEST_F(RowCopyTest, NewRowBufferIsAnEmptyRowOfItsClassBoundToTheTable) {
@@ -218,13 +222,14 @@ TEST_F(RowCopyTest, NewRowBufferRefusals) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     IRowBuffer* buffer = reinterpret_cast<IRowBuffer*>(1);
-    EXPECT_EQ(RecordkitUtil::CreateRowBuffer(c.table, c.fields, *c.clsid, c.hasShape ? VARIANT_TRUE : VARIANT_FALSE,
-                                             -1, kShape, c.reserved1, c.reserved2, &buffer),
+    EXPECT_EQ(recordkitlib::RecordkitUtil::CreateRowBuffer(c.table, c.fields, *c.clsid,
+                                                           c.hasShape ? VARIANT_TRUE : VARIANT_FALSE, -1, kShape,
+                                                           c.reserved1, c.reserved2, &buffer),
               c.expected);
     EXPECT_EQ(buffer, nullptr);
   }
-  EXPECT_EQ(RecordkitUtil::CreateRowBuffer(table.get(), fields.get(), CLSID_Row, VARIANT_FALSE, -1, -1, -1, -1,
-                                           nullptr),
+  EXPECT_EQ(recordkitlib::RecordkitUtil::CreateRowBuffer(table.get(), fields.get(), CLSID_Row, VARIANT_FALSE, -1, -1,
+                                                         -1, -1, nullptr),
             E_POINTER);
 }
 
@@ -249,13 +254,14 @@ TEST_F(RowCopyTest, CopyCarriesMappedValuesIntoANewBuffer) {
   ASSERT_EQ(sourceTable->get_Fields(sourceFields.put()), S_OK);
   ASSERT_EQ(targetTable->get_Fields(targetFields.put()), S_OK);
   std::vector<LONG> map;
-  ASSERT_EQ(RecordkitUtil::SetupFieldMap(sourceFields.get(), nullptr, targetFields.get(), nullptr, &map), S_OK);
+  ASSERT_EQ(recordkitlib::RecordkitUtil::SetupFieldMap(sourceFields.get(), nullptr, targetFields.get(), nullptr, &map),
+            S_OK);
   // The map runs from target positions to source positions: the target's area takes the source's
   // length, and the count and length take nothing.
   map[kArea] = kLength;
   map[kCount] = -1;
   map[kLength] = -1;
-  ASSERT_EQ(RecordkitUtil::CopyRowBuffer(from.get(), to.get(), map), S_OK);
+  ASSERT_EQ(recordkitlib::RecordkitUtil::CopyRowBuffer(from.get(), to.get(), map), S_OK);
 
   struct Expected {
     LONG field;
@@ -310,14 +316,14 @@ TEST_F(RowCopyTest, CopyPassesTheFirstFailureOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(RecordkitUtil::CopyRowBuffer(source.get(), target.get(), c.map), c.expected);
+    EXPECT_EQ(recordkitlib::RecordkitUtil::CopyRowBuffer(source.get(), target.get(), c.map), c.expected);
     TakeRecords();
   }
-  EXPECT_EQ(RecordkitUtil::CopyRowBuffer(nullptr, target.get(), {}), E_POINTER);
+  EXPECT_EQ(recordkitlib::RecordkitUtil::CopyRowBuffer(nullptr, target.get(), {}), E_POINTER);
   // A map longer than the target's fields fails on the position the target lacks.
   std::vector<LONG> longer(kFieldCount + 1, -1);
   longer.back() = kOid;
-  EXPECT_TRUE(FAILED(RecordkitUtil::CopyRowBuffer(source.get(), target.get(), longer)));
+  EXPECT_TRUE(FAILED(recordkitlib::RecordkitUtil::CopyRowBuffer(source.get(), target.get(), longer)));
 }
 
 }  // namespace

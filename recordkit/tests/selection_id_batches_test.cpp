@@ -84,8 +84,10 @@ TEST_F(SelectionIdBatchesTest, ShortWhereClausesStillCarryTheFiltersCondition) {
       ComPtr<IQueryFilter> filter = NewQueryFilter();
       ASSERT_EQ(filter->put_WhereClause(BString(where.c_str())), S_OK);
       BString clause;
-      ASSERT_EQ(CursorUtil::CreateIDWhereClause(L"OBJECTID", static_cast<LONG>(batch.size()), batch.data(), &clause), S_OK);
-      ASSERT_EQ(CursorUtil::AddIDWhereClause(filter.get(), clause.get()), S_OK);
+      ASSERT_EQ(recordkitlib::CursorUtil::CreateIDWhereClause(L"OBJECTID", static_cast<LONG>(batch.size()),
+                                                              batch.data(), &clause),
+                S_OK);
+      ASSERT_EQ(recordkitlib::CursorUtil::AddIDWhereClause(filter.get(), clause.get()), S_OK);
       BString composed;
       ASSERT_EQ(filter->get_WhereClause(&composed), S_OK);
       EXPECT_LE(SysStringLen(composed.get()), static_cast<UINT>(limit));

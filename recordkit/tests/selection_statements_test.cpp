@@ -139,16 +139,17 @@ TEST(SqlInListTest, OnlyLiteralsEnterAClause) {
       {L"", false},          {L"1 OR 1=1", false}, {L"'a' OR 'b'='b'", false}, {L"'unclosed", false},
       {L"'a'; DROP TABLE x; --'", false}, {L"'it's'", false}, {L"1e", false}, {L"abc", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(sql_in_list::IsLiteral(c.text), c.literal) << test_support::ToUtf8(c.text);
+  for (const Case& c : cases)
+    EXPECT_EQ(recordkitlib::sql_in_list::IsLiteral(c.text), c.literal) << test_support::ToUtf8(c.text);
 
   std::vector<std::wstring> values = {L"1", L"'b'", L"3"};
-  EXPECT_EQ(sql_in_list::ValueClause(L"KEY", values, 1, 5), L"KEY IN ( 'b', 3 )");
-  EXPECT_EQ(sql_in_list::IdClauses(L"OBJECTID", {3, 7, 12, 20}, 3),
+  EXPECT_EQ(recordkitlib::sql_in_list::ValueClause(L"KEY", values, 1, 5), L"KEY IN ( 'b', 3 )");
+  EXPECT_EQ(recordkitlib::sql_in_list::IdClauses(L"OBJECTID", {3, 7, 12, 20}, 3),
             (std::vector<std::wstring>{L"OBJECTID IN ( 3, 7, 12 ) ", L"OBJECTID IN ( 20 ) "}));
   // A length limit cuts the list sooner; a limit that holds no ID gives no clause at all.
-  EXPECT_EQ(sql_in_list::IdClauses(L"OBJECTID", {3, 7, 12, 20}, 100, 24),
+  EXPECT_EQ(recordkitlib::sql_in_list::IdClauses(L"OBJECTID", {3, 7, 12, 20}, 100, 24),
             (std::vector<std::wstring>{L"OBJECTID IN ( 3, 7 ) ", L"OBJECTID IN ( 12, 20 ) "}));
-  EXPECT_TRUE(sql_in_list::IdClauses(L"OBJECTID", {3}, 100, 10).empty());
+  EXPECT_TRUE(recordkitlib::sql_in_list::IdClauses(L"OBJECTID", {3}, 100, 10).empty());
 }
 
 TEST(SqlInListTest, PlainNamesStandWithoutDelimiters) {
@@ -164,8 +165,8 @@ TEST(SqlInListTest, PlainNamesStandWithoutDelimiters) {
       {L"OID; DROP", false, false}, {L"na\u00efve", false, false}, {L"\"quoted\"", false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(sql_in_list::IsPlainName(c.name), c.plain) << test_support::ToUtf8(c.name);
-    EXPECT_EQ(sql_in_list::IsPlainName(c.name, true), c.qualified) << test_support::ToUtf8(c.name);
+    EXPECT_EQ(recordkitlib::sql_in_list::IsPlainName(c.name), c.plain) << test_support::ToUtf8(c.name);
+    EXPECT_EQ(recordkitlib::sql_in_list::IsPlainName(c.name, true), c.qualified) << test_support::ToUtf8(c.name);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+namespace recordkitlib {
+
 namespace {
 
 class BaseStatistics final : public IStatisticsResults, public IGenerateStatistics {
@@ -89,3 +91,5 @@ HRESULT CreateBaseStatistics(IUnknown* outer, REFIID iid, void** object) {
   statistics->Release();
   return hr;
 }
+
+}  // namespace recordkitlib

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+namespace recordkitlib {
+
 namespace {
 constexpr int32_t kWordsPerGroup = 32;
 int32_t WordsFor(int32_t bits) { return (bits + 31) / 32; }
@@ -135,3 +137,5 @@ void BitSet::Export(const uint32_t*& words, int32_t& wordCount, int32_t& size, i
   words = words_.data();
   wordCount = groups * kWordsPerGroup;
 }
+
+}  // namespace recordkitlib

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace recordkitlib {
+
 namespace {
 
 int32_t WordsFor(int32_t bits) { return (bits + 31) / 32; }
@@ -72,3 +74,5 @@ void SetRange(BitSet& bits, int32_t first, int32_t last) {
 }
 
 }  // namespace BitSetOps
+
+}  // namespace recordkitlib

@@ -4,6 +4,8 @@
 
 #include <platform/guarded.h>
 
+namespace recordkitlib {
+
 BlockBitset::BlockBitset(int64_t) {}
 
 bool BlockBitset::Set(int64_t position, bool* wasSet) {
@@ -63,3 +65,5 @@ void BlockBitset::ClearAll(bool) {
   blocks_.clear();
   count_ = 0;
 }
+
+}  // namespace recordkitlib

@@ -2,6 +2,8 @@
 
 #include <interfaces/geometry/operators.h>
 
+namespace recordkitlib {
+
 namespace {
 
 bool EnvelopesMeet(IGeometry* a, IGeometry* b) {
@@ -64,3 +66,5 @@ bool CursorBase::ShapePassesFilter(IGeometry* shape) const {
   }
   return SUCCEEDED(hr) && answer == VARIANT_TRUE;
 }
+
+}  // namespace recordkitlib

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace recordkitlib {
+
 namespace CursorUtil {
 
 HRESULT CloneFilter(IQueryFilter* filter, IQueryFilter** copy) {
@@ -54,3 +56,5 @@ HRESULT AddIDWhereClause(IQueryFilter* filter, const wchar_t* clause) {
 }
 
 }  // namespace CursorUtil
+
+}  // namespace recordkitlib

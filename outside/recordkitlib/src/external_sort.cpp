@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace recordkitlib {
+
 namespace {
 
 // A temporary run file, unlinked as soon as it is made so that nothing is left behind.
@@ -331,3 +333,5 @@ int ExternalSort::Next(size_t& length, const void*& data) {
     return 1;
   }
 }
+
+}  // namespace recordkitlib

@@ -4,6 +4,8 @@
 
 #include <platform/guarded.h>
 
+namespace recordkitlib {
+
 namespace {
 
 constexpr SHORT kVersion = 1;
@@ -65,3 +67,5 @@ HRESULT FdbDatasetName::Load(IStream* stream) {
     return S_OK;
   });
 }
+
+}  // namespace recordkitlib

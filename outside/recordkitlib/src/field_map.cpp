@@ -11,6 +11,8 @@
 
 #include "recordkitlib/recordkit_util.h"
 
+namespace recordkitlib {
+
 namespace {
 
 // The names of a field set's fields, in position order; with a syntax, their column parts.
@@ -167,3 +169,5 @@ HRESULT CopyRowBuffer(IRowBuffer* source, IRowBuffer* target, const std::vector<
 }
 
 }  // namespace RecordkitUtil
+
+}  // namespace recordkitlib

@@ -3,6 +3,8 @@
 #include <platform/com_ptr.h>
 #include <zyqcore/create_instance.h>
 
+namespace recordkitlib {
+
 namespace {
 
 HRESULT CopyOut(const std::wstring& text, BSTR* out) {
@@ -84,3 +86,5 @@ HRESULT GPDataType::IsEqual(IClone* other, VARIANT_BOOL* equal) {
   *equal = same ? VARIANT_TRUE : VARIANT_FALSE;
   return same ? S_OK : S_FALSE;
 }
+
+}  // namespace recordkitlib

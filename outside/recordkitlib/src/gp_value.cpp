@@ -7,6 +7,8 @@
 
 #include <platform/text.h>
 
+namespace recordkitlib {
+
 namespace {
 
 const BString& FlagsElement() {
@@ -110,3 +112,5 @@ HRESULT GPValue::DescribeType(const wchar_t* displayText, const wchar_t* enumNam
                               VARIANT* value) {
   return DescribeString(displayText && *displayText ? displayText : enumName, value);
 }
+
+}  // namespace recordkitlib

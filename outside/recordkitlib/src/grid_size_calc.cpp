@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace recordkitlib {
+
 LONG GridSizeCalc::CountRows(IFeatureClass* featureClass) {
   ComPtr<ITable> table;
   LONG count = 0;
@@ -61,3 +63,5 @@ HRESULT GridSizeCalc::GetGridSizes(double* level0, double* level1, double* level
   *level2 = sizes_[2];
   return S_OK;
 }
+
+}  // namespace recordkitlib

@@ -2,6 +2,8 @@
 
 #include <cwctype>
 
+namespace recordkitlib {
+
 namespace RecordkitUtil {
 
 bool ValidateGuidFormat(const wchar_t* text) {
@@ -22,3 +24,5 @@ bool ValidateGuidFormat(const wchar_t* text) {
 }
 
 }  // namespace RecordkitUtil
+
+}  // namespace recordkitlib

@@ -4,6 +4,8 @@
 #include <interfaces/geodatabase/fields.h>
 #include <platform/com_ptr.h>
 
+namespace recordkitlib {
+
 namespace RecordkitUtil {
 namespace {
 
@@ -43,3 +45,5 @@ HRESULT GetObjectClassModelName(IWorkspace* workspace, BSTR name, BSTR* modelNam
 }
 
 }  // namespace RecordkitUtil
+
+}  // namespace recordkitlib

@@ -1,5 +1,7 @@
 #include <recordkitlib/rec_num_set.h>
 
+namespace recordkitlib {
+
 void RecNumSet::Add(int32_t number) {
   if (number >= 1) bits_.Set(number);
 }
@@ -13,3 +15,5 @@ int32_t RecNumSet::Next(int32_t after) const {
   int64_t n = bits_.GetNextSet(after < 1 ? 0 : after);
   return n < 0 ? -1 : static_cast<int32_t>(n);
 }
+
+}  // namespace recordkitlib

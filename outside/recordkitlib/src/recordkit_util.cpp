@@ -5,6 +5,8 @@
 #include <platform/com.h>
 #include <platform/com_ptr.h>
 
+namespace recordkitlib {
+
 namespace RecordkitUtil {
 
 HRESULT ChainError(HRESULT code, const IID& iid, const wchar_t* detail) {
@@ -39,3 +41,5 @@ HRESULT FieldTypeToVarType(ovixFieldType type, VARTYPE* varType) {
 }
 
 }  // namespace RecordkitUtil
+
+}  // namespace recordkitlib

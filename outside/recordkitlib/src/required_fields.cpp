@@ -5,6 +5,8 @@
 
 #include "recordkitlib/recordkit_util.h"
 
+namespace recordkitlib {
+
 namespace {
 
 template <class I>
@@ -56,3 +58,5 @@ HRESULT GetRequiredFields(ovixGeometryType geometryType, IFields** fields) {
 }
 
 }  // namespace RecordkitUtil
+
+}  // namespace recordkitlib

@@ -10,6 +10,8 @@
 
 #include "recordkitlib/recordkit_util.h"
 
+namespace recordkitlib {
+
 namespace {
 
 // Whether the row holds `block` as its value buffer.
@@ -99,3 +101,5 @@ HRESULT CreateRowBuffer(ITable* table, IFields* fields, REFCLSID rowClass, VARIA
 }
 
 }  // namespace RecordkitUtil
+
+}  // namespace recordkitlib

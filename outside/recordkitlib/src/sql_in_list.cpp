@@ -2,6 +2,8 @@
 
 #include <cwctype>
 
+namespace recordkitlib {
+
 namespace sql_in_list {
 
 namespace {
@@ -100,3 +102,5 @@ std::vector<std::wstring> IdClauses(const std::wstring& field, const std::vector
 }
 
 }  // namespace sql_in_list
+
+}  // namespace recordkitlib

@@ -1,5 +1,7 @@
 #include "recordkitlib/recordkit_util.h"
 
+namespace recordkitlib {
+
 namespace {
 
 // The reserved words of SQL-92.
@@ -243,3 +245,5 @@ void GetSqlKeywords(const wchar_t* const** words, int32_t* count) {
 }
 
 }  // namespace RecordkitUtil
+
+}  // namespace recordkitlib

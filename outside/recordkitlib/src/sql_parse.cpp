@@ -3,6 +3,8 @@
 #include <cwctype>
 #include <vector>
 
+namespace recordkitlib {
+
 namespace SqlParse {
 
 namespace {
@@ -66,3 +68,5 @@ int lstrncmp_pad(const wchar_t* a, const wchar_t* b, int32_t count) {
 }
 
 }  // namespace SqlParse
+
+}  // namespace recordkitlib

@@ -9,6 +9,8 @@
 #include <cwctype>
 #include <string>
 
+namespace recordkitlib {
+
 namespace RecordkitUtil {
 
 namespace {
@@ -52,3 +54,5 @@ HRESULT UserIsOwner(IWorkspace* workspace, const wchar_t* datasetName) {
 }
 
 }  // namespace RecordkitUtil
+
+}  // namespace recordkitlib

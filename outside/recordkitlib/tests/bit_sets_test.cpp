@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace recordkitlib {
+
 namespace {
 
 TEST(BitSetTest, CountsRanksAndWalksBitsAcrossWordBoundaries) {
@@ -89,3 +91,5 @@ TEST(RecNumSetTest, AddsNumbersAndRanges) {
 }
 
 }  // namespace
+
+}  // namespace recordkitlib

@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+namespace recordkitlib {
+
 namespace {
 
 // Elements are {key, sequence}; only the key is compared, so the sequence shows stability.
@@ -104,3 +106,5 @@ TEST(ExternalSortTest, RefusesMisuse) {
 }
 
 }  // namespace
+
+}  // namespace recordkitlib

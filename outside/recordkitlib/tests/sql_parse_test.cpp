@@ -4,6 +4,8 @@
 
 #include <cwchar>
 
+namespace recordkitlib {
+
 namespace {
 
 TEST(SqlParseTest, PatternMatchFollowsLikeRules) {
@@ -55,3 +57,5 @@ TEST(SqlParseTest, PaddedComparisonIgnoresTrailingSpacesWithinTheCount) {
 }
 
 }  // namespace
+
+}  // namespace recordkitlib

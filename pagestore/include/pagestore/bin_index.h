@@ -10,7 +10,9 @@
 #include <pagestore/vfile.h>
 #include <zyqcore/file_system_path.h>
 
+namespace recordkitlib {
 class RecNumSet;
+}  // namespace recordkitlib
 
 class OVIX_EXPORT BinIndex {
  public:
@@ -28,8 +30,8 @@ class OVIX_EXPORT BinIndex {
 
   // -1 when the index is not usable; otherwise the count of feature numbers (1-based) added to
   // the set, which may already hold others.
-  int Search(IEnvelope* envelope, RecNumSet* result);
-  int Search(const WKSEnvelope& envelope, RecNumSet* result);
+  int Search(IEnvelope* envelope, recordkitlib::RecNumSet* result);
+  int Search(const WKSEnvelope& envelope, recordkitlib::RecNumSet* result);
 
   int GetFeatureCount() const { return featureCount_; }
   bool IsOpen() const { return file_ != nullptr; }
@@ -37,8 +39,9 @@ class OVIX_EXPORT BinIndex {
   static bool IsOver(const SearchBox& a, const SearchBox& b);
 
  private:
-  void SearchCell(int bin, int level, const SearchBox& search, const SearchBox& parent, RecNumSet* result, int& hits);
-  void ReadCellMapRecord(int bin, const SearchBox& search, RecNumSet* result, int& hits);
+  void SearchCell(int bin, int level, const SearchBox& search, const SearchBox& parent, recordkitlib::RecNumSet* result,
+                  int& hits);
+  void ReadCellMapRecord(int bin, const SearchBox& search, recordkitlib::RecNumSet* result, int& hits);
 
   std::unique_ptr<VFile> file_;
   VFile::FileType fileType_ = VFile::FileTypeUnknown;

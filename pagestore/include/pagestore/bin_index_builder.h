@@ -11,7 +11,9 @@
 #include <pagestore/vfile.h>
 #include <zyqcore/file_system_path.h>
 
+namespace recordkitlib {
 class ExternalSort;
+}  // namespace recordkitlib
 
 class OVIX_EXPORT BinIndexBuilder {
  public:
@@ -57,6 +59,6 @@ class OVIX_EXPORT BinIndexBuilder {
   std::vector<Bin> bins_;  // index 0 unused
   int highestBin_ = 0;
   std::unique_ptr<VFile> file_;
-  std::unique_ptr<ExternalSort> sorter_;
+  std::unique_ptr<recordkitlib::ExternalSort> sorter_;
   std::wstring path_;
 };

@@ -14,8 +14,10 @@
 #include <pagestore/mt_key.h>
 #include <platform/oleauto.h>
 
+namespace recordkitlib {
 class ExternalSort;
 class RecNumSet;
+}  // namespace recordkitlib
 
 namespace pagestore {
 
@@ -123,9 +125,9 @@ class OVIX_EXPORT MTSearch {
   MTSearch() = default;
   bool IsValid() const { return valid_; }
   HRESULT Next(MTKey& key, int32_t& value);
-  HRESULT ReadTo(const MTKey& bound, bool inclusive, RecNumSet* ids);
+  HRESULT ReadTo(const MTKey& bound, bool inclusive, recordkitlib::RecNumSet* ids);
   HRESULT SkipTo(const MTKey& bound, bool inclusive);
-  HRESULT ReadToEnd(RecNumSet* ids);
+  HRESULT ReadToEnd(recordkitlib::RecNumSet* ids);
 
  private:
   friend class MTIndex;
@@ -158,7 +160,7 @@ class OVIX_EXPORT MTIndex {
 
   HRESULT Search(const MTKey& key, bool first, MTSearch& search);
   HRESULT SearchFirst(MTSearch& search);
-  HRESULT Search(VARIANT** values, int32_t count, ovixSQLPredicates predicate, RecNumSet* ids);
+  HRESULT Search(VARIANT** values, int32_t count, ovixSQLPredicates predicate, recordkitlib::RecNumSet* ids);
   HRESULT GetMinKey(MTKey& key);
   HRESULT GetMaxKey(MTKey& key);
   HRESULT SearchKeyValue(const MTKey& key, int32_t value);
@@ -239,7 +241,7 @@ class OVIX_EXPORT MTIndex {
   bool scratchInUse_ = false;
   mutable wchar_t keyText_[MTKey::kMaxText + 1] = {};
   bool bulk_ = false;
-  std::unique_ptr<ExternalSort> sort_;
+  std::unique_ptr<recordkitlib::ExternalSort> sort_;
   // Classic 16-bit keys are reversed in 32-bit units; attribute index files reverse each key.
   bool shortKeysByUnit_ = true;
   bool trace_ = false;

@@ -10,7 +10,9 @@
 #include <pagestore/mtree_index_builder.h>
 #include <platform/oleauto.h>
 
+namespace recordkitlib {
 class RecNumSet;
+}  // namespace recordkitlib
 
 namespace pagestore {
 
@@ -48,7 +50,7 @@ class OVIX_EXPORT MTreeIndex {
 
   HRESULT InsertEntry(const VARIANT& value, int32_t recordId);
   HRESULT DeleteEntry(const VARIANT& value, int32_t recordId);
-  HRESULT Search(VARIANT** values, int32_t count, ovixSQLPredicates predicate, RecNumSet* ids);
+  HRESULT Search(VARIANT** values, int32_t count, ovixSQLPredicates predicate, recordkitlib::RecNumSet* ids);
 
   const KeyDescription& Description() const { return description_; }
   Mode GetMode() const { return mode_; }

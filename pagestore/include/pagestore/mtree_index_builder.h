@@ -10,7 +10,9 @@
 #include <pagestore/field_types.h>
 #include <platform/oleauto.h>
 
+namespace recordkitlib {
 class ExternalSort;
+}  // namespace recordkitlib
 
 namespace pagestore {
 
@@ -53,7 +55,7 @@ class OVIX_EXPORT MTreeIndexBuilder {
   int32_t length_ = 0;
   int32_t keySize_ = 0;
   TypeMapping mapping_ = MapNative;
-  std::unique_ptr<ExternalSort> sort_;
+  std::unique_ptr<recordkitlib::ExternalSort> sort_;
   std::vector<uint8_t> element_;
 };
 

@@ -10,8 +10,10 @@
 #include <pagestore/vfile_ng.h>
 #include <platform/api.h>
 
+namespace recordkitlib {
 class BitSet;
 class BlockBitset;
+}  // namespace recordkitlib
 
 namespace pagestore {
 
@@ -86,11 +88,11 @@ class OVIX_EXPORT VFileNGIndex {
   VFileNG::Mode mode_ = VFileNG::ReadOnly;
   Header header_;
   std::unique_ptr<FileHandle> file_;
-  std::unique_ptr<BitSet> blocks_;
+  std::unique_ptr<recordkitlib::BitSet> blocks_;
   int64_t entrySize_ = 5;
   int64_t blockSize_ = 5 * 1024;
   int64_t maxPosition_ = 0;
-  std::unique_ptr<BlockBitset> reserved_;
+  std::unique_ptr<recordkitlib::BlockBitset> reserved_;
   int32_t highestReserved_ = 0;
   int32_t cachedNumber_ = 0;
   int64_t cachedValue_ = 0;

@@ -109,7 +109,7 @@ class GridSizeTest : public SchemaTest {
 };
 
 TEST_F(GridSizeTest, ClassesAreSizedOrRefused) {
-  const double engine = GridSizeCalc::kSpacingsPerCell * 100 / 20;  // a 100 by 100 extent of 400 rows
+  const double engine = recordkitlib::GridSizeCalc::kSpacingsPerCell * 100 / 20;  // a 100 by 100 extent of 400 rows
   struct Case {
     const char* what;
     ovixGeometryType type;

@@ -4,6 +4,10 @@
 #include <interfaces/geodatabase/data_statistics.h>
 #include <platform/api.h>
 
+namespace recordkitlib {
+
 // A new statistics object answering IStatisticsResults and IGenerateStatistics, asked for `iid`.
 // Aggregation is not offered (CLASS_E_NOAGGREGATION for an outer object).
 OVIX_EXPORT HRESULT CreateBaseStatistics(IUnknown* outer, REFIID iid, void** object);
+
+}  // namespace recordkitlib

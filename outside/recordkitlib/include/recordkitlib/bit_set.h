@@ -5,6 +5,8 @@
 
 #include <platform/api.h>
 
+namespace recordkitlib {
+
 class OVIX_EXPORT BitSet {
  public:
   BitSet() = default;
@@ -35,3 +37,5 @@ class OVIX_EXPORT BitSet {
   mutable std::vector<uint32_t> words_;  // Export pads it with clear words
   int32_t size_ = 0;
 };
+
+}  // namespace recordkitlib

@@ -7,6 +7,8 @@
 #include <platform/api.h>
 #include <recordkitlib/bit_set.h>
 
+namespace recordkitlib {
+
 namespace BitSetOps {
 
 enum class Op { And, Or, XOr, AndNot };
@@ -23,3 +25,5 @@ OVIX_EXPORT BitSet AllSet(int32_t size);
 OVIX_EXPORT void SetRange(BitSet& bits, int32_t first, int32_t last);
 
 }  // namespace BitSetOps
+
+}  // namespace recordkitlib

@@ -7,6 +7,8 @@
 
 #include <platform/api.h>
 
+namespace recordkitlib {
+
 class OVIX_EXPORT BlockBitset {
  public:
   // The argument is the largest position expected, -1 when unknown; it is only a hint.
@@ -31,3 +33,5 @@ class OVIX_EXPORT BlockBitset {
   std::map<int64_t, Block> blocks_;
   int64_t count_ = 0;
 };
+
+}  // namespace recordkitlib

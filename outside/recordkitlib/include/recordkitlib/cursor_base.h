@@ -8,6 +8,8 @@
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
 
+namespace recordkitlib {
+
 class OVIX_EXPORT CursorBase {
  public:
   // The filter's output spatial reference for the shape field of that name (none when the filter
@@ -32,3 +34,5 @@ class OVIX_EXPORT CursorBase {
   bool hasSpatialFilter_ = false;
   bool exactTest_ = true;
 };
+
+}  // namespace recordkitlib

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace recordkitlib {
+
 namespace CursorUtil {
 
 // An independent filter of the same kind with the same parts, one reference; for no filter, a new
@@ -22,3 +24,5 @@ OVIX_EXPORT HRESULT CreateIDWhereClause(const wchar_t* oidFieldName, LONG count,
 OVIX_EXPORT HRESULT AddIDWhereClause(IQueryFilter* filter, const wchar_t* clause);
 
 }  // namespace CursorUtil
+
+}  // namespace recordkitlib

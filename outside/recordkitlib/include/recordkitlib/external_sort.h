@@ -8,6 +8,8 @@
 
 #include <platform/api.h>
 
+namespace recordkitlib {
+
 class OVIX_EXPORT ExternalSort {
  public:
   struct SortElement {
@@ -36,3 +38,5 @@ class OVIX_EXPORT ExternalSort {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace recordkitlib

@@ -12,6 +12,8 @@
 #include <platform/stream.h>
 #include <zyqcore/string.h>
 
+namespace recordkitlib {
+
 // A new BSTR copy of the text for an out-parameter; E_POINTER for a null one.
 OVIX_EXPORT HRESULT FdbNameCopyOut(const String& text, BSTR* out);
 // Stores a BSTR's text (null is the empty text) in a string field; E_OUTOFMEMORY when it cannot.
@@ -95,3 +97,5 @@ class OVIX_EXPORT FdbDatasetName : public FdbDatasetNameBase<IDatasetName>, publ
   const String& Name() const { return name_; }
   IWorkspaceName* WorkspaceNameHeld() const { return workspaceName_.get(); }
 };
+
+}  // namespace recordkitlib

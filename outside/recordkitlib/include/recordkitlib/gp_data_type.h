@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace recordkitlib {
+
 // The type names of the field and index data types and their help file.
 inline constexpr const wchar_t* c_FieldTypeName = L"Field";
 inline constexpr const wchar_t* c_IndexTypeName = L"Index";
@@ -60,3 +62,5 @@ class OVIX_EXPORT GPDataType : public IGPDataType, public IClone {
   std::wstring helpFile_;
   Identity identity_;
 };
+
+}  // namespace recordkitlib

@@ -7,6 +7,8 @@
 #include <platform/api.h>
 #include <platform/stream.h>
 
+namespace recordkitlib {
+
 class OVIX_EXPORT GPValue : public IGPValue, public IGPDescribe {
  public:
   // Flag of a value derived from another parameter at run time: only its flags are persisted.
@@ -49,3 +51,5 @@ class OVIX_EXPORT GPValue : public IGPValue, public IGPDescribe {
   CLSID dataTypeClass_;
   USHORT flags_ = 0;
 };
+
+}  // namespace recordkitlib

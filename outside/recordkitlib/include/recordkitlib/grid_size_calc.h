@@ -8,6 +8,8 @@
 #include <interfaces/objects/track_cancel.h>
 #include <platform/api.h>
 
+namespace recordkitlib {
+
 class OVIX_EXPORT GridSizeCalc {
  public:
   // Cells span this many times the average spacing of the features.
@@ -26,3 +28,5 @@ class OVIX_EXPORT GridSizeCalc {
  private:
   double sizes_[3] = {0, 0, 0};
 };
+
+}  // namespace recordkitlib

@@ -3,6 +3,8 @@
 #include <platform/api.h>
 #include <platform/oleauto.h>
 
+namespace recordkitlib {
+
 namespace RecordkitUtil {
 
 // True for the braced registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" with hexadecimal
@@ -10,3 +12,5 @@ namespace RecordkitUtil {
 OVIX_EXPORT bool ValidateGuidFormat(const wchar_t* text);
 
 }  // namespace RecordkitUtil
+
+}  // namespace recordkitlib

@@ -5,6 +5,8 @@
 #include <platform/api.h>
 #include <platform/oleauto.h>
 
+namespace recordkitlib {
+
 namespace RecordkitUtil {
 
 // The table's object class ID with S_OK; -1 with S_FALSE for a table that is not registered as an
@@ -15,3 +17,5 @@ OVIX_EXPORT HRESULT GetObjectClassID(IWorkspace* workspace, BSTR name, LONG* id,
 OVIX_EXPORT HRESULT GetObjectClassModelName(IWorkspace* workspace, BSTR name, BSTR* modelName);
 
 }  // namespace RecordkitUtil
+
+}  // namespace recordkitlib

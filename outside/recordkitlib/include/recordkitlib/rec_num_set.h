@@ -5,6 +5,8 @@
 #include <platform/api.h>
 #include <recordkitlib/block_bitset.h>
 
+namespace recordkitlib {
+
 class OVIX_EXPORT RecNumSet {
  public:
   void Add(int32_t number);                    // numbers below 1 are ignored
@@ -17,3 +19,5 @@ class OVIX_EXPORT RecNumSet {
  private:
   BlockBitset bits_;
 };
+
+}  // namespace recordkitlib

@@ -12,6 +12,8 @@
 struct ITable;
 struct IWorkspace;
 
+namespace recordkitlib {
+
 namespace RecordkitUtil {
 
 // Chains `code` onto the thread's geodatabase error through recordkit's error manager, with the
@@ -80,3 +82,5 @@ OVIX_EXPORT HRESULT CreateRowBuffer(ITable* table, IFields* fields, REFCLSID row
 OVIX_EXPORT HRESULT UserIsOwner(IWorkspace* workspace, const wchar_t* datasetName);
 
 }  // namespace RecordkitUtil
+
+}  // namespace recordkitlib

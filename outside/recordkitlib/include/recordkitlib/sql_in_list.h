@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace recordkitlib {
+
 namespace sql_in_list {
 
 // Whether the text is exactly one SQL literal: a number (an optional sign, digits with an optional
@@ -30,3 +32,5 @@ OVIX_EXPORT std::vector<std::wstring> IdClauses(const std::wstring& field, const
                                                 size_t maxChars = SIZE_MAX);
 
 }  // namespace sql_in_list
+
+}  // namespace recordkitlib

@@ -4,6 +4,8 @@
 
 #include <platform/api.h>
 
+namespace recordkitlib {
+
 namespace SqlParse {
 
 // Nonzero when the text matches an SQL LIKE pattern: '%' matches any run of characters, '_' any
@@ -17,3 +19,5 @@ OVIX_EXPORT int PatternMatch(const wchar_t* text, int32_t textLength, const wcha
 OVIX_EXPORT int lstrncmp_pad(const wchar_t* a, const wchar_t* b, int32_t count);
 
 }  // namespace SqlParse
+
+}  // namespace recordkitlib

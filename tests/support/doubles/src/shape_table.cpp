@@ -138,8 +138,8 @@ ComPtr<IFeature> ShapeTable::MakeFeature(LONG oid) {
   if (rows_->GetRow(oid, source.put()) != S_OK || FAILED(fields_->get_FieldCount(&count)) || count < 2) return {};
   LONG shapeIndex = count - 1;
   ComPtr<IRowBuffer> buffer;
-  if (FAILED(RecordkitUtil::CreateRowBuffer(static_cast<ITable*>(this), fields_.get(), CLSID_Feature, VARIANT_TRUE, -1,
-                                            shapeIndex, -1, -1, buffer.put()))) {
+  if (FAILED(recordkitlib::RecordkitUtil::CreateRowBuffer(static_cast<ITable*>(this), fields_.get(), CLSID_Feature,
+                                                          VARIANT_TRUE, -1, shapeIndex, -1, -1, buffer.put()))) {
     return {};
   }
   ComPtr<IRowSetup> setup;
@@ -249,8 +249,8 @@ HRESULT ShapeTable::CreateRowBuffer(IRowBuffer** buffer) {
   HRESULT hr = fields_->get_FieldCount(&count);
   if (FAILED(hr)) return hr;
   if (count < 2) return E_FAIL;
-  return RecordkitUtil::CreateRowBuffer(static_cast<ITable*>(this), fields_.get(), CLSID_Feature, VARIANT_TRUE, -1,
-                                        count - 1, -1, -1, buffer);
+  return recordkitlib::RecordkitUtil::CreateRowBuffer(static_cast<ITable*>(this), fields_.get(), CLSID_Feature,
+                                                      VARIANT_TRUE, -1, count - 1, -1, -1, buffer);
 }
 HRESULT ShapeTable::UpdateSearchedRows(IQueryFilter*, IRowBuffer*) { return E_NOTIMPL; }
 HRESULT ShapeTable::DeleteSearchedRows(IQueryFilter*) { return E_NOTIMPL; }

@@ -384,7 +384,7 @@ HRESULT SqliteTable::AddIndex(IIndex* index) {
   if (!indexFields || FAILED(hr = indexFields->get_FieldCount(&count))) return indexFields ? hr : E_INVALIDARG;
   std::wstring indexName = TextOf(name.get());
   // Every name enters the statement as it is, so only plain names and columns of this table pass.
-  if (count <= 0 || !sql_in_list::IsPlainName(indexName)) return E_INVALIDARG;
+  if (count <= 0 || !recordkitlib::sql_in_list::IsPlainName(indexName)) return E_INVALIDARG;
   std::wstring columns;
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IField> field;
@@ -393,7 +393,7 @@ HRESULT SqliteTable::AddIndex(IIndex* index) {
       return FAILED(hr) ? hr : E_INVALIDARG;
     }
     std::wstring column = TextOf(fieldName.get());
-    if (!sql_in_list::IsPlainName(column) || IndexOf(column) < 0) return E_INVALIDARG;
+    if (!recordkitlib::sql_in_list::IsPlainName(column) || IndexOf(column) < 0) return E_INVALIDARG;
     columns += (i ? L", " : L"") + column;
   }
   std::wstring statement = std::wstring(unique == VARIANT_TRUE ? L"CREATE UNIQUE INDEX " : L"CREATE INDEX ") +

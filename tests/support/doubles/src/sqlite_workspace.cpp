@@ -53,7 +53,7 @@ HRESULT SqliteWorkspace::CreateTable(BSTR name, IFields* fields, IUID*, IUID*, B
   *table = nullptr;
   if (!name || !fields) return E_POINTER;
   std::wstring tableName(name, SysStringLen(name));
-  if (!sql_in_list::IsPlainName(tableName)) return E_INVALIDARG;
+  if (!recordkitlib::sql_in_list::IsPlainName(tableName)) return E_INVALIDARG;
   if (rows_.count(tableName) || db_.HasTable(tableName)) return E_FAIL;
   LONG count = 0;
   HRESULT hr = fields->get_FieldCount(&count);
@@ -70,7 +70,7 @@ HRESULT SqliteWorkspace::CreateTable(BSTR name, IFields* fields, IUID*, IUID*, B
     ovixFieldType type = ovixFieldTypeInteger;
     if (FAILED(hr = field->get_Name(&fieldName)) || FAILED(hr = field->get_Type(&type))) return hr;
     std::wstring text = TextOf(fieldName.get());
-    if (!sql_in_list::IsPlainName(text)) return E_INVALIDARG;
+    if (!recordkitlib::sql_in_list::IsPlainName(text)) return E_INVALIDARG;
     if (type == ovixFieldTypeOID) {
       if (oidIndex >= 0) return E_INVALIDARG;
       oidIndex = i;

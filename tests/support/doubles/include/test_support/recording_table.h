@@ -162,7 +162,7 @@ class RecordingTable final
   ComPtr<IMemoryBlobStream> NewValueBuffer() {
     tagFieldValue* buffer = nullptr;
     ULONG bytes = 0;
-    if (FAILED(RecordkitUtil::NewValueBuffer(fields_.get(), &buffer, &bytes))) return {};
+    if (FAILED(recordkitlib::RecordkitUtil::NewValueBuffer(fields_.get(), &buffer, &bytes))) return {};
     ComPtr<IMemoryBlobStream> stream;
     if (FAILED(CoCreateInstance(CLSID_MemoryBlobStream, nullptr, CLSCTX_INPROC_SERVER, IID_IMemoryBlobStream,
                                 stream.put_void())) ||
