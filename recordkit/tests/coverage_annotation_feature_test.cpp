@@ -22,7 +22,7 @@ ULONG Refs(IUnknown* object) {
   return object->Release();
 }
 
-// The class registered in the process in front of the registry, as the component table will.
+// The class alone registered in the process in front of the registry.
 class CoverageAnnotationClass {
  public:
   CoverageAnnotationClass()
@@ -34,16 +34,9 @@ class CoverageAnnotationClass {
   test_support::ProcessClass registration_;
 };
 
+// The row fixture registers recordkit's component table, with this class in it.
 class CoverageAnnotationFeatureTest : public RowTest {
  protected:
-  void SetUp() override {
-    RowTest::SetUp();
-    class_ = std::make_unique<CoverageAnnotationClass>();
-  }
-  void TearDown() override {
-    class_.reset();
-    RowTest::TearDown();
-  }
   ComPtr<ICoverageAnnotationFeature> NewAnnotation() {
     ComPtr<ICoverageAnnotationFeature> annotation;
     EXPECT_EQ(CoCreateInstance(CLSID_CoverageAnnotationFeature, nullptr, CLSCTX_INPROC_SERVER,
@@ -51,8 +44,6 @@ class CoverageAnnotationFeatureTest : public RowTest {
               S_OK);
     return annotation;
   }
-
-  std::unique_ptr<CoverageAnnotationClass> class_;
 };
 
 TEST_F(CoverageAnnotationFeatureTest, AnswersTheFeatureThroughItsOwnIdentityAndClass) {

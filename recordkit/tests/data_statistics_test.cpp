@@ -3,6 +3,7 @@
 #include <interfaces/geodatabase/data_statistics.h>
 #include <platform/messages.h>
 #include <recordkitlib/base_statistics.h>
+#include <test_support/process_class.h>
 #include <test_support/sqlite_table.h>
 #include <test_support/sqlite_workspace.h>
 

@@ -4,11 +4,9 @@
 #include <interfaces/geodatabase/enum_geometry.h>
 #include <interfaces/geodatabase/geometry_def.h>
 #include <interfaces/geometry/geometry.h>
-#include <test_support/process_class.h>
 #include <test_support/shape_table.h>
 #include <test_support/sqlite_workspace.h>
 
-#include <framework/class_factory.h>
 
 #include <limits>
 
@@ -18,7 +16,6 @@
 #include "fields/geometry_def.h"
 #include "filter_test_support.h"
 #include "filters/enum_feature_geometry.h"
-#include "module/row_class_factories.h"
 #include "selections/fid_set_selection.h"
 
 namespace recordkit {
@@ -57,12 +54,6 @@ class EnumFeatureGeometryTest : public FilterTest {
   void SetUp() override {
     FilterTest::SetUp();
     SetErrorInfo(0, nullptr);
-    for (auto [clsid, factory] : {std::pair<const CLSID*, IUnknown*>{&CLSID_Feature, new FeatureClassFactory()},
-                                  {&CLSID_ObjectClassEventsHelper, new ClassFactory<ObjectClassEventsHelper>()},
-                                  {&CLSID_WorkspaceEditEventsHelper, new ClassFactory<WorkspaceEditEventsHelper>()}}) {
-      ComPtr<IUnknown> held = ComPtr<IUnknown>::Adopt(factory);
-      classes_.push_back(std::make_unique<test_support::ProcessClass>(*clsid, held.get()));
-    }
     workspace_ = test_support::SqliteWorkspace::Create();
     rows_ = workspace_->CreateTable(L"Wells", L"OBJECTID", {{L"DEPTH", ColumnType::Integer}});
     table_ = ShapeTable::Create(rows_.get(), NewFields().get(), ovixGeometryPoint);
@@ -71,7 +62,6 @@ class EnumFeatureGeometryTest : public FilterTest {
     table_.reset();
     rows_.reset();
     workspace_.reset();
-    classes_.clear();
     FilterTest::TearDown();
   }
 
@@ -171,7 +161,6 @@ class EnumFeatureGeometryTest : public FilterTest {
   ComPtr<ShapeTable> table_;
 
  private:
-  std::vector<std::unique_ptr<test_support::ProcessClass>> classes_;
 };
 
 TEST_F(EnumFeatureGeometryTest, UnboundEnumeratorAndNullPointers) {

@@ -4,27 +4,9 @@
 #include <test_support/persisted_forms.h>
 #include <zyqcore/memory_stream.h>
 
-#include <framework/class_factory.h>
-
-#include "collections/recordkit_collections.h"
-#include "errors/fdo_error_manager.h"
-#include "errors/geodatabase_error.h"
-#include "filters/geometry_result_options.h"
-#include "filters/query_filter.h"
-#include "filters/spatial_filter.h"
-#include "filters/xml_filter_def.h"
-#include "idsets/fid_set.h"
+#include <framework/component_table.h>
 
 namespace recordkit {
-
-namespace {
-
-template <class T>
-IUnknown* NewFactory() {
-  return new ClassFactory<T>();
-}
-
-}  // namespace
 
 void FilterTest::SetUp() {
   // Whatever error information a test then finds on the thread, its own calls left there.
@@ -32,27 +14,15 @@ void FilterTest::SetUp() {
   libraries_ = std::make_unique<test_support::RegisteredLibraries>(
       std::initializer_list<const char*>{"ovix_xml", "ovix_objects", "ovix_geometry"});
   ASSERT_EQ(libraries_->registered(), S_OK);
-  struct Entry {
-    const CLSID* clsid;
-    IUnknown* factory;
-  };
-  for (Entry entry : {Entry{&CLSID_QueryFilter, NewFactory<QueryFilter>()},
-                      Entry{&CLSID_SpatialFilter, NewFactory<SpatialFilter>()},
-                      Entry{&CLSID_XMLFilterDef, NewFactory<XMLFilterDef>()},
-                      Entry{&CLSID_FilterDefs, NewFactory<FilterDefs>()}, Entry{&CLSID_FIDSet, NewFactory<FIDSet>()},
-                      Entry{&CLSID_GeometryResultOptions, NewFactory<GeometryResultOptions>()},
-                      Entry{&CLSID_FdoErrorManager, NewFactory<FdoErrorManager>()},
-                      Entry{&CLSID_GeoDatabaseError, NewFactory<GeoDatabaseError>()}}) {
-    ComPtr<IUnknown> factory = ComPtr<IUnknown>::Adopt(entry.factory);
-    classes_.push_back(std::make_unique<test_support::ProcessClass>(*entry.clsid, factory.get()));
-  }
+  classes_ = std::make_unique<test_support::ProcessComponentTable>(g_components);
+  ASSERT_EQ(classes_->registered(), S_OK);
 }
 
 void FilterTest::TearDown() {
   // Calls that a test makes fail on purpose leave their error information on the thread; it goes
   // with the test, so that no later test meets it.
   SetErrorInfo(0, nullptr);
-  classes_.clear();
+  classes_.reset();
   libraries_.reset();
 }
 

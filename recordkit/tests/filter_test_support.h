@@ -1,6 +1,7 @@
 // The fixture of the filter tests: a temporary registry with the XML, value and geometry libraries
-// registered by their own entry points, the filter classes and the classes they embed registered
-// in the process (with the error manager, so that chained errors reach the thread), and helpers that build shapes, references and ID sets and persist objects.
+// registered by their own entry points, recordkit's component table registered in the process (the
+// filter classes, the classes they embed and the error manager, so that chained errors reach the
+// thread), and helpers that build shapes, references and ID sets and persist objects.
 #pragma once
 #include <gtest/gtest.h>
 #include <interfaces/geodatabase/id_sets.h>
@@ -12,7 +13,7 @@
 #include <interfaces/system/tarvola_version.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
-#include <test_support/process_class.h>
+#include <test_support/component_registration.h>
 #include <test_support/registered_libraries.h>
 
 #include <initializer_list>
@@ -60,7 +61,7 @@ class FilterTest : public ::testing::Test {
 
  private:
   std::unique_ptr<test_support::RegisteredLibraries> libraries_;
-  std::vector<std::unique_ptr<test_support::ProcessClass>> classes_;
+  std::unique_ptr<test_support::ProcessComponentTable> classes_;
 };
 
 }  // namespace recordkit

@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
-#include "idsets/fid_set.h"
-#include "idsets/record_number_set.h"
+#include <framework/component_table.h>
 
 namespace recordkit {
 
 namespace {
-
-template <class T>
-IUnknown* NewFactory() {
-  return new ClassFactory<T>();
-}
 
 // Walks a vector with a position of its own.
 class ListedEnum final : public test_support::DoubleUnknown<IEnumIDs> {
@@ -44,15 +38,12 @@ class ListedEnum final : public test_support::DoubleUnknown<IEnumIDs> {
 void IdSetTest::SetUp() {
   recordkit_ = std::make_unique<RegisteredRecordkit>();
   ASSERT_EQ(recordkit_->registered(), S_OK);
-  for (auto [clsid, factory] : {std::pair{&CLSID_FIDSet, NewFactory<FIDSet>()},
-                                std::pair{&CLSID_RecordNumberSet, NewFactory<RecordNumberSet>()}}) {
-    ComPtr<IUnknown> held = ComPtr<IUnknown>::Adopt(factory);
-    classes_.push_back(std::make_unique<test_support::ProcessClass>(*clsid, held.get()));
-  }
+  classes_ = std::make_unique<test_support::ProcessComponentTable>(g_components);
+  ASSERT_EQ(classes_->registered(), S_OK);
 }
 
 void IdSetTest::TearDown() {
-  classes_.clear();
+  classes_.reset();
   recordkit_.reset();
 }
 

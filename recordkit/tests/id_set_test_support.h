@@ -7,7 +7,7 @@
 #include <platform/com_ptr.h>
 #include <test_support/double_unknown.h>
 #include <test_support/persisted_forms.h>
-#include <test_support/process_class.h>
+#include <test_support/component_registration.h>
 
 #include <memory>
 #include <string>
@@ -35,7 +35,7 @@ class IdSetTest : public ::testing::Test {
 
  private:
   std::unique_ptr<RegisteredRecordkit> recordkit_;
-  std::vector<std::unique_ptr<test_support::ProcessClass>> classes_;
+  std::unique_ptr<test_support::ProcessComponentTable> classes_;
 };
 
 // An ID set that is neither of recordkit's kinds: its enumerator yields the IDs exactly in the

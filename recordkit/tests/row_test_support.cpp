@@ -1,11 +1,6 @@
 #include "row_test_support.h"
 
-#include <framework/class_factory.h>
-
-#include "fields/field.h"
-#include "fields/field_set.h"
-#include "fields/geometry_def.h"
-#include "module/row_class_factories.h"
+#include <framework/component_table.h>
 
 namespace recordkit {
 
@@ -17,25 +12,15 @@ void RowTest::SetUp() {
   libraries_ = std::make_unique<test_support::RegisteredLibraries>(
       std::initializer_list<const char*>{"ovix_objects", "ovix_geometry", "ovix_recordkit"});
   ASSERT_EQ(libraries_->registered(), S_OK);
-  struct Entry {
-    const CLSID* clsid;
-    IUnknown* factory;
-  };
-  for (Entry entry : {Entry{&CLSID_Row, new RowClassFactory()}, Entry{&CLSID_Object, new ObjectClassFactory()},
-                      Entry{&CLSID_Feature, new FeatureClassFactory()},
-                      Entry{&CLSID_Field, new ClassFactory<Field>()},
-                      Entry{&CLSID_Fields, new ClassFactory<FieldSet>()},
-                      Entry{&CLSID_GeometryDef, new ClassFactory<GeometryDef>()}}) {
-    ComPtr<IUnknown> factory = ComPtr<IUnknown>::Adopt(entry.factory);
-    classes_.push_back(std::make_unique<test_support::ProcessClass>(*entry.clsid, factory.get()));
-  }
+  classes_ = std::make_unique<test_support::ProcessComponentTable>(g_components);
+  ASSERT_EQ(classes_->registered(), S_OK);
 }
 
 void RowTest::TearDown() {
   EXPECT_FALSE(workspace_.open);
   table_ = nullptr;
   strings_.clear();
-  classes_.clear();
+  classes_.reset();
   libraries_.reset();
 }
 

@@ -11,7 +11,7 @@
 #include <platform/com_ptr.h>
 #include <test_support/double_unknown.h>
 #include <test_support/list_enumerator.h>
-#include <test_support/process_class.h>
+#include <test_support/component_registration.h>
 #include <test_support/recording_table.h>
 #include <test_support/registered_libraries.h>
 #include <test_support/release_workspace.h>
@@ -237,7 +237,7 @@ class RowTest : public ::testing::Test {
 
  private:
   std::unique_ptr<test_support::RegisteredLibraries> libraries_;
-  std::vector<std::unique_ptr<test_support::ProcessClass>> classes_;
+  std::unique_ptr<test_support::ProcessComponentTable> classes_;
   static std::vector<BString> strings_;
 };
 

@@ -4,10 +4,8 @@
 // events, adding, removing and refreshing, and the cursors and ID enumerator over stored
 // selections: one query within the target's database, batches of 40 IDs across databases, cut to
 // a short where-clause limit, with the filter's clause, ID set and spatial part applied.
-#include <framework/class_factory.h>
 #include <interfaces/geodatabase/geometry_def.h>
 #include <interfaces/geometry/geometry.h>
-#include <test_support/process_class.h>
 #include <test_support/shape_table.h>
 #include <test_support/sqlite_relationship_class.h>
 #include <test_support/sqlite_table.h>
@@ -23,7 +21,6 @@
 #include "fields/geometry_def.h"
 #include "filter_test_support.h"
 #include "indexes/index.h"
-#include "module/row_class_factories.h"
 #include "selections/id_cursor_from_table.h"
 #include <interfaces/geodatabase/order_by_sources.h>
 #include <interfaces/geodatabase/result_codes.h>
@@ -43,11 +40,6 @@ using test_support::SqliteTable;
 using test_support::SqliteWorkspace;
 using test_support::SqlRow;
 
-template <class T>
-IUnknown* NewFactory() {
-  return new ClassFactory<T>();
-}
-
 Ids Range(LONG from, LONG to) {
   Ids ids;
   for (LONG i = from; i <= to; ++i) ids.push_back(i);
@@ -58,14 +50,6 @@ class DatabaseSelectionTest : public FilterTest {
  protected:
   void SetUp() override {
     FilterTest::SetUp();
-    for (auto [clsid, factory] : {std::pair{&CLSID_ObjectClassEventsHelper, NewFactory<ObjectClassEventsHelper>()},
-                                  std::pair{&CLSID_WorkspaceEditEventsHelper, NewFactory<WorkspaceEditEventsHelper>()},
-                                  std::pair{&CLSID_Fields, NewFactory<FieldSet>()},
-                                  std::pair{&CLSID_Index, NewFactory<Index>()},
-                                  std::pair{&CLSID_Field, NewFactory<Field>()}}) {
-      ComPtr<IUnknown> held = ComPtr<IUnknown>::Adopt(factory);
-      classes_.push_back(std::make_unique<test_support::ProcessClass>(*clsid, held.get()));
-    }
     workspace_ = SqliteWorkspace::Create();
     table_ = workspace_->CreateTable(L"Parcels", L"OBJECTID", {{L"AREA", ColumnType::Real}});
     other_ = SqliteWorkspace::Create();
@@ -74,7 +58,6 @@ class DatabaseSelectionTest : public FilterTest {
     table_.reset();
     workspace_.reset();
     other_.reset();
-    classes_.clear();
     FilterTest::TearDown();
   }
 
@@ -146,7 +129,6 @@ class DatabaseSelectionTest : public FilterTest {
   ComPtr<SqliteWorkspace> other_;
 
  private:
-  std::vector<std::unique_ptr<test_support::ProcessClass>> classes_;
 };
 
 TEST_F(DatabaseSelectionTest, TypeAndOptionGrid) {
@@ -808,8 +790,6 @@ class SpatialSelectionTest : public AcrossCursorTest {
  protected:
   void SetUp() override {
     AcrossCursorTest::SetUp();
-    ComPtr<IUnknown> features = ComPtr<IUnknown>::Adopt(new FeatureClassFactory());
-    featureClass_ = std::make_unique<test_support::ProcessClass>(CLSID_Feature, features.get());
     wells_ = workspace_->CreateTable(L"Wells", L"OBJECTID", {{L"DEPTH", ColumnType::Integer}});
     ComPtr<IFieldsEdit> fields = New<IFieldsEdit>(CLSID_Fields);
     for (auto [name, type] : {std::pair{L"OBJECTID", ovixFieldTypeOID}, std::pair{L"DEPTH", ovixFieldTypeInteger},
@@ -832,7 +812,6 @@ class SpatialSelectionTest : public AcrossCursorTest {
   void TearDown() override {
     shapes_.reset();
     wells_.reset();
-    featureClass_.reset();
     AcrossCursorTest::TearDown();
   }
   // The wells between x = 10.5 and 20.5, with an optional where clause.
@@ -856,7 +835,6 @@ class SpatialSelectionTest : public AcrossCursorTest {
 
   ComPtr<SqliteTable> wells_;
   ComPtr<test_support::ShapeTable> shapes_;
-  std::unique_ptr<test_support::ProcessClass> featureClass_;
 };
 
 TEST_F(SpatialSelectionTest, RowsOutsideTheSpatialFilterAreSkipped) {

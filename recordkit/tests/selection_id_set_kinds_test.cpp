@@ -3,8 +3,6 @@
 // the memory limit, selections by a filter's ID set, combinations in memory and as ID sets,
 // cursors that batch their queries, and deletions, edits and undo followed through the table's
 // and the workspace's events.
-#include <framework/class_factory.h>
-#include <test_support/process_class.h>
 #include <test_support/sqlite_table.h>
 #include <test_support/sqlite_workspace.h>
 
@@ -26,29 +24,18 @@ using test_support::ColumnType;
 using test_support::SqliteTable;
 using test_support::SqliteWorkspace;
 
-template <class T>
-IUnknown* NewFactory() {
-  return new ClassFactory<T>();
-}
-
 enum class Kind { kIdSet, kFile };
 
 class IdSetSelectionTest : public FilterTest, public ::testing::WithParamInterface<Kind> {
  protected:
   void SetUp() override {
     FilterTest::SetUp();
-    for (auto [clsid, factory] : {std::pair{&CLSID_ObjectClassEventsHelper, NewFactory<ObjectClassEventsHelper>()},
-                                  std::pair{&CLSID_WorkspaceEditEventsHelper, NewFactory<WorkspaceEditEventsHelper>()}}) {
-      ComPtr<IUnknown> held = ComPtr<IUnknown>::Adopt(factory);
-      helpers_.push_back(std::make_unique<test_support::ProcessClass>(*clsid, held.get()));
-    }
     workspace_ = SqliteWorkspace::Create();
     table_ = workspace_->CreateTable(L"Parcels", L"OBJECTID", {{L"AREA", ColumnType::Real}});
   }
   void TearDown() override {
     table_.reset();
     workspace_.reset();
-    helpers_.clear();
     FilterTest::TearDown();
   }
 
@@ -85,7 +72,6 @@ class IdSetSelectionTest : public FilterTest, public ::testing::WithParamInterfa
   ComPtr<SqliteTable> table_;
 
  private:
-  std::vector<std::unique_ptr<test_support::ProcessClass>> helpers_;
 };
 
 TEST_P(IdSetSelectionTest, TypeAndOptionGrid) {

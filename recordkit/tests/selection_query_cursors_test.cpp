@@ -1,10 +1,8 @@
 // The cursors that code with nothing to search, or a long list of key values, hands out: the empty
 // cursor's fields and field map, and the batched IN-query cursor over an SQLite-backed table with
 // its batches, duplicates, refused values and failing batches.
-#include <framework/class_factory.h>
 #include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/objects/array.h>
-#include <test_support/process_class.h>
 #include <test_support/sqlite_table.h>
 #include <test_support/sqlite_workspace.h>
 
@@ -25,20 +23,10 @@ using test_support::ColumnType;
 using test_support::SqliteTable;
 using test_support::SqliteWorkspace;
 
-template <class T>
-IUnknown* NewFactory() {
-  return new ClassFactory<T>();
-}
-
 class QueryCursorsTest : public FilterTest {
  protected:
   void SetUp() override {
     FilterTest::SetUp();
-    for (auto [clsid, factory] :
-         {std::pair{&CLSID_Fields, NewFactory<FieldSet>()}, std::pair{&CLSID_Field, NewFactory<Field>()}}) {
-      ComPtr<IUnknown> held = ComPtr<IUnknown>::Adopt(factory);
-      classes_.push_back(std::make_unique<test_support::ProcessClass>(*clsid, held.get()));
-    }
     workspace_ = SqliteWorkspace::Create();
     // Qualified sub-field names are split by the workspace's SQL syntax.
     workspace_->answersSyntaxAndEditState = true;
@@ -56,7 +44,6 @@ class QueryCursorsTest : public FilterTest {
   void TearDown() override {
     table_.reset();
     workspace_.reset();
-    classes_.clear();
     FilterTest::TearDown();
   }
   ITable* Table() { return static_cast<ITable*>(table_.get()); }
@@ -88,7 +75,6 @@ class QueryCursorsTest : public FilterTest {
   ComPtr<SqliteTable> table_;
 
  private:
-  std::vector<std::unique_ptr<test_support::ProcessClass>> classes_;
 };
 
 TEST_F(QueryCursorsTest, EmptyCursorCarriesTheFieldsOfItsSubFields) {

@@ -1,8 +1,6 @@
 // Tables the SQLite-backed workspace double makes from a field set: one column per field with the
 // object ID where the fields put it (or a hidden key without one), rows added through an insert
 // cursor or CreateRow and Store, the refusal of a name taken, and a deleted table gone.
-#include <framework/class_factory.h>
-#include <test_support/process_class.h>
 #include <test_support/sqlite_table.h>
 #include <test_support/sqlite_workspace.h>
 
@@ -27,15 +25,10 @@ class WorkspaceTablesTest : public FilterTest {
  protected:
   void SetUp() override {
     FilterTest::SetUp();
-    ComPtr<IUnknown> fieldsFactory = ComPtr<IUnknown>::Adopt(new ClassFactory<FieldSet>());
-    ComPtr<IUnknown> fieldFactory = ComPtr<IUnknown>::Adopt(new ClassFactory<Field>());
-    classes_.push_back(std::make_unique<test_support::ProcessClass>(CLSID_Fields, fieldsFactory.get()));
-    classes_.push_back(std::make_unique<test_support::ProcessClass>(CLSID_Field, fieldFactory.get()));
     workspace_ = SqliteWorkspace::Create();
   }
   void TearDown() override {
     workspace_.reset();
-    classes_.clear();
     FilterTest::TearDown();
   }
   ComPtr<IFields> Fields(std::initializer_list<FieldDef> defs) {
@@ -75,7 +68,6 @@ class WorkspaceTablesTest : public FilterTest {
   }
 
   ComPtr<SqliteWorkspace> workspace_;
-  std::vector<std::unique_ptr<test_support::ProcessClass>> classes_;
 };
 
 TEST_F(WorkspaceTablesTest, TableFromFieldsKeepsTheFieldOrderForRowsAndCursors) {

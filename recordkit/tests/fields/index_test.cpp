@@ -4,6 +4,7 @@
 #include <interfaces/geodatabase/indexes.h>
 #include <interfaces/objects/array.h>
 #include <interfaces/objects/gp_coded_values.h>
+#include <test_support/process_class.h>
 #include <zyqcore/variant.h>
 
 #include "schema_fixture.h"

@@ -2,59 +2,22 @@
 
 #include <test_support/persisted_forms.h>
 
-#include "collections/recordkit_collections.h"
-#include "fields/class_descriptions.h"
-#include "fields/data_types.h"
+#include <framework/component_table.h>
+
 #include "fields/field.h"
-#include "fields/field_set.h"
-#include "fields/geometry_def.h"
-#include "gridsize/geometry_server.h"
-#include "gridsize/grid_size_calculator.h"
-#include "indexes/index.h"
-#include "indexes/index_set.h"
-#include "names/field_checker.h"
-#include "names/sql_check.h"
-#include "names/sql_dictionary.h"
 
 namespace recordkit {
-
-namespace {
-
-template <class T>
-IUnknown* NewFactory() {
-  return new ClassFactory<T>();
-}
-
-}  // namespace
 
 void SchemaTest::SetUp() {
   for (const char* library : {"ovix_xml", "ovix_objects", "ovix_geometry"}) {
     ASSERT_EQ(test_support::CallLibraryEntry(library, "ovixDllRegisterServer"), S_OK) << library;
   }
-  struct Entry {
-    const CLSID* clsid;
-    IUnknown* factory;
-  };
-  for (Entry entry : {Entry{&CLSID_Field, NewFactory<Field>()}, Entry{&CLSID_Fields, NewFactory<FieldSet>()},
-                      Entry{&CLSID_GeometryDef, NewFactory<GeometryDef>()},
-                      Entry{&CLSID_FieldArray, NewFactory<FieldArray>()},
-                      Entry{&CLSID_FieldType, NewFactory<FieldType>()}, Entry{&CLSID_Index, NewFactory<Index>()},
-                      Entry{&CLSID_IndexType, NewFactory<IndexType>()},
-                      Entry{&CLSID_Indexes, NewFactory<IndexSet>()},
-                      Entry{&CLSID_SQLCheck, NewFactory<SQLCheck>()},
-                      Entry{&CLSID_SQLDictionary, NewFactory<SQLDictionary>()},
-                      Entry{&CLSID_FieldChecker, NewFactory<FieldChecker>()},
-                      Entry{&CLSID_ObjectClassDescription, NewFactory<ObjectClassDescription>()},
-                      Entry{&CLSID_FeatureClassDescription, NewFactory<FeatureClassDescription>()},
-                      Entry{&CLSID_GeometryServer, NewFactory<GeometryServer>()},
-                      Entry{&CLSID_GridSizeCalculator, NewFactory<GridSizeCalculator>()}}) {
-    ComPtr<IUnknown> factory = ComPtr<IUnknown>::Adopt(entry.factory);
-    classes_.push_back(std::make_unique<test_support::ProcessClass>(*entry.clsid, factory.get()));
-  }
+  classes_ = std::make_unique<test_support::ProcessComponentTable>(g_components);
+  ASSERT_EQ(classes_->registered(), S_OK);
 }
 
 void SchemaTest::TearDown() {
-  classes_.clear();
+  classes_.reset();
   CoFreeUnusedLibraries();
 }
 

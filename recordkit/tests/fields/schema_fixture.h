@@ -10,7 +10,7 @@
 #include <platform/com.h>
 #include <platform/com_ptr.h>
 #include <test_support/registry_values.h>
-#include <test_support/process_class.h>
+#include <test_support/component_registration.h>
 #include <test_support/temp_registry.h>
 #include <zyqcore/memory_stream.h>
 #include <zyqcore/stream_io.h>
@@ -66,7 +66,7 @@ class SchemaTest : public ::testing::Test {
 
  private:
   test_support::TempRegistry registry_;
-  std::vector<std::unique_ptr<test_support::ProcessClass>> classes_;
+  std::unique_ptr<test_support::ProcessComponentTable> classes_;
 };
 
 // A new field with a name and a type.

@@ -9,7 +9,7 @@
 #include <platform/com_ptr.h>
 #include <platform/stream.h>
 #include <test_support/persisted_forms.h>
-#include <test_support/process_class.h>
+#include <test_support/component_registration.h>
 #include <test_support/recording_workspace.h>
 #include <test_support/temp_registry.h>
 
@@ -71,7 +71,7 @@ class NameTest : public ::testing::Test {
 
  private:
   std::unique_ptr<test_support::TempRegistry> registry_;
-  std::vector<std::unique_ptr<test_support::ProcessClass>> classes_;
+  std::unique_ptr<test_support::ProcessComponentTable> classes_;
   std::unique_ptr<test_support::RecordingWorkspaces> workspaces_;
 };
 

@@ -7,6 +7,7 @@
 #include <interfaces/geodatabase/workspaces.h>
 #include <interfaces/objects/uid.h>
 #include <platform/com.h>
+#include <test_support/process_class.h>
 
 #include <fstream>
 
