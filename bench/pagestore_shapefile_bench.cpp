@@ -41,19 +41,20 @@ std::vector<uint8_t> PointRecord(double x, double y) {
 // Writes the shapefile and its table; answers false on any failure.
 bool WriteFiles(const std::string& base) {
   std::filesystem::remove(base + ".dbf");
-  ShpFile shp(Wide(base + ".shp"));
-  const ShpFile::DOUBLERECT extent{0, 0, 1000, 1000};
-  if (!shp.Create(ShpFile::ovixShapePoint, &extent)) return false;
-  DBase table{String(Wide(base + ".dbf").c_str())};
-  if (!table.Create(CodePage::ovixCodePageANSI)) return false;
+  pagestore::ShpFile shp(Wide(base + ".shp"));
+  const pagestore::ShpFile::DOUBLERECT extent{0, 0, 1000, 1000};
+  if (!shp.Create(pagestore::ShpFile::ovixShapePoint, &extent)) return false;
+  pagestore::DBase table{String(Wide(base + ".dbf").c_str())};
+  if (!table.Create(pagestore::CodePage::ovixCodePageANSI)) return false;
   StringArray names;
   names.Insert(L"ID");
   names.Insert(L"NAME");
   names.Insert(L"VALUE");
-  const DBase::ovixDataType types[] = {DBase::ovixNumeric, DBase::ovixCharacter, DBase::ovixNumeric};
+  const pagestore::DBase::ovixDataType types[] = {pagestore::DBase::ovixNumeric, pagestore::DBase::ovixCharacter,
+                                                  pagestore::DBase::ovixNumeric};
   const int widths[] = {9, 16, 12}, decimals[] = {0, 0, 3};
   if (!table.AddColumns(names, types, widths, decimals)) return false;
-  if (!table.Open(false, false, CodePage::ovixCodePageDefault)) return false;
+  if (!table.Open(false, false, pagestore::CodePage::ovixCodePageDefault)) return false;
   wchar_t name[32];
   for (int i = 0; i < kRecords; ++i) {
     const auto rec = PointRecord((i % 1000) * 1.0, (i / 1000) * 1.0);
@@ -89,9 +90,9 @@ void BM_ReadShapefileAndTable(benchmark::State& state) {
   const std::string& base = Prepared();
   const bool mapped = state.range(0) != 0;
   for (auto _ : state) {
-    ShpFile shp(Wide(base + ".shp"));
-    DBase table{String(Wide(base + ".dbf").c_str())};
-    if (!shp.Open(true, true, mapped) || !table.Open(true, true, CodePage::ovixCodePageDefault)) {
+    pagestore::ShpFile shp(Wide(base + ".shp"));
+    pagestore::DBase table{String(Wide(base + ".dbf").c_str())};
+    if (!shp.Open(true, true, mapped) || !table.Open(true, true, pagestore::CodePage::ovixCodePageDefault)) {
       state.SkipWithError("open failed");
       break;
     }

@@ -10,6 +10,8 @@
 #include <recordkitlib/rec_num_set.h>
 #include <zyqcore/critical_section.h>
 
+namespace pagestore {
+
 namespace {
 
 // Bin indexes are opened, and their bins read, by one thread at a time in the process.
@@ -170,3 +172,5 @@ void BinIndex::ReadCellMapRecord(int bin, const SearchBox& search, recordkitlib:
     remaining -= entries;
   }
 }
+
+}  // namespace pagestore

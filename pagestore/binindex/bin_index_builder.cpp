@@ -9,6 +9,8 @@
 #include <pagestore/endian.h>
 #include <recordkitlib/external_sort.h>
 
+namespace pagestore {
+
 namespace {
 
 constexpr int kEntriesPerRecord = 100;
@@ -248,3 +250,5 @@ bool BinIndexBuilder::Finish() {
   }
   return ok;
 }
+
+}  // namespace pagestore

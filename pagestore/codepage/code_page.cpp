@@ -13,6 +13,8 @@
 #include <zyqcore/reg_key.h>
 #include <zyqcore/sxs.h>
 
+namespace pagestore {
+
 namespace {
 
 // dBASE language-driver id to code page, used when "dbasecpg.txt" is missing.
@@ -420,3 +422,5 @@ void CodePage::init_arab7(const std::wstring& indexPath) {
     if (arabicIndex_[i] != 0) fromWindows_[arabicIndex_[i]] = static_cast<unsigned char>(0x40 + i);
   }
 }
+
+}  // namespace pagestore

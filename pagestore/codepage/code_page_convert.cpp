@@ -10,6 +10,8 @@
 #include <platform/debug.h>
 #include <zyqcore/locale.h>
 
+namespace pagestore {
+
 namespace {
 
 // The system converter's name of a code page number.
@@ -595,3 +597,5 @@ void CodePage::WideToEucTw(const wchar_t* source, char* destination, int size) {
   }
   destination[o] = 0;
 }
+
+}  // namespace pagestore

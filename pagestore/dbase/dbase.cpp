@@ -12,6 +12,8 @@
 #include <zyqcore/file.h>
 #include <zyqcore/locale.h>
 
+namespace pagestore {
+
 using pagestore::FileHandle;
 
 namespace {
@@ -649,3 +651,5 @@ bool DBase::CorrectDuplicateFieldName(int index, StringArray& names) {
   }
   return true;
 }
+
+}  // namespace pagestore

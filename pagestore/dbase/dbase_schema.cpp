@@ -6,6 +6,8 @@
 
 #include <pagestore/file_io.h>
 
+namespace pagestore {
+
 using pagestore::FileHandle;
 
 namespace {
@@ -212,3 +214,5 @@ bool DBase::DropColumn(const String& name) {
   MoveTo(0);
   return true;
 }
+
+}  // namespace pagestore

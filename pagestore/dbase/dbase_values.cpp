@@ -11,6 +11,8 @@
 
 #include <pagestore/date_number.h>
 
+namespace pagestore {
+
 namespace {
 
 char LocaleDecimalPoint() {
@@ -442,3 +444,5 @@ bool DBase::PutValue(LONG index, VARIANT& value) {
   }
   return true;
 }
+
+}  // namespace pagestore

@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   {
-    DBase table(String(path.c_str()));
-    if (table.Open(true, true, CodePage::ovixCodePageDefault)) {
+    pagestore::DBase table(String(path.c_str()));
+    if (table.Open(true, true, pagestore::CodePage::ovixCodePageDefault)) {
       const int records = std::min(table.GetNumRecords(), 64);
       for (int r = 0; r < records; ++r) {
         if (table.IsRecordDeleted(r)) continue;

@@ -5,7 +5,7 @@
 #include "fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz_files::Folder folder;
+  pagestore::fuzz_files::Folder folder;
   folder.Write("t.freelist", data, size);
   std::wstring dataPath = std::wstring(folder.path().begin(), folder.path().end()) + L"/t.gdbtable";
   int32_t width = size > 0 ? 4 + data[0] % 4 : 5;

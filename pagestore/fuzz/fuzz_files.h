@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+namespace pagestore {
+
 namespace fuzz_files {
 
 class Folder {
@@ -40,3 +42,5 @@ class Folder {
 };
 
 }  // namespace fuzz_files
+
+}  // namespace pagestore

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* body = data + 2;
   size_t bodySize = size - 2;
   if (split > bodySize) split = bodySize;
-  fuzz_files::Folder folder;
+  pagestore::fuzz_files::Folder folder;
   std::wstring path = folder.Write("t.gdbtable", body, split);
   folder.Write("t.gdbtablx", body + split, bodySize - split);
   pagestore::VFileNG file(path.c_str());

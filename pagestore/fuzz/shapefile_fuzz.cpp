@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Write(base + exts.substr(5, 4), data + split, size - split);
   }
   for (bool mapped : {false, true}) {
-    ShpFile shp(Wide(base + ".shp"));
+    pagestore::ShpFile shp(Wide(base + ".shp"));
     if (!shp.Open(true, true, mapped)) continue;
     const int records = std::min(shp.GetNumRecords(), 256);
     for (int r = 0; r < records; ++r) {
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   {
-    BinIndex index(FileSystemPath(Wide(base + ".sbn").c_str()));
+    pagestore::BinIndex index(FileSystemPath(Wide(base + ".sbn").c_str()));
     recordkitlib::RecNumSet found;
     index.Search(WKSEnvelope{-1e9, -1e9, 1e9, 1e9}, &found);
     index.Search(WKSEnvelope{0, 0, 1, 1}, &found);

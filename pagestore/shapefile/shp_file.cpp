@@ -8,6 +8,8 @@
 #include <pagestore/file_io.h>
 #include <zyqcore/critical_section.h>
 
+namespace pagestore {
+
 namespace {
 
 // Shapefiles are opened by one thread at a time in the process.
@@ -241,3 +243,5 @@ bool ShpFile::InsertRecord(const uint8_t* buffer, int length) {
   numRecords_ = file_.GetNumRecs();
   return true;
 }
+
+}  // namespace pagestore

@@ -42,7 +42,7 @@ std::set<int32_t> Ids(const recordkitlib::RecNumSet& set) {
 class AttrIndexTest : public ::testing::Test {
  protected:
   std::string path(const char* name = "t.v.atx") const { return folder_.path() + "/" + name; }
-  std::wstring wpath(const char* name = "t.v.atx") const { return ng_test::Wide(path(name)); }
+  std::wstring wpath(const char* name = "t.v.atx") const { return ng_files::Wide(path(name)); }
   test_support::TempFolder folder_;
 };
 
@@ -55,7 +55,7 @@ TEST_F(AttrIndexTest, EmptyBuildIsOneZeroLeaf) {
   Builder builder;
   ASSERT_TRUE(builder.Init(wpath(), FieldInteger, 4, Builder::MapNative));
   ASSERT_TRUE(builder.Write());
-  EXPECT_EQ(std::vector<uint8_t>(2048, 0), ng_test::ReadAll(path()));
+  EXPECT_EQ(std::vector<uint8_t>(2048, 0), ng_files::ReadAll(path()));
   EXPECT_FALSE(builder.Write());  // the sort is used up
 }
 
@@ -71,7 +71,7 @@ TEST_F(AttrIndexTest, OneMoreThanANodeMakesTwoLeavesAndARoot) {
   boolean.vt = VT_BOOL;
   EXPECT_FALSE(builder.InsertEntry(998, boolean));
   ASSERT_TRUE(builder.Write());
-  std::vector<uint8_t> bytes = ng_test::ReadAll(path());
+  std::vector<uint8_t> bytes = ng_files::ReadAll(path());
   ASSERT_EQ(3u * 2048, bytes.size());
   const size_t keys = 16 + 4 * 253;
   EXPECT_EQ(2u, BigWord(bytes, 0));      // first leaf: next node 2
@@ -97,7 +97,7 @@ TEST_F(AttrIndexTest, TextAndDateKeys) {
     ASSERT_TRUE(builder.InsertEntry(2, Text(L"ab")));
     EXPECT_FALSE(builder.InsertEntry(3, Long(4)));
     ASSERT_TRUE(builder.Write());
-    std::vector<uint8_t> bytes = ng_test::ReadAll(path("s.atx"));
+    std::vector<uint8_t> bytes = ng_files::ReadAll(path("s.atx"));
     size_t keys = 16 + 4 * Builder::Capacity(5);
     EXPECT_EQ("ab   abcde", std::string(bytes.begin() + static_cast<long>(keys), bytes.begin() + static_cast<long>(keys) + 10));
   }
@@ -108,7 +108,7 @@ TEST_F(AttrIndexTest, TextAndDateKeys) {
   date.date = 36526.75;
   ASSERT_TRUE(builder.InsertEntry(1, date));
   ASSERT_TRUE(builder.Write());
-  std::vector<uint8_t> bytes = ng_test::ReadAll(path("d.atx"));
+  std::vector<uint8_t> bytes = ng_files::ReadAll(path("d.atx"));
   size_t keys = 16 + 4 * 167;
   EXPECT_EQ("   36526", std::string(bytes.begin() + static_cast<long>(keys), bytes.begin() + static_cast<long>(keys) + 8));
   Builder refused;

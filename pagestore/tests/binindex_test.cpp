@@ -16,10 +16,12 @@
 
 #include "pagestore1_tools.h"
 
-using pagestore_test::HaveTool;
-using pagestore_test::ReadAll;
-using pagestore_test::Shell;
-using pagestore_test::W;
+namespace pagestore {
+
+using tools::HaveTool;
+using tools::ReadAll;
+using tools::Shell;
+using tools::W;
 
 namespace {
 
@@ -254,7 +256,7 @@ TEST(BinIndex, DamagedIndexReadsOnlyWhatIsThere) {
     if (BigWord(sbn, at + 4) > 0) sbn[at + 4] = 0x7F;
   // A feature count that the file could never list.
   sbn[28] = 0x7F, sbn[29] = sbn[30] = sbn[31] = 0xFF;
-  pagestore_test::WriteAll(base + ".sbn", sbn);
+  tools::WriteAll(base + ".sbn", sbn);
   BinIndex index(FileSystemPath(W(base + ".sbn").c_str()));
   recordkitlib::RecNumSet found;
   EXPECT_GE(index.Search(WKSEnvelope{-100, -100, 100, 100}, &found), 0);
@@ -277,7 +279,7 @@ int ToolCount(const std::string& shp, const std::string& layer, const WKSEnvelop
 
 // Copies the shapefile without its index under another name, for the tool's full scan.
 void CopyWithoutIndex(const std::string& from, const std::string& to) {
-  for (const char* ext : {".shp", ".shx"}) pagestore_test::WriteAll(to + ext, ReadAll(from + ext));
+  for (const char* ext : {".shp", ".shx"}) tools::WriteAll(to + ext, ReadAll(from + ext));
 }
 
 // The tool uses our index: its counts with the index equal its full scan without it, and an index
@@ -361,3 +363,5 @@ TEST(BinIndex, EnvelopeObjects) {
   }
   CoFreeUnusedLibraries();
 }
+
+}  // namespace pagestore

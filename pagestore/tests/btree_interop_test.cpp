@@ -111,10 +111,10 @@ TEST_F(BTreeInteropTest, BulkLoadRebuildsTheToolsIndexesByteForByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::string original = IndexPath(c.file);
-    ASSERT_FALSE(ng_test::ReadAll(original).empty());
+    ASSERT_FALSE(ng_files::ReadAll(original).empty());
     MTIndexNG tool;
     tool.SetDataType(c.openAs, 0);
-    ASSERT_EQ(S_OK, tool.Open(ng_test::Wide(original).c_str(), mtfile::GenericRead, mtfile::ShareRead, nullptr,
+    ASSERT_EQ(S_OK, tool.Open(ng_files::Wide(original).c_str(), mtfile::GenericRead, mtfile::ShareRead, nullptr,
                               mtfile::OpenExisting, 0, nullptr));
     EXPECT_TRUE(tool.Validate());
     std::vector<Entry> entries = ReadAllEntries(tool);
@@ -128,13 +128,13 @@ TEST_F(BTreeInteropTest, BulkLoadRebuildsTheToolsIndexesByteForByte) {
 
     std::string rebuilt = folder_.path() + "/rebuilt." + c.file;
     MTIndexNG ours;
-    ASSERT_EQ(S_OK, ours.Create(ng_test::Wide(rebuilt).c_str(), kind, length));
+    ASSERT_EQ(S_OK, ours.Create(ng_files::Wide(rebuilt).c_str(), kind, length));
     ASSERT_EQ(S_OK, ours.StartBulkLoad(static_cast<int32_t>(entries.size())));
     for (const Entry& e : entries) ASSERT_EQ(S_OK, ours.Insert(e.key, e.value));
     ASSERT_EQ(S_OK, ours.FinishBulkLoad(false));
     ASSERT_EQ(S_OK, ours.Close());
-    std::vector<uint8_t> expected = ng_test::ReadAll(original);
-    std::vector<uint8_t> got = ng_test::ReadAll(rebuilt);
+    std::vector<uint8_t> expected = ng_files::ReadAll(original);
+    std::vector<uint8_t> got = ng_files::ReadAll(rebuilt);
     ASSERT_EQ(expected.size(), got.size());
     if (c.openAs == MTDataTypeDouble || c.openAs == MTDataTypeDate) {
       // The tool describes double and date keys with the integer class; ours writes the
@@ -200,7 +200,7 @@ TEST_F(BTreeInteropTest, SearchesAgreeWithTheTool) {
     SCOPED_TRACE(c.where);
     MTIndexNG index;
     index.SetDataType(c.openAs, 0);
-    ASSERT_EQ(S_OK, index.Open(ng_test::Wide(IndexPath(c.file)).c_str(), mtfile::GenericRead, mtfile::ShareRead,
+    ASSERT_EQ(S_OK, index.Open(ng_files::Wide(IndexPath(c.file)).c_str(), mtfile::GenericRead, mtfile::ShareRead,
                                nullptr, mtfile::OpenExisting, 0, nullptr));
     std::vector<VARIANT*> pointers;
     for (VARIANT& v : c.values) pointers.push_back(&v);
@@ -219,14 +219,14 @@ TEST_F(BTreeInteropTest, AnIndexWrittenHereIsTheOneTheToolSearches) {
   std::vector<Entry> entries;
   {
     MTIndexNG tool;
-    ASSERT_EQ(S_OK, tool.Open(ng_test::Wide(IndexPath("idx_v.atx")).c_str(), mtfile::GenericRead, mtfile::ShareRead,
+    ASSERT_EQ(S_OK, tool.Open(ng_files::Wide(IndexPath("idx_v.atx")).c_str(), mtfile::GenericRead, mtfile::ShareRead,
                               nullptr, mtfile::OpenExisting, 0, nullptr));
     entries = ReadAllEntries(tool);
   }
   // Rewrite the index without the entry of row 1234: the tool, searching through the index,
   // loses exactly that row.
   MTIndexNG ours;
-  ASSERT_EQ(S_OK, ours.Create(ng_test::Wide(IndexPath("idx_v.atx")).c_str(), MTDataTypeLong, 0));
+  ASSERT_EQ(S_OK, ours.Create(ng_files::Wide(IndexPath("idx_v.atx")).c_str(), MTDataTypeLong, 0));
   ASSERT_EQ(S_OK, ours.StartBulkLoad(0));
   for (const Entry& e : entries) {
     if (e.value == 1234) continue;

@@ -39,7 +39,7 @@ std::set<int32_t> Ids(const recordkitlib::RecNumSet& set) {
 class BTreeSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(S_OK, index_.Create(ng_test::Wide(folder_.path() + "/l.atx").c_str(), MTDataTypeLong, 0));
+    ASSERT_EQ(S_OK, index_.Create(ng_files::Wide(folder_.path() + "/l.atx").c_str(), MTDataTypeLong, 0));
     ASSERT_EQ(S_OK, index_.StartBulkLoad(0));
     for (int32_t r = 1; r <= 1500; ++r) ASSERT_EQ(S_OK, index_.Insert(MTKey(r / 10), r));
     ASSERT_EQ(S_OK, index_.FinishBulkLoad(false));
@@ -106,7 +106,7 @@ TEST_F(BTreeSearchTest, InSortsTheValuesInPlace) {
 TEST(BTreeSearchKinds, DoublesCompareWithinTheirToleranceIntegersExactly) {
   test_support::TempFolder folder;
   MTIndexNG doubles;
-  ASSERT_EQ(S_OK, doubles.Create(ng_test::Wide(folder.path() + "/d.atx").c_str(), MTDataTypeDouble, 0));
+  ASSERT_EQ(S_OK, doubles.Create(ng_files::Wide(folder.path() + "/d.atx").c_str(), MTDataTypeDouble, 0));
   ASSERT_EQ(S_OK, doubles.Insert(MTKey(1.0 + 0x1p-52), 1));
   ASSERT_EQ(S_OK, doubles.Insert(MTKey(1.0 + 0x1p-40), 2));
   VARIANT one = Double(1.0);
@@ -115,7 +115,7 @@ TEST(BTreeSearchKinds, DoublesCompareWithinTheirToleranceIntegersExactly) {
   ASSERT_EQ(S_OK, doubles.Search(values, 1, ovixSQLPredicateEQ, &ids));
   EXPECT_EQ(std::set<int32_t>{1}, Ids(ids));
   MTIndexNG longs;
-  ASSERT_EQ(S_OK, longs.Create(ng_test::Wide(folder.path() + "/l.atx").c_str(), MTDataTypeLong, 0));
+  ASSERT_EQ(S_OK, longs.Create(ng_files::Wide(folder.path() + "/l.atx").c_str(), MTDataTypeLong, 0));
   ASSERT_EQ(S_OK, longs.Insert(MTKey(int32_t{2}), 1));
   VARIANT almost = Double(1.9999999);
   values[0] = &almost;
@@ -127,7 +127,7 @@ TEST(BTreeSearchKinds, DoublesCompareWithinTheirToleranceIntegersExactly) {
 TEST(BTreeSearchKinds, LikeSearchesFromThePrefixAndTruncatedIndexesAnswerSFalse) {
   test_support::TempFolder folder;
   MTIndexNG index;
-  ASSERT_EQ(S_OK, index.Create(ng_test::Wide(folder.path() + "/s.atx").c_str(), MTDataTypeWString, 20));
+  ASSERT_EQ(S_OK, index.Create(ng_files::Wide(folder.path() + "/s.atx").c_str(), MTDataTypeWString, 20));
   const wchar_t* words[] = {L"ab", L"abc", L"abd", L"abcx", L"axc", L"ac", L"b", L"aXbYc"};
   for (int32_t i = 0; i < 8; ++i) ASSERT_EQ(S_OK, index.Insert(MTKey(words[i], false), i + 1));
   struct Case {
@@ -153,7 +153,7 @@ TEST(BTreeSearchKinds, LikeSearchesFromThePrefixAndTruncatedIndexesAnswerSFalse)
     EXPECT_EQ(c.ids, Ids(ids));
   }
   MTIndexNG cut;
-  ASSERT_EQ(S_OK, cut.Create(ng_test::Wide(folder.path() + "/t.atx").c_str(), MTDataTypeWString, 100));
+  ASSERT_EQ(S_OK, cut.Create(ng_files::Wide(folder.path() + "/t.atx").c_str(), MTDataTypeWString, 100));
   ASSERT_EQ(S_OK, cut.Insert(MTKey(L"abc", false), 1));
   VARIANT v{};
   v.vt = VT_BSTR;

@@ -18,8 +18,8 @@
 namespace pagestore {
 namespace {
 
-using ng_test::Load;
-using ng_test::ReadAll;
+using ng_files::Load;
+using ng_files::ReadAll;
 
 constexpr DWORD kReadWrite = mtfile::GenericRead | mtfile::GenericWrite;
 constexpr DWORD kShare = mtfile::ShareRead | mtfile::ShareWrite;
@@ -27,7 +27,7 @@ constexpr DWORD kShare = mtfile::ShareRead | mtfile::ShareWrite;
 class BTreeTest : public ::testing::Test {
  protected:
   std::string path(const char* name = "i.atx") const { return folder_.path() + "/" + name; }
-  std::wstring wpath(const char* name = "i.atx") const { return ng_test::Wide(path(name)); }
+  std::wstring wpath(const char* name = "i.atx") const { return ng_files::Wide(path(name)); }
   HRESULT OpenNew(MTIndex& index, const char* name = "i.atx") {
     return index.Open(wpath(name).c_str(), kReadWrite, mtfile::ShareRead, nullptr, mtfile::CreateAlways, 0, nullptr);
   }
@@ -359,7 +359,7 @@ TEST_F(BTreeTest, TraceRecordsUpdatesAndReplaysThem) {
   EXPECT_EQ("I,7,12\nI,8,13\nD,7,12\n", text);
   MTIndexNG replayed;
   ASSERT_EQ(S_OK, replayed.Create(wpath("r.atx").c_str(), MTDataTypeLong, 0));
-  ASSERT_EQ(S_OK, replayed.ReplayTrace(ng_test::Wide(path() + ".trace").c_str()));
+  ASSERT_EQ(S_OK, replayed.ReplayTrace(ng_files::Wide(path() + ".trace").c_str()));
   EXPECT_EQ((std::vector<std::pair<int64_t, int32_t>>{{8, 13}}), Entries(replayed));
   EXPECT_EQ(E_FAIL, replayed.ReplayTrace(wpath("missing.trace").c_str()));
 }
@@ -396,8 +396,8 @@ TEST_F(BTreeTest, DamagedFilesAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> bytes = good;
-    ng_test::Store(bytes, c.at, c.value, c.width);
-    ng_test::WriteAll(path(), bytes);
+    ng_files::Store(bytes, c.at, c.value, c.width);
+    ng_files::WriteAll(path(), bytes);
     MTIndexNG index;
     HRESULT hr = index.Open(wpath().c_str(), mtfile::GenericRead, kShare, nullptr, mtfile::OpenExisting, 0, nullptr);
     EXPECT_EQ(c.open, hr);
@@ -426,7 +426,7 @@ TEST_F(BTreeTest, InsertsBesideAnEmptiedBrotherStayInBounds) {
     ASSERT_EQ(S_OK, index.FinishBulkLoad(false));
     ASSERT_EQ(S_OK, index.Close());
   }
-  ng_test::Patch(path(), 2 * 4096 + 4, 0, 4);  // the second leaf (block 3) loses its entries
+  ng_files::Patch(path(), 2 * 4096 + 4, 0, 4);  // the second leaf (block 3) loses its entries
   MTIndexNG index;
   ASSERT_EQ(S_OK, index.Open(wpath().c_str(), kReadWrite, kShare, nullptr, mtfile::OpenExisting, 0, nullptr));
   EXPECT_FALSE(index.Validate());

@@ -12,6 +12,8 @@
 #include <zyqcore/locale.h>
 #include <zyqcore/reg_key.h>
 
+namespace pagestore {
+
 namespace {
 
 // Runs a test under a given user locale and install folder, restoring both afterwards.
@@ -246,3 +248,5 @@ TEST_F(CodePageTest, IsoPageWithoutTableFails) {
   EXPECT_FALSE(cp.Native2Source(L"a\u4E00", bytes, 8));
   EXPECT_STREQ(bytes, "a_");
 }
+
+}  // namespace pagestore

@@ -5,6 +5,8 @@
 
 #include <pagestore/date_number.h>
 
+namespace pagestore {
+
 namespace {
 
 TEST(DateNumber, CalendarDateOfADateNumber) {
@@ -39,3 +41,5 @@ TEST(DateNumber, PartsCarryOverAsTheCalendarDoes) {
 }
 
 }  // namespace
+
+}  // namespace pagestore

@@ -11,11 +11,13 @@
 
 #include "pagestore1_tools.h"
 
-using pagestore_test::HaveTool;
-using pagestore_test::ReadAll;
-using pagestore_test::Shell;
-using pagestore_test::W;
-using pagestore_test::WriteAll;
+namespace pagestore {
+
+using tools::HaveTool;
+using tools::ReadAll;
+using tools::Shell;
+using tools::W;
+using tools::WriteAll;
 
 namespace {
 
@@ -541,7 +543,7 @@ TEST_F(DBaseTest, ToolWrittenTablesReadBack) {
       std::string raw = t.GetFieldPointer(f);
       raw.erase(0, raw.find_first_not_of(' '));
       raw.resize(t.GetFieldWidth(f), ' ');
-      ours += pagestore_test::Narrow(t.GetFieldName(f).str()) + ": " + raw + "\n";
+      ours += tools::Narrow(t.GetFieldName(f).str()) + ": " + raw + "\n";
     }
   }
   EXPECT_EQ(dump, ours + "\n");
@@ -655,3 +657,5 @@ TEST_F(DBaseTest, CodePagesReadByTool) {
     EXPECT_NE(info.find("T (String) = caf\xc3\xa9"), std::string::npos) << c.file << "\n" << info;
   }
 }
+
+}  // namespace pagestore

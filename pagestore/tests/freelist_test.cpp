@@ -9,12 +9,12 @@
 namespace pagestore {
 namespace {
 
-using ng_test::Load;
-using ng_test::ReadAll;
+using ng_files::Load;
+using ng_files::ReadAll;
 
 class FreeListTest : public ::testing::Test {
  protected:
-  std::wstring data() const { return ng_test::Wide(folder_.path() + "/t.gdbtable"); }
+  std::wstring data() const { return ng_files::Wide(folder_.path() + "/t.gdbtable"); }
   std::string listPath() const { return folder_.path() + "/t.freelist"; }
   test_support::TempFolder folder_;
 };
@@ -106,7 +106,7 @@ TEST_F(FreeListTest, DamagedListsAreRefused) {
   const std::vector<uint8_t> good = ReadAll(listPath());
   {
     // A directory of a later version is refused and the file kept.
-    ng_test::Patch(listPath(), 4096, 2, 4);
+    ng_files::Patch(listPath(), 4096, 2, 4);
     FreeList list(data().c_str(), 5);
     EXPECT_EQ(E_FAIL, list.Open(FreeList::OpenExisting));
   }
@@ -122,8 +122,8 @@ TEST_F(FreeListTest, DamagedListsAreRefused) {
   for (const Case& c : pages) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> bytes = good;
-    ng_test::Store(bytes, c.at, c.value, 4);
-    ng_test::WriteAll(listPath(), bytes);
+    ng_files::Store(bytes, c.at, c.value, 4);
+    ng_files::WriteAll(listPath(), bytes);
     FreeList list(data().c_str(), 5);
     ASSERT_EQ(S_OK, list.Open(FreeList::OpenExisting));
     int64_t position = 0;
@@ -133,8 +133,8 @@ TEST_F(FreeListTest, DamagedListsAreRefused) {
   {
     // A directory naming a page that does not exist drops the list: its file is removed.
     std::vector<uint8_t> bytes = good;
-    ng_test::Store(bytes, 4096 + 8 + 4 * 8, 9, 4);
-    ng_test::WriteAll(listPath(), bytes);
+    ng_files::Store(bytes, 4096 + 8 + 4 * 8, 9, 4);
+    ng_files::WriteAll(listPath(), bytes);
     FreeList list(data().c_str(), 5);
     EXPECT_EQ(E_FAIL, list.Open(FreeList::OpenExisting));
     EXPECT_TRUE(ReadAll(listPath()).empty());

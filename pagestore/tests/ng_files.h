@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace ng_test {
+namespace pagestore {
+
+namespace ng_files {
 
 inline std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -38,4 +40,6 @@ inline void Patch(const std::string& path, size_t at, uint64_t v, int width) {
 
 inline std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
-}  // namespace ng_test
+}  // namespace ng_files
+
+}  // namespace pagestore

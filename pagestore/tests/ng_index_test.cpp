@@ -9,14 +9,14 @@
 namespace pagestore {
 namespace {
 
-using ng_test::Load;
-using ng_test::ReadAll;
+using ng_files::Load;
+using ng_files::ReadAll;
 
 class VFileNGIndexTest : public ::testing::Test {
  protected:
   std::string data() const { return folder_.path() + "/t.gdbtable"; }
   std::string indexPath() const { return folder_.path() + "/t.gdbtablx"; }
-  std::wstring wdata() const { return ng_test::Wide(data()); }
+  std::wstring wdata() const { return ng_files::Wide(data()); }
   test_support::TempFolder folder_;
 };
 
@@ -156,8 +156,8 @@ TEST_F(VFileNGIndexTest, DamagedFilesFailToOpen) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> bytes = good;
     if (c.truncateTo) bytes.resize(c.truncateTo);
-    ng_test::Store(bytes, c.at, c.value, c.width);
-    ng_test::WriteAll(indexPath(), bytes);
+    ng_files::Store(bytes, c.at, c.value, c.width);
+    ng_files::WriteAll(indexPath(), bytes);
     VFileNGIndex index(wdata().c_str());
     EXPECT_FALSE(index.Open(VFileNG::ReadOnly, true, false));
     EXPECT_NE(0, index.lastError);

@@ -104,7 +104,7 @@ TEST_F(NgInteropTest, EveryRecordOfEveryTableTheToolWritesReadsBack) {
     for (const auto& entry : fs::directory_iterator(fs::path(table).parent_path())) {
       if (entry.path().extension() != ".gdbtable") continue;
       ++tables;
-      VFileNG f(ng_test::Wide(entry.path().string()).c_str());
+      VFileNG f(ng_files::Wide(entry.path().string()).c_str());
       ASSERT_TRUE(f.Open(VFileNG::ReadOnly, true, false)) << entry.path() << " " << f.lastError;
       int live = 0;
       for (int n = 1; n <= f.GetMaxRecordNumber(false); ++n) {
@@ -119,7 +119,7 @@ TEST_F(NgInteropTest, EveryRecordOfEveryTableTheToolWritesReadsBack) {
     }
     EXPECT_GE(tables, 8);
     // The user table: ids present and absent agree with the tool, each record ends with its text.
-    VFileNG f(ng_test::Wide(table).c_str());
+    VFileNG f(ng_files::Wide(table).c_str());
     ASSERT_TRUE(f.Open(VFileNG::ReadOnly, true, false));
     std::set<int> present;
     for (int n = 1; n <= f.GetMaxRecordNumber(false); ++n)
@@ -137,7 +137,7 @@ TEST_F(NgInteropTest, EveryRecordOfEveryTableTheToolWritesReadsBack) {
 TEST_F(NgInteropTest, ChangesMadeHereShowInTheTool) {
   std::string table = MakeTable({1, 2, 3, 4, 5});
   {
-    VFileNG f(ng_test::Wide(table).c_str());
+    VFileNG f(ng_files::Wide(table).c_str());
     ASSERT_TRUE(f.Open(VFileNG::ReadWrite, true, false));
     ASSERT_TRUE(f.DeleteRecord(2));
     std::string copy = Read(f, 4);
@@ -153,7 +153,7 @@ TEST_F(NgInteropTest, ChangesMadeHereShowInTheTool) {
 
   // Reusing the freed block, then compacting: the tool still reads the same rows.
   {
-    VFileNG f(ng_test::Wide(table).c_str());
+    VFileNG f(ng_files::Wide(table).c_str());
     ASSERT_TRUE(f.Open(VFileNG::ReadWrite, true, false));
     std::string copy = Read(f, 5);
     ASSERT_TRUE(f.InsertRecordWithId(2, reinterpret_cast<unsigned char*>(copy.data()), static_cast<int>(copy.size())));
@@ -169,7 +169,7 @@ TEST_F(NgInteropTest, TablesWrittenHereWithSparseIdsOpenInTheTool) {
   std::string source = MakeTable({1, 2, 3});
   std::string header, record;
   {
-    VFileNG f(ng_test::Wide(source).c_str());
+    VFileNG f(ng_files::Wide(source).c_str());
     ASSERT_TRUE(f.Open(VFileNG::ReadOnly, true, false));
     header.resize(static_cast<size_t>(f.GetUserHeaderLength()));
     ASSERT_TRUE(f.ReadUserHeader(reinterpret_cast<unsigned char*>(header.data()), static_cast<int>(header.size())));
@@ -190,7 +190,7 @@ TEST_F(NgInteropTest, TablesWrittenHereWithSparseIdsOpenInTheTool) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     {
-      VFileNG f(ng_test::Wide(source).c_str());
+      VFileNG f(ng_files::Wide(source).c_str());
       ASSERT_TRUE(f.Create(VFileNG::ReadWrite, false, c.width, false));
       ASSERT_TRUE(f.WriteUserHeader(reinterpret_cast<unsigned char*>(header.data()), static_cast<int>(header.size())));
       for (int id : c.ids)

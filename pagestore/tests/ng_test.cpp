@@ -12,8 +12,8 @@
 namespace pagestore {
 namespace {
 
-using ng_test::Load;
-using ng_test::ReadAll;
+using ng_files::Load;
+using ng_files::ReadAll;
 
 std::string Bytes(char fill, int n) { return std::string(static_cast<size_t>(n), fill); }
 unsigned char* U(std::string& s) { return reinterpret_cast<unsigned char*>(s.data()); }
@@ -21,7 +21,7 @@ unsigned char* U(std::string& s) { return reinterpret_cast<unsigned char*>(s.dat
 class VFileNGTest : public ::testing::Test {
  protected:
   std::string path() const { return folder_.path() + "/a.gdbtable"; }
-  std::wstring wpath() const { return ng_test::Wide(path()); }
+  std::wstring wpath() const { return ng_files::Wide(path()); }
   void Create(VFileNG& f, int width = 5) { ASSERT_TRUE(f.Create(VFileNG::ReadWrite, false, width, false)); }
   int Insert(VFileNG& f, std::string data) {
     int n = -1;
@@ -236,7 +236,7 @@ TEST_F(VFileNGTest, FourByteWidthStopsBlocksAtFourGibibytes) {
     VFileNG f(wpath().c_str());
     Create(f, 4);
   }
-  ng_test::Patch(path(), 24, (int64_t{1} << 32) - 8, 8);  // end of data just below the limit
+  ng_files::Patch(path(), 24, (int64_t{1} << 32) - 8, 8);  // end of data just below the limit
   VFileNG f(wpath().c_str());
   ASSERT_TRUE(f.Open(VFileNG::ReadWrite, true, false));
   std::string data = "1234";
@@ -251,13 +251,13 @@ TEST_F(VFileNGTest, RenameCopyAndDeleteMoveAllFiles) {
   Insert(f, "kept");
   ASSERT_TRUE(f.DeleteRecord(1));
   Insert(f, "kept");
-  std::wstring renamed = ng_test::Wide(folder_.path() + "/b.gdbtable");
+  std::wstring renamed = ng_files::Wide(folder_.path() + "/b.gdbtable");
   ASSERT_TRUE(f.RenameFile(renamed.c_str()));
   EXPECT_TRUE(ReadAll(path()).empty());
   EXPECT_FALSE(ReadAll(folder_.path() + "/b.gdbtablx").empty());
   EXPECT_FALSE(ReadAll(folder_.path() + "/b.freelist").empty());
   EXPECT_EQ("kept", Read(f, 2));
-  std::wstring copy = ng_test::Wide(folder_.path() + "/c.gdbtable");
+  std::wstring copy = ng_files::Wide(folder_.path() + "/c.gdbtable");
   ASSERT_TRUE(f.CopyFileW(copy.c_str()));
   ASSERT_TRUE(f.DeleteFileW());
   EXPECT_TRUE(ReadAll(folder_.path() + "/b.gdbtablx").empty());
@@ -277,12 +277,12 @@ TEST_F(VFileNGTest, VersionTwoFilesOpenedForWritingTakeOverTheirFlatFreeList) {
     f.Close(false);
   }
   // Make it a version 2 file whose first block is free and listed in a flat free list.
-  ng_test::Patch(path(), 0, 2, 4);
-  ng_test::Patch(path(), 40, static_cast<uint32_t>(-100), 4);
+  ng_files::Patch(path(), 0, 2, 4);
+  ng_files::Patch(path(), 40, static_cast<uint32_t>(-100), 4);
   std::vector<uint8_t> flat(16, 0);
-  ng_test::Store(flat, 0, 104, 4);
-  ng_test::Store(flat, 8, static_cast<uint64_t>(freed), 8);
-  ng_test::WriteAll(folder_.path() + "/a.freelist", flat);
+  ng_files::Store(flat, 0, 104, 4);
+  ng_files::Store(flat, 8, static_cast<uint64_t>(freed), 8);
+  ng_files::WriteAll(folder_.path() + "/a.freelist", flat);
   VFileNG f(wpath().c_str());
   ASSERT_TRUE(f.Open(VFileNG::ReadWrite, true, false));
   EXPECT_EQ(3, f.Header().version);
@@ -323,8 +323,8 @@ TEST_F(VFileNGTest, DamagedFilesAreReportedNotTrusted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> bytes = good;
-    ng_test::Store(bytes, c.at, c.value, 4);
-    ng_test::WriteAll(path(), bytes);
+    ng_files::Store(bytes, c.at, c.value, 4);
+    ng_files::WriteAll(path(), bytes);
     VFileNG f(wpath().c_str());
     bool opened = f.Open(VFileNG::ReadOnly, true, false);
     EXPECT_EQ(c.opens, opened);
@@ -338,9 +338,9 @@ TEST_F(VFileNGTest, DamagedFilesAreReportedNotTrusted) {
   {
     // Positions at the top of the 64-bit range are refused, not added to.
     std::vector<uint8_t> bytes = good;
-    ng_test::Store(bytes, 24, 0x7FFFFFFFFFFFFFFFull, 8);  // end of data
-    ng_test::Store(bytes, 32, 0x7FFFFFFFFFFFFFF0ull, 8);  // user header
-    ng_test::WriteAll(path(), bytes);
+    ng_files::Store(bytes, 24, 0x7FFFFFFFFFFFFFFFull, 8);  // end of data
+    ng_files::Store(bytes, 32, 0x7FFFFFFFFFFFFFF0ull, 8);  // user header
+    ng_files::WriteAll(path(), bytes);
     VFileNG f(wpath().c_str());
     ASSERT_TRUE(f.Open(VFileNG::ReadWrite, true, false));
     EXPECT_EQ(0, f.GetUserHeaderLength());
@@ -352,8 +352,8 @@ TEST_F(VFileNGTest, DamagedFilesAreReportedNotTrusted) {
   {
     // An end of data inside the file's bytes never lets a new block overwrite them.
     std::vector<uint8_t> bytes = good;
-    ng_test::Store(bytes, 24, 40, 8);
-    ng_test::WriteAll(path(), bytes);
+    ng_files::Store(bytes, 24, 40, 8);
+    ng_files::WriteAll(path(), bytes);
     VFileNG f(wpath().c_str());
     ASSERT_TRUE(f.Open(VFileNG::ReadWrite, true, false));
     std::string data = Bytes('n', 10);
@@ -365,9 +365,9 @@ TEST_F(VFileNGTest, DamagedFilesAreReportedNotTrusted) {
   {
     // A length that passes the header's test but runs past the end of the file.
     std::vector<uint8_t> bytes = good;
-    ng_test::Store(bytes, 8, 1000, 4);
-    ng_test::Store(bytes, 54, 1000, 4);
-    ng_test::WriteAll(path(), bytes);
+    ng_files::Store(bytes, 8, 1000, 4);
+    ng_files::Store(bytes, 54, 1000, 4);
+    ng_files::WriteAll(path(), bytes);
     VFileNG f(wpath().c_str());
     ASSERT_TRUE(f.Open(VFileNG::ReadOnly, true, false));
     std::vector<unsigned char> buffer(1000);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace pagestore_test {
+namespace pagestore {
+
+namespace tools {
 
 // True when the program is on PATH.
 inline bool HaveTool(const std::string& name) {
@@ -45,4 +47,6 @@ inline void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes)
 inline std::wstring W(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
-}  // namespace pagestore_test
+}  // namespace tools
+
+}  // namespace pagestore

@@ -9,10 +9,12 @@
 
 #include "pagestore1_tools.h"
 
-using pagestore_test::HaveTool;
-using pagestore_test::ReadAll;
-using pagestore_test::Shell;
-using pagestore_test::W;
+namespace pagestore {
+
+using tools::HaveTool;
+using tools::ReadAll;
+using tools::Shell;
+using tools::W;
 
 namespace {
 
@@ -299,8 +301,10 @@ TEST(ShpFile, DeleteFileRemovesCompanionsButNotTable) {
     ShpFile f(W(Shp(base)));
     ASSERT_TRUE(f.Create(ShpFile::ovixShapePoint, nullptr));
   }
-  for (const char* ext : {".sbn", ".sbx", ".prj", ".dbf"}) pagestore_test::WriteAll(base + ext, {1});
+  for (const char* ext : {".sbn", ".sbx", ".prj", ".dbf"}) tools::WriteAll(base + ext, {1});
   ShpFile f(W(Shp(base)));
   ASSERT_TRUE(f.DeleteFileW());
   EXPECT_EQ(Shell("ls " + dir.path()), "gone.dbf\n");
 }
+
+}  // namespace pagestore

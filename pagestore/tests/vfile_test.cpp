@@ -7,9 +7,11 @@
 
 #include "pagestore1_tools.h"
 
-using pagestore_test::ReadAll;
-using pagestore_test::W;
-using pagestore_test::WriteAll;
+namespace pagestore {
+
+using tools::ReadAll;
+using tools::W;
+using tools::WriteAll;
 
 namespace {
 
@@ -113,7 +115,7 @@ TEST(VFile, FixedLengthFileCountsFromHeaderWithoutIndex) {
     }
     ASSERT_TRUE(f.DeleteRecord(1));
   }
-  EXPECT_EQ(pagestore_test::Shell("ls " + dir.path()), "lab.adf\n");  // fixed-length files have no index
+  EXPECT_EQ(tools::Shell("ls " + dir.path()), "lab.adf\n");  // fixed-length files have no index
   VFile f(W(path));
   ASSERT_TRUE(f.Open(VFile::ReadOnly, VFile::Indexed, false, false));
   EXPECT_EQ(f.GetNumRecs(), 4);
@@ -255,7 +257,9 @@ TEST(VFile, RenameCopyAndDeleteThePair) {
   EXPECT_EQ(ReadAll(dir.path() + "/q.shx"), ReadAll(dir.path() + "/p.shx"));
   ASSERT_TRUE(f.RenameFile(W(dir.path() + "/r.shp")));
   EXPECT_EQ(f.GetName(), W(dir.path() + "/r.shp"));
-  EXPECT_FALSE(pagestore_test::Shell("ls " + dir.path()).find("p.shx") != std::string::npos);
+  EXPECT_FALSE(tools::Shell("ls " + dir.path()).find("p.shx") != std::string::npos);
   ASSERT_TRUE(f.DeleteFileW());
-  EXPECT_EQ(pagestore_test::Shell("ls " + dir.path()), "q.shp\nq.shx\n");
+  EXPECT_EQ(tools::Shell("ls " + dir.path()), "q.shp\nq.shx\n");
 }
+
+}  // namespace pagestore

@@ -8,6 +8,8 @@
 #include <pagestore/endian.h>
 #include <pagestore/file_io.h>
 
+namespace pagestore {
+
 using pagestore::LoadI32;
 using pagestore::StoreI32;
 
@@ -554,3 +556,5 @@ bool VFile::CopyFileW(const std::wstring& destination) const {
   if (pagestore::PathExists(index)) return pagestore::CopyPath(index, destIndex) && pagestore::PathExists(destIndex);
   return true;
 }
+
+}  // namespace pagestore

@@ -34,7 +34,7 @@ String NameOf(IField* field) {
 
 // The bytes of a name in the default code page.
 int32_t CodePageLength(const String& name) {
-  CodePage codePage;
+  pagestore::CodePage codePage;
   return codePage.GetByteLength(name.c_str());
 }
 

@@ -14,6 +14,8 @@ namespace recordkitlib {
 class RecNumSet;
 }  // namespace recordkitlib
 
+namespace pagestore {
+
 class OVIX_EXPORT BinIndex {
  public:
   struct SearchBox {
@@ -52,3 +54,5 @@ class OVIX_EXPORT BinIndex {
   std::vector<int32_t> binCount_;
   std::vector<uint8_t> buffer_;
 };
+
+}  // namespace pagestore

@@ -15,6 +15,8 @@ namespace recordkitlib {
 class ExternalSort;
 }  // namespace recordkitlib
 
+namespace pagestore {
+
 class OVIX_EXPORT BinIndexBuilder {
  public:
   struct IntBox {
@@ -62,3 +64,5 @@ class OVIX_EXPORT BinIndexBuilder {
   std::unique_ptr<recordkitlib::ExternalSort> sorter_;
   std::wstring path_;
 };
+
+}  // namespace pagestore

@@ -11,6 +11,8 @@
 #include <platform/api.h>
 #include <zyqcore/string.h>
 
+namespace pagestore {
+
 class OVIX_EXPORT CodePage {
  public:
   enum ovixCodePageEnum {
@@ -104,3 +106,5 @@ class OVIX_EXPORT CodePage {
   std::unique_ptr<unsigned char[]> fromWindows_;
   std::unique_ptr<unsigned char[]> arabicIndex_;
 };
+
+}  // namespace pagestore

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace pagestore {
+
 template <class Key, class KeyArg, class Value, class ValueArg>
 class Hash {
  public:
@@ -65,3 +67,5 @@ class Hash {
   std::vector<Entry*> heads_;
   size_t count_ = 0;
 };
+
+}  // namespace pagestore

@@ -14,8 +14,8 @@
 #include <zyqcore/string.h>
 
 namespace pagestore {
+
 class FileHandle;
-}
 
 class OVIX_EXPORT DBase {
  public:
@@ -183,3 +183,5 @@ class OVIX_EXPORT DBase {
   int error_ = 0;
   CodePage codePage_;
 };
+
+}  // namespace pagestore

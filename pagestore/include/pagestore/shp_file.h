@@ -9,6 +9,8 @@
 #include <pagestore/vfile.h>
 #include <zyqcore/string.h>
 
+namespace pagestore {
+
 class OVIX_EXPORT ShpFile {
  public:
   enum ovixShapeTypeEnum {
@@ -111,3 +113,5 @@ class OVIX_EXPORT ShpFile {
   std::vector<uint8_t> buffer_;
   std::wstring projection_;
 };
+
+}  // namespace pagestore

@@ -11,8 +11,8 @@
 #include <zyqcore/string.h>
 
 namespace pagestore {
+
 class FileHandle;
-}
 
 class OVIX_EXPORT VFile {
  public:
@@ -118,3 +118,5 @@ class OVIX_EXPORT VFile {
   std::unique_ptr<pagestore::FileHandle> data_;
   std::unique_ptr<pagestore::FileHandle> index_;
 };
+
+}  // namespace pagestore
