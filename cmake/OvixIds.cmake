@@ -1,9 +1,19 @@
-# Generates a header of GUID constants from an identifier list.
+# Generates headers of GUID constants from identifier lists.
 #
 # A list holds one constant a line: its full name (CLSID_Field, IID_IField, LIBID_strataForm,
 # CATID_GeoObjects), optionally followed by a braced value. Constants without a value get the
 # name-based UUID (version 5, SHA-1) of their full name under the project namespace, so that values
-# are stable across builds and hosts. '#' starts a comment.
+# are stable across builds and hosts, and a constant keeps its value when it moves to another list
+# or family. '#' starts a comment.
+#
+# A line "[family]" (lower case, digits and '_') starts a family: the constants up to the next
+# family line. A list with families generates one header per family, <ids/<list>/<family>.h>, and
+# <ids/<list>.h> including them all; in such a list every constant belongs to a family. A list
+# without families generates <ids/<list>.h> alone. A header is written only when its text changes,
+# so that adding a constant to a family recompiles only the sources that include that family.
+#
+# ovix_generate_id_table() then writes <ids/id_table.h>: every constant generated so far, name and
+# address, for the test that checks that values never change.
 set(OVIX_ID_NAMESPACE "2ef9e02b-6bb3-445b-baa1-a6fe9daad55a")
 set(OVIX_GENERATED_INCLUDE_DIR ${CMAKE_BINARY_DIR}/generated/include)
 
@@ -23,17 +33,47 @@ function(_ovix_guid_initializer uuid out)
   set(${out} "{0x${d1}u, 0x${d2}u, 0x${d3}u, {0x${b0}, 0x${b1}${tail}}}" PARENT_SCOPE)
 endfunction()
 
+# Writes `content` to `path` unless the file already holds exactly that text.
+function(_ovix_write_if_changed path content)
+  if(EXISTS ${path})
+    file(READ ${path} old)
+    if(old STREQUAL content)
+      return()
+    endif()
+  endif()
+  file(WRITE ${path} "${content}")
+endfunction()
+
 function(ovix_generate_ids name listfile)
   if(NOT CMAKE_SCRIPT_MODE_FILE)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${listfile})
   endif()
+  get_property(known GLOBAL PROPERTY OVIX_ID_CONSTANTS)
   file(STRINGS ${listfile} lines)
+  set(families "")
+  set(family "")
   set(body "")
   set(names "")
+  set(entries "")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "#.*$" "" line "${line}")
     string(STRIP "${line}" line)
     if(line STREQUAL "")
+      continue()
+    endif()
+    if(line MATCHES "^\\[([a-z][a-z0-9_]*)\\]$")
+      set(next "${CMAKE_MATCH_1}")
+      if(next IN_LIST families)
+        message(FATAL_ERROR "${listfile}: family [${next}] is started twice")
+      endif()
+      if(NOT family STREQUAL "")
+        set(body_${family} "${body}")
+      elseif(NOT body STREQUAL "")
+        message(FATAL_ERROR "${listfile}: constants before the first family line")
+      endif()
+      list(APPEND families ${next})
+      set(family "${next}")
+      set(body "")
       continue()
     endif()
     if(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)[ \t]+{([0-9A-Fa-f-]+)}$")
@@ -45,21 +85,55 @@ function(ovix_generate_ids name listfile)
     else()
       message(FATAL_ERROR "${listfile}: cannot read identifier line '${line}'")
     endif()
-    if(const IN_LIST names)
+    if(const IN_LIST names OR const IN_LIST known)
       message(FATAL_ERROR "${listfile}: ${const} is listed twice")
     endif()
     list(APPEND names ${const})
     _ovix_guid_initializer("${uuid}" init)
     string(APPEND body "inline constexpr GUID ${const} = ${init};\n")
   endforeach()
-  set(header ${OVIX_GENERATED_INCLUDE_DIR}/ids/${name}.h)
-  set(content "// Generated from ${listfile}; do not edit.\n#pragma once\n#include <platform/guid.h>\n\n${body}")
-  if(EXISTS ${header})
-    file(READ ${header} old)
+
+  set(dir ${OVIX_GENERATED_INCLUDE_DIR}/ids)
+  set(preamble "#pragma once\n#include <platform/guid.h>\n\n")
+  if(families STREQUAL "")
+    _ovix_write_if_changed(${dir}/${name}.h "// Generated from ${listfile}; do not edit.\n${preamble}${body}")
+    file(REMOVE_RECURSE ${dir}/${name})
   else()
-    set(old "")
+    set(body_${family} "${body}")
+    set(umbrella "// Generated from ${listfile}; do not edit. Every family of the list.\n#pragma once\n")
+    set(written "")
+    foreach(f IN LISTS families)
+      _ovix_write_if_changed(${dir}/${name}/${f}.h
+                             "// Generated from ${listfile}, family [${f}]; do not edit.\n${preamble}${body_${f}}")
+      string(APPEND umbrella "#include <ids/${name}/${f}.h>\n")
+      list(APPEND written ${dir}/${name}/${f}.h)
+    endforeach()
+    _ovix_write_if_changed(${dir}/${name}.h "${umbrella}")
+    # A family that left the list takes its header along, so that no source compiles against it.
+    file(GLOB present ${dir}/${name}/*.h)
+    foreach(h IN LISTS present)
+      if(NOT h IN_LIST written)
+        file(REMOVE ${h})
+      endif()
+    endforeach()
   endif()
-  if(NOT old STREQUAL content)
-    file(WRITE ${header} "${content}")
-  endif()
+  set_property(GLOBAL APPEND PROPERTY OVIX_ID_CONSTANTS ${names})
+  set_property(GLOBAL APPEND PROPERTY OVIX_ID_LISTS ${name})
+endfunction()
+
+# <ids/id_table.h>: every constant of the lists generated so far, in list order.
+function(ovix_generate_id_table)
+  get_property(lists GLOBAL PROPERTY OVIX_ID_LISTS)
+  get_property(names GLOBAL PROPERTY OVIX_ID_CONSTANTS)
+  set(content "// Generated from the identifier lists; do not edit. Every constant, name and value.\n#pragma once\n")
+  foreach(l IN LISTS lists)
+    string(APPEND content "#include <ids/${l}.h>\n")
+  endforeach()
+  string(APPEND content "\nstruct OvixIdEntry {\n  const char* name;\n  const GUID* value;\n};\n\n"
+                        "inline constexpr OvixIdEntry kOvixIdTable[] = {\n")
+  foreach(n IN LISTS names)
+    string(APPEND content "    {\"${n}\", &${n}},\n")
+  endforeach()
+  string(APPEND content "};\n")
+  _ovix_write_if_changed(${OVIX_GENERATED_INCLUDE_DIR}/ids/id_table.h "${content}")
 endfunction()

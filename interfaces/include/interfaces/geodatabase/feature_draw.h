@@ -1,6 +1,6 @@
 // A feature's drawing of itself on a display and its feature class's invalid area.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/feature_draw.h>
 #include <interfaces/display/display.h>
 
 // The feature's side.

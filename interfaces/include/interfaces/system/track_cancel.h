@@ -1,7 +1,7 @@
 // Cancel trackers and progressors: how a long operation learns that its caller wants it to stop,
 // and the range of the progress bar the caller shows.
 #pragma once
-#include <ids/system.h>
+#include <ids/system/track_cancel.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IProgressor : IUnknown {
