@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include <ids/tests/framework.h>
 #include <platform/testing.h>
 #include <zyqcore/sxs.h>
 

@@ -1,5 +1,6 @@
 // Relationship-class data elements built from the arguments of a creation call.
 #include <geostore/geomodel_util.h>
+#include <ids/elements.h>
 #include <interfaces/geodatabase/catalog.h>
 #include <platform/bstring.h>
 #include <platform/com.h>

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <ids/geometry.h>
 #include <platform/com.h>
 #include <platform/com_ptr.h>
 #include <platform/module.h>

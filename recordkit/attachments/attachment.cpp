@@ -1,5 +1,6 @@
 #include "attachments/attachment.h"
 
+#include <ids/geodatabase/workspaces.h>
 #include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/rows.h>
 #include <recordkitlib/recordkit_util.h>

@@ -2,6 +2,7 @@
 // updating, and deleting one attachment or all of a parent row's.
 #include "attachments/attachment_manager.h"
 
+#include <ids/objects/query_def.h>
 #include <interfaces/geodatabase/cursors.h>
 #include <interfaces/geodatabase/id_sets.h>
 #include <interfaces/geodatabase/query_filters.h>

@@ -1,6 +1,6 @@
 #include "fields/class_descriptions.h"
 
-#include <ids/strataform.h>
+#include <ids/strataform/type_library.h>
 #include <platform/com_ptr.h>
 #include <platform/guarded.h>
 #include <recordkitlib/recordkit_util.h>

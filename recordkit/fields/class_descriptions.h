@@ -3,6 +3,7 @@
 // CLSID_Feature, polygons in a shape field "SHAPE").
 #pragma once
 #include <interfaces/geodatabase/class_descriptions.h>
+#include <ids/geodatabase/rows.h>
 #include <zyqcore/string.h>
 
 #include <framework/unknown.h>

@@ -1,5 +1,6 @@
 #include "fields/geometry_def.h"
 
+#include <ids/geodatabase/workspaces.h>
 #include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/xml/xml_serialize_data.h>
 #include <recordkitlib/recordkit_util.h>

@@ -1,8 +1,8 @@
 #include "gridsize/geometry_server.h"
 
-#include <ids/framework.h>
-#include <ids/geodatabase.h>
-#include <ids/geometry.h>
+#include <ids/framework/class_id.h>
+#include <ids/geodatabase/grid_size.h>
+#include <ids/geometry/shape.h>
 #include <zyqcore/create_instance.h>
 
 namespace recordkit {

@@ -1,8 +1,9 @@
 // recordkit's component table: its 86 classes in table order. Classes that later subsystems build
 // stand in as placeholders until then. The factories are made when the library loads; the table
 // holds one reference on each, released when the library is unloaded.
-#include <ids/geodatabase.h>
-#include <ids/strataform.h>
+#include <ids/geodatabase/serializers.h>
+#include <ids/strataform/categories.h>
+#include <ids/strataform/type_library.h>
 
 #include <framework/component_table.h>
 

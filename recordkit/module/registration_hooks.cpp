@@ -2,8 +2,8 @@
 // under the identifier that clients look it up by.
 #include <framework/registration_hooks.h>
 
-#include <ids/geodatabase.h>
-#include <ids/strataform.h>
+#include <ids/geodatabase/errors.h>
+#include <ids/geodatabase/workspaces.h>
 
 #include <framework/registration.h>
 

@@ -1,6 +1,6 @@
 #include "nameobjects/name_support.h"
 
-#include <ids/strataform.h>
+#include <ids/strataform/categories.h>
 #include <interfaces/system/clone.h>
 #include <platform/comcat.h>
 #include <recordkitlib/fdb_dataset_name.h>

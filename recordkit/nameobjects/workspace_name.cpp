@@ -1,6 +1,5 @@
 #include "nameobjects/workspace_name.h"
 
-#include <ids/geodatabase.h>
 #include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <interfaces/system/clone.h>

@@ -5,6 +5,7 @@
 // Traits give the element interface, the class identifier, the XML type name, and whether the type
 // is written in the namespace of the document being written (else in the geodatabase namespace).
 #pragma once
+#include <ids/geodatabase/xml_filter_def.h>
 #include <interfaces/geodatabase/attachments.h>
 #include <interfaces/geodatabase/filters.h>
 #include <interfaces/geodatabase/records.h>

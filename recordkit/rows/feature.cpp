@@ -1,6 +1,7 @@
 // The row object's identity, set-up by its table, the value buffer's ownership and the accessors.
 #include "rows/feature.h"
 
+#include <ids/strataform/type_library.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <platform/com.h>
 

@@ -4,7 +4,7 @@
 // it up with a field set and a value buffer and fills the slots; the row reads and changes the
 // slots, tracks what changed, and stores, deletes and validates itself through its table.
 #pragma once
-#include <interfaces/display/feature_draw.h>
+#include <interfaces/geodatabase/feature_draw.h>
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/features.h>
 #include <interfaces/geodatabase/relationships.h>

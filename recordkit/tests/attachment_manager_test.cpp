@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <ids/objects/query_def.h>
 #include <interfaces/geodatabase/attachment_manager.h>
 #include <interfaces/geodatabase/fields.h>
 #include <interfaces/geodatabase/result_codes.h>

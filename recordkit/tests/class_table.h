@@ -1,7 +1,38 @@
 // The 86 classes of recordkit's component table, in table order, with their class names.
 #pragma once
-#include <ids/geodatabase.h>
-#include <ids/strataform.h>
+#include <ids/geodatabase/annotation.h>
+#include <ids/geodatabase/attachment_manager.h>
+#include <ids/geodatabase/attachments.h>
+#include <ids/geodatabase/class_descriptions.h>
+#include <ids/geodatabase/collections.h>
+#include <ids/geodatabase/cursors.h>
+#include <ids/geodatabase/data_statistics.h>
+#include <ids/geodatabase/datasets.h>
+#include <ids/geodatabase/enum_geometry.h>
+#include <ids/geodatabase/errors.h>
+#include <ids/geodatabase/events.h>
+#include <ids/geodatabase/fields.h>
+#include <ids/geodatabase/geometry_def.h>
+#include <ids/geodatabase/geometry_result_options.h>
+#include <ids/geodatabase/grid_size.h>
+#include <ids/geodatabase/id_sets.h>
+#include <ids/geodatabase/indexes.h>
+#include <ids/geodatabase/metadata.h>
+#include <ids/geodatabase/name_checking.h>
+#include <ids/geodatabase/names.h>
+#include <ids/geodatabase/query_filters.h>
+#include <ids/geodatabase/records.h>
+#include <ids/geodatabase/relationships.h>
+#include <ids/geodatabase/rows.h>
+#include <ids/geodatabase/schema_locks.h>
+#include <ids/geodatabase/selections.h>
+#include <ids/geodatabase/serializers.h>
+#include <ids/geodatabase/table_sort.h>
+#include <ids/geodatabase/workspace.h>
+#include <ids/geodatabase/workspace_items.h>
+#include <ids/geodatabase/workspaces.h>
+#include <ids/geodatabase/xml_filter_def.h>
+#include <ids/strataform/type_library.h>
 
 namespace recordkit {
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <ids/tests/recordkit.h>
 #include <interfaces/geodatabase/collections.h>
 #include <interfaces/xml/xml_serialize.h>
 #include <interfaces/xml/xml_serialize_data.h>

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include <ids/geodatabase/xml_filter_def.h>
 #include <interfaces/geodatabase/collections.h>
 #include <test_support/persisted_forms.h>
 #include <zyqcore/memory_stream.h>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <framework/class_factory.h>
+#include <ids/geodatabase/attachments.h>
 #include <interfaces/framework/class_id.h>
 #include <interfaces/geodatabase/annotation.h>
 #include <platform/errorinfo.h>

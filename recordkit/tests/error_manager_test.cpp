@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <ids/geodatabase/collections.h>
+#include <ids/geodatabase/workspaces.h>
 #include <interfaces/geodatabase/result_codes.h>
 #include <platform/testing.h>
 #include <recordkitlib/recordkit_util.h>

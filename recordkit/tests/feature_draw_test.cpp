@@ -1,6 +1,6 @@
 // Features drawing themselves by phase, style, geometry type and symbol kind, and the feature
 // class's invalid area that features hand on and add their shapes to.
-#include <interfaces/display/feature_draw.h>
+#include <interfaces/geodatabase/feature_draw.h>
 #include <interfaces/geodatabase/features.h>
 #include <interfaces/geometry/operators.h>
 

@@ -1,6 +1,7 @@
 // The geodatabase error object and its lookup service through the registry.
 #include <gtest/gtest.h>
 
+#include <ids/geodatabase/collections.h>
 #include <interfaces/geodatabase/result_codes.h>
 
 #include "error_test_support.h"

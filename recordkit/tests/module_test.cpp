@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include <ids/strataform/categories.h>
 #include <interfaces/framework/class_id.h>
 
 #include "class_table.h"

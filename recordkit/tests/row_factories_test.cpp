@@ -2,6 +2,7 @@
 // that a refused request leaves no object behind.
 #include <gtest/gtest.h>
 
+#include <ids/strataform/type_library.h>
 #include <interfaces/framework/class_id.h>
 #include <platform/com_ptr.h>
 

@@ -1,6 +1,8 @@
 // Table sort in memory: the order of nulls, texts with and without case, cut-off texts, descending
 // keys, the caller's comparison, a given cursor, cancel, the ID enumerator, refused field texts,
 // and more rows than the memory budget holds; and which sorts are handed to the store as ORDER BY.
+#include <ids/geodatabase/workspace_factory.h>
+#include <ids/tests/support.h>
 #include <interfaces/geodatabase/order_by_sources.h>
 #include <interfaces/geodatabase/table_sort.h>
 #include <platform/guid.h>

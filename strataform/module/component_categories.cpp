@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include <ids/strataform.h>
+#include <ids/strataform/categories.h>
 
 namespace strataform {
 

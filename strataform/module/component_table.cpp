@@ -2,7 +2,7 @@
 // proxy/stub factory, which it registers under a plain ProgID rather than through the table; beyond
 // it, registration files the component categories of the geodatabase's classes and the type
 // library, kept in the ".tlb" file beside the library.
-#include <ids/strataform.h>
+#include <ids/strataform/type_library.h>
 #include <platform/windows.h>
 
 #include <framework/component_table.h>

@@ -1,6 +1,6 @@
 #include "proxy/proxy_stub_factory.h"
 
-#include <ids/strataform.h>
+#include <ids/strataform/type_library.h>
 #include <platform/com.h>
 
 #include <framework/module.h>

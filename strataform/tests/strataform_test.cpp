@@ -3,7 +3,8 @@
 
 #include <filesystem>
 
-#include <ids/strataform.h>
+#include <ids/strataform/categories.h>
+#include <ids/strataform/type_library.h>
 #include <platform/windows.h>
 #include <test_support/build_paths.h>
 #include <test_support/registry_values.h>

@@ -1,6 +1,6 @@
 // Interfaces of the framework's test library, shared by the library, the tests and the client.
 #pragma once
-#include <ids/framework.h>
+#include <ids/tests/framework.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IFrameworkTestValue : IUnknown {

@@ -1,4 +1,5 @@
 #include "de_relationship_class.h"
+#include <ids/elements.h>
 
 namespace elements {
 

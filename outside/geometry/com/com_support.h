@@ -1,6 +1,7 @@
 // What the component classes share: turning engine failures into result codes, the library's
 // private access to the values behind its objects, and reading those values from another object.
 #pragma once
+#include <ids/geometry/library.h>
 #include <interfaces/geometry/operators.h>
 #include <interfaces/geometry/shape.h>
 #include <platform/com_ptr.h>

@@ -1,6 +1,5 @@
 // LongArray: an ordered list of 32-bit integers.
 #pragma once
-#include <ids/objects.h>
 #include <interfaces/objects/array.h>
 
 #include "value_array.h"

@@ -1,5 +1,7 @@
 // The library's component table; the build generates its type library and string table.
 #include <framework/component_table.h>
+#include <ids/objects/gp_coded_values.h>
+#include <ids/objects/query_def.h>
 
 #include "de_gdb_utilities.h"
 #include "field_choice_list.h"

@@ -1,6 +1,6 @@
 #include "query_def.h"
 
-#include <ids/geodatabase.h>
+#include <ids/objects/query_def.h>
 #include <zyqcore/string.h>
 
 #include "stream_form.h"

@@ -1,6 +1,5 @@
 // StringArray: an ordered list of texts; null and empty texts stay apart, embedded NULs are kept.
 #pragma once
-#include <ids/objects.h>
 #include <interfaces/objects/array.h>
 #include <platform/bstring.h>
 

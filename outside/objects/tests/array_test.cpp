@@ -1,3 +1,4 @@
+#include <ids/objects/set.h>
 #include <interfaces/objects/array.h>
 #include <interfaces/objects/uid.h>
 #include <interfaces/system/clone.h>

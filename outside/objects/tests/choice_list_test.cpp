@@ -1,6 +1,7 @@
 #include <atomic>
 #include <string>
 
+#include <ids/objects/uid.h>
 #include <interfaces/geodatabase/gp_value.h>
 #include <interfaces/objects/gp_coded_values.h>
 #include <zyqcore/variant.h>

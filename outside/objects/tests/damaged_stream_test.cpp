@@ -1,5 +1,6 @@
 // Every stream form read back from damaged bytes fails with a code: cut short anywhere, counts
 // and lengths that claim more than the stream holds, negative counts, unknown versions.
+#include <ids/objects/set.h>
 #include <interfaces/objects/array.h>
 #include <interfaces/objects/memory_blob_stream.h>
 #include <interfaces/objects/property_set.h>

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <ids/objects.h>
 #include <platform/bstring.h>
 #include <platform/com.h>
 #include <platform/com_ptr.h>

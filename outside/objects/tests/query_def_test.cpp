@@ -1,5 +1,6 @@
 // The query definition: its three texts through its stream form and its copies, and damaged forms
 // refused.
+#include <ids/objects/query_def.h>
 #include <interfaces/geodatabase/table_impl.h>
 #include <interfaces/system/clone.h>
 

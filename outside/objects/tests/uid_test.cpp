@@ -1,3 +1,6 @@
+#include <ids/objects/memory_blob_stream.h>
+#include <ids/objects/property_set.h>
+#include <ids/objects/set.h>
 #include <interfaces/objects/uid.h>
 #include <interfaces/system/clone.h>
 #include <zyqcore/variant.h>

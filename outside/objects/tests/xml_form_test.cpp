@@ -1,7 +1,6 @@
 // The XML forms written into a real XML text by the serialisation library and read back from it.
 #include <string>
 
-#include <ids/xml.h>
 #include <interfaces/objects/array.h>
 #include <interfaces/objects/property_set.h>
 #include <interfaces/system/clone.h>

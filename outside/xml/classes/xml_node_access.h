@@ -3,7 +3,7 @@
 #pragma once
 #include <memory>
 
-#include <ids/xml.h>
+#include <ids/xml/library.h>
 #include <platform/unknown.h>
 
 #include <xml/xml_node.h>

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <ids/objects.h>
-#include <ids/xml.h>
 #include <interfaces/xml/xml_constants.h>
 #include <interfaces/xml/xml_serialize.h>
 #include <interfaces/xml/xml_serialize_data.h>

@@ -115,6 +115,16 @@ struct VARIANT {
 };
 static_assert(sizeof(VARIANT) == 24);
 
+// Enumerators of values.
+OVIX_INTERFACE_TYPE IEnumVARIANT : IUnknown {
+  OVIX_IID(IID_IEnumVARIANT);
+  // Up to `count` values into `values`; `fetched` (may be null) receives how many. S_FALSE at the end.
+  virtual HRESULT Next(ULONG count, VARIANT* values, ULONG* fetched) = 0;
+  virtual HRESULT Skip(ULONG count) = 0;
+  virtual HRESULT Reset() = 0;
+  virtual HRESULT Clone(IEnumVARIANT** copy) = 0;
+};
+
 // Flags of VariantChangeType.
 inline constexpr USHORT VARIANT_NOVALUEPROP = 0x01;
 inline constexpr USHORT VARIANT_ALPHABOOL = 0x02;

@@ -1,6 +1,6 @@
 #include "rows/coverage_annotation/coverage_annotation_feature.h"
 
-#include <ids/strataform.h>
+#include <ids/strataform/type_library.h>
 #include <interfaces/framework/class_id.h>
 #include <zyqcore/create_instance.h>
 

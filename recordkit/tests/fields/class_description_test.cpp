@@ -1,5 +1,6 @@
 // The default class descriptions: names, row classes, required fields.
-#include <ids/strataform.h>
+#include <ids/geodatabase/rows.h>
+#include <ids/strataform/type_library.h>
 #include <interfaces/geodatabase/class_descriptions.h>
 #include <zyqcore/variant.h>
 

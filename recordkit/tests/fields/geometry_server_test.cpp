@@ -1,5 +1,5 @@
 // GeometryServer: the geometry service answered under recordkit's class identifier.
-#include <ids/framework.h>
+#include <ids/geodatabase/grid_size.h>
 #include <interfaces/framework/class_id.h>
 #include <interfaces/geometry/geometry.h>
 #include <interfaces/geometry/shape.h>

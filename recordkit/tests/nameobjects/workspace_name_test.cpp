@@ -1,5 +1,6 @@
 // Workspace names: persistence in both forms with secrets and hidden properties left out, the
 // factory found again by class identifier or ProgID, and opening through the recording factories.
+#include <ids/tests/support.h>
 #include <interfaces/geodatabase/result_codes.h>
 #include <test_support/table_operations.h>
 #include <interfaces/geodatabase/datasets.h>

@@ -1,6 +1,6 @@
 // Tells the class identifier and ProgID of the object that answers it.
 #pragma once
-#include <ids/framework.h>
+#include <ids/framework/class_id.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IClassID : IUnknown {

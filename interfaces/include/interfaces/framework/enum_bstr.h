@@ -1,6 +1,6 @@
 // An enumeration of strings, one at a time.
 #pragma once
-#include <ids/framework.h>
+#include <ids/framework/enum_bstr.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IEnumBSTR : IUnknown {

@@ -2,7 +2,7 @@
 // object reaches the inner object's own identity and count through it; every other interface of the
 // inner object forwards to its controlling unknown.
 #pragma once
-#include <ids/framework.h>
+#include <ids/framework/internal_unknown.h>
 #include <platform/unknown.h>
 
 OVIX_INTERFACE_TYPE IOVIXInternalUnknown {

@@ -1,6 +1,6 @@
 // A class factory that keeps one instance per thread.
 #pragma once
-#include <ids/framework.h>
+#include <ids/framework/singleton.h>
 #include <platform/unknown.h>
 
 OVIX_INTERFACE_TYPE ISingleton : IUnknown {

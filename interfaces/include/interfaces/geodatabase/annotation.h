@@ -1,7 +1,7 @@
 // Annotation rows: the coverage annotation feature, a feature that also carries the row's stored
 // annotation as a block of bytes whose layout belongs to the code that writes and reads it.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/annotation.h>
 #include <interfaces/objects/memory_blob_stream.h>
 
 OVIX_INTERFACE_TYPE ICoverageAnnotationFeature : IUnknown {

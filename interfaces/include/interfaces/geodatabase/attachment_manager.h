@@ -3,7 +3,7 @@
 // setup and removal (IAttachmentStorageAdmin), and what a table offers about its own storage
 // (ITableAttachments).
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/attachment_manager.h>
 #include <interfaces/geodatabase/attachments.h>
 #include <interfaces/objects/array.h>
 #include <platform/oleauto.h>

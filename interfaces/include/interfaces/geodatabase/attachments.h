@@ -1,7 +1,7 @@
 // Attachments as values: one attachment row (IAttachment), its description without the bytes
 // (IAttachmentInfo) and its content (IAttachmentData), with the interfaces that fill them.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/attachments.h>
 #include <interfaces/objects/memory_blob_stream.h>
 #include <platform/oleauto.h>
 

@@ -3,7 +3,7 @@
 // and the workspace services that hand out the catalog and create a relationship class from its
 // description under a catalog item.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/catalog.h>
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/relationships.h>
 #include <interfaces/objects/array.h>

@@ -1,7 +1,7 @@
 // Class descriptions: what kind of table or feature class a client is creating, with the row
 // class, the class extension and the fields every class of that kind must have.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/class_descriptions.h>
 #include <interfaces/geodatabase/fields.h>
 #include <interfaces/geodatabase/names.h>
 #include <interfaces/objects/uid.h>

@@ -2,7 +2,7 @@
 // Positions are zero-based; Insert at -1 or at the count appends. Each collection holds one
 // reference on each member.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/collections.h>
 #include <interfaces/geodatabase/attachments.h>
 #include <interfaces/geodatabase/fields.h>
 #include <interfaces/geodatabase/filters.h>

@@ -1,7 +1,7 @@
 // Cursors over the rows of a table or the features of a feature class, and the set-up interfaces
 // of the two cursors that code with nothing (or a long list of key values) to search hands out.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/cursors.h>
 #include <interfaces/geodatabase/fields.h>
 #include <interfaces/objects/array.h>
 #include <platform/oleauto.h>

@@ -2,18 +2,9 @@
 // of its values as numbers; the enumerators of values it hands out and the statistics object it
 // feeds.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/data_statistics.h>
 #include <interfaces/geodatabase/cursors.h>
 #include <platform/oleauto.h>
-
-OVIX_INTERFACE_TYPE IEnumVARIANT : IUnknown {
-  OVIX_IID(IID_IEnumVARIANT);
-  // Up to `count` values into `values`; `fetched` (may be null) receives how many. S_FALSE at the end.
-  virtual HRESULT Next(ULONG count, VARIANT* values, ULONG* fetched) = 0;
-  virtual HRESULT Skip(ULONG count) = 0;
-  virtual HRESULT Reset() = 0;
-  virtual HRESULT Clone(IEnumVARIANT** copy) = 0;
-};
 
 OVIX_INTERFACE_TYPE IEnumVariantSimple : IUnknown {
   OVIX_IID(IID_IEnumVariantSimple);

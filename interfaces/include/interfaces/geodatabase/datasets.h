@@ -1,7 +1,7 @@
 // Datasets, the classes of tables and feature classes as far as names and containers reach them,
 // the containers that hold classes and networks, and the enumerators of datasets and dataset types.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/datasets.h>
 #include <platform/oleauto.h>
 
 struct IName;

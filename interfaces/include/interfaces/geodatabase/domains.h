@@ -1,7 +1,7 @@
 // Attribute domains as a field holds them. The domain subsystem adds the rest of IDomain after its
 // name.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/domains.h>
 #include <platform/oleauto.h>
 
 // How a value of a domain's field is carried to the pieces of a split feature.

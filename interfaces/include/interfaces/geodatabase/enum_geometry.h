@@ -1,7 +1,7 @@
 // Enumeration of geometries: the shapes of the features of a feature class or a selection set that
 // pass a filter, handed out one after the other.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/enum_geometry.h>
 #include <platform/oleauto.h>
 
 struct IGeometry;

@@ -1,7 +1,7 @@
 // Geodatabase errors: the per-thread error manager through which data-access code reports a
 // failure, and the error object it leaves on the thread with one record per failure chained.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/errors.h>
 #include <platform/oleauto.h>
 
 struct IUID;

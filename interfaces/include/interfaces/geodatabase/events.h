@@ -1,7 +1,7 @@
 // Event interfaces of object classes and workspaces, and the helper that forwards them to a listener
 // without the event source holding the listener.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/events.h>
 #include <interfaces/geodatabase/rows.h>
 #include <platform/oleauto.h>
 

@@ -2,7 +2,7 @@
 // aggregating features, and the edits that keep shapes in their class's spatial reference and the
 // class's area and length fields in step; and what a feature class offers its features.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/features.h>
 #include <interfaces/geodatabase/rows.h>
 #include <interfaces/geometry/geometry.h>
 #include <interfaces/geometry/spatial_reference.h>

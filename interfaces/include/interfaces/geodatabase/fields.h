@@ -1,7 +1,7 @@
 // Field definitions and field lists: the column definitions that tables, feature classes, cursors
 // and record sets hand out, and the lists that describe their columns.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/fields.h>
 #include <interfaces/geodatabase/domains.h>
 #include <interfaces/geodatabase/geometry_def.h>
 #include <interfaces/geodatabase/sql_syntax.h>

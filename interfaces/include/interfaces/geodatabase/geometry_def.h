@@ -1,7 +1,7 @@
 // The geometry definition of a shape column: shape kind, Z and M, spatial reference and the grid
 // sizes of its spatial index.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/geometry_def.h>
 #include <interfaces/geometry/geometry.h>
 #include <interfaces/geometry/spatial_reference.h>
 #include <platform/oleauto.h>

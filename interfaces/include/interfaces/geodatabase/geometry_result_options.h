@@ -1,7 +1,7 @@
 // How a producer of query results shapes the geometries it hands back (densified, generalized),
 // and the release check of objects that can be written into older documents.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/geometry_result_options.h>
 #include <interfaces/system/tarvola_version.h>
 #include <platform/oleauto.h>
 

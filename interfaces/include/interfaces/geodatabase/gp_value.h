@@ -1,7 +1,7 @@
 // Geoprocessing values and data types: fields and indexes are values whose data types name them,
 // so tools can describe them by property, show them as text and offer choices of them.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/gp_value.h>
 #include <interfaces/objects/array.h>
 #include <interfaces/objects/gp_message.h>
 #include <platform/oleauto.h>

@@ -1,8 +1,8 @@
 // The spatial-index grid sizes proposed for the shape field of a feature class.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/grid_size.h>
 #include <interfaces/geodatabase/datasets.h>
-#include <interfaces/objects/track_cancel.h>
+#include <interfaces/system/track_cancel.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IGridSizeCalculator : IUnknown {

@@ -1,7 +1,7 @@
 // Sets of 32-bit object IDs and record numbers, their enumerators, and the pools that keep ID
 // sets, ID mappings and rows by ID.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/id_sets.h>
 #include <interfaces/geodatabase/rows.h>
 #include <platform/oleauto.h>
 

@@ -1,7 +1,7 @@
 // Index definitions and index lists: the attribute indexes of a table, each over an ordered list
 // of fields.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/indexes.h>
 #include <interfaces/geodatabase/fields.h>
 #include <platform/oleauto.h>
 

@@ -1,7 +1,7 @@
 // Metadata, native types and SQL privileges of datasets, and the workspace services through which
 // dataset names reach them without opening the dataset.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/metadata.h>
 #include <interfaces/geodatabase/datasets.h>
 #include <platform/oleauto.h>
 

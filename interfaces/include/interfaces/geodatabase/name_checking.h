@@ -2,7 +2,7 @@
 // name characters, the screen of SQL fragments, and the checker that corrects field and table
 // names.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/name_checking.h>
 #include <interfaces/geodatabase/fields.h>
 #include <platform/oleauto.h>
 

@@ -1,7 +1,7 @@
 // Name objects: lightweight, persistent references to workspaces and datasets that open what they
 // name on request.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/names.h>
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geometry/geometry.h>
 #include <platform/oleauto.h>

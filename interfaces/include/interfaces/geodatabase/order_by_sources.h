@@ -2,7 +2,7 @@
 // the workspace is in an edit session, whether a selection is held in memory or belongs to a joined
 // table, and whether the table is a source of route events; and the table a joined table is based on.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/order_by_sources.h>
 #include <platform/oleauto.h>
 
 struct ITable;

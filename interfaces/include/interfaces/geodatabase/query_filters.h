@@ -1,7 +1,7 @@
 // Query filters and spatial filters: the value objects that searches, selections, updates and row
 // counts take. A filter holds its parts and hands them out; the stores evaluate them.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/query_filters.h>
 #include <interfaces/geodatabase/collections.h>
 #include <interfaces/geodatabase/id_sets.h>
 #include <interfaces/geometry/geometry.h>

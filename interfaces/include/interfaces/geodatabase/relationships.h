@@ -2,7 +2,7 @@
 // composite, its two classes and keys, the objects related to an object, and the messages that a
 // relationship class passes to the objects related to one that changed, moved or rotated.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/relationships.h>
 #include <interfaces/geodatabase/rows.h>
 #include <interfaces/geometry/geometry.h>
 #include <interfaces/objects/set.h>

@@ -1,8 +1,7 @@
 // The generic row object as a table row, an object of an object class and a feature: value access,
 // set-up by tables and cursors, the write path, change tracking, status words and validation.
 #pragma once
-#include <ids/geodatabase.h>
-#include <ids/strataform.h>
+#include <ids/geodatabase/rows.h>
 #include <interfaces/geodatabase/fields.h>
 #include <interfaces/geodatabase/row_buffer.h>
 #include <interfaces/geometry/geometry.h>

@@ -1,6 +1,6 @@
 // Schema locks: who holds which level of lock on which table, and the enumeration of such records.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/schema_locks.h>
 #include <platform/oleauto.h>
 
 enum ovixSchemaLock : int32_t {

@@ -1,7 +1,7 @@
 // Selection sets: which rows of a table are chosen, kept in memory as row objects or stored (in
 // selection tables, an ID set or a record-number set), combined, searched and walked.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/selections.h>
 #include <interfaces/geodatabase/cursors.h>
 #include <interfaces/geodatabase/id_sets.h>
 #include <platform/oleauto.h>

@@ -1,7 +1,7 @@
 // A workspace's SQL syntax: how it splits qualified names, its reserved words and the characters
 // its names may not hold. The workspace subsystems add the rest of ISQLSyntax after these.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/sql_syntax.h>
 #include <interfaces/framework/enum_bstr.h>
 #include <platform/oleauto.h>
 

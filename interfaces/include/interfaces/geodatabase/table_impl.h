@@ -2,7 +2,7 @@
 // its change set and notifications, its write and remove path, its edit and topology state and its
 // validator. Rows store, delete and validate themselves through these.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/table_impl.h>
 #include <interfaces/geodatabase/fields.h>
 #include <interfaces/geodatabase/indexes.h>
 #include <interfaces/geometry/geometry.h>

@@ -1,13 +1,13 @@
 // The table sort: orders the rows of a table, a selection set or a cursor on one or more fields
 // and hands out their object IDs in that order.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/table_sort.h>
 #include <interfaces/geodatabase/cursors.h>
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/id_sets.h>
 #include <interfaces/geodatabase/query_filters.h>
 #include <interfaces/geodatabase/selections.h>
-#include <interfaces/objects/track_cancel.h>
+#include <interfaces/system/track_cancel.h>
 #include <platform/oleauto.h>
 
 // A caller's comparison of two key values. `result` holds 2 on entry; left at 2 the sort compares

@@ -1,6 +1,6 @@
 // Database transactions of a workspace.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/transactions.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE ITransactions : IUnknown {

@@ -1,6 +1,6 @@
 // What a persisted value object tells about the document releases it can be written for.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/version_support.h>
 #include <interfaces/system/tarvola_version.h>
 #include <platform/oleauto.h>
 

@@ -1,7 +1,7 @@
 // The display information of one field of a workspace item (name, alias, visibility); the element
 // of workspace-field-info collections.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/workspace.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IWorkspaceFieldInfo : IUnknown {

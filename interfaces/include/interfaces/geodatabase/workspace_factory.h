@@ -1,6 +1,6 @@
 // Workspace factories: the objects that open workspaces from a path or from connection properties.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/workspace_factory.h>
 #include <interfaces/geodatabase/names.h>
 #include <platform/oleauto.h>
 

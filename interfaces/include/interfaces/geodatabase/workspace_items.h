@@ -1,7 +1,7 @@
 // The items of a workspace as clients present or publish them: an item's display information, and
 // the maps from item keys and item IDs to display names.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/workspace_items.h>
 #include <interfaces/framework/enum_bstr.h>
 #include <interfaces/geodatabase/collections.h>
 #include <interfaces/geodatabase/names.h>

@@ -1,7 +1,7 @@
 // The properties a workspace reports by group and number, such as the longest field name its
 // database takes.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/workspace_properties.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/oleauto.h>
 

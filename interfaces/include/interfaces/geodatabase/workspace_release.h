@@ -1,7 +1,7 @@
 // The release of a geodatabase as its workspace reports it: three signed numbers, major, minor and
 // bugfix, where a negative bugfix marks a pre-release build of major.minor.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/workspace_release.h>
 #include <platform/unknown.h>
 
 OVIX_INTERFACE_TYPE IGeodatabaseRelease : IUnknown {

@@ -2,7 +2,7 @@
 // the listing services of the system's own code, extensions and their helpers, workspace
 // properties and the cache of open workspaces.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/workspaces.h>
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/names.h>
 #include <platform/oleauto.h>

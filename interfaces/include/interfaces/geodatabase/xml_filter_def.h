@@ -1,6 +1,6 @@
 // A condition on a field that holds XML documents, carried in a query filter's definition list.
 #pragma once
-#include <ids/geodatabase.h>
+#include <ids/geodatabase/xml_filter_def.h>
 #include <interfaces/geodatabase/filters.h>
 #include <platform/oleauto.h>
 

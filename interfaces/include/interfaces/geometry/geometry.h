@@ -1,7 +1,7 @@
 // Geometries: points, multipoints, lines, polylines, polygons, envelopes, multipatches and bags,
 // with their vertex collections and the awareness of Z, M and point IDs.
 #pragma once
-#include <ids/geometry.h>
+#include <ids/geometry/geometry.h>
 #include <interfaces/geometry/spatial_reference.h>
 #include <platform/oleauto.h>
 

@@ -1,5 +1,6 @@
 // Operators on geometries: relations, topology, distance and 2D transformations.
 #pragma once
+#include <ids/geometry/operators.h>
 #include <interfaces/geometry/geometry.h>
 
 OVIX_INTERFACE_TYPE IRelationalOperator : IUnknown {

@@ -1,6 +1,7 @@
 // Binary forms of a geometry (the shape buffer in the shapefile record layout, and well-known
 // binary) and the factory of empty geometries.
 #pragma once
+#include <ids/geometry/shape.h>
 #include <interfaces/geometry/geometry.h>
 
 // The shape buffer. A byte count passed in holds the buffer's size; it receives the bytes written

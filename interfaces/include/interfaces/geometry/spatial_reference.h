@@ -1,7 +1,7 @@
 // Spatial references: a coordinate system (unknown, geographic or projected) with the precision of
 // its XY, Z and M values, their tolerances, and the factory that makes them.
 #pragma once
-#include <ids/geometry.h>
+#include <ids/geometry/spatial_reference.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE ISpatialReference : IUnknown {

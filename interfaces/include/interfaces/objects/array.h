@@ -1,7 +1,7 @@
 // Arrays: of objects (null entries allowed), of 32-bit integers and of texts. Positions are
 // zero-based; a position outside the array fails with E_INVALIDARG.
 #pragma once
-#include <ids/objects.h>
+#include <ids/objects/array.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IArray : IUnknown {

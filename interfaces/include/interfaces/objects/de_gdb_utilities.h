@@ -1,6 +1,6 @@
 // Utilities of the data elements.
 #pragma once
-#include <ids/objects.h>
+#include <ids/objects/de_gdb_utilities.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IDEGdbUtilities : IUnknown {

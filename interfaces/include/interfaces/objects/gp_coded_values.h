@@ -1,7 +1,7 @@
 // The codes of a coded-value domain that a choice list builds: each code with the name shown for
 // it, in the order of the values they were made from.
 #pragma once
-#include <ids/objects.h>
+#include <ids/objects/gp_coded_values.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IGPCodedValues : IUnknown {

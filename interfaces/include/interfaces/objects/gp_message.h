@@ -1,6 +1,6 @@
 // Geoprocessing messages: a type, an error code and a description.
 #pragma once
-#include <ids/objects.h>
+#include <ids/objects/gp_message.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IGPMessage : IUnknown {

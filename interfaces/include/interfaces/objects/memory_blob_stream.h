@@ -1,6 +1,6 @@
 // Memory blob streams: a block of bytes in memory, owned by the stream or lent to it.
 #pragma once
-#include <ids/objects.h>
+#include <ids/objects/memory_blob_stream.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IMemoryBlobStream : IUnknown {

@@ -1,6 +1,6 @@
 // Property sets: named values, the names compared ignoring case.
 #pragma once
-#include <ids/objects.h>
+#include <ids/objects/property_set.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IPropertySet : IUnknown {

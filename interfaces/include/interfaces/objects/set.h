@@ -1,6 +1,6 @@
 // Sets of objects: each object at most once (by identity), walked in the order added.
 #pragma once
-#include <ids/objects.h>
+#include <ids/objects/set.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE ISet : IUnknown {

@@ -1,6 +1,6 @@
 // Identifier objects: a class or interface identifier carried across interfaces as an object.
 #pragma once
-#include <ids/objects.h>
+#include <ids/objects/uid.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IUID : IUnknown {

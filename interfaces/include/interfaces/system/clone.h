@@ -1,6 +1,6 @@
 // Value objects that can be copied and compared by value.
 #pragma once
-#include <ids/system.h>
+#include <ids/system/clone.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IClone : IUnknown {

@@ -1,7 +1,7 @@
 // The object stream: a byte stream that also carries the document release being written, through
 // which objects are persisted with their class identifiers.
 #pragma once
-#include <ids/system.h>
+#include <ids/system/object_stream.h>
 #include <interfaces/system/tarvola_version.h>
 #include <platform/stream.h>
 

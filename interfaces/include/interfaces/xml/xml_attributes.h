@@ -1,6 +1,6 @@
 // A list of attributes handed to an XML writer when it starts an element.
 #pragma once
-#include <ids/xml.h>
+#include <ids/xml/xml_attributes.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IXMLAttributes : IUnknown {

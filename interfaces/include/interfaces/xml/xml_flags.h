@@ -1,6 +1,6 @@
 // Named boolean switches that the objects of one serialisation pass see.
 #pragma once
-#include <ids/xml.h>
+#include <ids/xml/xml_flags.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IXMLFlags : IUnknown {

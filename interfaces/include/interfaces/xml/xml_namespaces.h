@@ -1,6 +1,6 @@
 // A list of namespace declarations handed to an XML writer when it starts an element.
 #pragma once
-#include <ids/xml.h>
+#include <ids/xml/xml_namespaces.h>
 #include <platform/oleauto.h>
 
 OVIX_INTERFACE_TYPE IXMLNamespaces : IUnknown {

@@ -1,6 +1,6 @@
 // A reader of an XML document that walks its elements: it stands on one element at a time.
 #pragma once
-#include <ids/xml.h>
+#include <ids/xml/xml_reader.h>
 #include <platform/oleauto.h>
 #include <platform/stream.h>
 

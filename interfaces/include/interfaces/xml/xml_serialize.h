@@ -1,6 +1,6 @@
 // What a value object implements to write itself into an XML document and read itself back.
 #pragma once
-#include <ids/xml.h>
+#include <ids/xml/xml_serialize.h>
 #include <platform/unknown.h>
 
 struct IXMLSerializeData;

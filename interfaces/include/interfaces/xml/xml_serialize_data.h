@@ -2,7 +2,7 @@
 // Deserialize (to be read). A writing element refuses the reading methods with E_UNEXPECTED and a
 // reading element the writing ones.
 #pragma once
-#include <ids/xml.h>
+#include <ids/xml/xml_serialize_data.h>
 #include <interfaces/objects/property_set.h>
 #include <platform/oleauto.h>
 

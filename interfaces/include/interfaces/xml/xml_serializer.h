@@ -1,6 +1,6 @@
 // Writes objects as XML elements through a writer and reads them back through a reader.
 #pragma once
-#include <ids/xml.h>
+#include <ids/xml/xml_serializer.h>
 #include <interfaces/objects/property_set.h>
 #include <interfaces/xml/xml_flags.h>
 #include <interfaces/xml/xml_reader.h>

@@ -1,6 +1,6 @@
 // A streaming XML writer: elements are written to its stream in the order they are started.
 #pragma once
-#include <ids/xml.h>
+#include <ids/xml/xml_writer.h>
 #include <interfaces/xml/xml_attributes.h>
 #include <interfaces/xml/xml_namespaces.h>
 #include <platform/stream.h>

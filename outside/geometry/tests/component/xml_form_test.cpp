@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <ids/xml.h>
 #include <interfaces/system/clone.h>
 #include <interfaces/xml/xml_constants.h>
 #include <interfaces/xml/xml_flags.h>

@@ -5,7 +5,7 @@
 #pragma once
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geometry/geometry.h>
-#include <interfaces/objects/track_cancel.h>
+#include <interfaces/system/track_cancel.h>
 #include <platform/api.h>
 
 namespace recordkitlib {

@@ -3,8 +3,8 @@
 
 #include "bstr_text.h"
 
-#include <ids/objects.h>
-#include <ids/strataform.h>
+#include <ids/strataform/categories.h>
+#include <ids/tests/support.h>
 #include <interfaces/geodatabase/fields.h>
 #include <interfaces/geodatabase/metadata.h>
 #include <interfaces/geodatabase/result_codes.h>

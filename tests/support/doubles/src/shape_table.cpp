@@ -1,5 +1,6 @@
 #include <test_support/shape_table.h>
 
+#include <ids/strataform/type_library.h>
 #include <interfaces/geodatabase/query_filters.h>
 #include <interfaces/geodatabase/row_buffer.h>
 #include <interfaces/geodatabase/rows.h>

@@ -13,11 +13,13 @@
 // invalid area, and makes features through CreateRow; as an object class it walks the
 // relationship classes the test lists and answers the extension the test gives.
 #pragma once
+#include <ids/geodatabase/workspaces.h>
+#include <ids/strataform/type_library.h>
 #include <test_support/double_unknown.h>
 #include <test_support/out_value.h>
 #include <test_support/relationship_class_list.h>
 #include <test_support/table_operations.h>
-#include <interfaces/display/feature_draw.h>
+#include <interfaces/geodatabase/feature_draw.h>
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/domains.h>
 #include <interfaces/geodatabase/names.h>

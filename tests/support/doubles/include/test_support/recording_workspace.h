@@ -5,7 +5,6 @@
 // Every workspace they open reads one shared catalog of datasets that the test fills, answers from
 // it, and records each call it receives with its arguments.
 #pragma once
-#include <ids/geodatabase.h>
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/names.h>
 #include <interfaces/geodatabase/workspace_factory.h>

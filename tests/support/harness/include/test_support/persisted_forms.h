@@ -3,7 +3,6 @@
 // streams) and create the XML classes by class identifier.
 #pragma once
 #include <gtest/gtest.h>
-#include <ids/xml.h>
 #include <interfaces/xml/xml_reader.h>
 #include <interfaces/xml/xml_serializer.h>
 #include <interfaces/xml/xml_writer.h>
