@@ -1,5 +1,6 @@
 #include "statistics/data_statistics.h"
 
+#include <ids/recordkitlib.h>
 #include <interfaces/geodatabase/rows.h>
 #include <platform/guarded.h>
 #include <platform/messages.h>

@@ -1,5 +1,6 @@
 // Data statistics over a field of a cursor: unique values in the order first met, sample rates and
 // continuation, the statistics of the values as numbers, the escape key, and the value enumerator.
+#include <ids/recordkitlib.h>
 #include <interfaces/geodatabase/data_statistics.h>
 #include <platform/messages.h>
 #include <recordkitlib/base_statistics.h>
