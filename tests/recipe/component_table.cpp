@@ -1,0 +1,9 @@
+// The sample library's component table.
+#include <framework/component_table.h>
+
+#include "counter.h"
+
+ComponentRecord g_components[] = {
+    ClassRecord<Counter>(&CLSID_RecipeCounter, L"Counter"),
+    {},
+};

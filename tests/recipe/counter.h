@@ -1,0 +1,19 @@
+// The sample library's class: a counter of the amounts added to it.
+#pragma once
+#include <framework/unknown.h>
+
+#include "recipe_counter.h"
+
+class Counter : public Unknown, public IRecipeCounter {
+ public:
+  explicit Counter(IUnknown* outer) : Unknown(outer) {}
+  OVIX_DELEGATING_UNKNOWN
+  HRESULT InternalQueryInterface(REFIID riid, void** object) override;
+  HRESULT GetCLSID(CLSID* clsid) override;
+  const wchar_t* GetProgID() override { return L"OvixRecipeSample.Counter"; }
+  HRESULT Add(LONG amount) override;
+  HRESULT get_Total(LONG* total) override;
+
+ private:
+  LONG total_ = 0;
+};
