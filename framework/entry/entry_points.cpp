@@ -1,7 +1,7 @@
 // The generic entry points of a component library: the runtime loads the library, asks it for
 // class factories and whether it may unload, and registration tools call its registration entry
-// points. What a library registers beyond its component table it adds through the registration
-// hooks (framework/registration_hooks.h).
+// points. What a library serves or registers beyond its component table it adds through the
+// registration hooks (framework/registration_hooks.h).
 #include <platform/api.h>
 #include <platform/module.h>
 #include <zyqcore/locale.h>
@@ -27,6 +27,7 @@ OVIX_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, void*) {
 }
 
 OVIX_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
+  if (ClassObjectBeforeTable && ClassObjectBeforeTable(clsid, riid, object) == S_OK) return S_OK;
   return ZyqGetClassObject(clsid, riid, object);
 }
 

@@ -1,8 +1,9 @@
-// strataform's component table and its registration. The library serves one class object, the
-// proxy/stub factory, which it registers under a plain ProgID rather than through the table; beyond
-// it, registration files the component categories of the geodatabase's classes and the type
-// library, kept in the ".tlb" file beside the library.
+// strataform's component table, which is empty, and what the library serves and registers beyond
+// it. The one class object, the proxy/stub factory, is served ahead of the table and registered
+// under a plain ProgID; registration also files the component categories of the geodatabase's
+// classes and the type library, kept in the ".tlb" file beside the library.
 #include <ids/strataform/type_library.h>
+#include <platform/guarded.h>
 #include <platform/windows.h>
 
 #include <framework/component_table.h>
@@ -15,7 +16,6 @@
 using namespace strataform;
 
 ComponentRecord g_components[] = {
-    ServedRecord(&CLSID_strataFormPSFactory, ProxyStubFactory()),
     {},
 };
 
@@ -27,6 +27,12 @@ HRESULT CategoryManager(ComPtr<ICatRegister>* manager) {
 }
 
 }  // namespace
+
+// Only the proxy/stub factory's class: when it does not answer, the (empty) table answers
+// E_POINTER or CLASS_E_CLASSNOTAVAILABLE.
+HRESULT ClassObjectBeforeTable(REFCLSID clsid, REFIID riid, void** object) {
+  return PrxDllGetClassObject(clsid, riid, object);
+}
 
 // The table registers nothing itself, so its result is S_OK.
 HRESULT RegisterMore(HRESULT tableResult) {
@@ -44,12 +50,12 @@ HRESULT RegisterMore(HRESULT tableResult) {
   std::wstring path;
   hr = LoadModuleTypeLibrary(&library, &path);
   if (FAILED(hr)) return hr;
-  try {
-    std::wstring helpDirectory = HelpDirectoryOf(path);
-    return RegisterTypeLib(library.get(), path.c_str(), helpDirectory.c_str());
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
+  return Guarded(
+      [&] {
+        std::wstring helpDirectory = HelpDirectoryOf(path);
+        return RegisterTypeLib(library.get(), path.c_str(), helpDirectory.c_str());
+      },
+      OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT UnregisterMore(HRESULT) {

@@ -10,8 +10,8 @@ namespace strataform {
 
 namespace {
 
-// One object for the library's life. It starts with the component table's reference; while
-// clients hold more, the module is locked, so that the library does not unload under them.
+// One object for the library's life, counting the references that clients hold on it; while they
+// hold any, the module is locked, so that the library does not unload under them.
 class StaticProxyStubFactory final : public IClassFactory {
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
@@ -26,12 +26,12 @@ class StaticProxyStubFactory final : public IClassFactory {
   }
   ULONG AddRef() override {
     LONG count = __atomic_add_fetch(&references_, 1, __ATOMIC_SEQ_CST);
-    if (count == kTableReference + 1) S_LockServer(1);
+    if (count == 1) S_LockServer(1);
     return static_cast<ULONG>(count);
   }
   ULONG Release() override {
     LONG count = __atomic_sub_fetch(&references_, 1, __ATOMIC_SEQ_CST);
-    if (count == kTableReference) S_LockServer(0);
+    if (count == 0) S_LockServer(0);
     return static_cast<ULONG>(count);
   }
   HRESULT CreateInstance(IUnknown*, REFIID, void** object) override {
@@ -42,8 +42,7 @@ class StaticProxyStubFactory final : public IClassFactory {
   HRESULT LockServer(BOOL lock) override { return S_LockServer(lock ? 1 : 0); }
 
  private:
-  static constexpr LONG kTableReference = 1;
-  volatile LONG references_ = kTableReference;
+  volatile LONG references_ = 0;
 };
 
 StaticProxyStubFactory g_proxyStubFactory;
@@ -53,7 +52,12 @@ constexpr const wchar_t* kProxyStubName = L"PSFactoryBuffer";
 
 }  // namespace
 
-IClassFactory* ProxyStubFactory() { return &g_proxyStubFactory; }
+HRESULT PrxDllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (clsid != CLSID_strataFormPSFactory) return CLASS_E_CLASSNOTAVAILABLE;
+  return g_proxyStubFactory.QueryInterface(riid, object);
+}
 
 HRESULT PrxDllRegisterServer() {
   return SimpleRegister(kProxyStubName, CLSID_strataFormPSFactory, ThreadingBoth, CLSCTX_INPROC_SERVER)

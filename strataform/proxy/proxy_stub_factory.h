@@ -6,9 +6,9 @@
 
 namespace strataform {
 
-// The factory object, served under CLSID_strataFormPSFactory; the component table holds one
-// reference on it, and every further reference keeps the library loaded.
-IClassFactory* ProxyStubFactory();
+// The factory object, served under CLSID_strataFormPSFactory: S_OK when the class is that one and
+// the factory answers `riid`. Every reference it hands out keeps the library loaded.
+HRESULT PrxDllGetClassObject(REFCLSID clsid, REFIID riid, void** object);
 // Registers and unregisters the factory's class under the plain ProgID "PSFactoryBuffer".
 HRESULT PrxDllRegisterServer();
 HRESULT PrxDllUnregisterServer();

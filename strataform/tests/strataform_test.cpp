@@ -5,6 +5,7 @@
 
 #include <ids/strataform/categories.h>
 #include <ids/strataform/type_library.h>
+#include <platform/stream.h>
 #include <platform/windows.h>
 #include <test_support/build_paths.h>
 #include <test_support/registry_values.h>
@@ -141,6 +142,41 @@ TEST(StrataformTest, ClassObjectsAndUnloading) {
   factory = nullptr;
   kept->LockServer(FALSE);
   kept = nullptr;
+  EXPECT_EQ(library.Call("DllCanUnloadNow"), S_OK);
+}
+
+// The proxy/stub factory's class answers only the interfaces the factory has; any other request,
+// and any other class, finds no class object.
+TEST(StrataformTest, ClassObjectAnswers) {
+  Library library(test_support::LibraryPath("ovix_strataform"));
+  ASSERT_TRUE(library.loaded());
+  struct Case {
+    const char* name;
+    const CLSID* clsid;
+    const IID* iid;
+    bool outPointer;
+    HRESULT answer;
+  };
+  const Case kCases[] = {
+      {"factory class, IClassFactory", &CLSID_strataFormPSFactory, &IID_IClassFactory, true, S_OK},
+      {"factory class, unsupported interface", &CLSID_strataFormPSFactory, &IID_IStream, true,
+       CLASS_E_CLASSNOTAVAILABLE},
+      {"unknown class", &CLSID_Feature, &IID_IClassFactory, true, CLASS_E_CLASSNOTAVAILABLE},
+      {"null out pointer", &CLSID_strataFormPSFactory, &IID_IClassFactory, false, E_POINTER},
+  };
+  for (const Case& c : kCases) {
+    void* object = reinterpret_cast<void*>(1);
+    HRESULT hr = library.GetClassObject(*c.clsid, *c.iid, c.outPointer ? &object : nullptr);
+    EXPECT_EQ(hr, c.answer) << c.name;
+    if (!c.outPointer) continue;
+    if (hr == S_OK) {
+      ASSERT_NE(object, nullptr) << c.name;
+      static_cast<IUnknown*>(object)->Release();
+    } else {
+      EXPECT_EQ(object, nullptr) << c.name;
+    }
+  }
+  // Every reference handed out was released.
   EXPECT_EQ(library.Call("DllCanUnloadNow"), S_OK);
 }
 

@@ -85,12 +85,6 @@ inline ComponentRecord CategoryRecord(const GUID* catid, const wchar_t* descript
   record.categoryRecord = TRUE;
   return record;
 }
-// A class object that DllGetClassObject serves but that the library registers through its own
-// registration hook: it has no class name, so the table's registration walk ends at it, and it
-// comes last.
-inline ComponentRecord ServedRecord(const GUID* clsid, IClassFactory* factory) {
-  return Record(clsid, nullptr, factory);
-}
 
 // The body of DllGetClassObject: the factory of the first class record with that identifier.
 HRESULT ZyqGetClassObject(REFCLSID clsid, REFIID riid, void** object);
