@@ -55,14 +55,14 @@ const Data& Rows() {
 // The fields OBJECTID, N (integer) and T (text of 12 characters).
 ComPtr<IFields> BenchFields() {
   ComPtr<IFieldsEdit> fields;
-  HandOutNew(new FieldSet(nullptr), fields.put());
+  framework::HandOutNew(new FieldSet(nullptr), fields.put());
   struct FieldDef {
     const wchar_t* name;
     ovixFieldType type;
   };
   for (FieldDef def : {FieldDef{L"OBJECTID", ovixFieldTypeOID}, FieldDef{L"N", ovixFieldTypeInteger}, FieldDef{L"T", ovixFieldTypeString}}) {
     ComPtr<IFieldEdit> field;
-    HandOutNew(new Field(nullptr), field.put());
+    framework::HandOutNew(new Field(nullptr), field.put());
     field->put_Name(BString(def.name));
     field->put_Type(def.type);
     if (def.type == ovixFieldTypeString) field->put_Length(kTextLength);
@@ -72,13 +72,13 @@ ComPtr<IFields> BenchFields() {
 }
 
 // One row object that the cursor refills for every row, as a recycling cursor does.
-class BenchRow final : public Unknown, public IRow {
+class BenchRow final : public framework::Unknown, public IRow {
  public:
-  explicit BenchRow(IFields* fields) : Unknown(nullptr), fields_(fields) {}
+  explicit BenchRow(IFields* fields) : framework::Unknown(nullptr), fields_(fields) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (riid == IID_IRow || riid == IID_IRowBuffer) return AnswerInterface(static_cast<IRow*>(this), object);
-    return Unknown::InternalQueryInterface(riid, object);
+    return framework::Unknown::InternalQueryInterface(riid, object);
   }
   HRESULT get_Value(LONG index, VARIANT* value) override {
     VariantInit(value);
@@ -118,15 +118,15 @@ class BenchRow final : public Unknown, public IRow {
   ComPtr<IFields> fields_;
 };
 
-class BenchCursor final : public Unknown, public ICursor {
+class BenchCursor final : public framework::Unknown, public ICursor {
  public:
-  explicit BenchCursor(IFields* fields) : Unknown(nullptr), fields_(fields) {
-    HandOutNew(new BenchRow(fields), row_.put());
+  explicit BenchCursor(IFields* fields) : framework::Unknown(nullptr), fields_(fields) {
+    framework::HandOutNew(new BenchRow(fields), row_.put());
   }
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (riid == IID_ICursor) return AnswerInterface(static_cast<ICursor*>(this), object);
-    return Unknown::InternalQueryInterface(riid, object);
+    return framework::Unknown::InternalQueryInterface(riid, object);
   }
   HRESULT FindField(BSTR name, LONG* index) override { return fields_->FindField(name, index); }
   HRESULT get_Fields(IFields** fields) override { return fields_.CopyTo(fields); }
@@ -148,14 +148,14 @@ class BenchCursor final : public Unknown, public ICursor {
 };
 
 // A table of the generated rows; only what the sort reads.
-class BenchTable final : public Unknown, public ITable, public IClass {
+class BenchTable final : public framework::Unknown, public ITable, public IClass {
  public:
-  BenchTable() : Unknown(nullptr), fields_(BenchFields()) {}
+  BenchTable() : framework::Unknown(nullptr), fields_(BenchFields()) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (riid == IID_ITable) return AnswerInterface(static_cast<ITable*>(this), object);
     if (riid == IID_IClass) return AnswerInterface(static_cast<IClass*>(this), object);
-    return Unknown::InternalQueryInterface(riid, object);
+    return framework::Unknown::InternalQueryInterface(riid, object);
   }
   HRESULT CreateRow(IRow**) override { return E_NOTIMPL; }
   HRESULT GetRow(LONG, IRow**) override { return E_NOTIMPL; }
@@ -168,7 +168,7 @@ class BenchTable final : public Unknown, public ITable, public IClass {
     return S_OK;
   }
   HRESULT Search(IQueryFilter*, VARIANT_BOOL, ICursor** cursor) override {
-    return HandOutNew(new BenchCursor(fields_.get()), cursor);
+    return framework::HandOutNew(new BenchCursor(fields_.get()), cursor);
   }
   HRESULT Update(IQueryFilter*, VARIANT_BOOL, ICursor**) override { return E_NOTIMPL; }
   HRESULT Insert(VARIANT_BOOL, ICursor**) override { return E_NOTIMPL; }
@@ -196,14 +196,14 @@ class BenchTable final : public Unknown, public ITable, public IClass {
 
 void BM_TableSort(benchmark::State& state) {
   Rows();
-  ComPtr<IClassFactory> factory = ComPtr<IClassFactory>::Adopt(new ClassFactory<QueryFilter>());
+  ComPtr<IClassFactory> factory = ComPtr<IClassFactory>::Adopt(new framework::ClassFactory<QueryFilter>());
   DWORD cookie = 0;
   CoRegisterClassObject(CLSID_QueryFilter, factory.get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
   ComPtr<ITable> table;
-  HandOutNew(new BenchTable(), table.put());
+  framework::HandOutNew(new BenchTable(), table.put());
   for (auto _ : state) {
     ComPtr<ITableSort> sort;
-    HandOutNew(new TableSort(nullptr), sort.put());
+    framework::HandOutNew(new TableSort(nullptr), sort.put());
     sort->putref_Table(table.get());
     sort->put_Fields(BString(L"N, T"));
     if (sort->Sort(nullptr) != S_OK) state.SkipWithError("the sort failed");

@@ -8,6 +8,8 @@
 #include <zyqcore/memory_stream.h>
 #include <zyqcore/stream_io.h>
 
+namespace framework {
+
 namespace {
 
 HRESULT Rewind(IStream* stream) {
@@ -111,3 +113,5 @@ HRESULT ZYQClone::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
   }
   return S_FALSE;
 }
+
+}  // namespace framework

@@ -2,6 +2,8 @@
 
 #include <platform/text.h>
 
+namespace framework {
+
 int FindInList(const StringArray& list, const String& text) {
   if (text.IsNull()) return -1;
   for (int i = 0; i < list.GetCount(); ++i) {
@@ -10,3 +12,5 @@ int FindInList(const StringArray& list, const String& text) {
   }
   return -1;
 }
+
+}  // namespace framework

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace framework {
+
 int NumericConstants::NaN::s_CompareNaNAware(double a, double b, bool nanLast) {
   bool aNaN = std::isnan(a);
   bool bNaN = std::isnan(b);
@@ -12,3 +14,5 @@ int NumericConstants::NaN::s_CompareNaNAware(double a, double b, bool nanLast) {
   if (a > b) return 1;
   return 0;
 }
+
+}  // namespace framework

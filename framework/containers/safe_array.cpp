@@ -1,5 +1,7 @@
 #include <framework/safe_array.h>
 
+namespace framework {
+
 SafeArray::SafeArray(const VARIANT& variant) : vt_(variant.vt) {
   if (!(vt_ & VT_ARRAY)) return;
   if (vt_ & VT_BYREF) {
@@ -13,3 +15,5 @@ SafeArray::SafeArray(const VARIANT& variant) : vt_(variant.vt) {
 SafeArray::~SafeArray() {
   if (locked_) SafeArrayUnlock(array_);
 }
+
+}  // namespace framework

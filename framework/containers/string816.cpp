@@ -7,6 +7,8 @@
 #include <platform/text.h>
 #include <zyqcore/locale.h>
 
+namespace framework {
+
 namespace {
 
 // Primary languages whose multibyte forms take up to two bytes a character when the conversion
@@ -57,3 +59,5 @@ String816::operator const char*() {
   narrow_ = narrow;
   return narrow_;
 }
+
+}  // namespace framework

@@ -4,6 +4,8 @@
 
 #include <platform/files.h>
 
+namespace framework {
+
 CSwitchDir::~CSwitchDir() {
   if (saved_) {
     SetCurrentDirectoryW(saved_);
@@ -26,3 +28,5 @@ BOOL CSwitchDir::SwitchTo(LPCWSTR directory) {
   saved_ = saved;
   return TRUE;
 }
+
+}  // namespace framework

@@ -18,32 +18,32 @@ OVIX_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, void*) {
     DisableThreadLibraryCalls(module);
     // The message texts come from the library's localized resource module, else from the library.
     HINSTANCE resources = OVIXLocale::LoadLocalizedRes(module);
-    g_hResInstance = resources ? resources : module;
+    framework::g_hResInstance = resources ? resources : module;
   } else if (reason == DLL_PROCESS_DETACH) {
-    if (g_hResInstance && g_hResInstance != module) FreeLibrary(g_hResInstance);
-    ReportLeaks();
+    if (framework::g_hResInstance && framework::g_hResInstance != module) FreeLibrary(framework::g_hResInstance);
+    framework::ReportLeaks();
   }
   return TRUE;
 }
 
 OVIX_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
   if (ClassObjectBeforeTable && ClassObjectBeforeTable(clsid, riid, object) == S_OK) return S_OK;
-  return ZyqGetClassObject(clsid, riid, object);
+  return framework::ZyqGetClassObject(clsid, riid, object);
 }
 
-OVIX_EXPORT HRESULT DllCanUnloadNow() { return ZyqCanUnloadNow(); }
+OVIX_EXPORT HRESULT DllCanUnloadNow() { return framework::ZyqCanUnloadNow(); }
 
 // Registration goes through ovixDllRegisterServer and ovixDllUnregisterServer.
 OVIX_EXPORT HRESULT DllRegisterServer() { return S_OK; }
 OVIX_EXPORT HRESULT DllUnregisterServer() { return S_OK; }
 
 OVIX_EXPORT HRESULT ovixDllRegisterServer() {
-  HRESULT hr = ZyqRegisterServer(g_typeLibraryId, g_typeLibraryName);
+  HRESULT hr = framework::ZyqRegisterServer(g_typeLibraryId, g_typeLibraryName);
   return RegisterMore ? RegisterMore(hr) : hr;
 }
 
 OVIX_EXPORT HRESULT ovixDllUnregisterServer() {
-  HRESULT hr = ZyqUnregisterServer();
+  HRESULT hr = framework::ZyqUnregisterServer();
   return UnregisterMore ? UnregisterMore(hr) : hr;
 }
 

@@ -1,5 +1,7 @@
 #include <framework/enum_bstr.h>
 
+namespace framework {
+
 EnumBSTR::EnumBSTR() : Unknown(nullptr) {}
 
 EnumBSTR::~EnumBSTR() {
@@ -39,3 +41,5 @@ HRESULT EnumBSTR::Reset() {
   position_ = 0;
   return S_OK;
 }
+
+}  // namespace framework

@@ -4,6 +4,8 @@
 
 #include <framework/enum_connections.h>
 
+namespace framework {
+
 ConnectionPoint::ConnectionPoint(IConnectionPointContainer* container, REFIID eventInterface,
                                  IUnknown* outer)
     : Unknown(outer), container_(container), eventInterface_(eventInterface), connections_(5) {}
@@ -97,3 +99,5 @@ void ConnectionPoint::RemoveConnection(int index) {
   // Released after the record is gone: a sink's destructor may call back into this point.
   if (sink) sink->Release();
 }
+
+}  // namespace framework

@@ -5,6 +5,8 @@
 #include <framework/connection_point.h>
 #include <framework/enumerator.h>
 
+namespace framework {
+
 ConnectionPointContainer::ConnectionPointContainer(IUnknown* outer) : Unknown(outer), points_(16) {}
 
 ConnectionPointContainer::~ConnectionPointContainer() {
@@ -58,3 +60,5 @@ HRESULT ConnectionPointContainer::FindConnectionPoint(REFIID riid, IConnectionPo
   }
   return E_NOINTERFACE;
 }
+
+}  // namespace framework

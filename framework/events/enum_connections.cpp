@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace framework {
+
 CEnumConnections_::CEnumConnections_(ConnectionPoint* point) : Unknown(nullptr), point_(point) {
   point_->EnumCreated();
   point_->AddRef();
@@ -65,3 +67,5 @@ HRESULT CEnumConnections_::Clone(IEnumConnections** copy) {
   *copy = static_cast<IEnumConnections*>(clone);
   return S_OK;
 }
+
+}  // namespace framework

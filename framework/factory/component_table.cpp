@@ -2,6 +2,8 @@
 
 #include <platform/com_ptr.h>
 
+namespace framework {
+
 namespace {
 
 void ReleaseUnusedSingletons() {
@@ -58,3 +60,5 @@ void ReleaseComponentFactories() {
     end->errorLookupService = nullptr;
   }
 }
+
+}  // namespace framework

@@ -2,6 +2,8 @@
 
 #include <platform/com.h>
 
+namespace framework {
+
 HRESULT ClassIDImpl::GetCLSID(CLSID* clsid) {
   if (!clsid) return E_POINTER;
   return owner()->GetCLSID(clsid);
@@ -19,3 +21,5 @@ HRESULT ClassIDImpl::GetProgID(BSTR* progId) {
   CoTaskMemFree(registered);
   return *progId ? S_OK : E_OUTOFMEMORY;
 }
+
+}  // namespace framework

@@ -4,9 +4,13 @@
 
 #include "object/tear_off.h"
 
+namespace framework {
+
 class ClassIDImpl final : public TearOff<IClassID> {
  public:
   explicit ClassIDImpl(Unknown* owner) : TearOff(owner) {}
   HRESULT GetCLSID(CLSID* clsid) override;
   HRESULT GetProgID(BSTR* progId) override;
 };
+
+}  // namespace framework

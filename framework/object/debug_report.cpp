@@ -4,6 +4,8 @@
 
 #include <platform/debug.h>
 
+namespace framework {
+
 void ReportFailedQuery(REFIID riid, HRESULT hr) {
   if (hr == E_NOINTERFACE) return;
   wchar_t iid[GUID_STRING_CHARS];
@@ -13,3 +15,5 @@ void ReportFailedQuery(REFIID riid, HRESULT hr) {
            static_cast<unsigned>(hr));
   OutputDebugStringW(line);
 }
+
+}  // namespace framework

@@ -5,8 +5,12 @@
 
 #include "object/tear_off.h"
 
+namespace framework {
+
 class ErrorInfoImpl final : public TearOff<ISupportErrorInfo> {
  public:
   explicit ErrorInfoImpl(Unknown* owner) : TearOff(owner) {}
   HRESULT InterfaceSupportsErrorInfo(REFIID) override { return S_OK; }
 };
+
+}  // namespace framework

@@ -1,5 +1,7 @@
 #include <framework/module.h>
 
+namespace framework {
+
 volatile LONG g_lockCount = 0;
 HINSTANCE g_hResInstance = nullptr;
 
@@ -21,3 +23,5 @@ HMODULE ThisModule() {
 }
 
 HINSTANCE ResourceModule() { return g_hResInstance ? g_hResInstance : ThisModule(); }
+
+}  // namespace framework

@@ -7,6 +7,8 @@
 
 #include <framework/unknown.h>
 
+namespace framework {
+
 template <class I>
 class TearOff : public I {
  public:
@@ -49,3 +51,5 @@ class TearOff : public I {
   Unknown* owner_;
   volatile LONG count_ = 1;
 };
+
+}  // namespace framework

@@ -6,6 +6,8 @@
 #include "object/class_id_impl.h"
 #include "object/error_info_impl.h"
 
+namespace framework {
+
 namespace {
 
 // The count an object carries while it is being destroyed: references taken and dropped by
@@ -54,3 +56,5 @@ HRESULT Unknown::GetCLSID(CLSID* clsid) {
   *clsid = GUID_NULL;
   return E_NOTIMPL;
 }
+
+}  // namespace framework

@@ -8,6 +8,8 @@
 #include <framework/debug_report.h>
 #include <framework/module.h>
 
+namespace framework {
+
 namespace {
 
 // Message texts are short; a longer one is cut.
@@ -77,3 +79,5 @@ HRESULT UnknownErrorBase::ChainError(HRESULT hr, DWORD lookupId, REFCLSID clsid,
   if (ComPtr<IErrorInfo> chained = QueryAs<IErrorInfo>(records.get())) SetErrorInfo(0, chained.get());
   return hr;
 }
+
+}  // namespace framework

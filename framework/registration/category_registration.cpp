@@ -6,6 +6,8 @@
 #include <platform/com_ptr.h>
 #include <zyqcore/create_instance.h>
 
+namespace framework {
+
 namespace {
 
 // The locale that category descriptions are registered for (English, United States).
@@ -57,3 +59,5 @@ HRESULT DeleteComponentCategories(ULONG count, const CATID* catids) {
   }
   return hr;
 }
+
+}  // namespace framework

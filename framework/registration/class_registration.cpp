@@ -11,6 +11,8 @@
 #include <framework/registry_path.h>
 #include "registration/reg_key.h"
 
+namespace framework {
+
 namespace {
 
 // Module paths are read into a buffer of this many characters.
@@ -160,3 +162,5 @@ BOOL RegisterELSWithCLSID(REFCLSID clsid, REFCLSID lookupService, const wchar_t*
     return SetKeyValue(errors.get(), Braced(lookupService), value);
   }, OnException<BOOL>{FALSE});
 }
+
+}  // namespace framework

@@ -7,6 +7,8 @@
 #include <framework/registry_path.h>
 #include "registration/reg_key.h"
 
+namespace framework {
+
 namespace {
 
 // Splits "subkey:value name" into the subkey's path under the class key and the value name.
@@ -66,3 +68,5 @@ BOOL RegisterSxSLocalServerProgID(REFCLSID clsid, const wchar_t* progId) {
   });
   return TRUE;
 }
+
+}  // namespace framework

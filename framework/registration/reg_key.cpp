@@ -2,6 +2,8 @@
 
 #include <framework/registry_path.h>
 
+namespace framework {
+
 bool RegKey::Create(HKEY root, const std::wstring& path) {
   Close();
   wchar_t emptyClass[] = L"";
@@ -35,3 +37,5 @@ std::wstring Braced(REFGUID guid) {
   wchar_t text[GUID_STRING_CHARS];
   return StringFromGuidA(guid, text, GUID_STRING_CHARS) ? std::wstring(text) : std::wstring();
 }
+
+}  // namespace framework

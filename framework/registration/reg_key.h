@@ -5,6 +5,8 @@
 #include <platform/guid.h>
 #include <platform/registry.h>
 
+namespace framework {
+
 class RegKey {
  public:
   RegKey() = default;
@@ -28,3 +30,5 @@ class RegKey {
 bool SetKeyValue(HKEY root, const std::wstring& path, const std::wstring& value);
 // The braced form of an identifier ("" when it cannot be written).
 std::wstring Braced(REFGUID guid);
+
+}  // namespace framework

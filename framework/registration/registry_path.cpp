@@ -8,6 +8,8 @@
 #include <platform/text.h>
 #include <zyqcore/sxs.h>
 
+namespace framework {
+
 namespace {
 
 enum class Versioned { Copied, Rewritten, TooLong };
@@ -117,3 +119,5 @@ BOOL StringFromGuidA(REFGUID guid, LPWSTR buffer, DWORD chars) {
   if (!buffer || chars < static_cast<DWORD>(GUID_STRING_CHARS)) return FALSE;
   return StringFromGUID2(guid, buffer, static_cast<int>(chars)) > 0;
 }
+
+}  // namespace framework

@@ -1,5 +1,7 @@
 #include <framework/registration.h>
 
+namespace framework {
+
 HRESULT ZyqRegisterServer(const GUID* typeLibraryId, const wchar_t* typeLibraryName) {
   HRESULT result = S_OK;
   for (const ComponentRecord* record = g_components; record->className && SUCCEEDED(result); ++record) {
@@ -46,3 +48,5 @@ HRESULT ZyqUnregisterServer() {
   }
   return result;
 }
+
+}  // namespace framework

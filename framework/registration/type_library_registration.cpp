@@ -8,6 +8,8 @@
 #include <framework/registry_path.h>
 #include "registration/reg_key.h"
 
+namespace framework {
+
 BOOL RegisterTypeLibrary() {
   constexpr DWORD kModulePathChars = 4096;
   wchar_t path[kModulePathChars];
@@ -25,3 +27,5 @@ BOOL UnregisterTypeLibrary(const GUID* typeLibraryId) {
     return DeleteKeyAndSubKeys(HKEY_CLASSES_ROOT, path.c_str());
   }, OnException<BOOL>{FALSE});
 }
+
+}  // namespace framework

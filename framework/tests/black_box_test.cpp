@@ -9,6 +9,8 @@
 #include "test_sink.h"
 #include "testlib/testlib_interfaces.h"
 
+namespace framework {
+
 namespace {
 
 TEST(BlackBoxTest, SecondProcessCreatesObjectsFromTheRegistryAlone) {
@@ -76,3 +78,5 @@ TEST(BlackBoxTest, EventsReachSinksAdvisedThroughTheRuntime) {
 }
 
 }  // namespace
+
+}  // namespace framework

@@ -10,6 +10,8 @@
 #include "test_outer.h"
 #include "unit_classes.h"
 
+namespace framework {
+
 namespace {
 
 ComPtr<IClassFactory> FactoryOf(REFCLSID clsid) {
@@ -135,3 +137,5 @@ TEST(SingletonClassFactoryTest, UnloadCheckKeepsAHeldInstanceAndDropsAnUnusedOne
 }
 
 }  // namespace
+
+}  // namespace framework

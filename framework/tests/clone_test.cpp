@@ -5,6 +5,8 @@
 #include "test_library.h"
 #include "testlib/testlib_interfaces.h"
 
+namespace framework {
+
 namespace {
 
 // A value class of another class identifier whose persistence can be made to fail.
@@ -137,3 +139,5 @@ TEST(CloneFailureTest, SaveAndLoadFailuresAreAnswered) {
 }
 
 }  // namespace
+
+}  // namespace framework

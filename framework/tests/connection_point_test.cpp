@@ -7,6 +7,8 @@
 #include <framework/connection_point_container.h>
 #include "test_sink.h"
 
+namespace framework {
+
 namespace {
 
 // A container with one connection point for the test event interface, firing as owners do.
@@ -246,3 +248,5 @@ TEST(ConnectionPointTest, AdviseThatCannotGrowHandsOutNoCookie) {
 }
 
 }  // namespace
+
+}  // namespace framework

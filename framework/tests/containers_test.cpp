@@ -17,6 +17,8 @@
 #include <framework/string816.h>
 #include <framework/switch_dir.h>
 
+namespace framework {
+
 namespace {
 
 struct Twelve {
@@ -270,3 +272,5 @@ TEST(CSwitchDirTest, PutsTheDirectoryBack) {
 }
 
 }  // namespace
+
+}  // namespace framework

@@ -7,6 +7,8 @@
 #include <framework/enumerator.h>
 #include "unit_classes.h"
 
+namespace framework {
+
 OVIX_INTERFACE_TYPE ITestItemEnum : IUnknown {
   OVIX_IID(IID_IFrameworkTestItemEnum);
   virtual HRESULT Next(IFrameworkTestValue** item) = 0;
@@ -185,3 +187,5 @@ TEST(EnumBSTRTest, HandsOutCopiesWithEmbeddedNulsKept) {
 }
 
 }  // namespace
+
+}  // namespace framework

@@ -8,6 +8,8 @@
 #include "testlib/testlib_interfaces.h"
 #include "unit_classes.h"
 
+namespace framework {
+
 namespace {
 
 constexpr HRESULT kFailure = MakeHResult(0x80040F01u);
@@ -163,3 +165,5 @@ TEST(ErrorInfoWithoutProgIDTest, SourceIsNull) {
 }
 
 }  // namespace
+
+}  // namespace framework

@@ -12,6 +12,8 @@
 #include <framework/registry_path.h>
 #include "test_library.h"
 
+namespace framework {
+
 namespace {
 
 std::wstring ClassKey(REFCLSID clsid) { return L"CLSID\\" + BracedId(clsid); }
@@ -253,3 +255,5 @@ TEST(RegistrationHelpersTest, TypeLibraryKeys) {
 }
 
 }  // namespace
+
+}  // namespace framework

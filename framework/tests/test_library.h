@@ -6,6 +6,8 @@
 #include <test_support/registered_libraries.h>
 #include <test_support/registry_values.h>
 
+namespace framework {
+
 using test_support::BracedId;
 using test_support::ClassesKeyExists;
 using test_support::ClassesValue;
@@ -22,3 +24,5 @@ class RegisteredTestLibrary : public test_support::RegisteredLibraries {
  public:
   RegisteredTestLibrary() : RegisteredLibraries({"ovix_framework_testlib"}) {}
 };
+
+}  // namespace framework

@@ -4,6 +4,8 @@
 #include <platform/com.h>
 #include <platform/com_ptr.h>
 
+namespace framework {
+
 class TestOuter final : public IUnknown {
  public:
   explicit TestOuter(bool* destroyed) : destroyed_(destroyed) {}
@@ -46,3 +48,5 @@ class TestOuter final : public IUnknown {
   ULONG count_ = 1;
   ComPtr<IUnknown> inner_;
 };
+
+}  // namespace framework

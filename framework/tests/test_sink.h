@@ -8,6 +8,8 @@
 
 #include "testlib/testlib_interfaces.h"
 
+namespace framework {
+
 class TestSink final : public IFrameworkTestEvents {
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
@@ -33,3 +35,5 @@ class TestSink final : public IFrameworkTestEvents {
   IConnectionPoint* unadviseFrom = nullptr;  // when set, unadvises `cookie` on the first event
   DWORD cookie = 0;
 };
+
+}  // namespace framework

@@ -3,6 +3,8 @@
 
 #include <framework/component_table.h>
 
+namespace framework {
+
 UnitEvents g_unitEvents;
 
 UnitPlain::UnitPlain(IUnknown* outer) : Unknown(outer) { ++g_unitEvents.constructed; }
@@ -30,6 +32,10 @@ HRESULT UnitPlain::put_Value(LONG value) {
   value_ = value;
   return S_OK;
 }
+
+}  // namespace framework
+
+using namespace framework;
 
 ComponentRecord g_components[] = {
     // A category record that carries a class identifier a client might ask for.

@@ -4,6 +4,8 @@
 
 #include "testlib/testlib_interfaces.h"
 
+namespace framework {
+
 // Counts what happens to its instances, in order.
 struct UnitEvents {
   int constructed = 0;
@@ -38,3 +40,5 @@ class UnitNamed : public UnitPlain {
   }
   const wchar_t* GetProgID() override { return L"FrameworkUnit.Named"; }
 };
+
+}  // namespace framework

@@ -9,6 +9,8 @@
 #include "test_outer.h"
 #include "unit_classes.h"
 
+namespace framework {
+
 namespace {
 
 // A new UnitPlain (or UnitNamed) held through its own identity.
@@ -151,3 +153,5 @@ TEST(UnknownTest, AggregatedObjectShowsTheOuterIdentityOnEveryInterfaceAndTearOf
 }
 
 }  // namespace
+
+}  // namespace framework

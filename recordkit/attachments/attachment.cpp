@@ -19,13 +19,13 @@ constexpr wchar_t kTooLarge[] = L"Attachment data larger than 2 GiB cannot be he
 
 }  // namespace
 
-Attachment::Attachment(IUnknown* outer) : Unknown(outer) {}
+Attachment::Attachment(IUnknown* outer) : framework::Unknown(outer) {}
 
 HRESULT Attachment::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IAttachment) return AnswerInterface(static_cast<IAttachment*>(this), object);
   if (riid == IID_IAttachmentImpl) return AnswerInterface(static_cast<IAttachmentImpl*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT Attachment::GetCLSID(CLSID* clsid) {

@@ -10,7 +10,7 @@
 
 namespace recordkit {
 
-class Attachment final : public Unknown, public IAttachment, public IAttachmentImpl {
+class Attachment final : public framework::Unknown, public IAttachment, public IAttachmentImpl {
  public:
   explicit Attachment(IUnknown* outer);
 

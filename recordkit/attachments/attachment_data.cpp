@@ -87,7 +87,7 @@ bool WriteBytes(const wchar_t* path, SAFEARRAY* bytes) {
 
 }  // namespace
 
-AttachmentData::AttachmentData(IUnknown* outer) : Unknown(outer) {}
+AttachmentData::AttachmentData(IUnknown* outer) : framework::Unknown(outer) {}
 
 AttachmentData::~AttachmentData() { SetData(nullptr); }
 
@@ -99,7 +99,7 @@ HRESULT AttachmentData::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
   if (riid == IID_IXMLVersionSupport) return AnswerInterface(static_cast<IXMLVersionSupport*>(this), object);
   if (riid == IID_IDocumentVersionSupport) return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT AttachmentData::GetCLSID(CLSID* clsid) {

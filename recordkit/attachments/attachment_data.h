@@ -12,7 +12,7 @@
 
 namespace recordkit {
 
-class AttachmentData final : public Unknown,
+class AttachmentData final : public framework::Unknown,
                              public IAttachmentData,
                              public IAttachmentDataImpl,
                              public IXMLSerialize,

@@ -4,11 +4,11 @@
 
 namespace recordkit {
 
-HRESULT AttachmentEnumerator::Create(const BaseArray<IAttachment*>& attachments, IEnumAttachment** out) {
+HRESULT AttachmentEnumerator::Create(const framework::BaseArray<IAttachment*>& attachments, IEnumAttachment** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   return Guarded([&] {
-    return HandOutNew(new AttachmentEnumerator(nullptr, attachments, true), out);
+    return framework::HandOutNew(new AttachmentEnumerator(nullptr, attachments, true), out);
   });
 }
 

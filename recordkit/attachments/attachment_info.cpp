@@ -19,7 +19,7 @@ constexpr SHORT cSupportedVersions[] = {-1, -1, -1, -1, 1};
 constexpr SHORT cCurrentVersion = 1;
 }  // namespace
 
-AttachmentInfo::AttachmentInfo(IUnknown* outer) : Unknown(outer) {}
+AttachmentInfo::AttachmentInfo(IUnknown* outer) : framework::Unknown(outer) {}
 
 HRESULT AttachmentInfo::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -29,7 +29,7 @@ HRESULT AttachmentInfo::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
   if (riid == IID_IXMLVersionSupport) return AnswerInterface(static_cast<IXMLVersionSupport*>(this), object);
   if (riid == IID_IDocumentVersionSupport) return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT AttachmentInfo::GetCLSID(CLSID* clsid) {

@@ -11,7 +11,7 @@
 
 namespace recordkit {
 
-class AttachmentInfo final : public Unknown,
+class AttachmentInfo final : public framework::Unknown,
                              public IAttachmentInfo,
                              public IAttachmentInfoImpl,
                              public IXMLSerialize,

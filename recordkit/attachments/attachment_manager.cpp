@@ -38,7 +38,7 @@ LONG FindColumn(IFields2* fields, ISQLSyntax* syntax, const wchar_t* name) {
 
 }  // namespace
 
-AttachmentManager::AttachmentManager(IUnknown* outer) : Unknown(outer) { CleanUp(); }
+AttachmentManager::AttachmentManager(IUnknown* outer) : framework::Unknown(outer) { CleanUp(); }
 
 AttachmentManager::~AttachmentManager() = default;
 
@@ -46,7 +46,7 @@ HRESULT AttachmentManager::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IAttachmentManager) return AnswerInterface(static_cast<IAttachmentManager*>(this), object);
   if (riid == IID_IAttachmentStorageAdmin) return AnswerInterface(static_cast<IAttachmentStorageAdmin*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT AttachmentManager::GetCLSID(CLSID* clsid) {

@@ -21,7 +21,7 @@ struct IFIDSet;
 
 namespace recordkit {
 
-class AttachmentManager final : public Unknown, public IAttachmentManager, public IAttachmentStorageAdmin {
+class AttachmentManager final : public framework::Unknown, public IAttachmentManager, public IAttachmentStorageAdmin {
  public:
   // The seven positions of an attachment table's fields; -1 for unbound or absent.
   struct Positions {

@@ -188,7 +188,7 @@ HRESULT AttachmentManager::HandOut(ICursor* cursor, IEnumAttachment** out) {
   std::vector<ComPtr<IAttachment>> attachments;
   HRESULT hr = BuildAttsArray(cursor, &attachments);
   if (FAILED(hr)) return hr;
-  BaseArray<IAttachment*> items(static_cast<int>(attachments.size()));
+  framework::BaseArray<IAttachment*> items(static_cast<int>(attachments.size()));
   for (const ComPtr<IAttachment>& attachment : attachments) {
     if (!items.Insert(attachment.get())) return E_OUTOFMEMORY;
   }

@@ -9,19 +9,19 @@
 
 namespace recordkit {
 
-class FieldArray final : public XMLObjectArray<IFieldArray, IField*, FieldArray> {
+class FieldArray final : public framework::XMLObjectArray<IFieldArray, IField*, FieldArray> {
  public:
   static constexpr const CLSID& kClassId = CLSID_FieldArray;
   explicit FieldArray(IUnknown* outer);
 };
 
-class RecordArray final : public XMLObjectArray<IRecordArray, IRecord*, RecordArray> {
+class RecordArray final : public framework::XMLObjectArray<IRecordArray, IRecord*, RecordArray> {
  public:
   static constexpr const CLSID& kClassId = CLSID_RecordArray;
   explicit RecordArray(IUnknown* outer);
 };
 
-class FilterDefs final : public XMLObjectArray<IFilterDefs, IFilterDef*, FilterDefs> {
+class FilterDefs final : public framework::XMLObjectArray<IFilterDefs, IFilterDef*, FilterDefs> {
  public:
   static constexpr const CLSID& kClassId = CLSID_FilterDefs;
   explicit FilterDefs(IUnknown* outer);
@@ -29,7 +29,8 @@ class FilterDefs final : public XMLObjectArray<IFilterDefs, IFilterDef*, FilterD
   HRESULT GetCLSID(CLSID* clsid) override;
 };
 
-class WorkspaceFieldInfos final : public XMLObjectArray<IWorkspaceFieldInfos, IWorkspaceFieldInfo*, WorkspaceFieldInfos> {
+class WorkspaceFieldInfos final
+    : public framework::XMLObjectArray<IWorkspaceFieldInfos, IWorkspaceFieldInfo*, WorkspaceFieldInfos> {
  public:
   static constexpr const CLSID& kClassId = CLSID_WorkspaceFieldInfos;
   explicit WorkspaceFieldInfos(IUnknown* outer);
@@ -37,13 +38,15 @@ class WorkspaceFieldInfos final : public XMLObjectArray<IWorkspaceFieldInfos, IW
   HRESULT GetCLSID(CLSID* clsid) override;
 };
 
-class AttachmentInfoArray final : public XMLObjectArray<IAttachmentInfoArray, IAttachmentInfo*, AttachmentInfoArray> {
+class AttachmentInfoArray final
+    : public framework::XMLObjectArray<IAttachmentInfoArray, IAttachmentInfo*, AttachmentInfoArray> {
  public:
   static constexpr const CLSID& kClassId = CLSID_AttachmentInfoArray;
   explicit AttachmentInfoArray(IUnknown* outer);
 };
 
-class AttachmentDataArray final : public XMLObjectArray<IAttachmentDataArray, IAttachmentData*, AttachmentDataArray> {
+class AttachmentDataArray final
+    : public framework::XMLObjectArray<IAttachmentDataArray, IAttachmentData*, AttachmentDataArray> {
  public:
   static constexpr const CLSID& kClassId = CLSID_AttachmentDataArray;
   explicit AttachmentDataArray(IUnknown* outer);

@@ -58,7 +58,7 @@ void CopyPlainError(IErrorInfo* info, IGeoDatabaseErrorRecordsImpl* target) {
 HRESULT FdoErrorManager::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IFDOErrorManager) return AnswerInterface(static_cast<IFDOErrorManager*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT FdoErrorManager::GetCLSID(CLSID* clsid) {
@@ -75,7 +75,7 @@ HRESULT FdoErrorManager::GetErrorMessage(HRESULT code, BSTR* message) {
   return Guarded([&] {
     String text;
     // A number without a text in the string table counts as no message.
-    if (!text.LoadStringW(ResourceModule(), number)) return S_FALSE;
+    if (!text.LoadStringW(framework::ResourceModule(), number)) return S_FALSE;
     *message = text.MakeBSTR();
     return *message ? S_OK : E_OUTOFMEMORY;
   });
@@ -132,7 +132,7 @@ ComPtr<IGeoDatabaseErrorRecordsImpl> FdoErrorManager::TakeOverThreadError() {
   if (old) {
     HRESULT hr = old.As(&error);
     if (SUCCEEDED(hr) && error) return error;
-    ReportFailedQuery(IID_IGeoDatabaseErrorRecordsImpl, hr);
+    framework::ReportFailedQuery(IID_IGeoDatabaseErrorRecordsImpl, hr);
     error = nullptr;
   }
   if (FAILED(ZyqCreateInstance(CLSID_GeoDatabaseError, nullptr, CLSCTX_ALL, IID_IGeoDatabaseErrorRecordsImpl,
@@ -143,7 +143,7 @@ ComPtr<IGeoDatabaseErrorRecordsImpl> FdoErrorManager::TakeOverThreadError() {
   if (old) {
     ComPtr<IErrorRecords> records;
     HRESULT hr = old.As(&records);
-    if (FAILED(hr)) ReportFailedQuery(IID_IErrorRecords, hr);
+    if (FAILED(hr)) framework::ReportFailedQuery(IID_IErrorRecords, hr);
     if (SUCCEEDED(hr) && records) {
       CopyRecords(records.get(), error.get());
     } else {

@@ -10,9 +10,9 @@
 
 namespace recordkit {
 
-class FdoErrorManager final : public Unknown, public IFDOErrorManager {
+class FdoErrorManager final : public framework::Unknown, public IFDOErrorManager {
  public:
-  explicit FdoErrorManager(IUnknown* outer) : Unknown(outer) {}
+  explicit FdoErrorManager(IUnknown* outer) : framework::Unknown(outer) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

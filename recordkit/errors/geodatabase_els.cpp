@@ -7,7 +7,7 @@ namespace recordkit {
 HRESULT GeoDatabaseELS::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IErrorLookup) return AnswerInterface(static_cast<IErrorLookup*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT GeoDatabaseELS::GetCLSID(CLSID* clsid) {

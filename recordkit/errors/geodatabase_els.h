@@ -8,9 +8,9 @@
 
 namespace recordkit {
 
-class GeoDatabaseELS final : public Unknown, public IErrorLookup {
+class GeoDatabaseELS final : public framework::Unknown, public IErrorLookup {
  public:
-  explicit GeoDatabaseELS(IUnknown* outer) : Unknown(outer) {}
+  explicit GeoDatabaseELS(IUnknown* outer) : framework::Unknown(outer) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

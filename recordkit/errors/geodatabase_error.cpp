@@ -13,7 +13,7 @@ namespace {
 constexpr LCID kRecordLocale = 0x409;
 }  // namespace
 
-GeoDatabaseError::GeoDatabaseError(IUnknown* outer) : Unknown(outer) {
+GeoDatabaseError::GeoDatabaseError(IUnknown* outer) : framework::Unknown(outer) {
   if (SUCCEEDED(CreateErrorInfo(creator_.put()))) creator_.As(&reader_);
   ZyqCreateInstance(CLSID_OVIXExtendedErrorInfo, nullptr, CLSCTX_ALL, IID_IErrorRecords, store_.put_void());
 }
@@ -29,7 +29,7 @@ HRESULT GeoDatabaseError::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IGeoDatabaseErrorRecordsImpl) {
     return AnswerInterface(static_cast<IGeoDatabaseErrorRecordsImpl*>(this), object);
   }
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT GeoDatabaseError::GetGUID(GUID* guid) { return reader_ ? reader_->GetGUID(guid) : E_UNEXPECTED; }

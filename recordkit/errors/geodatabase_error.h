@@ -13,7 +13,7 @@
 
 namespace recordkit {
 
-class GeoDatabaseError final : public Unknown,
+class GeoDatabaseError final : public framework::Unknown,
                                public IErrorInfo,
                                public IErrorRecords,
                                public IErrorCollection,
@@ -27,7 +27,7 @@ class GeoDatabaseError final : public Unknown,
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"GeoDatabaseError"; }
-  using Unknown::GetHelpFile;
+  using framework::Unknown::GetHelpFile;
 
   // IErrorInfo: the newest record's error information.
   HRESULT GetGUID(GUID* guid) override;

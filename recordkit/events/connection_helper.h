@@ -16,15 +16,15 @@
 namespace recordkit {
 
 template <class I>
-class ConnectionHelper : public Unknown, public IConnectionHelper {
+class ConnectionHelper : public framework::Unknown, public IConnectionHelper {
  public:
-  explicit ConnectionHelper(IUnknown* outer) : Unknown(outer) {}
+  explicit ConnectionHelper(IUnknown* outer) : framework::Unknown(outer) {}
 
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     if (riid == IID_IConnectionHelper) return AnswerInterface(static_cast<IConnectionHelper*>(this), object);
     if (eventIid_ != GUID_NULL && riid == eventIid_) return AnswerInterface(GetThis(), object);
-    return Unknown::InternalQueryInterface(riid, object);
+    return framework::Unknown::InternalQueryInterface(riid, object);
   }
 
   HRESULT Advise(IUnknown* listener, const IID* iid, IUnknown* source) override {
@@ -82,7 +82,7 @@ class ConnectionHelper : public Unknown, public IConnectionHelper {
     ComPtr<IConnectionPointContainer> container;
     HRESULT hr = source->QueryInterface(IID_IConnectionPointContainer, container.put_void());
     if (FAILED(hr) || !container) {
-      if (hr != E_NOINTERFACE) ReportFailedQuery(IID_IConnectionPointContainer, hr);
+      if (hr != E_NOINTERFACE) framework::ReportFailedQuery(IID_IConnectionPointContainer, hr);
       return E_UNEXPECTED;
     }
     return container->FindConnectionPoint(iid, point->put());

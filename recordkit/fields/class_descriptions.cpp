@@ -27,7 +27,7 @@ HRESULT NewUID(const CLSID& value, IUID** out) {
 
 ObjectClassDescription::ObjectClassDescription(IUnknown* outer, UINT nameResource, const CLSID& instanceClass,
                                                const CLSID& extensionClass)
-    : Unknown(outer),
+    : framework::Unknown(outer),
       nameResource_(nameResource),
       instanceClass_(instanceClass),
       extensionClass_(extensionClass),
@@ -40,7 +40,7 @@ HRESULT ObjectClassDescription::InternalQueryInterface(REFIID riid, void** objec
   if (riid == IID_IOVIXDefaultObjectClassDescription) {
     return AnswerInterface(static_cast<IOVIXDefaultObjectClassDescription*>(this), object);
   }
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT ObjectClassDescription::GetCLSID(CLSID* clsid) {
@@ -53,7 +53,7 @@ HRESULT ObjectClassDescription::get_Name(BSTR* name) {
   if (!name) return E_POINTER;
   return Guarded([&] {
     String text;
-    text.LoadStringW(ResourceModule(), nameResource_);
+    text.LoadStringW(framework::ResourceModule(), nameResource_);
     return schema::CopyText(text, name);
   });
 }

@@ -10,7 +10,7 @@
 
 namespace recordkit {
 
-class ObjectClassDescription : public Unknown,
+class ObjectClassDescription : public framework::Unknown,
                                public IObjectClassDescription,
                                public IOVIXDefaultObjectClassDescription {
  public:

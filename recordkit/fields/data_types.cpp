@@ -19,7 +19,7 @@ constexpr const wchar_t* kChoiceListClass = L"{3e103003-9a7a-4cef-9e86-2f76fc3e5
 // The display name of a type: a text of the module's string table.
 String DisplayName(UINT resource) {
   String text;
-  text.LoadStringW(ResourceModule(), resource);
+  text.LoadStringW(framework::ResourceModule(), resource);
   return text;
 }
 
@@ -50,7 +50,7 @@ HRESULT SameObject(IUnknown* a, IUnknown* b, VARIANT_BOOL* identical) {
 }  // namespace
 
 FieldType::FieldType(IUnknown* outer)
-    : Unknown(outer),
+    : framework::Unknown(outer),
       recordkitlib::GPDataType(TypeIdentity(recordkitlib::c_FieldTypeName, DisplayName(971), CLSID_FieldType,
                                             CLSID_Field, CLSID_MdFieldCtrl, IID_IFieldType, IID_IField)) {}
 
@@ -60,7 +60,7 @@ HRESULT FieldType::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IGPDataType) return AnswerInterface(static_cast<IGPDataType*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
   if (riid == IID_IGPChoiceList) return AnswerInterface(static_cast<IGPChoiceList*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT FieldType::GetCLSID(CLSID* clsid) {
@@ -88,7 +88,7 @@ HRESULT FieldType::MakeChoiceList(IArray* values, IGPDomain* domain, IGPCodedVal
 }
 
 IndexType::IndexType(IUnknown* outer)
-    : Unknown(outer),
+    : framework::Unknown(outer),
       recordkitlib::GPDataType(TypeIdentity(recordkitlib::c_IndexTypeName, DisplayName(973), CLSID_IndexType,
                                             CLSID_Index, CLSID_MdStringCtrl, IID_IIndexType, IID_IIndex)) {}
 
@@ -97,7 +97,7 @@ HRESULT IndexType::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IIndexType) return AnswerInterface(static_cast<IIndexType*>(this), object);
   if (riid == IID_IGPDataType) return AnswerInterface(static_cast<IGPDataType*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT IndexType::GetCLSID(CLSID* clsid) {

@@ -11,7 +11,10 @@
 
 namespace recordkit {
 
-class FieldType final : public Unknown, public recordkitlib::GPDataType, public IFieldType, public IGPChoiceList {
+class FieldType final : public framework::Unknown,
+                        public recordkitlib::GPDataType,
+                        public IFieldType,
+                        public IGPChoiceList {
  public:
   explicit FieldType(IUnknown* outer);
 
@@ -25,7 +28,7 @@ class FieldType final : public Unknown, public recordkitlib::GPDataType, public 
   HRESULT MakeChoiceList(IArray* values, IGPDomain* domain, IGPCodedValueDomain** choices) override;
 };
 
-class IndexType final : public Unknown, public recordkitlib::GPDataType, public IIndexType {
+class IndexType final : public framework::Unknown, public recordkitlib::GPDataType, public IIndexType {
  public:
   explicit IndexType(IUnknown* outer);
 

@@ -95,7 +95,11 @@ HRESULT DefaultValuesEqual(const VARIANT& a, const VARIANT& b, bool* equal) {
 }  // namespace
 
 Field::Field(IUnknown* outer)
-    : Unknown(outer), recordkitlib::GPValue(CLSID_Field, CLSID_FieldType), name_(L""), aliasName_(L""), modelName_(L""),
+    : framework::Unknown(outer),
+      recordkitlib::GPValue(CLSID_Field, CLSID_FieldType),
+      name_(L""),
+      aliasName_(L""),
+      modelName_(L""),
       queryName_(L"") {
   defaultValue_.vt = VT_NULL;
 }
@@ -114,7 +118,7 @@ HRESULT Field::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IGPValue) return AnswerInterface(static_cast<IGPValue*>(this), object);
   if (riid == IID_IGPDescribe) return AnswerInterface(static_cast<IGPDescribe*>(this), object);
   if (riid == IID_IDocumentVersionSupport) return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT Field::GetCLSID(CLSID* clsid) {
@@ -566,7 +570,8 @@ HRESULT Field::SetAsText(BSTR text, IGPMessage** message) {
       created->put_Type(100);
       created->put_ErrorCode(result);
       String description;
-      if (description.LoadStringW(ResourceModule(), 972)) created->put_Description(BString(description.c_str()));
+      if (description.LoadStringW(framework::ResourceModule(), 972))
+        created->put_Description(BString(description.c_str()));
     }
     *message = created.detach();
     return result;

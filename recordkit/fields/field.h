@@ -17,7 +17,7 @@
 
 namespace recordkit {
 
-class Field final : public Unknown,
+class Field final : public framework::Unknown,
                     public recordkitlib::GPValue,
                     public IField2,
                     public IFieldEdit2,

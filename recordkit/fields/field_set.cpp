@@ -70,7 +70,7 @@ HRESULT IsEqualFieldSet(IFields* a, IFields* b, VARIANT_BOOL* equal) {
 
 }  // namespace
 
-FieldSet::FieldSet(IUnknown* outer) : Unknown(outer) {}
+FieldSet::FieldSet(IUnknown* outer) : framework::Unknown(outer) {}
 
 HRESULT FieldSet::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -81,7 +81,7 @@ HRESULT FieldSet::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
   if (riid == IID_IDocumentVersionSupport) return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT FieldSet::GetCLSID(CLSID* clsid) {

@@ -17,7 +17,7 @@
 
 namespace recordkit {
 
-class FieldSet final : public Unknown,
+class FieldSet final : public framework::Unknown,
                        public IFields2,
                        public IFieldsEdit,
                        public IFieldsInfo,

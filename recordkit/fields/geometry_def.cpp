@@ -42,7 +42,7 @@ const wchar_t* TextOfType(ovixGeometryType type) {
 
 }  // namespace
 
-GeometryDef::GeometryDef(IUnknown* outer) : Unknown(outer) {}
+GeometryDef::GeometryDef(IUnknown* outer) : framework::Unknown(outer) {}
 
 HRESULT GeometryDef::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -53,7 +53,7 @@ HRESULT GeometryDef::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
   if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT GeometryDef::GetCLSID(CLSID* clsid) {

@@ -13,7 +13,7 @@
 
 namespace recordkit {
 
-class GeometryDef final : public Unknown,
+class GeometryDef final : public framework::Unknown,
                           public IGeometryDefEdit,
                           public IGeometryDefImpl,
                           public IClone,

@@ -34,7 +34,7 @@ bool SameValue(IUnknown* mine, IUnknown* theirs) {
 
 }  // namespace
 
-EnumFeatureGeometry::EnumFeatureGeometry(IUnknown* outer) : Unknown(outer) {}
+EnumFeatureGeometry::EnumFeatureGeometry(IUnknown* outer) : framework::Unknown(outer) {}
 
 EnumFeatureGeometry::~EnumFeatureGeometry() = default;
 
@@ -43,7 +43,7 @@ HRESULT EnumFeatureGeometry::InternalQueryInterface(REFIID riid, void** object) 
   if (riid == IID_IEnumGeometry) return AnswerInterface(static_cast<IEnumGeometry*>(this), object);
   if (riid == IID_IEnumGeometryBind) return AnswerInterface(static_cast<IEnumGeometryBind*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT EnumFeatureGeometry::GetCLSID(CLSID* clsid) {
@@ -142,7 +142,7 @@ HRESULT EnumFeatureGeometry::Clone(IClone** clone) {
   EnumFeatureGeometry* copy = new (std::nothrow) EnumFeatureGeometry(nullptr);
   if (!copy) return E_OUTOFMEMORY;
   ComPtr<IClone> result;
-  HRESULT hr = HandOutNew(copy, result.put());
+  HRESULT hr = framework::HandOutNew(copy, result.put());
   if (FAILED(hr)) return hr;
   result->Assign(static_cast<IClone*>(this));
   *clone = result.detach();

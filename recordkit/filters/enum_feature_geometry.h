@@ -13,7 +13,10 @@
 
 namespace recordkit {
 
-class EnumFeatureGeometry final : public Unknown, public IEnumGeometry, public IEnumGeometryBind, public IClone {
+class EnumFeatureGeometry final : public framework::Unknown,
+                                  public IEnumGeometry,
+                                  public IEnumGeometryBind,
+                                  public IClone {
  public:
   explicit EnumFeatureGeometry(IUnknown* outer);
   ~EnumFeatureGeometry() override;

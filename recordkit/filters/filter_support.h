@@ -16,7 +16,7 @@ ComPtr<I> Query(IUnknown* object) {
   if (!object) return out;
   HRESULT hr = object->QueryInterface(IidOf<I>(), out.put_void());
   if (FAILED(hr)) {
-    if (hr != E_NOINTERFACE) ReportFailedQuery(IidOf<I>(), hr);
+    if (hr != E_NOINTERFACE) framework::ReportFailedQuery(IidOf<I>(), hr);
     out.reset();
   }
   return out;

@@ -27,7 +27,7 @@ HRESULT GeometryResultOptions::InternalQueryInterface(REFIID riid, void** object
   if (riid == IID_IDocumentVersionSupportGEN) {
     return AnswerInterface(static_cast<IDocumentVersionSupportGEN*>(this), object);
   }
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT GeometryResultOptions::GetCLSID(CLSID* clsid) {

@@ -10,14 +10,14 @@
 
 namespace recordkit {
 
-class GeometryResultOptions final : public Unknown,
+class GeometryResultOptions final : public framework::Unknown,
                                     public IGeometryResultOptions,
                                     public IXMLSerialize,
                                     public IPersistStream,
                                     public IXMLVersionSupport,
                                     public IDocumentVersionSupportGEN {
  public:
-  explicit GeometryResultOptions(IUnknown* outer) : Unknown(outer) {}
+  explicit GeometryResultOptions(IUnknown* outer) : framework::Unknown(outer) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

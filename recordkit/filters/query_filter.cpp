@@ -56,7 +56,7 @@ bool SameFilterDefs(IFilterDefs* a, IFilterDefs* b) {
 
 }  // namespace
 
-QueryFilter::QueryFilter(IUnknown* outer) : Unknown(outer) {
+QueryFilter::QueryFilter(IUnknown* outer) : framework::Unknown(outer) {
   // A failed creation leaves the filter without a list; putref_FilterDefs(null) tries again.
   CreateFilterDefs();
 }
@@ -71,7 +71,7 @@ HRESULT QueryFilter::CreateFilterDefs() {
   ComPtr<IFilterDefs> defs;
   hr = unknown->QueryInterface(IID_IFilterDefs, defs.put_void());
   if (FAILED(hr)) {
-    ReportFailedQuery(IID_IFilterDefs, hr);
+    framework::ReportFailedQuery(IID_IFilterDefs, hr);
     return hr;
   }
   filterDefs_ = defs;
@@ -88,7 +88,7 @@ HRESULT QueryFilter::InternalQueryInterface(REFIID riid, void** object) {
     return AnswerInterface(static_cast<IQueryFilterDefinition2*>(this), object);
   }
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT QueryFilter::GetCLSID(CLSID* clsid) {

@@ -16,7 +16,7 @@
 
 namespace recordkit {
 
-class QueryFilter : public Unknown,
+class QueryFilter : public framework::Unknown,
                     public IQueryFilter2,
                     public IQueryFilterFIDSet,
                     public IClone,

@@ -23,7 +23,7 @@ constexpr SHORT g_XMLFilterDefVersion = 1;
 
 }  // namespace
 
-XMLFilterDef::XMLFilterDef(IUnknown* outer) : Unknown(outer) {}
+XMLFilterDef::XMLFilterDef(IUnknown* outer) : framework::Unknown(outer) {}
 
 HRESULT XMLFilterDef::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -34,7 +34,7 @@ HRESULT XMLFilterDef::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IDocumentVersionSupport) return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
   if (riid == IID_IXMLVersionSupport) return AnswerInterface(static_cast<IXMLVersionSupport*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT XMLFilterDef::GetCLSID(CLSID* clsid) {

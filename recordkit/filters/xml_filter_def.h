@@ -12,7 +12,7 @@
 
 namespace recordkit {
 
-class XMLFilterDef final : public Unknown,
+class XMLFilterDef final : public framework::Unknown,
                            public IFilterDef,
                            public IXMLFilterDef,
                            public IClone,

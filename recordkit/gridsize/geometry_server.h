@@ -7,7 +7,7 @@
 
 namespace recordkit {
 
-class GeometryServer final : public Unknown {
+class GeometryServer final : public framework::Unknown {
  public:
   explicit GeometryServer(IUnknown* outer);
 

@@ -11,7 +11,7 @@ namespace recordkit {
 HRESULT GridSizeCalculator::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IGridSizeCalculator) return AnswerInterface(static_cast<IGridSizeCalculator*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT GridSizeCalculator::GetCLSID(CLSID* clsid) {

@@ -9,9 +9,9 @@
 
 namespace recordkit {
 
-class GridSizeCalculator final : public Unknown, public IGridSizeCalculator {
+class GridSizeCalculator final : public framework::Unknown, public IGridSizeCalculator {
  public:
-  explicit GridSizeCalculator(IUnknown* outer) : Unknown(outer) {}
+  explicit GridSizeCalculator(IUnknown* outer) : framework::Unknown(outer) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

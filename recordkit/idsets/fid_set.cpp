@@ -40,7 +40,7 @@ HRESULT Step(const recordkitlib::BlockBitset& bits, int64_t* position, LONG* id)
 
 }  // namespace
 
-FIDSet::FIDSet(IUnknown* outer) : Unknown(outer) {}
+FIDSet::FIDSet(IUnknown* outer) : framework::Unknown(outer) {}
 
 FIDSet::~FIDSet() { members_.ClearAll(true); }
 
@@ -54,7 +54,7 @@ HRESULT FIDSet::InternalQueryInterface(REFIID riid, void** object) {
     return AnswerInterface(static_cast<IPersistStream*>(this), object);
   }
   if (riid == IID_IDocumentVersionSupport) return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT FIDSet::GetCLSID(CLSID* clsid) {
@@ -275,12 +275,12 @@ HRESULT FIDSet::Deserialize(IXMLSerializeData* data) {
   });
 }
 
-FIDSetEnum::FIDSetEnum(FIDSet* set) : Unknown(nullptr), hold_(static_cast<IFIDSet2*>(set)), set_(set) {}
+FIDSetEnum::FIDSetEnum(FIDSet* set) : framework::Unknown(nullptr), hold_(static_cast<IFIDSet2*>(set)), set_(set) {}
 
 HRESULT FIDSetEnum::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IEnumIDs) return AnswerInterface(static_cast<IEnumIDs*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT FIDSetEnum::Next(LONG* id) { return Step(set_->Members(), &position_, id); }

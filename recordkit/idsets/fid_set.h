@@ -16,7 +16,7 @@
 
 namespace recordkit {
 
-class FIDSet final : public Unknown,
+class FIDSet final : public framework::Unknown,
                      public IFIDSet2,
                      public IFIDSetOperator,
                      public IClone,
@@ -79,7 +79,7 @@ class FIDSet final : public Unknown,
   bool changed_ = false;
 };
 
-class FIDSetEnum final : public Unknown, public IEnumIDs {
+class FIDSetEnum final : public framework::Unknown, public IEnumIDs {
  public:
   explicit FIDSetEnum(FIDSet* set);
 

@@ -4,7 +4,7 @@
 
 namespace recordkit {
 
-IndexedFIDSets::IndexedFIDSets(IUnknown* outer) : Unknown(outer) {}
+IndexedFIDSets::IndexedFIDSets(IUnknown* outer) : framework::Unknown(outer) {}
 
 IndexedFIDSets::~IndexedFIDSets() { ReleaseObjects(); }
 
@@ -12,7 +12,7 @@ HRESULT IndexedFIDSets::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IIndexedFIDSets) return AnswerInterface(static_cast<IIndexedFIDSets*>(this), object);
   if (riid == IID_IEnumFIDSet) return AnswerInterface(static_cast<IEnumFIDSet*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT IndexedFIDSets::GetCLSID(CLSID* clsid) {

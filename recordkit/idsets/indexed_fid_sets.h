@@ -10,7 +10,7 @@
 
 namespace recordkit {
 
-class IndexedFIDSets final : public Unknown, public IEnumFIDSet, public IIndexedFIDSets {
+class IndexedFIDSets final : public framework::Unknown, public IEnumFIDSet, public IIndexedFIDSets {
  public:
   explicit IndexedFIDSets(IUnknown* outer);
   ~IndexedFIDSets() override;

@@ -21,14 +21,14 @@ bool OnlyPoolHoldsIt(IRow* row) {
 
 }  // namespace
 
-IndexedObjectSet::IndexedObjectSet(IUnknown* outer) : Unknown(outer) {}
+IndexedObjectSet::IndexedObjectSet(IUnknown* outer) : framework::Unknown(outer) {}
 
 IndexedObjectSet::~IndexedObjectSet() { ReleaseObjects(); }
 
 HRESULT IndexedObjectSet::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IIndexedObjectSet) return AnswerInterface(static_cast<IIndexedObjectSet*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT IndexedObjectSet::GetCLSID(CLSID* clsid) {
@@ -109,12 +109,12 @@ HRESULT IndexedObjectSet::get_IndexedObjects(IEnumIndexedObjects** objects) {
 }
 
 IndexedObjectsEnum::IndexedObjectsEnum(IndexedObjectSet* set)
-    : Unknown(nullptr), hold_(static_cast<IIndexedObjectSet*>(set)), set_(set) {}
+    : framework::Unknown(nullptr), hold_(static_cast<IIndexedObjectSet*>(set)), set_(set) {}
 
 HRESULT IndexedObjectsEnum::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IEnumIndexedObjects) return AnswerInterface(static_cast<IEnumIndexedObjects*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT IndexedObjectsEnum::Next(LONG* objectId, IRow** row) {

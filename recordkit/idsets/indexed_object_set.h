@@ -11,7 +11,7 @@
 
 namespace recordkit {
 
-class IndexedObjectSet final : public Unknown, public IIndexedObjectSet {
+class IndexedObjectSet final : public framework::Unknown, public IIndexedObjectSet {
  public:
   using Table = IdHashTable<ComPtr<IRow>>;
 
@@ -38,7 +38,7 @@ class IndexedObjectSet final : public Unknown, public IIndexedObjectSet {
   Table table_{10007};
 };
 
-class IndexedObjectsEnum final : public Unknown, public IEnumIndexedObjects {
+class IndexedObjectsEnum final : public framework::Unknown, public IEnumIndexedObjects {
  public:
   explicit IndexedObjectsEnum(IndexedObjectSet* set);
 

@@ -23,7 +23,7 @@ constexpr int64_t kGrowthAllowance = int64_t{1} << 20;
 
 }  // namespace
 
-RecordNumberSet::RecordNumberSet(IUnknown* outer) : Unknown(outer) {}
+RecordNumberSet::RecordNumberSet(IUnknown* outer) : framework::Unknown(outer) {}
 
 RecordNumberSet* RecordNumberSet::Over(recordkitlib::BitSet bits, LONG minimum, LONG maximum) {
   auto* set = new RecordNumberSet(nullptr);
@@ -41,7 +41,7 @@ HRESULT RecordNumberSet::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IFIDSetOperator) return AnswerInterface(static_cast<IFIDSetOperator*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
   if (riid == IID_IRecordNumberSetImpl) return AnswerInterface(static_cast<IRecordNumberSetImpl*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT RecordNumberSet::GetCLSID(CLSID* clsid) {
@@ -375,12 +375,12 @@ HRESULT RecordNumberSet::ExportBitSet(LONG* wordCount, LONG* size, LONG* setCoun
 }
 
 RecordNumberSetEnum::RecordNumberSetEnum(RecordNumberSet* set)
-    : Unknown(nullptr), hold_(static_cast<IFIDSet2*>(set)), set_(set), position_(set->BeforeFirst()) {}
+    : framework::Unknown(nullptr), hold_(static_cast<IFIDSet2*>(set)), set_(set), position_(set->BeforeFirst()) {}
 
 HRESULT RecordNumberSetEnum::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IEnumIDs) return AnswerInterface(static_cast<IEnumIDs*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT RecordNumberSetEnum::Next(LONG* number) { return set_->StepFrom(&position_, number); }

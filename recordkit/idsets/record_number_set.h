@@ -17,7 +17,7 @@
 
 namespace recordkit {
 
-class RecordNumberSet final : public Unknown,
+class RecordNumberSet final : public framework::Unknown,
                               public IFIDSet2,
                               public IRecordNumberSet,
                               public IFIDSetOperator,
@@ -95,7 +95,7 @@ class RecordNumberSet final : public Unknown,
   LONG maximum_ = 0;
 };
 
-class RecordNumberSetEnum final : public Unknown, public IEnumIDs {
+class RecordNumberSetEnum final : public framework::Unknown, public IEnumIDs {
  public:
   explicit RecordNumberSetEnum(RecordNumberSet* set);
 

@@ -22,7 +22,8 @@ constexpr const wchar_t* kGeneratedPrefix = L"FDO_";
 
 }  // namespace
 
-Index::Index(IUnknown* outer) : Unknown(outer), recordkitlib::GPValue(CLSID_Index, CLSID_IndexType), name_(L"") {}
+Index::Index(IUnknown* outer)
+    : framework::Unknown(outer), recordkitlib::GPValue(CLSID_Index, CLSID_IndexType), name_(L"") {}
 
 HRESULT Index::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -32,7 +33,7 @@ HRESULT Index::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
   if (riid == IID_IGPValue) return AnswerInterface(static_cast<IGPValue*>(this), object);
   if (riid == IID_IGPDescribe) return AnswerInterface(static_cast<IGPDescribe*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT Index::GetCLSID(CLSID* clsid) {

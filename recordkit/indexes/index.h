@@ -15,7 +15,7 @@
 
 namespace recordkit {
 
-class Index final : public Unknown,
+class Index final : public framework::Unknown,
                     public recordkitlib::GPValue,
                     public IIndexEdit,
                     public IClone,

@@ -30,7 +30,7 @@ HRESULT IsEqualIndexSet(IIndexes* a, IIndexes* b, VARIANT_BOOL* equal) {
 
 }  // namespace
 
-IndexSet::IndexSet(IUnknown* outer) : Unknown(outer) {}
+IndexSet::IndexSet(IUnknown* outer) : framework::Unknown(outer) {}
 
 HRESULT IndexSet::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -38,7 +38,7 @@ HRESULT IndexSet::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
   if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT IndexSet::GetCLSID(CLSID* clsid) {
@@ -63,7 +63,7 @@ HRESULT IndexSet::FindIndexesByFieldName(BSTR fieldName, IEnumIndex** indexes) {
   if (!indexes) return E_POINTER;
   *indexes = nullptr;
   if (!fieldName) return E_POINTER;
-  BaseArray<IIndex*> found(16);
+  framework::BaseArray<IIndex*> found(16);
   for (size_t i = slots_.size(); i-- > 0;) {
     if (!slots_[i]) continue;
     ComPtr<IFields> fields;
@@ -74,7 +74,7 @@ HRESULT IndexSet::FindIndexesByFieldName(BSTR fieldName, IEnumIndex** indexes) {
     if (FAILED(hr = fields->FindField(fieldName, &position))) return hr;
     if (position != -1 && found.Insert(slots_[i].get()) < 0) return E_OUTOFMEMORY;
   }
-  return SimpleEnumerator<IEnumIndex, IIndex>::Create(NonDelegatingUnknown(), found, true, indexes);
+  return framework::SimpleEnumerator<IEnumIndex, IIndex>::Create(NonDelegatingUnknown(), found, true, indexes);
 }
 
 HRESULT IndexSet::put_IndexCount(LONG count) {

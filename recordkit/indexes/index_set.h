@@ -15,7 +15,11 @@
 
 namespace recordkit {
 
-class IndexSet final : public Unknown, public IIndexesEdit, public IClone, public IXMLSerialize, public IPersistStream {
+class IndexSet final : public framework::Unknown,
+                       public IIndexesEdit,
+                       public IClone,
+                       public IXMLSerialize,
+                       public IPersistStream {
  public:
   explicit IndexSet(IUnknown* outer);
 

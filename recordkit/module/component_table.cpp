@@ -67,6 +67,8 @@
 #include "sorting/table_sort.h"
 #include "statistics/data_statistics.h"
 
+using namespace framework;
+
 using namespace recordkit;
 
 // Records 23 and 24 construct one class, each through a factory of its own.

@@ -8,7 +8,7 @@
 
 namespace recordkit {
 
-class FeatureObjectRowClassFactory : public ClassFactory<Feature> {
+class FeatureObjectRowClassFactory : public framework::ClassFactory<Feature> {
  public:
   explicit FeatureObjectRowClassFactory(ovixObjectState state) : state_(state) {}
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override;

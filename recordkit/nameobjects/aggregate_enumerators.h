@@ -14,16 +14,16 @@
 namespace recordkit {
 
 template <class IEnum, class IAggregate, class Item, const CLSID* Clsid>
-class AggregateEnumerator final : public Unknown, public IEnum, public IAggregate {
+class AggregateEnumerator final : public framework::Unknown, public IEnum, public IAggregate {
  public:
-  explicit AggregateEnumerator(IUnknown* outer) : Unknown(outer) { enumerators_.reserve(16); }
+  explicit AggregateEnumerator(IUnknown* outer) : framework::Unknown(outer) { enumerators_.reserve(16); }
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     if (riid == IidOf<IEnum>()) return AnswerInterface(static_cast<IEnum*>(this), object);
     if (riid == IidOf<IAggregate>()) return AnswerInterface(static_cast<IAggregate*>(this), object);
-    return Unknown::InternalQueryInterface(riid, object);
+    return framework::Unknown::InternalQueryInterface(riid, object);
   }
   const wchar_t* GetClassNameW() override;
   HRESULT GetCLSID(CLSID* clsid) override {

@@ -26,7 +26,7 @@ HRESULT FeatureClassContainerEnumImpl::InternalQueryInterface(REFIID riid, void*
     return AnswerInterface(static_cast<IFeatureClassContainerEnumImpl*>(this), object);
   }
   if (riid == IID_ISupportErrorInfo) return AnswerInterface(static_cast<ISupportErrorInfo*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT FeatureClassContainerEnumImpl::GetCLSID(CLSID* clsid) {
@@ -82,7 +82,7 @@ HRESULT ObjectClassContainerEnumImpl::InternalQueryInterface(REFIID riid, void**
     return AnswerInterface(static_cast<IObjectClassContainerEnumImpl*>(this), object);
   }
   if (riid == IID_ISupportErrorInfo) return AnswerInterface(static_cast<ISupportErrorInfo*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT ObjectClassContainerEnumImpl::GetCLSID(CLSID* clsid) {

@@ -12,13 +12,13 @@
 
 namespace recordkit {
 
-class FeatureClassContainerEnumImpl final : public Unknown,
+class FeatureClassContainerEnumImpl final : public framework::Unknown,
                                             public IEnumDataset,
                                             public IEnumFeatureClass,
                                             public ISupportErrorInfo,
                                             public IFeatureClassContainerEnumImpl {
  public:
-  explicit FeatureClassContainerEnumImpl(IUnknown* outer) : Unknown(outer) {}
+  explicit FeatureClassContainerEnumImpl(IUnknown* outer) : framework::Unknown(outer) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
@@ -43,13 +43,13 @@ class FeatureClassContainerEnumImpl final : public Unknown,
   bool walkPlain_ = true;
 };
 
-class ObjectClassContainerEnumImpl final : public Unknown,
+class ObjectClassContainerEnumImpl final : public framework::Unknown,
                                            public IEnumDataset,
                                            public IEnumObjectClass,
                                            public ISupportErrorInfo,
                                            public IObjectClassContainerEnumImpl {
  public:
-  explicit ObjectClassContainerEnumImpl(IUnknown* outer) : Unknown(outer) {}
+  explicit ObjectClassContainerEnumImpl(IUnknown* outer) : framework::Unknown(outer) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

@@ -8,7 +8,7 @@ HRESULT DatasetTypeEnum::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IEnumDatasetType) return AnswerInterface(static_cast<IEnumDatasetType*>(this), object);
   if (riid == IID_IEnumDatasetTypeImpl) return AnswerInterface(static_cast<IEnumDatasetTypeImpl*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT DatasetTypeEnum::GetCLSID(CLSID* clsid) {

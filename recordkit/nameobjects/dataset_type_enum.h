@@ -9,9 +9,9 @@
 
 namespace recordkit {
 
-class DatasetTypeEnum final : public Unknown, public IEnumDatasetType, public IEnumDatasetTypeImpl {
+class DatasetTypeEnum final : public framework::Unknown, public IEnumDatasetType, public IEnumDatasetTypeImpl {
  public:
-  explicit DatasetTypeEnum(IUnknown* outer) : Unknown(outer) { types_.reserve(16); }
+  explicit DatasetTypeEnum(IUnknown* outer) : framework::Unknown(outer) { types_.reserve(16); }
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

@@ -22,7 +22,7 @@ constexpr SHORT kVersion = 2;
 }  // namespace
 
 FdbFeatureClassName::FdbFeatureClassName(IUnknown* outer)
-    : Unknown(outer), shapeFieldName_(L"") {}
+    : framework::Unknown(outer), shapeFieldName_(L"") {}
 
 HRESULT FdbFeatureClassName::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -42,7 +42,7 @@ HRESULT FdbFeatureClassName::InternalQueryInterface(REFIID riid, void** object) 
     return AnswerInterface(static_cast<ISQLPrivilege*>(this), object);
   }
   if (riid == IID_INativeTypeInfo) return AnswerInterface(static_cast<INativeTypeInfo*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT FdbFeatureClassName::OpenWorkspace(ComPtr<IUnknown>* workspace) {
@@ -170,11 +170,11 @@ HRESULT FdbFeatureClassName::get_ControllerNames(ovixDatasetType type, IEnumData
       default:
         return recordkitlib::RecordkitUtil::ChainError(GDB_E_UNKNOWN_CONTROLLER_TYPE, IID_IDatasetName2);
     }
-    BaseArray<IDatasetName*> items(static_cast<int>(found.size()));
+    framework::BaseArray<IDatasetName*> items(static_cast<int>(found.size()));
     for (const ComPtr<IDatasetName>& name : found) {
       if (!items.Insert(name.get())) return E_OUTOFMEMORY;
     }
-    return SimpleEnumerator<IEnumDatasetName, IDatasetName>::Create(nullptr, items, true, names);
+    return framework::SimpleEnumerator<IEnumDatasetName, IDatasetName>::Create(nullptr, items, true, names);
   });
 }
 

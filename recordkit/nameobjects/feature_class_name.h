@@ -23,7 +23,7 @@
 
 namespace recordkit {
 
-class FdbFeatureClassName final : public Unknown,
+class FdbFeatureClassName final : public framework::Unknown,
                                   public recordkitlib::FdbDatasetNameBase<IDatasetName2>,
                                   public names::ObjectClassNameServices<FdbFeatureClassName>,
                                   public IFeatureClassName,

@@ -25,7 +25,7 @@ HRESULT HandOut(IAggregateDatasetNameEnumImpl* aggregate, IEnumDatasetName** nam
 }  // namespace
 
 FdbFeatureDatasetName::FdbFeatureDatasetName(IUnknown* outer)
-    : Unknown(outer), classCategory_(L"") {}
+    : framework::Unknown(outer), classCategory_(L"") {}
 
 HRESULT FdbFeatureDatasetName::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -47,7 +47,7 @@ HRESULT FdbFeatureDatasetName::InternalQueryInterface(REFIID riid, void** object
     return AnswerInterface(static_cast<ISQLPrivilege*>(this), object);
   }
   if (riid == IID_INativeTypeInfo) return AnswerInterface(static_cast<INativeTypeInfo*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT FdbFeatureDatasetName::Open(IUnknown** dataset) {

@@ -17,7 +17,7 @@
 
 namespace recordkit {
 
-class FdbFeatureDatasetName final : public Unknown,
+class FdbFeatureDatasetName final : public framework::Unknown,
                                     public recordkitlib::FdbDatasetNameBase<IDatasetName>,
                                     public IFeatureDatasetName2,
                                     public IDatasetContainerName,

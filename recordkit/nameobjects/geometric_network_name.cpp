@@ -24,7 +24,7 @@ HRESULT FdbGeometricNetworkName::InternalQueryInterface(REFIID riid, void** obje
   if (riid == IID_IMetadata) return AnswerInterface(static_cast<IMetadata*>(this), object);
   if (riid == IID_IMetadataEdit) return AnswerInterface(static_cast<IMetadataEdit*>(this), object);
   if (riid == IID_INativeTypeInfo) return AnswerInterface(static_cast<INativeTypeInfo*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT FdbGeometricNetworkName::Open(IUnknown** network) {

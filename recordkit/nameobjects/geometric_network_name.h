@@ -16,13 +16,13 @@
 
 namespace recordkit {
 
-class FdbGeometricNetworkName final : public Unknown,
+class FdbGeometricNetworkName final : public framework::Unknown,
                                       public recordkitlib::FdbDatasetNameBase<IDatasetName>,
                                       public IGeometricNetworkName,
                                       public IPersistStream,
                                       public names::MetadataServices<FdbGeometricNetworkName> {
  public:
-  explicit FdbGeometricNetworkName(IUnknown* outer) : Unknown(outer) {}
+  explicit FdbGeometricNetworkName(IUnknown* outer) : framework::Unknown(outer) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

@@ -17,12 +17,12 @@ BString CopyOf(const wchar_t* text) {
 }  // namespace
 
 SchemaLockInfoImpl::SchemaLockInfoImpl(ovixSchemaLock type, const wchar_t* userName, const wchar_t* tableName)
-    : Unknown(nullptr), type_(type), userName_(CopyOf(userName)), tableName_(CopyOf(tableName)) {}
+    : framework::Unknown(nullptr), type_(type), userName_(CopyOf(userName)), tableName_(CopyOf(tableName)) {}
 
 HRESULT SchemaLockInfoImpl::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_ISchemaLockInfo) return AnswerInterface(static_cast<ISchemaLockInfo*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT SchemaLockInfoImpl::get_SchemaLockType(ovixSchemaLock* type) {
@@ -49,7 +49,7 @@ HRESULT SchemaLockEnumImpl::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IEnumSchemaLockInfoImpl) {
     return AnswerInterface(static_cast<IEnumSchemaLockInfoImpl*>(this), object);
   }
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT SchemaLockEnumImpl::GetCLSID(CLSID* clsid) {

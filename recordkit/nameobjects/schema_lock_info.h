@@ -12,7 +12,7 @@
 
 namespace recordkit {
 
-class SchemaLockInfoImpl final : public Unknown, public ISchemaLockInfo {
+class SchemaLockInfoImpl final : public framework::Unknown, public ISchemaLockInfo {
  public:
   // Copies both texts; std::bad_alloc when they cannot be had.
   SchemaLockInfoImpl(ovixSchemaLock type, const wchar_t* userName, const wchar_t* tableName);
@@ -31,9 +31,9 @@ class SchemaLockInfoImpl final : public Unknown, public ISchemaLockInfo {
   BString tableName_;
 };
 
-class SchemaLockEnumImpl final : public Unknown, public IEnumSchemaLockInfo, public IEnumSchemaLockInfoImpl {
+class SchemaLockEnumImpl final : public framework::Unknown, public IEnumSchemaLockInfo, public IEnumSchemaLockInfoImpl {
  public:
-  explicit SchemaLockEnumImpl(IUnknown* outer) : Unknown(outer) { records_.reserve(16); }
+  explicit SchemaLockEnumImpl(IUnknown* outer) : framework::Unknown(outer) { records_.reserve(16); }
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

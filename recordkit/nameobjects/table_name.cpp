@@ -8,7 +8,7 @@
 
 namespace recordkit {
 
-FdbTableName::FdbTableName(IUnknown* outer) : Unknown(outer) {}
+FdbTableName::FdbTableName(IUnknown* outer) : framework::Unknown(outer) {}
 
 HRESULT FdbTableName::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -24,7 +24,7 @@ HRESULT FdbTableName::InternalQueryInterface(REFIID riid, void** object) {
     return AnswerInterface(static_cast<ISQLPrivilege*>(this), object);
   }
   if (riid == IID_INativeTypeInfo) return AnswerInterface(static_cast<INativeTypeInfo*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT FdbTableName::Open(IUnknown** table) {

@@ -16,7 +16,7 @@
 
 namespace recordkit {
 
-class FdbTableName final : public Unknown,
+class FdbTableName final : public framework::Unknown,
                            public recordkitlib::FdbDatasetName,
                            public names::ObjectClassNameServices<FdbTableName>,
                            public names::PrivilegeServices<FdbTableName>,

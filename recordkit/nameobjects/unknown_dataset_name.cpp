@@ -9,7 +9,7 @@ HRESULT FdbUnknownDatasetName::InternalQueryInterface(REFIID riid, void** object
   if (!object) return E_POINTER;
   if (riid == IID_IName) return AnswerInterface(static_cast<IName*>(this), object);
   if (riid == IID_IDatasetName) return AnswerInterface(static_cast<IDatasetName*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT FdbUnknownDatasetName::GetCLSID(CLSID* clsid) {

@@ -9,9 +9,9 @@
 
 namespace recordkit {
 
-class FdbUnknownDatasetName final : public Unknown, public recordkitlib::FdbDatasetNameBase<IDatasetName> {
+class FdbUnknownDatasetName final : public framework::Unknown, public recordkitlib::FdbDatasetNameBase<IDatasetName> {
  public:
-  explicit FdbUnknownDatasetName(IUnknown* outer) : Unknown(outer) {}
+  explicit FdbUnknownDatasetName(IUnknown* outer) : framework::Unknown(outer) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

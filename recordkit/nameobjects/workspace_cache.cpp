@@ -12,7 +12,7 @@ HRESULT WorkspaceCache::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IWorkspaceCache || riid == IID_IWorkspaceCache2) {
     return AnswerInterface(static_cast<IWorkspaceCache2*>(this), object);
   }
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT WorkspaceCache::GetCLSID(CLSID* clsid) {

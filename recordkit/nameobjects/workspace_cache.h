@@ -11,9 +11,9 @@
 
 namespace recordkit {
 
-class WorkspaceCache final : public Unknown, public IWorkspaceCache2 {
+class WorkspaceCache final : public framework::Unknown, public IWorkspaceCache2 {
  public:
-  explicit WorkspaceCache(IUnknown* outer) : Unknown(outer) { entries_.reserve(16); }
+  explicit WorkspaceCache(IUnknown* outer) : framework::Unknown(outer) { entries_.reserve(16); }
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

@@ -7,7 +7,7 @@ namespace recordkit {
 HRESULT WorkspaceFieldInfo::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IWorkspaceFieldInfo) return AnswerInterface(static_cast<IWorkspaceFieldInfo*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT WorkspaceFieldInfo::GetCLSID(CLSID* clsid) {

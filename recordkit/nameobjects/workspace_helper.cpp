@@ -6,7 +6,7 @@ HRESULT WorkspaceHelper::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IWorkspaceHelper) return AnswerInterface(static_cast<IWorkspaceHelper*>(this), object);
   if (riid == IID_IWorkspaceHelperImpl) return AnswerInterface(static_cast<IWorkspaceHelperImpl*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT WorkspaceHelper::GetCLSID(CLSID* clsid) {

@@ -10,9 +10,9 @@
 
 namespace recordkit {
 
-class WorkspaceHelper final : public Unknown, public IWorkspaceHelper, public IWorkspaceHelperImpl {
+class WorkspaceHelper final : public framework::Unknown, public IWorkspaceHelper, public IWorkspaceHelperImpl {
  public:
-  explicit WorkspaceHelper(IUnknown* outer) : Unknown(outer) {}
+  explicit WorkspaceHelper(IUnknown* outer) : framework::Unknown(outer) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

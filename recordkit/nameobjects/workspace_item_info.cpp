@@ -5,7 +5,7 @@ namespace recordkit {
 HRESULT WorkspaceItemInfo::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IWorkspaceItemInfo) return AnswerInterface(static_cast<IWorkspaceItemInfo*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT WorkspaceItemInfo::GetCLSID(CLSID* clsid) {

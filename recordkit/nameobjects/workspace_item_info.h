@@ -11,9 +11,10 @@
 
 namespace recordkit {
 
-class WorkspaceItemInfo final : public Unknown, public IWorkspaceItemInfo {
+class WorkspaceItemInfo final : public framework::Unknown, public IWorkspaceItemInfo {
  public:
-  explicit WorkspaceItemInfo(IUnknown* outer) : Unknown(outer), name_(L""), alias_(L""), definitionQuery_(L"") {}
+  explicit WorkspaceItemInfo(IUnknown* outer)
+      : framework::Unknown(outer), name_(L""), alias_(L""), definitionQuery_(L"") {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

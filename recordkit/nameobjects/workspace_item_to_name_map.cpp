@@ -43,7 +43,7 @@ HRESULT WorkspaceItemToNameMap::InternalQueryInterface(REFIID riid, void** objec
   if (riid == IID_IWorkspaceItemIDToNameMap) {
     return AnswerInterface(static_cast<IWorkspaceItemIDToNameMap*>(this), object);
   }
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT WorkspaceItemToNameMap::GetCLSID(CLSID* clsid) {
@@ -91,7 +91,7 @@ HRESULT WorkspaceItemToNameMap::Listing(const TextTable& table, bool keys, IEnum
   *out = nullptr;
   return Guarded([&] {
     ComPtr<IUnknown> holder;
-    auto* listing = new EnumBSTR();
+    auto* listing = new framework::EnumBSTR();
     holder = ComPtr<IUnknown>::Adopt(listing->NonDelegatingUnknown());
     HRESULT hr = S_OK;
     table.ForEach([&](const TextTable::Entry& entry) {

@@ -53,9 +53,11 @@ class BucketTable {
 
 }  // namespace names
 
-class WorkspaceItemToNameMap final : public Unknown, public IWorkspaceItemToNameMap3, public IWorkspaceItemIDToNameMap {
+class WorkspaceItemToNameMap final : public framework::Unknown,
+                                     public IWorkspaceItemToNameMap3,
+                                     public IWorkspaceItemIDToNameMap {
  public:
-  explicit WorkspaceItemToNameMap(IUnknown* outer) : Unknown(outer) {}
+  explicit WorkspaceItemToNameMap(IUnknown* outer) : framework::Unknown(outer) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

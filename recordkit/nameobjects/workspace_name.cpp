@@ -77,7 +77,8 @@ HRESULT PropertyNames(IPropertySet* set, std::vector<BString>* names) {
 
 }  // namespace
 
-WorkspaceName::WorkspaceName(IUnknown* outer) : Unknown(outer), path_(L""), nameString_(L""), browseName_(L"") {
+WorkspaceName::WorkspaceName(IUnknown* outer)
+    : framework::Unknown(outer), path_(L""), nameString_(L""), browseName_(L"") {
   // Without an identifier object the operations that need one fail later with E_FAIL.
   ZyqCreateInstance(CLSID_UID, nullptr, CLSCTX_ALL, IID_IUID, factoryId_.put_void());
 }
@@ -95,7 +96,7 @@ HRESULT WorkspaceName::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IDatabaseCompact) return AnswerInterface(static_cast<IDatabaseCompact*>(this), object);
   if (riid == IID_INameChangeVersionImpl) return AnswerInterface(static_cast<INameChangeVersionImpl*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 // IName

@@ -16,7 +16,7 @@
 
 namespace recordkit {
 
-class WorkspaceName final : public Unknown,
+class WorkspaceName final : public framework::Unknown,
                             public IName,
                             public IWorkspaceNameImpl,
                             public IPersistStream,

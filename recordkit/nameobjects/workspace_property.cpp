@@ -7,7 +7,7 @@ namespace recordkit {
 HRESULT WorkspaceProperty::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IWorkspaceProperty) return AnswerInterface(static_cast<IWorkspaceProperty*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT WorkspaceProperty::GetCLSID(CLSID* clsid) {

@@ -8,9 +8,9 @@
 
 namespace recordkit {
 
-class WorkspaceProperty final : public Unknown, public IWorkspaceProperty {
+class WorkspaceProperty final : public framework::Unknown, public IWorkspaceProperty {
  public:
-  explicit WorkspaceProperty(IUnknown* outer) : Unknown(outer) {}
+  explicit WorkspaceProperty(IUnknown* outer) : framework::Unknown(outer) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

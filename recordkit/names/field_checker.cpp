@@ -136,15 +136,15 @@ bool Differs(const String& a, const String& b) { return !a.IsNull() && !b.IsNull
 
 }  // namespace
 
-FieldChecker::FieldChecker(IUnknown* outer) : Unknown(outer) {
-  HandOutNew(new SQLDictionary(nullptr), dictionary_.put());
+FieldChecker::FieldChecker(IUnknown* outer) : framework::Unknown(outer) {
+  framework::HandOutNew(new SQLDictionary(nullptr), dictionary_.put());
   truncated_.reserve(64);
 }
 
 HRESULT FieldChecker::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IFieldChecker) return AnswerInterface(static_cast<IFieldChecker*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT FieldChecker::GetCLSID(CLSID* clsid) {

@@ -20,7 +20,7 @@ namespace recordkit {
 
 class FieldErrorEnum;
 
-class FieldChecker final : public Unknown, public IFieldChecker {
+class FieldChecker final : public framework::Unknown, public IFieldChecker {
  public:
   explicit FieldChecker(IUnknown* outer);
 

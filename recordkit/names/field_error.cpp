@@ -7,7 +7,7 @@ namespace recordkit {
 HRESULT FieldError::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IFieldError) return AnswerInterface(static_cast<IFieldError*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT FieldError::GetCLSID(CLSID* clsid) {
@@ -32,7 +32,7 @@ HRESULT FieldErrorEnum::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IEnumFieldError) return AnswerInterface(static_cast<IEnumFieldError*>(this), object);
   if (riid == IID_IEnumFieldErrorImpl) return AnswerInterface(static_cast<IEnumFieldErrorImpl*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT FieldErrorEnum::Next(IFieldError** error) {
@@ -58,7 +58,7 @@ HRESULT FieldErrorEnum::AddFieldError(IFieldError* error) {
 HRESULT FieldErrorEnum::Add(LONG index, ovixFieldNameErrorType kind) {
   return Guarded([&] {
     ComPtr<IFieldError> error;
-    HRESULT hr = HandOutNew(new FieldError(index, kind), error.put());
+    HRESULT hr = framework::HandOutNew(new FieldError(index, kind), error.put());
     if (FAILED(hr)) return hr;
     errors_.push_back(std::move(error));
     return S_OK;

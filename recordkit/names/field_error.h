@@ -10,9 +10,9 @@
 
 namespace recordkit {
 
-class FieldError final : public Unknown, public IFieldError {
+class FieldError final : public framework::Unknown, public IFieldError {
  public:
-  FieldError(LONG index, ovixFieldNameErrorType kind) : Unknown(nullptr), index_(index), kind_(kind) {}
+  FieldError(LONG index, ovixFieldNameErrorType kind) : framework::Unknown(nullptr), index_(index), kind_(kind) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
@@ -27,9 +27,9 @@ class FieldError final : public Unknown, public IFieldError {
   const ovixFieldNameErrorType kind_;
 };
 
-class FieldErrorEnum final : public Unknown, public IEnumFieldError, public IEnumFieldErrorImpl {
+class FieldErrorEnum final : public framework::Unknown, public IEnumFieldError, public IEnumFieldErrorImpl {
  public:
-  FieldErrorEnum() : Unknown(nullptr) {}
+  FieldErrorEnum() : framework::Unknown(nullptr) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

@@ -14,7 +14,7 @@ namespace recordkit {
 HRESULT SQLCheck::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_ISQLCheck || riid == IID_ISQLCheck2) return AnswerInterface(static_cast<ISQLCheck2*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT SQLCheck::GetCLSID(CLSID* clsid) {

@@ -13,9 +13,9 @@
 
 namespace recordkit {
 
-class SQLCheck final : public Unknown, public ISQLCheck2 {
+class SQLCheck final : public framework::Unknown, public ISQLCheck2 {
  public:
-  explicit SQLCheck(IUnknown* outer) : Unknown(outer) {}
+  explicit SQLCheck(IUnknown* outer) : framework::Unknown(outer) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

@@ -20,7 +20,7 @@ HRESULT CopyOut(const std::wstring& text, BSTR* out) {
 
 }  // namespace
 
-SQLDictionary::SQLDictionary(IUnknown* outer) : Unknown(outer), name_(L"") { LoadReservedWords(); }
+SQLDictionary::SQLDictionary(IUnknown* outer) : framework::Unknown(outer), name_(L"") { LoadReservedWords(); }
 
 HRESULT SQLDictionary::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -28,7 +28,7 @@ HRESULT SQLDictionary::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_ISqlInvalidCharacterDictionary) {
     return AnswerInterface(static_cast<ISqlInvalidCharacterDictionary*>(this), object);
   }
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 void SQLDictionary::LoadReservedWords() {

@@ -12,7 +12,9 @@
 
 namespace recordkit {
 
-class SQLDictionary final : public Unknown, public ISqlKeywordDictionary, public ISqlInvalidCharacterDictionary {
+class SQLDictionary final : public framework::Unknown,
+                            public ISqlKeywordDictionary,
+                            public ISqlInvalidCharacterDictionary {
  public:
   // The characters that no name may hold after its first, and those no name may start with.
   static constexpr const wchar_t* kDefaultInvalidChars = L"`~@#$%^&*()-+=|\\,<>?/{}.!'[]:; ";

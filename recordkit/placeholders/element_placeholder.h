@@ -21,12 +21,12 @@
 namespace recordkit {
 
 template <class Traits>
-class PersistentElementPlaceholder final : public Unknown,
+class PersistentElementPlaceholder final : public framework::Unknown,
                                            public Traits::Element,
                                            public IPersistStream,
                                            public IXMLSerialize {
  public:
-  explicit PersistentElementPlaceholder(IUnknown* outer) : Unknown(outer) {}
+  explicit PersistentElementPlaceholder(IUnknown* outer) : framework::Unknown(outer) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
@@ -38,7 +38,7 @@ class PersistentElementPlaceholder final : public Unknown,
       return AnswerInterface(static_cast<IPersistStream*>(this), object);
     }
     if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
-    return Unknown::InternalQueryInterface(riid, object);
+    return framework::Unknown::InternalQueryInterface(riid, object);
   }
   HRESULT GetCLSID(CLSID* clsid) override { return GetClassID(clsid); }
 

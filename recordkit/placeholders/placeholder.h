@@ -9,9 +9,9 @@
 namespace recordkit {
 
 template <const GUID* Clsid>
-class Placeholder final : public Unknown {
+class Placeholder final : public framework::Unknown {
  public:
-  explicit Placeholder(IUnknown* outer) : Unknown(outer) {}
+  explicit Placeholder(IUnknown* outer) : framework::Unknown(outer) {}
   HRESULT GetCLSID(CLSID* clsid) override {
     if (!clsid) return E_POINTER;
     *clsid = *Clsid;

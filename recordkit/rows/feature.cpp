@@ -7,7 +7,8 @@
 
 namespace recordkit {
 
-Feature::Feature(IUnknown* outer, ovixObjectState state) : Unknown(outer), originalEnvelope_{}, state_(state) {
+Feature::Feature(IUnknown* outer, ovixObjectState state)
+    : framework::Unknown(outer), originalEnvelope_{}, state_(state) {
   // An empty envelope: minimum above maximum.
   originalEnvelope_ = WKSEnvelope{1.0, 1.0, -1.0, -1.0};
 }
@@ -52,7 +53,7 @@ HRESULT Feature::InternalQueryInterface(REFIID riid, void** object) {
     if (riid == IID_IFeatureDraw) return AnswerInterface(static_cast<IFeatureDraw*>(this), object);
   }
   if (riid == IID_IRowStatusImpl) return AnswerInterface(static_cast<IRowStatusImpl*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT Feature::GetCLSID(CLSID* clsid) {

@@ -27,7 +27,7 @@ struct IWorkspaceNotification;
 
 namespace recordkit {
 
-class Feature : public Unknown,
+class Feature : public framework::Unknown,
                 public IFeature,
                 public IRowCompare,
                 public IRowSetup,

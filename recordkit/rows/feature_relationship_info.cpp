@@ -7,7 +7,7 @@ HRESULT FeatureRelationshipInfo::InternalQueryInterface(REFIID riid, void** obje
   if (riid == IID_IFeatureRelationshipInfo) {
     return AnswerInterface(static_cast<IFeatureRelationshipInfo*>(this), object);
   }
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT FeatureRelationshipInfo::GetCLSID(CLSID* clsid) {

@@ -7,9 +7,9 @@
 
 namespace recordkit {
 
-class FeatureRelationshipInfo final : public Unknown, public IFeatureRelationshipInfo {
+class FeatureRelationshipInfo final : public framework::Unknown, public IFeatureRelationshipInfo {
  public:
-  explicit FeatureRelationshipInfo(IUnknown* outer) : Unknown(outer) {}
+  explicit FeatureRelationshipInfo(IUnknown* outer) : framework::Unknown(outer) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

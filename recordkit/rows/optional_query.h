@@ -13,7 +13,7 @@ ComPtr<I> QueryOptional(IUnknown* object) {
   if (!object) return out;
   const HRESULT hr = object->QueryInterface(IidOf<I>(), out.put_void());
   if (FAILED(hr)) {
-    ReportFailedQuery(IidOf<I>(), hr);
+    framework::ReportFailedQuery(IidOf<I>(), hr);
     out = nullptr;
   }
   return out;

@@ -15,8 +15,8 @@
 
 namespace recordkit {
 
-BatchedInQueryCursorImpl::BatchedInQueryCursorImpl(IUnknown* outer) : Unknown(outer) {
-  if (FIDSet* set = new (std::nothrow) FIDSet(nullptr)) HandOutNew(set, returned_.put());
+BatchedInQueryCursorImpl::BatchedInQueryCursorImpl(IUnknown* outer) : framework::Unknown(outer) {
+  if (FIDSet* set = new (std::nothrow) FIDSet(nullptr)) framework::HandOutNew(set, returned_.put());
 }
 
 HRESULT BatchedInQueryCursorImpl::InternalQueryInterface(REFIID riid, void** object) {
@@ -24,7 +24,7 @@ HRESULT BatchedInQueryCursorImpl::InternalQueryInterface(REFIID riid, void** obj
   if (riid == IID_ICursor) return AnswerInterface(static_cast<ICursor*>(this), object);
   if (riid == IID_IBatchedInQueryCursorImpl) return AnswerInterface(static_cast<IBatchedInQueryCursorImpl*>(this), object);
   if (riid == IID_IFeatureCursor && isFeatureClass_) return AnswerInterface(static_cast<IFeatureCursor*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT BatchedInQueryCursorImpl::GetCLSID(CLSID* clsid) {
@@ -94,7 +94,7 @@ HRESULT BatchedInQueryCursorImpl::RunBatchQuery() {
   auto* empty = new (std::nothrow) EmptyCursorImpl(nullptr);
   if (!empty) return E_OUTOFMEMORY;
   ComPtr<IEmptyCursorImpl> setup;
-  HRESULT hr = HandOutNew(empty, setup.put());
+  HRESULT hr = framework::HandOutNew(empty, setup.put());
   if (FAILED(hr)) return hr;
   if (FAILED(hr = setup->Initialize(table_.get(), BString(subFields_.c_str())))) return hr;
   if (FAILED(hr = setup->QueryInterface(IID_ICursor, batch_.put_void()))) return hr;

@@ -15,7 +15,7 @@
 
 namespace recordkit {
 
-class BatchedInQueryCursorImpl final : public Unknown,
+class BatchedInQueryCursorImpl final : public framework::Unknown,
                                        public ICursor,
                                        public IFeatureCursor,
                                        public IBatchedInQueryCursorImpl {

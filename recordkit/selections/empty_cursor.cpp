@@ -14,7 +14,7 @@
 
 namespace recordkit {
 
-EmptyCursorImpl::EmptyCursorImpl(IUnknown* outer) : Unknown(outer) {
+EmptyCursorImpl::EmptyCursorImpl(IUnknown* outer) : framework::Unknown(outer) {
   ZyqCreateInstance(CLSID_Fields, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldsEdit, fields_.put_void());
 }
 
@@ -23,7 +23,7 @@ HRESULT EmptyCursorImpl::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_ICursor) return AnswerInterface(static_cast<ICursor*>(this), object);
   if (riid == IID_IEmptyCursorImpl) return AnswerInterface(static_cast<IEmptyCursorImpl*>(this), object);
   if (riid == IID_IFeatureCursor && isFeatureClass_) return AnswerInterface(static_cast<IFeatureCursor*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT EmptyCursorImpl::GetCLSID(CLSID* clsid) {

@@ -9,7 +9,10 @@
 
 namespace recordkit {
 
-class EmptyCursorImpl final : public Unknown, public ICursor, public IFeatureCursor, public IEmptyCursorImpl {
+class EmptyCursorImpl final : public framework::Unknown,
+                              public ICursor,
+                              public IFeatureCursor,
+                              public IEmptyCursorImpl {
  public:
   explicit EmptyCursorImpl(IUnknown* outer);
 

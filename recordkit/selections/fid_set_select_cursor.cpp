@@ -10,12 +10,12 @@
 
 namespace recordkit {
 
-FIDSetSelectCursor::FIDSetSelectCursor() : Unknown(nullptr) {}
+FIDSetSelectCursor::FIDSetSelectCursor() : framework::Unknown(nullptr) {}
 
 HRESULT FIDSetSelectCursor::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (AnswerCursor(riid, object)) return S_OK;
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT FIDSetSelectCursor::StartBatches(IQueryFilter* filter, IFIDSet* ids, IFIDSet* keep, bool recycling,

@@ -16,7 +16,7 @@
 
 namespace recordkit {
 
-class FIDSetSelectCursor final : public Unknown, public SelectCursor {
+class FIDSetSelectCursor final : public framework::Unknown, public SelectCursor {
  public:
   FIDSetSelectCursor();
 

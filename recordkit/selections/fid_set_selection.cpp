@@ -35,7 +35,7 @@ HRESULT FIDSetSelection::get_FIDSet(IFIDSet** set) {
 HRESULT FIDSetSelection::CreateIdSet() {
   FIDSet* set = new (std::nothrow) FIDSet(nullptr);
   if (!set) return E_OUTOFMEMORY;
-  return HandOutNew(set, ids_.put());
+  return framework::HandOutNew(set, ids_.put());
 }
 
 IdSetSelection* FIDSetSelection::NewSelection() { return new (std::nothrow) FIDSetSelection(nullptr); }
@@ -57,7 +57,7 @@ HRESULT FIDSetSelection::CombineIdSets(ISelectionSet* other, ovixSetOperation op
   if (FAILED(hr) || FAILED(hr = partner->get_FIDSet(otherIds.put()))) return hr;
   if (!otherIds) {
     FIDSet* empty = new (std::nothrow) FIDSet(nullptr);
-    if (!empty || FAILED(HandOutNew(empty, otherIds.put()))) return E_OUTOFMEMORY;
+    if (!empty || FAILED(framework::HandOutNew(empty, otherIds.put()))) return E_OUTOFMEMORY;
   }
   if (FAILED(ids_->QueryInterface(IID_IFIDSetOperator, op.put_void())) || !op) return E_FAIL;
   ComPtr<IFIDSet> combined;

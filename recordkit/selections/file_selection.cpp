@@ -36,7 +36,7 @@ HRESULT FileSelection::CreateIdSet() {
   RecordNumberSet* made = new (std::nothrow) RecordNumberSet(nullptr);
   if (!made) return E_OUTOFMEMORY;
   ComPtr<IRecordNumberSet> numbers;
-  HRESULT hr = HandOutNew(made, numbers.put());
+  HRESULT hr = framework::HandOutNew(made, numbers.put());
   if (FAILED(hr) || FAILED(hr = numbers->SetBounds(0, rows - 1))) return hr;
   return numbers->QueryInterface(IID_IFIDSet, ids_.put_void());
 }

@@ -5,12 +5,12 @@
 
 namespace recordkit {
 
-IDCursorFromMemory::IDCursorFromMemory() : Unknown(nullptr) {}
+IDCursorFromMemory::IDCursorFromMemory() : framework::Unknown(nullptr) {}
 
 HRESULT IDCursorFromMemory::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IEnumIDs) return AnswerInterface(static_cast<IEnumIDs*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT IDCursorFromMemory::Initialize(ISelectionSet* set, LONG rowCount) {

@@ -9,7 +9,7 @@
 
 namespace recordkit {
 
-class IDCursorFromMemory final : public Unknown, public IEnumIDs {
+class IDCursorFromMemory final : public framework::Unknown, public IEnumIDs {
  public:
   IDCursorFromMemory();
 

@@ -10,12 +10,12 @@
 
 namespace recordkit {
 
-IDCursorFromTable::IDCursorFromTable() : Unknown(nullptr) {}
+IDCursorFromTable::IDCursorFromTable() : framework::Unknown(nullptr) {}
 
 HRESULT IDCursorFromTable::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IEnumIDs) return AnswerInterface(static_cast<IEnumIDs*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT IDCursorFromTable::Initialize(ISelectionSet* set) {

@@ -9,7 +9,7 @@
 
 namespace recordkit {
 
-class IDCursorFromTable final : public Unknown, public IEnumIDs {
+class IDCursorFromTable final : public framework::Unknown, public IEnumIDs {
  public:
   IDCursorFromTable();
 

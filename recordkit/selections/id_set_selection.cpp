@@ -18,9 +18,9 @@
 
 namespace recordkit {
 
-IdSetSelection::IdSetSelection(IUnknown* outer) : Unknown(outer) {}
+IdSetSelection::IdSetSelection(IUnknown* outer) : framework::Unknown(outer) {}
 
-IdSetSelection::IdSetSelection(ITable* table, IFIDSet* ids) : Unknown(nullptr), table_(table), ids_(ids) {
+IdSetSelection::IdSetSelection(ITable* table, IFIDSet* ids) : framework::Unknown(nullptr), table_(table), ids_(ids) {
   UpdateCount();
 }
 
@@ -34,7 +34,7 @@ HRESULT IdSetSelection::InternalQueryInterface(REFIID riid, void** object) {
   }
   if (riid == IID_IObjectClassEvents) return AnswerInterface(static_cast<IObjectClassEvents*>(this), object);
   if (riid == IID_IWorkspaceEditEvents) return AnswerInterface(static_cast<IWorkspaceEditEvents*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 void IdSetSelection::TakeTable(ITable* table) {

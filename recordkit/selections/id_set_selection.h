@@ -18,7 +18,7 @@
 
 namespace recordkit {
 
-class IdSetSelection : public Unknown,
+class IdSetSelection : public framework::Unknown,
                        public ISelectionSet2,
                        public ISelectionSetImpl2,
                        public IObjectClassEvents,

@@ -12,12 +12,12 @@
 
 namespace recordkit {
 
-SelectAcrossCursor::SelectAcrossCursor() : Unknown(nullptr) {}
+SelectAcrossCursor::SelectAcrossCursor() : framework::Unknown(nullptr) {}
 
 HRESULT SelectAcrossCursor::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (AnswerCursor(riid, object)) return S_OK;
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT SelectAcrossCursor::Initialize(ISelectionSet* set, IQueryFilter* filter, VARIANT_BOOL recycling,
@@ -52,7 +52,7 @@ HRESULT SelectAcrossCursor::Initialize(ISelectionSet* set, IQueryFilter* filter,
 HRESULT SelectAcrossCursor::OpenWholeSet(IEnumIDs* ids, IQueryFilter* filter, IFIDSet* keep, VARIANT_BOOL recycling) {
   ComPtr<IFIDSet> all;
   FIDSet* made = new (std::nothrow) FIDSet(nullptr);
-  if (!made || FAILED(HandOutNew(made, all.put()))) return E_OUTOFMEMORY;
+  if (!made || FAILED(framework::HandOutNew(made, all.put()))) return E_OUTOFMEMORY;
   LONG id = -1;
   LONG count = 0;
   HRESULT hr;

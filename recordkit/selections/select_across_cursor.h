@@ -15,7 +15,7 @@
 
 namespace recordkit {
 
-class SelectAcrossCursor final : public Unknown, public SelectCursor {
+class SelectAcrossCursor final : public framework::Unknown, public SelectCursor {
  public:
   // The most IDs one batch names.
   static constexpr size_t kBatchCapacity = 40;

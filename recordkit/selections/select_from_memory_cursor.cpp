@@ -12,12 +12,12 @@
 
 namespace recordkit {
 
-SelectFromMemoryCursor::SelectFromMemoryCursor() : Unknown(nullptr) {}
+SelectFromMemoryCursor::SelectFromMemoryCursor() : framework::Unknown(nullptr) {}
 
 HRESULT SelectFromMemoryCursor::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (AnswerCursor(riid, object)) return S_OK;
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT SelectFromMemoryCursor::Initialize(ISelectionSet* set, IQueryFilter* filter, LONG rowCount, VARIANT_BOOL,

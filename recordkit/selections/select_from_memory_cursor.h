@@ -14,7 +14,7 @@
 
 namespace recordkit {
 
-class SelectFromMemoryCursor final : public Unknown, public SelectCursor, public recordkitlib::CursorBase {
+class SelectFromMemoryCursor final : public framework::Unknown, public SelectCursor, public recordkitlib::CursorBase {
  public:
   SelectFromMemoryCursor();
 

@@ -11,12 +11,12 @@
 
 namespace recordkit {
 
-SelectWithinCursor::SelectWithinCursor() : Unknown(nullptr) {}
+SelectWithinCursor::SelectWithinCursor() : framework::Unknown(nullptr) {}
 
 HRESULT SelectWithinCursor::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (AnswerCursor(riid, object)) return S_OK;
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT SelectWithinCursor::Initialize(ISelectionSet* set, IQueryFilter* filter, VARIANT_BOOL recycling,

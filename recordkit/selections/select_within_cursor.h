@@ -10,7 +10,7 @@
 
 namespace recordkit {
 
-class SelectWithinCursor final : public Unknown, public SelectCursor {
+class SelectWithinCursor final : public framework::Unknown, public SelectCursor {
  public:
   SelectWithinCursor();
 

@@ -43,7 +43,7 @@ HRESULT HandOutInitialized(T* made, Init init, I** out) {
     made->InternalRelease();
     return hr;
   }
-  return HandOutNew(made, out);
+  return framework::HandOutNew(made, out);
 }
 
 // Opens a cursor on the table: its Search, its Update, or with `basic` its basic update

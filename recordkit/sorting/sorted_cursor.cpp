@@ -18,7 +18,7 @@ namespace recordkit {
 
 using filters::Query;
 
-SortedCursor::SortedCursor(ITableSort* sort, LONG count) : Unknown(nullptr), sort_(sort), count_(count) {
+SortedCursor::SortedCursor(ITableSort* sort, LONG count) : framework::Unknown(nullptr), sort_(sort), count_(count) {
   ComPtr<ISelectionSet> selection;
   if (SUCCEEDED(sort->get_SelectionSet(selection.put())) && selection) {
     selection->get_Target(table_.put());
@@ -37,7 +37,7 @@ HRESULT SortedCursor::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_ICursor) return AnswerInterface(static_cast<ICursor*>(this), object);
   if (riid == IID_IFeatureCursor && featureClass_) return AnswerInterface(static_cast<IFeatureCursor*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT SortedCursor::BatchEnd(LONG* end, bool* byIdArray) {

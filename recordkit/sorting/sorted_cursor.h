@@ -14,7 +14,7 @@
 
 namespace recordkit {
 
-class SortedCursor final : public Unknown, public ICursor, public IFeatureCursor {
+class SortedCursor final : public framework::Unknown, public ICursor, public IFeatureCursor {
  public:
   // `count` is the number of IDs the sort held when the cursor was made.
   SortedCursor(ITableSort* sort, LONG count);

@@ -2,12 +2,13 @@
 
 namespace recordkit {
 
-SortedIDsFromMemory::SortedIDsFromMemory(ITableSort* sort, LONG count) : Unknown(nullptr), sort_(sort), count_(count) {}
+SortedIDsFromMemory::SortedIDsFromMemory(ITableSort* sort, LONG count)
+    : framework::Unknown(nullptr), sort_(sort), count_(count) {}
 
 HRESULT SortedIDsFromMemory::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IEnumIDs) return AnswerInterface(static_cast<IEnumIDs*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT SortedIDsFromMemory::Next(LONG* id) {

@@ -8,7 +8,7 @@
 
 namespace recordkit {
 
-class SortedIDsFromMemory final : public Unknown, public IEnumIDs {
+class SortedIDsFromMemory final : public framework::Unknown, public IEnumIDs {
  public:
   // `count` is the number of IDs the sort held when the enumerator was made; a later sort does not
   // change it.

@@ -200,7 +200,7 @@ bool CancelRequested(ITrackCancel* trackCancel) {
 
 }  // namespace
 
-TableSort::TableSort(IUnknown* outer) : Unknown(outer) {}
+TableSort::TableSort(IUnknown* outer) : framework::Unknown(outer) {}
 
 TableSort::~TableSort() = default;
 
@@ -208,7 +208,7 @@ HRESULT TableSort::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_ITableSort) return AnswerInterface(static_cast<ITableSort*>(this), object);
   if (riid == IID_ITableSortImpl) return AnswerInterface(static_cast<ITableSortImpl*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT TableSort::GetCLSID(CLSID* clsid) {
@@ -371,7 +371,7 @@ HRESULT TableSort::get_IDs(IEnumIDs** ids) {
   *ids = nullptr;
   return Guarded([&] {
     auto* enumerator = new SortedIDsFromMemory(this, static_cast<LONG>(ids_.size()));
-    return SUCCEEDED(HandOutNew(enumerator, ids)) ? S_OK : E_FAIL;
+    return SUCCEEDED(framework::HandOutNew(enumerator, ids)) ? S_OK : E_FAIL;
   }, OnException<HRESULT>{E_FAIL});
 }
 
@@ -380,7 +380,7 @@ HRESULT TableSort::get_Rows(ICursor** cursor) {
   *cursor = nullptr;
   return Guarded([&] {
     auto* rows = new SortedCursor(this, static_cast<LONG>(ids_.size()));
-    return SUCCEEDED(HandOutNew(rows, cursor)) ? S_OK : E_FAIL;
+    return SUCCEEDED(framework::HandOutNew(rows, cursor)) ? S_OK : E_FAIL;
   }, OnException<HRESULT>{E_FAIL});
 }
 

@@ -17,7 +17,7 @@
 
 namespace recordkit {
 
-class TableSort final : public Unknown, public ITableSort, public ITableSortImpl {
+class TableSort final : public framework::Unknown, public ITableSort, public ITableSortImpl {
  public:
   explicit TableSort(IUnknown* outer);
   ~TableSort() override;

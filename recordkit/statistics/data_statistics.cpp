@@ -40,7 +40,7 @@ struct VariantList {
 
 }  // namespace
 
-DataStatistics::DataStatistics(IUnknown* outer) : Unknown(outer) {
+DataStatistics::DataStatistics(IUnknown* outer) : framework::Unknown(outer) {
   // Without the statistics object both runs answer E_FAIL; the failure is on the debug output.
   ComPtr<IUnknown> made;
   if (SUCCEEDED(ZyqCreateInstance(CLSID_BaseStatistics, nullptr, kAnyServer, IID_IUnknown, made.put_void()))) {
@@ -51,7 +51,7 @@ DataStatistics::DataStatistics(IUnknown* outer) : Unknown(outer) {
 HRESULT DataStatistics::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IDataStatistics) return AnswerInterface(static_cast<IDataStatistics*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT DataStatistics::GetCLSID(CLSID* clsid) {

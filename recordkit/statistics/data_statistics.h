@@ -14,7 +14,7 @@
 
 namespace recordkit {
 
-class DataStatistics final : public Unknown, public IDataStatistics {
+class DataStatistics final : public framework::Unknown, public IDataStatistics {
  public:
   explicit DataStatistics(IUnknown* outer);
 

@@ -4,7 +4,8 @@
 
 namespace recordkit {
 
-EnumVariant::EnumVariant(IUnknown* outer, std::vector<VARIANT> values) : Unknown(outer), values_(std::move(values)) {}
+EnumVariant::EnumVariant(IUnknown* outer, std::vector<VARIANT> values)
+    : framework::Unknown(outer), values_(std::move(values)) {}
 
 EnumVariant::~EnumVariant() {
   for (VARIANT& value : values_) VariantClear(&value);
@@ -14,7 +15,7 @@ HRESULT EnumVariant::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IEnumVARIANT) return AnswerInterface(static_cast<IEnumVARIANT*>(this), object);
   if (riid == IID_IEnumVariantSimple) return AnswerInterface(static_cast<IEnumVariantSimple*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT EnumVariant::Create(const std::vector<VARIANT>& values, IEnumVARIANT** out) {
@@ -33,7 +34,7 @@ HRESULT EnumVariant::Create(const std::vector<VARIANT>& values, IEnumVARIANT** o
       }
       copies.push_back(copy);
     }
-    return HandOutNew(new EnumVariant(nullptr, std::move(copies)), out);
+    return framework::HandOutNew(new EnumVariant(nullptr, std::move(copies)), out);
   } catch (const std::bad_alloc&) {
     for (VARIANT& made : copies) VariantClear(&made);
     return E_OUTOFMEMORY;

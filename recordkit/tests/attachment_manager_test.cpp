@@ -139,7 +139,7 @@ class AttachmentManagerTest : public ::testing::Test {
   // A manager made directly, seen through both its interfaces.
   ComPtr<IAttachmentStorageAdmin> NewManager() {
     ComPtr<IAttachmentStorageAdmin> admin;
-    HandOutNew(new AttachmentManager(nullptr), admin.put());
+    framework::HandOutNew(new AttachmentManager(nullptr), admin.put());
     return admin;
   }
   static ComPtr<IAttachmentManager> Ops(IAttachmentStorageAdmin* admin) { return QueryAs<IAttachmentManager>(admin); }

@@ -165,7 +165,7 @@ class AttachmentObjectTest : public ::testing::Test {
 
   static ComPtr<IAttachment> NewAttachment() {
     ComPtr<IAttachment> attachment;
-    EXPECT_EQ(HandOutNew(new Attachment(nullptr), attachment.put()), S_OK);
+    EXPECT_EQ(framework::HandOutNew(new Attachment(nullptr), attachment.put()), S_OK);
     return attachment;
   }
 
@@ -369,7 +369,7 @@ TEST_F(AttachmentObjectTest, PutrefDataHoldsOneReferenceToTheStreamGiven) {
 
 TEST_F(AttachmentObjectTest, EnumeratorHandsOutItsAttachmentsInOrderAndHoldsThemUntilItGoes) {
   std::vector<ComPtr<IAttachment>> attachments;
-  BaseArray<IAttachment*> items;
+  framework::BaseArray<IAttachment*> items;
   for (LONG id : {5, 3, 9}) {
     attachments.push_back(NewAttachment());
     QueryAs<IAttachmentImpl>(attachments.back().get())->put_AttachmentID(id);
@@ -411,7 +411,7 @@ TEST_F(AttachmentObjectTest, EnumeratorHandsOutItsAttachmentsInOrderAndHoldsThem
   for (const auto& attachment : attachments) EXPECT_EQ(Refs(attachment.get()), 1u);
 
   // An empty enumerator is at its end from the start.
-  BaseArray<IAttachment*> none;
+  framework::BaseArray<IAttachment*> none;
   ASSERT_EQ(AttachmentEnumerator::Create(none, enumerator.put()), S_OK);
   EXPECT_EQ(walk(), std::vector<LONG>{});
   EXPECT_EQ(AttachmentEnumerator::Create(none, nullptr), E_POINTER);

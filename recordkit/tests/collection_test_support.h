@@ -19,15 +19,15 @@
 
 namespace recordkit {
 
-class TestRecord final : public Unknown, public IRecord, public IPersistStream {
+class TestRecord final : public framework::Unknown, public IRecord, public IPersistStream {
  public:
-  explicit TestRecord(IUnknown* outer, LONG value = 0) : Unknown(outer), value(value) {}
+  explicit TestRecord(IUnknown* outer, LONG value = 0) : framework::Unknown(outer), value(value) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     if (riid == IID_IRecord) return AnswerInterface(static_cast<IRecord*>(this), object);
     if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
-    return Unknown::InternalQueryInterface(riid, object);
+    return framework::Unknown::InternalQueryInterface(riid, object);
   }
   HRESULT GetClassID(CLSID* clsid) override {
     *clsid = CLSID_RecordkitTestRecord;
@@ -44,7 +44,7 @@ class TestRecord final : public Unknown, public IRecord, public IPersistStream {
 // A test record with a reference held by the test.
 inline ComPtr<IRecord> NewRecord(LONG value) {
   ComPtr<IRecord> record;
-  HandOutNew(new TestRecord(nullptr, value), record.put());
+  framework::HandOutNew(new TestRecord(nullptr, value), record.put());
   return record;
 }
 inline LONG RecordValue(IRecord* record) { return static_cast<TestRecord*>(record)->value; }
@@ -56,7 +56,7 @@ class TestRecordClass {
   TestRecordClass() : registration_(CLSID_RecordkitTestRecord, factory_.get()) {}
 
  private:
-  ComPtr<IClassFactory> factory_ = ComPtr<IClassFactory>::Adopt(new ClassFactory<TestRecord>());
+  ComPtr<IClassFactory> factory_ = ComPtr<IClassFactory>::Adopt(new framework::ClassFactory<TestRecord>());
   test_support::ProcessClass registration_;
 };
 

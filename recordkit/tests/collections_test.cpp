@@ -23,7 +23,7 @@ namespace {
 struct Records {
   Records() {
     array = new RecordArray(nullptr);
-    HandOutNew(array, records.put());
+    framework::HandOutNew(array, records.put());
   }
   LONG Count() const {
     LONG count = -1;
@@ -228,9 +228,9 @@ TEST(CollectionsTest, XmlFormNamesTheArrayAndReadsMembersByPosition) {
 
 TEST(CollectionsTest, FilterDefinitionsReadMembersThatCallThemselvesXmlFilterDef) {
   ComPtr<IFilterDefs> defs;
-  HandOutNew(new FilterDefs(nullptr), defs.put());
+  framework::HandOutNew(new FilterDefs(nullptr), defs.put());
   ComPtr<IUnknown> member;
-  HandOutNew(new PersistentElementPlaceholder<XMLFilterDefTraits>(nullptr), member.put());
+  framework::HandOutNew(new PersistentElementPlaceholder<XMLFilterDefTraits>(nullptr), member.put());
   // The member writes its own type name.
   RecordingXmlData element;
   ASSERT_EQ(QueryAs<IXMLSerialize>(member.get())->Serialize(&element), S_OK);
@@ -255,7 +255,7 @@ TEST(CollectionsTest, FilterDefinitionsReadMembersThatCallThemselvesXmlFilterDef
 template <class T>
 ComPtr<IUnknown> NewCollection() {
   ComPtr<IUnknown> object;
-  HandOutNew(new T(nullptr), object.put());
+  framework::HandOutNew(new T(nullptr), object.put());
   return object;
 }
 

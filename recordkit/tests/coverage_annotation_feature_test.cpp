@@ -27,7 +27,7 @@ ULONG Refs(IUnknown* object) {
 class CoverageAnnotationClass {
  public:
   CoverageAnnotationClass()
-      : factory_(ComPtr<IUnknown>::Adopt(new ClassFactory<CoverageAnnotationFeature>())),
+      : factory_(ComPtr<IUnknown>::Adopt(new framework::ClassFactory<CoverageAnnotationFeature>())),
         registration_(CLSID_CoverageAnnotationFeature, factory_.get()) {}
 
  private:

@@ -90,7 +90,7 @@ class DataStatisticsTest : public FilterTest {
   }
   ComPtr<IDataStatistics> NewStatistics(const wchar_t* field, ICursor* cursor) {
     ComPtr<IDataStatistics> statistics;
-    EXPECT_EQ(HandOutNew(new DataStatistics(nullptr), statistics.put()), S_OK);
+    EXPECT_EQ(framework::HandOutNew(new DataStatistics(nullptr), statistics.put()), S_OK);
     EXPECT_EQ(statistics->put_Field(BString(field)), S_OK);
     EXPECT_EQ(statistics->putref_Cursor(cursor), S_OK);
     return statistics;
@@ -109,7 +109,7 @@ class DataStatisticsTest : public FilterTest {
 
 TEST_F(DataStatisticsTest, NewObjectAnswersItsInitialState) {
   ComPtr<IDataStatistics> statistics;
-  ASSERT_EQ(HandOutNew(new DataStatistics(nullptr), statistics.put()), S_OK);
+  ASSERT_EQ(framework::HandOutNew(new DataStatistics(nullptr), statistics.put()), S_OK);
   LONG value = 0;
   EXPECT_EQ(statistics->get_SampleRate(&value), S_OK);
   EXPECT_EQ(value, -1);

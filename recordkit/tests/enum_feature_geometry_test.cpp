@@ -67,16 +67,16 @@ class EnumFeatureGeometryTest : public FilterTest {
 
   static ComPtr<IFields> NewFields() {
     ComPtr<IFieldsEdit> fields;
-    EXPECT_EQ(HandOutNew(new FieldSet(nullptr), fields.put()), S_OK);
+    EXPECT_EQ(framework::HandOutNew(new FieldSet(nullptr), fields.put()), S_OK);
     for (auto [name, type] : {std::pair{L"OBJECTID", ovixFieldTypeOID}, std::pair{L"DEPTH", ovixFieldTypeInteger},
                               std::pair{L"SHAPE", ovixFieldTypeGeometry}}) {
       ComPtr<IFieldEdit> field;
-      EXPECT_EQ(HandOutNew(new Field(nullptr), field.put()), S_OK);
+      EXPECT_EQ(framework::HandOutNew(new Field(nullptr), field.put()), S_OK);
       EXPECT_EQ(field->put_Name(BString(name)), S_OK);
       EXPECT_EQ(field->put_Type(type), S_OK);
       if (type == ovixFieldTypeGeometry) {
         ComPtr<IGeometryDefEdit> definition;
-        EXPECT_EQ(HandOutNew(new GeometryDef(nullptr), definition.put()), S_OK);
+        EXPECT_EQ(framework::HandOutNew(new GeometryDef(nullptr), definition.put()), S_OK);
         EXPECT_EQ(definition->put_GeometryType(ovixGeometryPoint), S_OK);
         EXPECT_EQ(field->putref_GeometryDef(definition.get()), S_OK);
       }
@@ -93,7 +93,7 @@ class EnumFeatureGeometryTest : public FilterTest {
   }
   static ComPtr<IEnumGeometry> NewEnum() {
     ComPtr<IEnumGeometry> walk;
-    EXPECT_EQ(HandOutNew(new EnumFeatureGeometry(nullptr), walk.put()), S_OK);
+    EXPECT_EQ(framework::HandOutNew(new EnumFeatureGeometry(nullptr), walk.put()), S_OK);
     return walk;
   }
   static ComPtr<IQueryFilter> Where(const wchar_t* clause) {
@@ -108,7 +108,7 @@ class EnumFeatureGeometryTest : public FilterTest {
   // A selection of the table holding those IDs.
   ComPtr<ISelectionSet> Selection(std::vector<LONG> ids) {
     ComPtr<ISelectionSetImpl> impl;
-    EXPECT_EQ(HandOutNew(new FIDSetSelection(nullptr), impl.put()), S_OK);
+    EXPECT_EQ(framework::HandOutNew(new FIDSetSelection(nullptr), impl.put()), S_OK);
     EXPECT_EQ(impl->CreateNew(static_cast<ITable*>(table_.get()), nullptr, ovixSelectionTypeIDSet,
                               ovixSelectionOptionEmpty, nullptr),
               S_OK);

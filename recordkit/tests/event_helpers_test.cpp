@@ -16,9 +16,9 @@ namespace recordkit {
 namespace {
 
 // An object class that fires its events at every sink advised on IObjectClassEvents.
-class EventSource final : public ConnectionPointContainer, public IObjectClassSchemaEvents {
+class EventSource final : public framework::ConnectionPointContainer, public IObjectClassSchemaEvents {
  public:
-  EventSource() : ConnectionPointContainer(nullptr) {
+  EventSource() : framework::ConnectionPointContainer(nullptr) {
     if (FAILED(AddConnectionPoint(IID_IObjectClassEvents))) throw std::bad_alloc();
   }
   OVIX_DELEGATING_UNKNOWN
@@ -26,7 +26,7 @@ class EventSource final : public ConnectionPointContainer, public IObjectClassSc
     if (!object) return E_POINTER;
     // A second face of the same object, for identity checks.
     if (riid == IID_IObjectClassSchemaEvents) return AnswerInterface(static_cast<IObjectClassSchemaEvents*>(this), object);
-    return ConnectionPointContainer::InternalQueryInterface(riid, object);
+    return framework::ConnectionPointContainer::InternalQueryInterface(riid, object);
   }
   HRESULT OnAddField(BSTR) override { return S_OK; }
   HRESULT OnDeleteField(BSTR) override { return S_OK; }
@@ -82,7 +82,7 @@ class Listener final : public IObjectClassEvents {
 template <class Helper>
 ComPtr<IConnectionHelper> NewHelper() {
   ComPtr<IConnectionHelper> helper;
-  HandOutNew(new Helper(nullptr), helper.put());
+  framework::HandOutNew(new Helper(nullptr), helper.put());
   return helper;
 }
 

@@ -65,13 +65,13 @@ class CountedRow final : public IRow {
 template <class T, class I>
 ComPtr<I> Make() {
   ComPtr<I> out;
-  EXPECT_EQ(HandOutNew(new T(nullptr), out.put()), S_OK);
+  EXPECT_EQ(framework::HandOutNew(new T(nullptr), out.put()), S_OK);
   return out;
 }
 
 ComPtr<IFIDSet> SetOf(LONG id) {
   ComPtr<IFIDSet> set;
-  EXPECT_EQ(HandOutNew(new FIDSet(nullptr), set.put()), S_OK);
+  EXPECT_EQ(framework::HandOutNew(new FIDSet(nullptr), set.put()), S_OK);
   set->Add(id);
   return set;
 }

@@ -14,14 +14,14 @@ namespace recordkit {
 namespace {
 
 // A filter definition that cannot be copied.
-class PlainFilterDef final : public Unknown, public IFilterDef {
+class PlainFilterDef final : public framework::Unknown, public IFilterDef {
  public:
-  explicit PlainFilterDef(IUnknown* outer) : Unknown(outer) {}
+  explicit PlainFilterDef(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     if (riid == IID_IFilterDef) return AnswerInterface(static_cast<IFilterDef*>(this), object);
-    return Unknown::InternalQueryInterface(riid, object);
+    return framework::Unknown::InternalQueryInterface(riid, object);
   }
 };
 
@@ -318,7 +318,7 @@ TEST_F(QueryFilterTest, CloneCopiesEveryPartAndSharesNoObject) {
 TEST_F(QueryFilterTest, CloneFailsOnADefinitionThatCannotBeCopied) {
   ComPtr<IQueryFilter> source = FullFilter();
   ComPtr<IFilterDef> plain;
-  ASSERT_EQ(HandOutNew(new PlainFilterDef(nullptr), plain.put()), S_OK);
+  ASSERT_EQ(framework::HandOutNew(new PlainFilterDef(nullptr), plain.put()), S_OK);
   ASSERT_EQ(DefsOf(source.get())->Add(plain.get()), S_OK);
   ComPtr<IClone> made;
   EXPECT_EQ(QueryAs<IClone>(source.get())->Clone(made.put()), E_FAIL);

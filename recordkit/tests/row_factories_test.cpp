@@ -55,12 +55,12 @@ TEST(RowFactoriesTest, EachKindAnswersItsInterfacesAndClassIdentifier) {
     ASSERT_EQ(classId->GetCLSID(&reported), S_OK);
     EXPECT_EQ(reported, *kind.clsid);
     // Creating straight for the interface the kind lacks is refused and leaves nothing alive.
-    LONG locks = g_lockCount;
+    LONG locks = framework::g_lockCount;
     void* refused = reinterpret_cast<void*>(1);
     EXPECT_EQ(factory->CreateInstance(nullptr, kind.feature ? IID_IClassFactory : IID_IFeature, &refused),
               E_NOINTERFACE);
     EXPECT_EQ(refused, nullptr);
-    EXPECT_EQ(g_lockCount, locks);
+    EXPECT_EQ(framework::g_lockCount, locks);
   }
 }
 
@@ -69,15 +69,15 @@ TEST(RowFactoriesTest, AggregationIsRefusedWithInvalidArgumentUnlessForIUnknown)
     SCOPED_TRACE(kind.name);
     ComPtr<IClassFactory> factory = ComPtr<IClassFactory>::Adopt(kind.make());
     Outer outer;
-    LONG locks = g_lockCount;
+    LONG locks = framework::g_lockCount;
     void* refused = reinterpret_cast<void*>(1);
     EXPECT_EQ(factory->CreateInstance(&outer, IID_IRow, &refused), E_INVALIDARG);
     EXPECT_EQ(refused, nullptr);
-    EXPECT_EQ(g_lockCount, locks);
+    EXPECT_EQ(framework::g_lockCount, locks);
 
     IUnknown* inner = nullptr;
     ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&inner)), S_OK);
-    EXPECT_EQ(g_lockCount, locks + 1);
+    EXPECT_EQ(framework::g_lockCount, locks + 1);
     // The interfaces the inner object hands out count on the outer object.
     IRow* row = nullptr;
     ASSERT_EQ(inner->QueryInterface(IID_IRow, reinterpret_cast<void**>(&row)), S_OK);
@@ -85,17 +85,17 @@ TEST(RowFactoriesTest, AggregationIsRefusedWithInvalidArgumentUnlessForIUnknown)
     row->Release();
     EXPECT_EQ(outer.count, 1u);
     EXPECT_EQ(inner->Release(), 0u);
-    EXPECT_EQ(g_lockCount, locks);
+    EXPECT_EQ(framework::g_lockCount, locks);
   }
 }
 
 TEST(RowFactoriesTest, TheCallerHoldsTheOnlyReference) {
   ComPtr<IClassFactory> factory = ComPtr<IClassFactory>::Adopt(new FeatureClassFactory());
-  LONG locks = g_lockCount;
+  LONG locks = framework::g_lockCount;
   IRow* row = nullptr;
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_IRow, reinterpret_cast<void**>(&row)), S_OK);
   EXPECT_EQ(row->Release(), 0u);
-  EXPECT_EQ(g_lockCount, locks);
+  EXPECT_EQ(framework::g_lockCount, locks);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ class DatabaseSelectionTest : public FilterTest {
   }
   static ComPtr<ISelectionSetImpl> NewSelection() {
     ComPtr<ISelectionSetImpl> impl;
-    EXPECT_EQ(HandOutNew(new Selection(nullptr), impl.put()), S_OK);
+    EXPECT_EQ(framework::HandOutNew(new Selection(nullptr), impl.put()), S_OK);
     return impl;
   }
   ComPtr<ISelectionSet> Make(ovixSelectionType type, ovixSelectionOption option, IQueryFilter* filter,
@@ -627,7 +627,7 @@ TEST_F(DatabaseSelectionTest, UpdateBasicGoesThroughTheTablesBasicPath) {
     return QueryAs<ISelectionSetImpl2>(impl);
   };
   ComPtr<ISelectionSetImpl> database = NewSelection(), idSet;
-  ASSERT_EQ(HandOutNew(new FIDSetSelection(nullptr), idSet.put()), S_OK);
+  ASSERT_EQ(framework::HandOutNew(new FIDSetSelection(nullptr), idSet.put()), S_OK);
   ComPtr<ISelectionSetImpl2> stored = make(database.get(), ovixSelectionTypeIDSet);
   ComPtr<ISelectionSetImpl2> ids = make(idSet.get(), ovixSelectionTypeIDSet);
   ComPtr<ISelectionSetImpl2> memory = make(NewSelection().get(), ovixSelectionTypeSnapshot);
@@ -799,7 +799,7 @@ class SpatialSelectionTest : public AcrossCursorTest {
       EXPECT_EQ(field->put_Type(type), S_OK);
       if (type == ovixFieldTypeGeometry) {
         ComPtr<IGeometryDefEdit> definition;
-        EXPECT_EQ(HandOutNew(new GeometryDef(nullptr), definition.put()), S_OK);
+        EXPECT_EQ(framework::HandOutNew(new GeometryDef(nullptr), definition.put()), S_OK);
         EXPECT_EQ(definition->put_GeometryType(ovixGeometryPoint), S_OK);
         EXPECT_EQ(field->putref_GeometryDef(definition.get()), S_OK);
       }

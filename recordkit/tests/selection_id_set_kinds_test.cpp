@@ -55,9 +55,9 @@ class IdSetSelectionTest : public FilterTest, public ::testing::WithParamInterfa
   static ComPtr<ISelectionSetImpl> New(Kind kind) {
     ComPtr<ISelectionSetImpl> impl;
     if (kind == Kind::kIdSet) {
-      EXPECT_EQ(HandOutNew(new FIDSetSelection(nullptr), impl.put()), S_OK);
+      EXPECT_EQ(framework::HandOutNew(new FIDSetSelection(nullptr), impl.put()), S_OK);
     } else {
-      EXPECT_EQ(HandOutNew(new FileSelection(nullptr), impl.put()), S_OK);
+      EXPECT_EQ(framework::HandOutNew(new FileSelection(nullptr), impl.put()), S_OK);
     }
     return impl;
   }

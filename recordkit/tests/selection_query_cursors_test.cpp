@@ -54,7 +54,7 @@ class QueryCursorsTest : public FilterTest {
   }
   ComPtr<ICursor> Batched(const std::vector<std::wstring>& texts, HRESULT expected = S_OK) {
     ComPtr<IBatchedInQueryCursorImpl> cursor;
-    EXPECT_EQ(HandOutNew(new BatchedInQueryCursorImpl(nullptr), cursor.put()), S_OK);
+    EXPECT_EQ(framework::HandOutNew(new BatchedInQueryCursorImpl(nullptr), cursor.put()), S_OK);
     EXPECT_EQ(cursor->Initialize(Table(), Values(texts).get(), BString(L"PARCEL"), VARIANT_FALSE, BString(L"*")), expected);
     return QueryAs<ICursor>(cursor.get());
   }
@@ -86,7 +86,7 @@ TEST_F(QueryCursorsTest, EmptyCursorCarriesTheFieldsOfItsSubFields) {
                           {L"main.Owners.PARCEL", {-1, 0, -1}}};
   for (const Case& c : cases) {
     ComPtr<IEmptyCursorImpl> cursor;
-    ASSERT_EQ(HandOutNew(new EmptyCursorImpl(nullptr), cursor.put()), S_OK);
+    ASSERT_EQ(framework::HandOutNew(new EmptyCursorImpl(nullptr), cursor.put()), S_OK);
     ASSERT_EQ(cursor->Initialize(Table(), c.subFields ? BString(c.subFields).get() : nullptr), S_OK);
     ComPtr<IFields> fields;
     ASSERT_EQ(QueryAs<ICursor>(cursor.get())->get_Fields(fields.put()), S_OK);
@@ -100,7 +100,7 @@ TEST_F(QueryCursorsTest, EmptyCursorCarriesTheFieldsOfItsSubFields) {
     EXPECT_FALSE(QueryAs<IFeatureCursor>(cursor.get()));  // a plain table
   }
   ComPtr<IEmptyCursorImpl> cursor;
-  ASSERT_EQ(HandOutNew(new EmptyCursorImpl(nullptr), cursor.put()), S_OK);
+  ASSERT_EQ(framework::HandOutNew(new EmptyCursorImpl(nullptr), cursor.put()), S_OK);
   TakeThreadError();  // what earlier work left on the thread
   EXPECT_EQ(cursor->Initialize(Table(), BString(L"NOSUCH")), GDB_E_NO_SUCH_FIELD);
   std::vector<RecordView> records = ReadRecords(TakeThreadError().get());
@@ -139,14 +139,14 @@ TEST_F(QueryCursorsTest, OnlyLiteralsAreQueriedAndFailedBatchesAreFailures) {
   table_->AddRow({int64_t{1}, std::wstring(L"it's")});
   // Values are literals: a quoted text with a doubled quote matches; anything else is refused.
   ComPtr<IBatchedInQueryCursorImpl> byName;
-  ASSERT_EQ(HandOutNew(new BatchedInQueryCursorImpl(nullptr), byName.put()), S_OK);
+  ASSERT_EQ(framework::HandOutNew(new BatchedInQueryCursorImpl(nullptr), byName.put()), S_OK);
   ASSERT_EQ(byName->Initialize(Table(), Values({L"'it''s'"}).get(), BString(L"NAME"), VARIANT_FALSE, nullptr), S_OK);
   EXPECT_EQ(Walk(QueryAs<ICursor>(byName.get()).get()), std::vector<LONG>{1});
   table_->queries.clear();
   Batched({L"1) OR (1 = 1"}, E_INVALIDARG);
   Batched({L"1; DELETE FROM Owners"}, E_INVALIDARG);
   ComPtr<IBatchedInQueryCursorImpl> badKey;
-  ASSERT_EQ(HandOutNew(new BatchedInQueryCursorImpl(nullptr), badKey.put()), S_OK);
+  ASSERT_EQ(framework::HandOutNew(new BatchedInQueryCursorImpl(nullptr), badKey.put()), S_OK);
   EXPECT_EQ(badKey->Initialize(Table(), Values({L"1"}).get(), BString(L"1=1 OR PARCEL"), VARIANT_FALSE, nullptr),
             E_INVALIDARG);
   EXPECT_TRUE(table_->queries.empty());
@@ -167,7 +167,7 @@ TEST_F(QueryCursorsTest, OnlyLiteralsAreQueriedAndFailedBatchesAreFailures) {
   Walk(cursor.get(), &end);
   EXPECT_TRUE(FAILED(end));
   ComPtr<IBatchedInQueryCursorImpl> unused;
-  ASSERT_EQ(HandOutNew(new BatchedInQueryCursorImpl(nullptr), unused.put()), S_OK);
+  ASSERT_EQ(framework::HandOutNew(new BatchedInQueryCursorImpl(nullptr), unused.put()), S_OK);
   ComPtr<IRow> row;
   EXPECT_EQ(QueryAs<ICursor>(unused.get())->NextRow(row.put()), E_FAIL);
 }

@@ -38,10 +38,10 @@ constexpr SqlValue kNull = std::monostate{};
 
 ComPtr<IFields> NewFields(std::initializer_list<std::tuple<const wchar_t*, ovixFieldType, LONG>> defs) {
   ComPtr<IFieldsEdit> fields;
-  EXPECT_EQ(HandOutNew(new FieldSet(nullptr), fields.put()), S_OK);
+  EXPECT_EQ(framework::HandOutNew(new FieldSet(nullptr), fields.put()), S_OK);
   for (auto [name, type, length] : defs) {
     ComPtr<IFieldEdit> field;
-    EXPECT_EQ(HandOutNew(new Field(nullptr), field.put()), S_OK);
+    EXPECT_EQ(framework::HandOutNew(new Field(nullptr), field.put()), S_OK);
     EXPECT_EQ(field->put_Name(BString(name)), S_OK);
     EXPECT_EQ(field->put_Type(type), S_OK);
     if (length > 0) {
@@ -60,13 +60,13 @@ std::vector<LONG> SortedIds(ITableSort* sort) {
 }
 
 // Compares texts by their length, longer first, and leaves every other key to the sort.
-class LengthCompare final : public Unknown, public ITableSortCallBack {
+class LengthCompare final : public framework::Unknown, public ITableSortCallBack {
  public:
-  explicit LengthCompare(IUnknown* outer) : Unknown(outer) {}
+  explicit LengthCompare(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (riid == IID_ITableSortCallBack) return AnswerInterface(static_cast<ITableSortCallBack*>(this), object);
-    return Unknown::InternalQueryInterface(riid, object);
+    return framework::Unknown::InternalQueryInterface(riid, object);
   }
   HRESULT Compare(VARIANT a, VARIANT b, LONG fieldIndex, LONG sortIndex, LONG* result) override {
     calls.emplace_back(fieldIndex, sortIndex);
@@ -81,13 +81,13 @@ class LengthCompare final : public Unknown, public ITableSortCallBack {
 };
 
 // Leaves every key to the sort itself, and counts the comparisons it is asked for.
-class Undecided final : public Unknown, public ITableSortCallBack {
+class Undecided final : public framework::Unknown, public ITableSortCallBack {
  public:
-  explicit Undecided(IUnknown* outer) : Unknown(outer) {}
+  explicit Undecided(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (riid == IID_ITableSortCallBack) return AnswerInterface(static_cast<ITableSortCallBack*>(this), object);
-    return Unknown::InternalQueryInterface(riid, object);
+    return framework::Unknown::InternalQueryInterface(riid, object);
   }
   HRESULT Compare(VARIANT, VARIANT, LONG, LONG, LONG*) override {
     ++calls;
@@ -98,13 +98,13 @@ class Undecided final : public Unknown, public ITableSortCallBack {
 
 // A field that answers another variant type than its field type gives, as fields of other stores
 // do (booleans, bytes, currency); everything else comes from the wrapped field.
-class TypedField final : public Unknown, public IField {
+class TypedField final : public framework::Unknown, public IField {
  public:
-  TypedField(IField* field, VARTYPE type) : Unknown(nullptr), field_(field), type_(type) {}
+  TypedField(IField* field, VARTYPE type) : framework::Unknown(nullptr), field_(field), type_(type) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (riid == IID_IField) return AnswerInterface(static_cast<IField*>(this), object);
-    return Unknown::InternalQueryInterface(riid, object);
+    return framework::Unknown::InternalQueryInterface(riid, object);
   }
   HRESULT get_Name(BSTR* name) override { return field_->get_Name(name); }
   HRESULT get_AliasName(BSTR* name) override { return field_->get_AliasName(name); }
@@ -132,16 +132,16 @@ class TypedField final : public Unknown, public IField {
 
 // Lets the sort go on for a number of polls, then asks it to stop; its step progressor records
 // the range it is given.
-class StopAfter final : public Unknown, public ITrackCancel, public IStepProgressor {
+class StopAfter final : public framework::Unknown, public ITrackCancel, public IStepProgressor {
  public:
-  StopAfter(IUnknown* outer, int polls) : Unknown(outer), polls_(polls) {}
+  StopAfter(IUnknown* outer, int polls) : framework::Unknown(outer), polls_(polls) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (riid == IID_ITrackCancel) return AnswerInterface(static_cast<ITrackCancel*>(this), object);
     if (riid == IID_IProgressor || riid == IID_IStepProgressor) {
       return AnswerInterface(static_cast<IStepProgressor*>(this), object);
     }
-    return Unknown::InternalQueryInterface(riid, object);
+    return framework::Unknown::InternalQueryInterface(riid, object);
   }
   HRESULT Cancel() override { return S_OK; }
   HRESULT Reset() override { return S_OK; }
@@ -202,15 +202,16 @@ HRESULT Offer(I* itf, HRESULT answer, void** object) {
 
 // A table that searches and describes itself through another table but belongs to the workspace
 // it is given.
-class ForwardingTable : public Unknown, public ITable, public IClass, public IDataset {
+class ForwardingTable : public framework::Unknown, public ITable, public IClass, public IDataset {
  public:
-  ForwardingTable(ITable* source, IWorkspace* workspace) : Unknown(nullptr), source_(source), workspace_(workspace) {}
+  ForwardingTable(ITable* source, IWorkspace* workspace)
+      : framework::Unknown(nullptr), source_(source), workspace_(workspace) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (riid == IID_ITable) return AnswerInterface(static_cast<ITable*>(this), object);
     if (riid == IID_IClass) return AnswerInterface(static_cast<IClass*>(this), object);
     if (riid == IID_IDataset) return AnswerInterface(static_cast<IDataset*>(this), object);
-    return Unknown::InternalQueryInterface(riid, object);
+    return framework::Unknown::InternalQueryInterface(riid, object);
   }
 
   HRESULT CreateRow(IRow** row) override { return source_->CreateRow(row); }
@@ -298,16 +299,17 @@ class RouteEventTable final : public ForwardingTable, public IRouteEventSource {
 
 // The selection of a joined table: it forwards to another selection; the query for the joined
 // selection interface answers with `answer`'s failure when one is set.
-class JoinedSelection final : public Unknown, public ISelectionSet, public IRelQueryTableSelectionSet {
+class JoinedSelection final : public framework::Unknown, public ISelectionSet, public IRelQueryTableSelectionSet {
  public:
-  JoinedSelection(ISelectionSet* source, HRESULT answer) : Unknown(nullptr), source_(source), answer_(answer) {}
+  JoinedSelection(ISelectionSet* source, HRESULT answer)
+      : framework::Unknown(nullptr), source_(source), answer_(answer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (riid == IID_ISelectionSet) return AnswerInterface(static_cast<ISelectionSet*>(this), object);
     if (riid == IID_IRelQueryTableSelectionSet) {
       return Offer(static_cast<IRelQueryTableSelectionSet*>(this), answer_, object);
     }
-    return Unknown::InternalQueryInterface(riid, object);
+    return framework::Unknown::InternalQueryInterface(riid, object);
   }
   HRESULT get_FullName(IName** name) override { return source_->get_FullName(name); }
   HRESULT get_Target(ITable** table) override { return source_->get_Target(table); }
@@ -355,7 +357,7 @@ class TableSortTest : public FilterTest {
 
   ComPtr<ITableSort> NewSort(const wchar_t* fields) {
     ComPtr<ITableSort> sort;
-    EXPECT_EQ(HandOutNew(new TableSort(nullptr), sort.put()), S_OK);
+    EXPECT_EQ(framework::HandOutNew(new TableSort(nullptr), sort.put()), S_OK);
     EXPECT_EQ(sort->putref_Table(Table()), S_OK);
     EXPECT_EQ(sort->put_Fields(BString(fields)), S_OK);
     return sort;
@@ -364,7 +366,7 @@ class TableSortTest : public FilterTest {
   // A selection of every row of the table, of that kind.
   ComPtr<ISelectionSet> Selection(ovixSelectionType type) {
     ComPtr<ISelectionSetImpl> impl;
-    EXPECT_EQ(HandOutNew(new FIDSetSelection(nullptr), impl.put()), S_OK);
+    EXPECT_EQ(framework::HandOutNew(new FIDSetSelection(nullptr), impl.put()), S_OK);
     EXPECT_EQ(impl->CreateNew(Table(), nullptr, type, ovixSelectionOptionEmpty, nullptr), S_OK);
     ComPtr<ISelectionSet> selection = QueryAs<ISelectionSet>(impl.get());
     LONG ids[] = {1, 2, 3, 4, 5, 6};
@@ -433,14 +435,14 @@ TEST_F(TableSortTest, BooleansBytesAndCurrencyOrderAsTheirValues) {
                                      {L"U", ovixFieldTypeInteger, 0},
                                      {L"C", ovixFieldTypeDouble, 0}});
   ComPtr<IFieldsEdit> fields;
-  ASSERT_EQ(HandOutNew(new FieldSet(nullptr), fields.put()), S_OK);
+  ASSERT_EQ(framework::HandOutNew(new FieldSet(nullptr), fields.put()), S_OK);
   const VARTYPE types[] = {VT_I4, VT_BOOL, VT_UI1, VT_CY};
   for (LONG i = 0; i < 4; ++i) {
     ComPtr<IField> field;
     ASSERT_EQ(plain->get_Field(i, field.put()), S_OK);
     ComPtr<IField> typed;
     if (i > 0) {
-      ASSERT_EQ(HandOutNew(new TypedField(field.get(), types[i]), typed.put()), S_OK);
+      ASSERT_EQ(framework::HandOutNew(new TypedField(field.get(), types[i]), typed.put()), S_OK);
     }
     ASSERT_EQ(fields->AddField(i > 0 ? typed.get() : field.get()), S_OK);
   }
@@ -465,13 +467,13 @@ TEST_F(TableSortTest, BooleansBytesAndCurrencyOrderAsTheirValues) {
       SCOPED_TRACE(testing::PrintToString(std::wstring(c.fields)) + (c.descending ? " descending" : "") +
                    (byRecords ? " by records" : " by keys"));
       ComPtr<ITableSort> sort;
-      ASSERT_EQ(HandOutNew(new TableSort(nullptr), sort.put()), S_OK);
+      ASSERT_EQ(framework::HandOutNew(new TableSort(nullptr), sort.put()), S_OK);
       ASSERT_EQ(sort->putref_Table(static_cast<ITable*>(table.get())), S_OK);
       ASSERT_EQ(sort->put_Fields(BString(c.fields)), S_OK);
       ASSERT_EQ(sort->put_Ascending(BString(c.fields), c.descending ? VARIANT_FALSE : VARIANT_TRUE), S_OK);
       Undecided* asked = new Undecided(nullptr);
       ComPtr<ITableSortCallBack> undecided;
-      ASSERT_EQ(HandOutNew(asked, undecided.put()), S_OK);
+      ASSERT_EQ(framework::HandOutNew(asked, undecided.put()), S_OK);
       if (byRecords) {
         ASSERT_EQ(sort->putref_Compare(undecided.get()), S_OK);
       }
@@ -499,7 +501,7 @@ TEST_F(TableSortTest, FieldTextsThatNameNoUsableKeysAreRefused) {
     }
   }
   ComPtr<ITableSort> unset;
-  ASSERT_EQ(HandOutNew(new TableSort(nullptr), unset.put()), S_OK);
+  ASSERT_EQ(framework::HandOutNew(new TableSort(nullptr), unset.put()), S_OK);
   EXPECT_EQ(unset->Sort(nullptr), E_FAIL);
   EXPECT_EQ(unset->putref_Table(nullptr), E_FAIL);
   ComPtr<ITable> table;
@@ -563,7 +565,7 @@ TEST_F(TableSortTest, CallbackDecidesTheKeysItWants) {
     }
     LengthCompare* callback = new LengthCompare(nullptr);
     ComPtr<ITableSortCallBack> compare;
-    ASSERT_EQ(HandOutNew(callback, compare.put()), S_OK);
+    ASSERT_EQ(framework::HandOutNew(callback, compare.put()), S_OK);
     ASSERT_EQ(sort->putref_Compare(compare.get()), S_OK);
     ASSERT_EQ(sort->Sort(nullptr), S_OK);
     // N by the sort itself; S longer first (shorter first descending); equal lengths by ID.
@@ -580,7 +582,7 @@ TEST_F(TableSortTest, CancelEndsTheSortWithoutResultAndRestoresTheProgressRange)
   ComPtr<ITableSort> sort = NewSort(L"N");
   StopAfter* tracker = new StopAfter(nullptr, 2);
   ComPtr<ITrackCancel> cancel;
-  ASSERT_EQ(HandOutNew(tracker, cancel.put()), S_OK);
+  ASSERT_EQ(framework::HandOutNew(tracker, cancel.put()), S_OK);
   EXPECT_EQ(sort->Sort(cancel.get()), E_ABORT);
   LONG id = 0;
   EXPECT_EQ(sort->get_IDByIndex(0, &id), E_FAIL);
@@ -589,7 +591,7 @@ TEST_F(TableSortTest, CancelEndsTheSortWithoutResultAndRestoresTheProgressRange)
 
   StopAfter* patient = new StopAfter(nullptr, 100);
   ComPtr<ITrackCancel> never;
-  ASSERT_EQ(HandOutNew(patient, never.put()), S_OK);
+  ASSERT_EQ(framework::HandOutNew(patient, never.put()), S_OK);
   EXPECT_EQ(sort->Sort(never.get()), S_OK);
   EXPECT_EQ(SortedIds(sort.get()).size(), 6u);
 }
@@ -598,7 +600,7 @@ TEST_F(TableSortTest, CancelEndsTheSortWithoutResultAndRestoresTheProgressRange)
 TEST_F(TableSortTest, NotANumberSortsAfterEveryNumber) {
   TableSort* sort = new TableSort(nullptr);
   ComPtr<ITableSort> hold;
-  ASSERT_EQ(HandOutNew(sort, hold.put()), S_OK);
+  ASSERT_EQ(framework::HandOutNew(sort, hold.put()), S_OK);
   ASSERT_EQ(hold->putref_Table(Table()), S_OK);
   ASSERT_EQ(hold->put_Fields(BString(L"R")), S_OK);
   ASSERT_EQ(hold->Sort(nullptr), S_OK);
@@ -654,11 +656,11 @@ TEST_F(TableSortTest, RowsBeyondTheMemoryBudgetSortThroughRuns) {
     SCOPED_TRACE(c.name);
     TableSort* made = new TableSort(nullptr);
     ComPtr<ITableSort> sort;
-    ASSERT_EQ(HandOutNew(made, sort.put()), S_OK);
+    ASSERT_EQ(framework::HandOutNew(made, sort.put()), S_OK);
     made->SetInMemoryLimit(c.inMemoryLimit);
     ComPtr<ITableSortCallBack> undecided;
     Undecided* asked = new Undecided(nullptr);
-    ASSERT_EQ(HandOutNew(asked, undecided.put()), S_OK);
+    ASSERT_EQ(framework::HandOutNew(asked, undecided.put()), S_OK);
     if (c.callback) {
       ASSERT_EQ(sort->putref_Compare(undecided.get()), S_OK);
     }
@@ -703,7 +705,7 @@ TEST_F(TableSortTest, EncodedKeysOrderAsTheRecords) {
     SCOPED_TRACE(setting.name);
     TableSort* sort = new TableSort(nullptr);
     ComPtr<ITableSort> hold;
-    ASSERT_EQ(HandOutNew(sort, hold.put()), S_OK);
+    ASSERT_EQ(framework::HandOutNew(sort, hold.put()), S_OK);
     ASSERT_EQ(hold->putref_Table(static_cast<ITable*>(table.get())), S_OK);
     ASSERT_EQ(hold->put_Fields(BString(L"S, I2, I4, R4, R8, D")), S_OK);
     for (const wchar_t* name : {L"S", L"I4", L"R8"}) {
@@ -841,14 +843,17 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
   auto joinedSelection = [this](HRESULT answer) {
     return [this, answer](auto*, ITableSort* s) {
       ComPtr<ISelectionSet> joined;
-      ASSERT_EQ(HandOutNew(new JoinedSelection(Selection(ovixSelectionTypeIDSet).get(), answer), joined.put()), S_OK);
+      ASSERT_EQ(
+          framework::HandOutNew(new JoinedSelection(Selection(ovixSelectionTypeIDSet).get(), answer), joined.put()),
+          S_OK);
       ASSERT_EQ(s->putref_SelectionSet(joined.get()), S_OK);
     };
   };
   auto routeEvents = [this](HRESULT answer) {
     return [this, answer](test_support::SqliteWorkspace* w, ITableSort* s) {
       ComPtr<ITable> events;
-      ASSERT_EQ(HandOutNew(new RouteEventTable(Table(), static_cast<IWorkspace*>(w), answer), events.put()), S_OK);
+      ASSERT_EQ(framework::HandOutNew(new RouteEventTable(Table(), static_cast<IWorkspace*>(w), answer), events.put()),
+                S_OK);
       ASSERT_EQ(s->putref_Table(events.get()), S_OK);
     };
   };
@@ -919,7 +924,7 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
       {"compare callback", CLSID_KvzWorkspaceFactory, L"N",
        [](auto*, ITableSort* s) {
          ComPtr<ITableSortCallBack> compare;
-         HandOutNew(new LengthCompare(nullptr), compare.put());
+         framework::HandOutNew(new LengthCompare(nullptr), compare.put());
          s->putref_Compare(compare.get());
        },
        nullptr},
@@ -1000,7 +1005,7 @@ TEST_F(TableSortTest, OrderedSearchGivesTheStoresOrderAndAFailedOneFallsBackToMe
   // A cancel on the ordered path keeps the IDs collected before it.
   StopAfter* tracker = new StopAfter(nullptr, 2);
   ComPtr<ITrackCancel> cancel;
-  ASSERT_EQ(HandOutNew(tracker, cancel.put()), S_OK);
+  ASSERT_EQ(framework::HandOutNew(tracker, cancel.put()), S_OK);
   EXPECT_EQ(sort->Sort(cancel.get()), E_ABORT);
   EXPECT_EQ(SortedIds(sort.get()), (std::vector<LONG>{5, 1}));
   EXPECT_EQ(tracker->ranges, (std::vector<LONG>{0, 0, 10, 20}));
@@ -1028,14 +1033,16 @@ TEST_F(TableSortTest, SortedCursorOverAJoinedTableAsksTheInnermostStore) {
   ComPtr<test_support::SqliteWorkspace> joinWorkspace = test_support::SqliteWorkspace::Create();
   auto join = [&](ITable* source) {
     ComPtr<ITable> joined;
-    EXPECT_EQ(HandOutNew(new JoinedTable(source, static_cast<IWorkspace*>(joinWorkspace.get())), joined.put()), S_OK);
+    EXPECT_EQ(
+        framework::HandOutNew(new JoinedTable(source, static_cast<IWorkspace*>(joinWorkspace.get())), joined.put()),
+        S_OK);
     return joined;
   };
   ComPtr<ITable> once = join(Table());
   ComPtr<ITable> twice = join(once.get());
   auto fetches = [&](ITable* table) {
     ComPtr<ITableSort> sort;
-    EXPECT_EQ(HandOutNew(new TableSort(nullptr), sort.put()), S_OK);
+    EXPECT_EQ(framework::HandOutNew(new TableSort(nullptr), sort.put()), S_OK);
     EXPECT_EQ(sort->putref_Table(table), S_OK);
     EXPECT_EQ(sort->put_Fields(BString(L"N")), S_OK);
     EXPECT_EQ(sort->Sort(nullptr), S_OK);
@@ -1068,7 +1075,7 @@ TEST_F(TableSortTest, SortedCursorOverAJoinedTableAsksTheInnermostStore) {
   const std::vector<std::wstring> whole{L"OBJECTID in (3,6,2,5,1,4)"};
   JoinedTable* broken = new JoinedTable(Table(), static_cast<IWorkspace*>(joinWorkspace.get()));
   ComPtr<ITable> held;
-  ASSERT_EQ(HandOutNew(broken, held.put()), S_OK);
+  ASSERT_EQ(framework::HandOutNew(broken, held.put()), S_OK);
   broken->sourceFailure = E_UNEXPECTED;
   EXPECT_EQ(fetches(held.get()), whole);
   broken->sourceFailure = S_OK;

@@ -13,6 +13,8 @@
 #include "proxy/proxy_stub_factory.h"
 #include "registration/type_library_file.h"
 
+using namespace framework;
+
 using namespace strataform;
 
 ComponentRecord g_components[] = {

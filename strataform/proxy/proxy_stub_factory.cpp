@@ -26,12 +26,12 @@ class StaticProxyStubFactory final : public IClassFactory {
   }
   ULONG AddRef() override {
     LONG count = __atomic_add_fetch(&references_, 1, __ATOMIC_SEQ_CST);
-    if (count == 1) S_LockServer(1);
+    if (count == 1) framework::S_LockServer(1);
     return static_cast<ULONG>(count);
   }
   ULONG Release() override {
     LONG count = __atomic_sub_fetch(&references_, 1, __ATOMIC_SEQ_CST);
-    if (count == 0) S_LockServer(0);
+    if (count == 0) framework::S_LockServer(0);
     return static_cast<ULONG>(count);
   }
   HRESULT CreateInstance(IUnknown*, REFIID, void** object) override {
@@ -39,7 +39,7 @@ class StaticProxyStubFactory final : public IClassFactory {
     *object = nullptr;
     return E_NOINTERFACE;
   }
-  HRESULT LockServer(BOOL lock) override { return S_LockServer(lock ? 1 : 0); }
+  HRESULT LockServer(BOOL lock) override { return framework::S_LockServer(lock ? 1 : 0); }
 
  private:
   volatile LONG references_ = 0;
@@ -60,13 +60,14 @@ HRESULT PrxDllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
 }
 
 HRESULT PrxDllRegisterServer() {
-  return SimpleRegister(kProxyStubName, CLSID_strataFormPSFactory, ThreadingBoth, CLSCTX_INPROC_SERVER)
+  return framework::SimpleRegister(kProxyStubName, CLSID_strataFormPSFactory, framework::ThreadingBoth,
+                                   CLSCTX_INPROC_SERVER)
              ? S_OK
              : SELFREG_E_CLASS;
 }
 
 HRESULT PrxDllUnregisterServer() {
-  return SimpleUnregister(CLSID_strataFormPSFactory) ? S_OK : SELFREG_E_CLASS;
+  return framework::SimpleUnregister(CLSID_strataFormPSFactory) ? S_OK : SELFREG_E_CLASS;
 }
 
 }  // namespace strataform

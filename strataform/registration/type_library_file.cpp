@@ -28,7 +28,7 @@ std::wstring TypeLibraryFileOf(const std::wstring& path) {
 HRESULT LoadModuleTypeLibrary(ComPtr<ITypeLib>* library, std::wstring* loadedFrom) {
   return Guarded([&] {
     wchar_t path[kModulePathChars];
-    DWORD chars = GetModuleFileNameW(ThisModule(), path, kModulePathChars);
+    DWORD chars = GetModuleFileNameW(framework::ThisModule(), path, kModulePathChars);
     if (chars == 0 || chars >= kModulePathChars) return TYPE_E_CANTLOADLIBRARY;
     std::wstring module(path, chars);
     HRESULT hr = LoadTypeLib(module.c_str(), library->put());

@@ -3,6 +3,8 @@
 
 #include "counter.h"
 
+using namespace framework;
+
 ComponentRecord g_components[] = {
     ClassRecord<Counter>(&CLSID_RecipeCounter, L"Counter"),
     {},

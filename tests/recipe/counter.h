@@ -4,9 +4,9 @@
 
 #include "recipe_counter.h"
 
-class Counter : public Unknown, public IRecipeCounter {
+class Counter : public framework::Unknown, public IRecipeCounter {
  public:
-  explicit Counter(IUnknown* outer) : Unknown(outer) {}
+  explicit Counter(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   HRESULT GetCLSID(CLSID* clsid) override;

@@ -10,6 +10,8 @@
 
 #include <platform/heap.h>
 
+namespace framework {
+
 template <class T>
 class BaseArray {
   static_assert(std::is_trivially_copyable_v<T>, "BaseArray moves its elements as bytes");
@@ -137,3 +139,5 @@ class BaseArray {
   int capacity_ = 0;
   bool ownsBuffer_ = true;
 };
+
+}  // namespace framework

@@ -9,6 +9,8 @@
 #include <framework/module.h>
 #include <framework/unknown.h>
 
+namespace framework {
+
 template <class T>
 class ClassFactory : public IClassFactory {
  public:
@@ -76,3 +78,5 @@ class ClassFactory : public IClassFactory {
   volatile LONG count_ = 1;  // the component table's reference
   DWORD reserved_ = 0;
 };
+
+}  // namespace framework

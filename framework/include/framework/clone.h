@@ -8,6 +8,8 @@
 
 #include <framework/unknown.h>
 
+namespace framework {
+
 class ZYQCloneBase : public IPersistStream {
  public:
   HRESULT IsDirty() override { return dirty_ ? S_OK : S_FALSE; }
@@ -33,3 +35,5 @@ class ZYQClone : public Unknown, public IClone, public virtual ZYQCloneBase {
   HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
   HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
 };
+
+}  // namespace framework

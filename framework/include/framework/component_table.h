@@ -7,6 +7,8 @@
 #include <framework/class_factory.h>
 #include <framework/singleton_class_factory.h>
 
+namespace framework {
+
 enum ThreadingModel : int32_t {
   ThreadingApartment = 0,
   ThreadingFree = 1,
@@ -48,8 +50,6 @@ struct ComponentRecord {
     return *this;
   }
 };
-
-extern ComponentRecord g_components[];
 
 // The factory that a class record holds, created at load.
 template <class T>
@@ -96,3 +96,7 @@ HRESULT ZyqCanUnloadNowNoUnload();
 // Releases every factory, last record first, and clears the records; runs when the library is
 // unloaded.
 void ReleaseComponentFactories();
+
+}  // namespace framework
+
+extern framework::ComponentRecord g_components[];

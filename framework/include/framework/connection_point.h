@@ -7,6 +7,8 @@
 #include <framework/base_array.h>
 #include <framework/unknown.h>
 
+namespace framework {
+
 class ConnectionPoint : public Unknown, public IConnectionPoint {
  public:
   struct Connection {
@@ -48,3 +50,5 @@ class ConnectionPoint : public Unknown, public IConnectionPoint {
   BaseArray<Connection> connections_;
   LONG openEnumerations_ = 0;
 };
+
+}  // namespace framework

@@ -6,6 +6,8 @@
 #include <framework/base_array.h>
 #include <framework/unknown.h>
 
+namespace framework {
+
 class ConnectionPointContainer : public Unknown, public IConnectionPointContainer {
  public:
   // std::bad_alloc when the point array cannot be had.
@@ -25,3 +27,5 @@ class ConnectionPointContainer : public Unknown, public IConnectionPointContaine
  private:
   BaseArray<IConnectionPoint*> points_;
 };
+
+}  // namespace framework

@@ -3,5 +3,9 @@
 #pragma once
 #include <platform/guid.h>
 
+namespace framework {
+
 // "QueryInterface on {iid} failed: <code>" for a failed query (E_NOINTERFACE is not reported).
 void ReportFailedQuery(REFIID riid, HRESULT hr);
+
+}  // namespace framework

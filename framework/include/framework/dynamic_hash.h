@@ -11,6 +11,8 @@
 #include <platform/heap.h>
 #include <zyqcore/string.h>
 
+namespace framework {
+
 namespace ovixSystem {
 
 // Bucket counts, primes roughly doubling.
@@ -170,3 +172,5 @@ using StringLongHash = DynamicHash<String, const String&, LONG, LONG>;
 using StringBoolHash = DynamicHash<String, const String&, bool, bool>;
 
 }  // namespace ovixSystem
+
+}  // namespace framework

@@ -5,6 +5,8 @@
 #include <framework/base_array.h>
 #include <framework/unknown.h>
 
+namespace framework {
+
 class EnumBSTR : public Unknown, public IEnumBSTR {
  public:
   EnumBSTR();  // std::bad_alloc when the string array cannot be had
@@ -24,3 +26,5 @@ class EnumBSTR : public Unknown, public IEnumBSTR {
   LONG position_ = 0;
   BaseArray<BSTR> strings_;
 };
+
+}  // namespace framework

@@ -3,6 +3,8 @@
 #pragma once
 #include <framework/connection_point.h>
 
+namespace framework {
+
 class CEnumConnections_ : public Unknown, public IEnumConnections {
  public:
   explicit CEnumConnections_(ConnectionPoint* point);
@@ -21,3 +23,5 @@ class CEnumConnections_ : public Unknown, public IEnumConnections {
   LONG position_ = 0;
   ConnectionPoint* point_;
 };
+
+}  // namespace framework

@@ -11,6 +11,8 @@
 #include <framework/base_array.h>
 #include <framework/unknown.h>
 
+namespace framework {
+
 // The part that both enumerators share: owner, position, the copied items, creation, the query
 // for the enumeration interface and Reset.
 template <class Derived, class IEnum, class Item>
@@ -158,3 +160,5 @@ class EmptyEnum : public Unknown, public IEnum {
   }
   HRESULT Reset() override { return S_OK; }
 };
+
+}  // namespace framework

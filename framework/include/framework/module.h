@@ -5,16 +5,13 @@
 #include <platform/guid.h>
 #include <platform/module.h>
 
+namespace framework {
+
 // Live objects derived from Unknown plus outstanding LockServer(TRUE) calls; a library may unload
 // only while it is zero. Changed only by interlocked increment and decrement.
 extern volatile LONG g_lockCount;
 // The module whose string table holds the library's message texts; set by the entry point at load.
 extern HINSTANCE g_hResInstance;
-
-// The library's type library, defined by each library that registers through the generic entry
-// points (ovixDllRegisterServer passes them to ZyqRegisterServer).
-extern const GUID* const g_typeLibraryId;
-extern const wchar_t* const g_typeLibraryName;
 
 // Nonzero increments g_lockCount, zero decrements it; answers S_OK.
 HRESULT S_LockServer(int lock);
@@ -27,3 +24,10 @@ void ReportLeaks();
 HMODULE ThisModule();
 // The module to load message texts from: g_hResInstance, else this library.
 HINSTANCE ResourceModule();
+
+}  // namespace framework
+
+// The library's type library, defined by each library that registers through the generic entry
+// points (ovixDllRegisterServer passes them to ZyqRegisterServer).
+extern const GUID* const g_typeLibraryId;
+extern const wchar_t* const g_typeLibraryName;

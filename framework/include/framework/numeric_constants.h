@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+namespace framework {
+
 struct NumericConstants {
   // A quiet NaN with the bits 0x7FF8000000000001, and positive infinity.
   static constexpr double TheNaN = std::bit_cast<double>(uint64_t{0x7FF8000000000001});
@@ -14,3 +16,5 @@ struct NumericConstants {
     static int s_CompareNaNAware(double a, double b, bool nanLast);
   };
 };
+
+}  // namespace framework

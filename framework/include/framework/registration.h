@@ -6,6 +6,8 @@
 
 #include <framework/component_table.h>
 
+namespace framework {
+
 // Table level: walks g_components; S_OK, SELFREG_E_CLASS (a class could not be registered or
 // unregistered), E_FAIL (a category link or an error lookup service failed), or the category
 // manager's own code for a category record.
@@ -44,3 +46,5 @@ BOOL ReadExtendedAttribute(REFCLSID clsid, const wchar_t* attribute, wchar_t* bu
 BOOL UnregisterExtendedAttribute(REFCLSID clsid, const wchar_t* attribute);
 // Points "<ProgID>\CLSID" and "<ProgID>.1\CLSID" (where they exist) at the class; always nonzero.
 BOOL RegisterSxSLocalServerProgID(REFCLSID clsid, const wchar_t* progId);
+
+}  // namespace framework

@@ -4,6 +4,8 @@
 #include <platform/guid.h>
 #include <platform/registry.h>
 
+namespace framework {
+
 // Length of the buffers that versioned paths are built in, terminator included.
 inline constexpr DWORD kVersionedPathChars = 256;
 
@@ -24,3 +26,5 @@ BOOL DeleteKeyAndSubKeys(HKEY root, LPCWSTR path);
 
 // The braced upper-case form of an identifier; `chars` must hold GUID_STRING_CHARS.
 BOOL StringFromGuidA(REFGUID guid, LPWSTR buffer, DWORD chars);
+
+}  // namespace framework

@@ -3,6 +3,8 @@
 #pragma once
 #include <platform/oleauto.h>
 
+namespace framework {
+
 class SafeArray {
  public:
   explicit SafeArray(const VARIANT& variant);
@@ -19,3 +21,5 @@ class SafeArray {
   SAFEARRAY* array_ = nullptr;
   bool locked_ = false;
 };
+
+}  // namespace framework

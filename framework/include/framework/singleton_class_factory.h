@@ -7,6 +7,8 @@
 
 #include <framework/class_factory.h>
 
+namespace framework {
+
 template <class T>
 class SingletonClassFactory : public ClassFactory<T>, public ISingleton {
  public:
@@ -120,3 +122,5 @@ class SingletonClassFactory : public ClassFactory<T>, public ISingleton {
   LONG entryCount_ = 0;
   CRITICAL_SECTION section_;
 };
+
+}  // namespace framework

@@ -3,6 +3,8 @@
 #pragma once
 #include <platform/types.h>
 
+namespace framework {
+
 class String816 {
  public:
   explicit String816(const char* text) : narrow_(const_cast<char*>(text)), fromWide_(false) {}
@@ -21,3 +23,5 @@ class String816 {
   wchar_t* wide_ = nullptr;
   bool fromWide_;
 };
+
+}  // namespace framework

@@ -2,6 +2,8 @@
 #pragma once
 #include <platform/types.h>
 
+namespace framework {
+
 class CSwitchDir {
  public:
   CSwitchDir() = default;
@@ -16,3 +18,5 @@ class CSwitchDir {
  private:
   wchar_t* saved_ = nullptr;  // malloc'ed, or null
 };
+
+}  // namespace framework

@@ -7,6 +7,8 @@
 
 #include <framework/unknown_error_base.h>
 
+namespace framework {
+
 class Unknown : public IOVIXInternalUnknown, public UnknownErrorBase {
  public:
   // `outer` is the aggregating object, or null when the object stands alone.
@@ -78,3 +80,5 @@ HRESULT HandOutNew(T* object, I** out) {
   object->InternalRelease();
   return hr;
 }
+
+}  // namespace framework

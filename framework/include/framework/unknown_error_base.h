@@ -3,6 +3,8 @@
 #pragma once
 #include <platform/guid.h>
 
+namespace framework {
+
 class UnknownErrorBase {
  public:
   // The source of the object's error information (its ProgID) and its help file; null when none.
@@ -23,3 +25,5 @@ class UnknownErrorBase {
   HRESULT ErrorInternal(HRESULT hr, USHORT resourceId, const wchar_t* text, DWORD helpContext,
                         REFIID riid);
 };
+
+}  // namespace framework

@@ -29,6 +29,8 @@
 
 #include <framework/unknown.h>
 
+namespace framework {
+
 template <class ICollection, class Element, class Impl>
 class XMLArray : public Unknown,
                  public IPersistStream,
@@ -349,3 +351,5 @@ class XMLArray : public Unknown,
   bool dirty_ = false;
   ovixTarvolaVersion version_;
 };
+
+}  // namespace framework

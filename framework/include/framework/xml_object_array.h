@@ -10,6 +10,8 @@
 #include <framework/debug_report.h>
 #include <framework/xml_array.h>
 
+namespace framework {
+
 template <class ICollection, class Element, class Impl>
 class XMLObjectArray : public XMLArray<ICollection, Element, Impl> {
   static_assert(std::is_pointer_v<Element>, "the elements of an object collection are interface pointers");
@@ -79,3 +81,5 @@ class XMLObjectArray : public XMLArray<ICollection, Element, Impl> {
     return unknown->QueryInterface(IidOf<ElementInterface>(), reinterpret_cast<void**>(element));
   }
 };
+
+}  // namespace framework

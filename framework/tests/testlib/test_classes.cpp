@@ -5,6 +5,8 @@
 #include <platform/com_ptr.h>
 #include <zyqcore/stream_io.h>
 
+namespace framework {
+
 HRESULT TestPlain::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IFrameworkTestValue) return AnswerInterface(static_cast<IFrameworkTestValue*>(this), object);
@@ -137,3 +139,5 @@ HRESULT TestValue::GetSizeMax(ULARGE_INTEGER* size) {
   size->QuadPart = sizeof value_;
   return S_OK;
 }
+
+}  // namespace framework

@@ -8,6 +8,8 @@
 
 #include "testlib_interfaces.h"
 
+namespace framework {
+
 class TestPlain : public Unknown, public IFrameworkTestValue {
  public:
   explicit TestPlain(IUnknown* outer) : Unknown(outer) {}
@@ -64,3 +66,5 @@ class TestValue : public ZYQClone, public IFrameworkTestValue {
  private:
   LONG value_ = 0;
 };
+
+}  // namespace framework

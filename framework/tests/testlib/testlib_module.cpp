@@ -4,15 +4,17 @@
 
 #include "test_classes.h"
 
-ComponentRecord g_components[] = {
-    CategoryRecord(&CATID_FrameworkTestCategory, L"OVIX Framework Test Category"),
-    ClassRecord<TestReporter>(&CLSID_FrameworkTestReporter, L"Reporter"),
-    ClassRecord<TestPlain>(&CLSID_FrameworkTestPlain, L"Plain")
+using namespace framework;
+
+framework::ComponentRecord g_components[] = {
+    framework::CategoryRecord(&CATID_FrameworkTestCategory, L"OVIX Framework Test Category"),
+    framework::ClassRecord<TestReporter>(&CLSID_FrameworkTestReporter, L"Reporter"),
+    framework::ClassRecord<TestPlain>(&CLSID_FrameworkTestPlain, L"Plain")
         .Categories(&CATID_FrameworkTestCategory, &CATID_FrameworkTestOtherCategory)
         .ErrorLookupService(&CLSID_FrameworkTestReporter),
-    SingletonRecord<TestSingleton>(&CLSID_FrameworkTestSingleton, L"Singleton")
+    framework::SingletonRecord<TestSingleton>(&CLSID_FrameworkTestSingleton, L"Singleton")
         .ErrorLookupService(&CLSID_FrameworkTestLookupService),
-    ClassRecord<TestEventSource>(&CLSID_FrameworkTestEventSource, L"EventSource"),
-    ClassRecord<TestValue>(&CLSID_FrameworkTestValue, L"Value"),
+    framework::ClassRecord<TestEventSource>(&CLSID_FrameworkTestEventSource, L"EventSource"),
+    framework::ClassRecord<TestValue>(&CLSID_FrameworkTestValue, L"Value"),
     {},
 };

@@ -9,7 +9,7 @@ HRESULT DERelationshipClass::InternalQueryInterface(REFIID riid, void** object) 
       riid == IID_IDataElement) {
     return AnswerInterface(static_cast<IDERelationshipClassEx2*>(this), object);
   }
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT DERelationshipClass::GetCLSID(CLSID* clsid) {

@@ -8,9 +8,9 @@
 
 namespace elements {
 
-class DERelationshipClass final : public Unknown, public IDERelationshipClassEx2 {
+class DERelationshipClass final : public framework::Unknown, public IDERelationshipClassEx2 {
  public:
-  explicit DERelationshipClass(IUnknown* outer) : Unknown(outer) {}
+  explicit DERelationshipClass(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"DERelationshipClass"; }

@@ -4,6 +4,8 @@
 
 #include "de_relationship_class.h"
 
+using namespace framework;
+
 ComponentRecord g_components[] = {
     ClassRecord<elements::DERelationshipClass>(&CLSID_DERelationshipClass, L"DERelationshipClass"),
     {},

@@ -45,7 +45,7 @@ double Doubled(double units, LONG doublings) {
 HRESULT GeometryEnvironment::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IGeometryFactory) return AnswerInterface(static_cast<IGeometryFactory*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT GeometryEnvironment::GetCLSID(CLSID* clsid) {
@@ -95,7 +95,7 @@ HRESULT GeometryServerImpl::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IGeometryServer || riid == IID_IGeometryServer2)
     return AnswerInterface(static_cast<IGeometryServer2*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT GeometryServerImpl::GetCLSID(CLSID* clsid) {
@@ -149,7 +149,7 @@ HRESULT SpatialReferenceEnvironment::InternalQueryInterface(REFIID riid, void** 
   if (riid == IID_ISpatialReferenceFactory || riid == IID_ISpatialReferenceFactory2 ||
       riid == IID_ISpatialReferenceFactory3)
     return AnswerInterface(static_cast<ISpatialReferenceFactory3*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT SpatialReferenceEnvironment::GetCLSID(CLSID* clsid) {

@@ -9,9 +9,9 @@
 
 namespace ovix::geometry {
 
-class GeometryEnvironment : public Unknown, public IGeometryFactory {
+class GeometryEnvironment : public framework::Unknown, public IGeometryFactory {
  public:
-  explicit GeometryEnvironment(IUnknown* outer) : Unknown(outer) {}
+  explicit GeometryEnvironment(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"GeometryEnvironment"; }
@@ -23,9 +23,9 @@ class GeometryEnvironment : public Unknown, public IGeometryFactory {
 };
 
 // The geometry service; other libraries aggregate it to offer it under their own class.
-class GeometryServerImpl : public Unknown, public IGeometryServer2 {
+class GeometryServerImpl : public framework::Unknown, public IGeometryServer2 {
  public:
-  explicit GeometryServerImpl(IUnknown* outer) : Unknown(outer) {}
+  explicit GeometryServerImpl(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"GeometryServerImpl"; }
@@ -39,9 +39,9 @@ class GeometryServerImpl : public Unknown, public IGeometryServer2 {
   HRESULT WkbToGeometry(LONG* bytes, BYTE* buffer, IGeometry** geometry) override;
 };
 
-class SpatialReferenceEnvironment : public Unknown, public ISpatialReferenceFactory3 {
+class SpatialReferenceEnvironment : public framework::Unknown, public ISpatialReferenceFactory3 {
  public:
-  explicit SpatialReferenceEnvironment(IUnknown* outer) : Unknown(outer) {}
+  explicit SpatialReferenceEnvironment(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"SpatialReferenceEnvironment"; }

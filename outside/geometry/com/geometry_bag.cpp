@@ -10,7 +10,7 @@ HRESULT NewGeometryBag(ISpatialReference* reference, IGeometryCollection** out) 
     *out = nullptr;
     auto* bag = new GeometryBag(nullptr);
     bag->putref_SpatialReference(reference);
-    return HandOutNew(bag, out);
+    return framework::HandOutNew(bag, out);
   }, GeometryFailure);
 }
 
@@ -19,7 +19,7 @@ HRESULT GeometryBag::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IGeometry || riid == IID_IGeometryBag) return AnswerInterface(static_cast<IGeometryBag*>(this), object);
   if (riid == IID_IGeometryCollection) return AnswerInterface(static_cast<IGeometryCollection*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT GeometryBag::GetCLSID(CLSID* clsid) {

@@ -10,9 +10,9 @@
 
 namespace ovix::geometry {
 
-class GeometryBag : public Unknown, public IGeometryBag, public IGeometryCollection, public IXMLSerialize {
+class GeometryBag : public framework::Unknown, public IGeometryBag, public IGeometryCollection, public IXMLSerialize {
  public:
-  explicit GeometryBag(IUnknown* outer) : Unknown(outer) {}
+  explicit GeometryBag(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"GeometryBag"; }

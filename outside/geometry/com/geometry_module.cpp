@@ -6,6 +6,8 @@
 #include "geometry_object.h"
 #include "spatial_reference_object.h"
 
+using namespace framework;
+
 namespace {
 
 using ovix::geometry::GeometryObject;

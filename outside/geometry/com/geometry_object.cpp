@@ -73,7 +73,8 @@ HRESULT Out(T* out, T value) {
 
 }  // namespace
 
-GeometryObject::GeometryObject(IUnknown* outer, Kind kind, bool line) : Unknown(outer), value_(kind), line_(line) {
+GeometryObject::GeometryObject(IUnknown* outer, Kind kind, bool line)
+    : framework::Unknown(outer), value_(kind), line_(line) {
   if (kind == Kind::MultiPatch) value_.setZAware(true);
 }
 
@@ -145,7 +146,7 @@ HRESULT GeometryObject::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IPolygon && polygon) return AnswerInterface(static_cast<IPolygon*>(this), object);
   if (riid == IID_IMultipoint && multipoint) return AnswerInterface(static_cast<IMultipoint*>(this), object);
   if (riid == IID_IMultiPatch && patch) return AnswerInterface(static_cast<IMultiPatch*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 void GeometryObject::Changed() {
@@ -1355,7 +1356,7 @@ HRESULT NewGeometry(const Geometry& value, ISpatialReference* reference, bool li
     auto* object = new GeometryObject(nullptr, value.kind(), line);
     object->Engine() = value;
     object->SetReference(reference);
-    return HandOutNew(object, out);
+    return framework::HandOutNew(object, out);
   }, GeometryFailure);
 }
 

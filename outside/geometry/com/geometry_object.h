@@ -10,7 +10,7 @@
 
 namespace ovix::geometry {
 
-class GeometryObject : public Unknown,
+class GeometryObject : public framework::Unknown,
                        public IGeometry5,
                        public IPoint,
                        public IEnvelope2,

@@ -22,7 +22,7 @@ BSTR WideOf(const std::string& text) {
 
 }  // namespace
 
-SpatialReferenceObject::SpatialReferenceObject(IUnknown* outer) : Unknown(outer) { ApplyDefaults(value_); }
+SpatialReferenceObject::SpatialReferenceObject(IUnknown* outer) : framework::Unknown(outer) { ApplyDefaults(value_); }
 
 void SpatialReferenceObject::ApplyDefaults(SpatialReference& v) {
   v.constructFromHorizon();
@@ -57,7 +57,7 @@ HRESULT SpatialReferenceObject::InternalQueryInterface(REFIID riid, void** objec
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
   if (riid == IID_ISpatialReferenceEngineAccess)
     return AnswerInterface(static_cast<ISpatialReferenceEngineAccess*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 template <class F>
@@ -350,7 +350,7 @@ HRESULT NewSpatialReference(const SpatialReference& value, ISpatialReference** o
     *out = nullptr;
     auto* object = new SpatialReferenceObject(nullptr);
     object->SetValue(value);
-    return HandOutNew(object, out);
+    return framework::HandOutNew(object, out);
   }, GeometryFailure);
 }
 

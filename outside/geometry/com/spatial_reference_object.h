@@ -10,7 +10,7 @@
 
 namespace ovix::geometry {
 
-class SpatialReferenceObject : public Unknown,
+class SpatialReferenceObject : public framework::Unknown,
                                public IGeographicCoordinateSystem,
                                public IProjectedCoordinateSystem,
                                public IUnknownCoordinateSystem,

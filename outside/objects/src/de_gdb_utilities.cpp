@@ -17,7 +17,7 @@ constexpr const wchar_t* kFieldTypeNames[] = {
 HRESULT DEGdbUtilities::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IDEGdbUtilities) return AnswerInterface(static_cast<IDEGdbUtilities*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT DEGdbUtilities::GetCLSID(CLSID* clsid) {

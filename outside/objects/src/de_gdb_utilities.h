@@ -5,9 +5,9 @@
 
 namespace objects {
 
-class DEGdbUtilities : public Unknown, public IDEGdbUtilities {
+class DEGdbUtilities : public framework::Unknown, public IDEGdbUtilities {
  public:
-  explicit DEGdbUtilities(IUnknown* outer) : Unknown(outer) {}
+  explicit DEGdbUtilities(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"DEGdbUtilities"; }

@@ -36,7 +36,7 @@ bool Allowed(IGPCodedValues* codes, BSTR text) {
 HRESULT FieldChoiceList::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IGPChoiceList) return AnswerInterface(static_cast<IGPChoiceList*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT FieldChoiceList::GetCLSID(CLSID* clsid) {

@@ -7,9 +7,9 @@
 
 namespace objects {
 
-class FieldChoiceList : public Unknown, public IGPChoiceList {
+class FieldChoiceList : public framework::Unknown, public IGPChoiceList {
  public:
-  explicit FieldChoiceList(IUnknown* outer) : Unknown(outer) {}
+  explicit FieldChoiceList(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"FieldChoiceList"; }

@@ -12,7 +12,7 @@ HRESULT GPCodedValueDomain::InternalQueryInterface(REFIID riid, void** object) {
     return AnswerInterface(static_cast<IGPCodedValueDomain*>(this), object);
   }
   if (riid == IID_IGPCodedValues) return AnswerInterface(static_cast<IGPCodedValues*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 bool GPCodedValueDomain::Holds(BSTR text) const {

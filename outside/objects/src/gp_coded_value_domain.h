@@ -10,9 +10,9 @@
 
 namespace objects {
 
-class GPCodedValueDomain : public Unknown, public IGPCodedValueDomain, public IGPCodedValues {
+class GPCodedValueDomain : public framework::Unknown, public IGPCodedValueDomain, public IGPCodedValues {
  public:
-  explicit GPCodedValueDomain(IUnknown* outer) : Unknown(outer) {}
+  explicit GPCodedValueDomain(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"GPCodedValueDomain"; }

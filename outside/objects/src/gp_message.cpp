@@ -5,7 +5,7 @@ namespace objects {
 HRESULT GPMessage::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IGPMessage) return AnswerInterface(static_cast<IGPMessage*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT GPMessage::GetCLSID(CLSID* clsid) {

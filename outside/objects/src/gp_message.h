@@ -6,9 +6,9 @@
 
 namespace objects {
 
-class GPMessage : public Unknown, public IGPMessage {
+class GPMessage : public framework::Unknown, public IGPMessage {
  public:
-  explicit GPMessage(IUnknown* outer) : Unknown(outer) {}
+  explicit GPMessage(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"GPMessage"; }

@@ -20,7 +20,7 @@ HRESULT MemoryBlobStream::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IMemoryBlobStreamVariant) {
     return AnswerInterface(static_cast<IMemoryBlobStreamVariant*>(this), object);
   }
-  return ZYQClone::InternalQueryInterface(riid, object);
+  return framework::ZYQClone::InternalQueryInterface(riid, object);
 }
 
 void MemoryBlobStream::Replace(BYTE* memory, ULONG size, bool owned) {

@@ -6,9 +6,9 @@
 
 namespace objects {
 
-class MemoryBlobStream : public ZYQClone, public IMemoryBlobStream, public IMemoryBlobStreamVariant {
+class MemoryBlobStream : public framework::ZYQClone, public IMemoryBlobStream, public IMemoryBlobStreamVariant {
  public:
-  explicit MemoryBlobStream(IUnknown* outer) : ZYQClone(outer) {}
+  explicit MemoryBlobStream(IUnknown* outer) : framework::ZYQClone(outer) {}
   ~MemoryBlobStream() override;
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

@@ -17,7 +17,7 @@ HRESULT Array::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IArray) return AnswerInterface(static_cast<IArray*>(this), object);
   if (riid == IID_IXMLArray) return AnswerInterface(static_cast<IXMLArray*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
-  return ZYQClone::InternalQueryInterface(riid, object);
+  return framework::ZYQClone::InternalQueryInterface(riid, object);
 }
 
 HRESULT Array::get_Count(LONG* count) {

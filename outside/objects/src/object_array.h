@@ -11,9 +11,9 @@
 
 namespace objects {
 
-class Array : public ZYQClone, public IArray, public IXMLArray, public IXMLSerialize {
+class Array : public framework::ZYQClone, public IArray, public IXMLArray, public IXMLSerialize {
  public:
-  explicit Array(IUnknown* outer) : ZYQClone(outer) {}
+  explicit Array(IUnknown* outer) : framework::ZYQClone(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"Array"; }

@@ -7,7 +7,7 @@ namespace objects {
 HRESULT Set::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_ISet) return AnswerInterface(static_cast<ISet*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT Set::GetCLSID(CLSID* clsid) {

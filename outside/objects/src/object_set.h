@@ -8,9 +8,9 @@
 
 namespace objects {
 
-class Set : public Unknown, public ISet {
+class Set : public framework::Unknown, public ISet {
  public:
-  explicit Set(IUnknown* outer) : Unknown(outer) {}
+  explicit Set(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"Set"; }

@@ -15,6 +15,8 @@
 #include "string_array.h"
 #include "uid.h"
 
+using namespace framework;
+
 ComponentRecord g_components[] = {
     ClassRecord<objects::UID>(&CLSID_UID, L"UID"),
     ClassRecord<objects::PropertySet>(&CLSID_PropertySet, L"PropertySet"),

@@ -45,7 +45,7 @@ HRESULT PropertySet::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IPropertySet) return AnswerInterface(static_cast<IPropertySet*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
-  return ZYQClone::InternalQueryInterface(riid, object);
+  return framework::ZYQClone::InternalQueryInterface(riid, object);
 }
 
 LONG PropertySet::Find(BSTR name) const {

@@ -11,9 +11,9 @@
 
 namespace objects {
 
-class PropertySet : public ZYQClone, public IPropertySet, public IXMLSerialize {
+class PropertySet : public framework::ZYQClone, public IPropertySet, public IXMLSerialize {
  public:
-  explicit PropertySet(IUnknown* outer) : ZYQClone(outer) {}
+  explicit PropertySet(IUnknown* outer) : framework::ZYQClone(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"PropertySet"; }

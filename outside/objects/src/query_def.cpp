@@ -10,7 +10,7 @@ namespace objects {
 HRESULT QueryDef::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IQueryDef) return AnswerInterface(static_cast<IQueryDef*>(this), object);
-  return ZYQClone::InternalQueryInterface(riid, object);
+  return framework::ZYQClone::InternalQueryInterface(riid, object);
 }
 
 HRESULT QueryDef::Set(BString& member, BSTR text) {

@@ -7,9 +7,9 @@
 
 namespace objects {
 
-class QueryDef : public ZYQClone, public IQueryDef {
+class QueryDef : public framework::ZYQClone, public IQueryDef {
  public:
-  explicit QueryDef(IUnknown* outer) : ZYQClone(outer) {}
+  explicit QueryDef(IUnknown* outer) : framework::ZYQClone(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"QueryDef"; }

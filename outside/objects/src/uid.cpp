@@ -14,7 +14,7 @@ HRESULT UID::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IUID) return AnswerInterface(static_cast<IUID*>(this), object);
   if (riid == IID_IUIDAdmin) return AnswerInterface(static_cast<IUIDAdmin*>(this), object);
-  return ZYQClone::InternalQueryInterface(riid, object);
+  return framework::ZYQClone::InternalQueryInterface(riid, object);
 }
 
 HRESULT UID::get_Value(VARIANT* value) {

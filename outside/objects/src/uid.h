@@ -5,9 +5,9 @@
 
 namespace objects {
 
-class UID : public ZYQClone, public IUID, public IUIDAdmin {
+class UID : public framework::ZYQClone, public IUID, public IUIDAdmin {
  public:
-  explicit UID(IUnknown* outer) : ZYQClone(outer) {}
+  explicit UID(IUnknown* outer) : framework::ZYQClone(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"UID"; }

@@ -23,19 +23,19 @@
 namespace objects {
 
 template <class Interface, class Values>
-class ValueArray : public ZYQClone, public Interface, public IXMLSerialize {
+class ValueArray : public framework::ZYQClone, public Interface, public IXMLSerialize {
  public:
   using Stored = typename Values::Stored;
   using Passed = typename Values::Passed;
 
-  explicit ValueArray(IUnknown* outer) : ZYQClone(outer) {}
+  explicit ValueArray(IUnknown* outer) : framework::ZYQClone(outer) {}
   OVIX_DELEGATING_UNKNOWN
 
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     if (riid == IidOf<Interface>()) return AnswerInterface(static_cast<Interface*>(this), object);
     if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
-    return ZYQClone::InternalQueryInterface(riid, object);
+    return framework::ZYQClone::InternalQueryInterface(riid, object);
   }
   const wchar_t* GetClassNameW() override { return Values::kClassName; }
   HRESULT GetCLSID(CLSID* clsid) override { return GetClassID(clsid); }

@@ -16,7 +16,7 @@ BSTR NewBstr(const std::wstring& text) {
 HRESULT XMLAttributes::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IXMLAttributes) return AnswerInterface(static_cast<IXMLAttributes*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT XMLAttributes::GetCLSID(CLSID* clsid) {

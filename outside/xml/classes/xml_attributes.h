@@ -9,9 +9,9 @@
 
 namespace xml {
 
-class XMLAttributes : public Unknown, public IXMLAttributes {
+class XMLAttributes : public framework::Unknown, public IXMLAttributes {
  public:
-  explicit XMLAttributes(IUnknown* outer) : Unknown(outer) {}
+  explicit XMLAttributes(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"XMLAttributes"; }

@@ -9,7 +9,7 @@ namespace xml {
 HRESULT XMLFlags::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IXMLFlags) return AnswerInterface(static_cast<IXMLFlags*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT XMLFlags::GetCLSID(CLSID* clsid) {

@@ -9,9 +9,9 @@
 
 namespace xml {
 
-class XMLFlags : public Unknown, public IXMLFlags {
+class XMLFlags : public framework::Unknown, public IXMLFlags {
  public:
-  explicit XMLFlags(IUnknown* outer) : Unknown(outer) {}
+  explicit XMLFlags(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"XMLFlags"; }

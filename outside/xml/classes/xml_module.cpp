@@ -8,6 +8,8 @@
 #include "xml_serializer.h"
 #include "xml_writer.h"
 
+using namespace framework;
+
 ComponentRecord g_components[] = {
     ClassRecord<xml::XMLSerializer>(&CLSID_XMLSerializer, L"XMLSerializer"),
     ClassRecord<xml::XMLWriter>(&CLSID_XMLWriter, L"XMLWriter"),

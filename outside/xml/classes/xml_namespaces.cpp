@@ -10,7 +10,7 @@ namespace xml {
 HRESULT XMLNamespaces::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IXMLNamespaces) return AnswerInterface(static_cast<IXMLNamespaces*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT XMLNamespaces::GetCLSID(CLSID* clsid) {

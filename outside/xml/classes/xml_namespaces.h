@@ -9,9 +9,9 @@
 
 namespace xml {
 
-class XMLNamespaces : public Unknown, public IXMLNamespaces {
+class XMLNamespaces : public framework::Unknown, public IXMLNamespaces {
  public:
-  explicit XMLNamespaces(IUnknown* outer) : Unknown(outer) {}
+  explicit XMLNamespaces(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"XMLNamespaces"; }

@@ -13,7 +13,7 @@ HRESULT XMLReader::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IXMLReader) return AnswerInterface(static_cast<IXMLReader*>(this), object);
   if (riid == IID_IXMLNodeAccess) return AnswerInterface(static_cast<IXMLNodeAccess*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT XMLReader::GetCLSID(CLSID* clsid) {

@@ -10,9 +10,9 @@
 
 namespace xml {
 
-class XMLReader : public Unknown, public IXMLReader, public IXMLNodeAccess {
+class XMLReader : public framework::Unknown, public IXMLReader, public IXMLNodeAccess {
  public:
-  explicit XMLReader(IUnknown* outer) : Unknown(outer) {}
+  explicit XMLReader(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"XMLReader"; }

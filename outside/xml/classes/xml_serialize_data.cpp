@@ -48,11 +48,11 @@ ComPtr<I> Adopt(I* object) {
 }  // namespace
 
 XMLSerializeData::XMLSerializeData(std::shared_ptr<SerializationContext> context, int depth)
-    : Unknown(nullptr), context_(std::move(context)), depth_(depth), writing_(true) {}
+    : framework::Unknown(nullptr), context_(std::move(context)), depth_(depth), writing_(true) {}
 
 XMLSerializeData::XMLSerializeData(std::shared_ptr<SerializationContext> context, int depth,
                                    std::shared_ptr<const XmlNode> document, const XmlNode* node)
-    : Unknown(nullptr),
+    : framework::Unknown(nullptr),
       context_(std::move(context)),
       depth_(depth),
       writing_(false),
@@ -62,7 +62,7 @@ XMLSerializeData::XMLSerializeData(std::shared_ptr<SerializationContext> context
 HRESULT XMLSerializeData::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IXMLSerializeData) return AnswerInterface(static_cast<IXMLSerializeData*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 XmlNode XMLSerializeData::TakeNode() {

@@ -29,7 +29,7 @@ struct SerializationContext {
   std::wstring documentNs;
 };
 
-class XMLSerializeData : public Unknown, public IXMLSerializeData {
+class XMLSerializeData : public framework::Unknown, public IXMLSerializeData {
  public:
   // A writing element.
   XMLSerializeData(std::shared_ptr<SerializationContext> context, int depth);

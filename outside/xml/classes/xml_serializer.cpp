@@ -148,7 +148,7 @@ class TreeEmitter {
 HRESULT XMLSerializer::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IXMLSerializer) return AnswerInterface(static_cast<IXMLSerializer*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT XMLSerializer::GetCLSID(CLSID* clsid) {

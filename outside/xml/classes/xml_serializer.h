@@ -6,9 +6,9 @@
 
 namespace xml {
 
-class XMLSerializer : public Unknown, public IXMLSerializer {
+class XMLSerializer : public framework::Unknown, public IXMLSerializer {
  public:
-  explicit XMLSerializer(IUnknown* outer) : Unknown(outer) {}
+  explicit XMLSerializer(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"XMLSerializer"; }

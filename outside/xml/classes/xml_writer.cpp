@@ -16,7 +16,7 @@ namespace xml {
 HRESULT XMLWriter::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IXMLWriter) return AnswerInterface(static_cast<IXMLWriter*>(this), object);
-  return Unknown::InternalQueryInterface(riid, object);
+  return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
 HRESULT XMLWriter::GetCLSID(CLSID* clsid) {

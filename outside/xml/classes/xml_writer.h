@@ -11,9 +11,9 @@
 
 namespace xml {
 
-class XMLWriter : public Unknown, public IXMLWriter {
+class XMLWriter : public framework::Unknown, public IXMLWriter {
  public:
-  explicit XMLWriter(IUnknown* outer) : Unknown(outer) {}
+  explicit XMLWriter(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"XMLWriter"; }

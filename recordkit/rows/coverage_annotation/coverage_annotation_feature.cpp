@@ -9,7 +9,7 @@
 
 namespace recordkit {
 
-CoverageAnnotationFeature::CoverageAnnotationFeature(IUnknown* outer) : Unknown(outer) {
+CoverageAnnotationFeature::CoverageAnnotationFeature(IUnknown* outer) : framework::Unknown(outer) {
   // Calls that the inner feature makes through its outer while it is being made must not end this
   // object's life.
   InternalAddRef();
@@ -32,7 +32,7 @@ HRESULT CoverageAnnotationFeature::InternalQueryInterface(REFIID riid, void** ob
   if (riid == IID_ICoverageAnnotationFeature) {
     return AnswerInterface(static_cast<ICoverageAnnotationFeature*>(this), object);
   }
-  if (riid == IID_IUnknown || riid == IID_IClassID) return Unknown::InternalQueryInterface(riid, object);
+  if (riid == IID_IUnknown || riid == IID_IClassID) return framework::Unknown::InternalQueryInterface(riid, object);
   // Everything else is the inner feature's, answered through this object's identity.
   if (!inner_) return E_NOINTERFACE;
   return inner_->QueryInterface(riid, object);

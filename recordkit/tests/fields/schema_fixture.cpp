@@ -50,7 +50,7 @@ bool SchemaTest::Equal(IUnknown* a, IUnknown* b) {
 
 ComPtr<IFieldEdit> NewField(const wchar_t* name, ovixFieldType type) {
   ComPtr<IFieldEdit> field;
-  EXPECT_EQ(HandOutNew(new Field(nullptr), field.put()), S_OK);
+  EXPECT_EQ(framework::HandOutNew(new Field(nullptr), field.put()), S_OK);
   EXPECT_EQ(field->put_Name(BString(name)), S_OK);
   EXPECT_EQ(field->put_Type(type), S_OK);
   return field;

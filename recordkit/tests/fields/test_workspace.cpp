@@ -72,7 +72,7 @@ HRESULT TestWorkspace::get_Property(ovixWorkspacePropertyGroupType group, LONG p
 }
 
 HRESULT TestWorkspace::GetKeywords(IEnumBSTR** keywords) {
-  ComPtr<EnumBSTR> words = ComPtr<EnumBSTR>::Adopt(new EnumBSTR());
+  ComPtr<framework::EnumBSTR> words = ComPtr<framework::EnumBSTR>::Adopt(new framework::EnumBSTR());
   for (const std::wstring& word : setup_.keywords) words->Add(BString(word.c_str()));
   *keywords = words.detach();
   return S_OK;
