@@ -51,7 +51,8 @@ void BM_BulkLoadIntegerKeys(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove(IntIndex());
     MTIndexNG index;
-    if (index.Create(Wide(IntIndex()).c_str(), MTDataTypeLong, 0) != S_OK) state.SkipWithError("create");
+    if (index.Create(Wide(IntIndex()).c_str(), MTDataTypeLong, 0) != S_OK)
+      state.SkipWithError("create");
     index.StartBulkLoad(static_cast<int32_t>(n));
     for (int64_t i = 0; i < n; ++i) index.Insert(MTKey(IntKey(i)), static_cast<int32_t>(i + 1));
     if (index.FinishBulkLoad(false) != S_OK) state.SkipWithError("bulk load");
@@ -67,7 +68,8 @@ void BM_BulkLoadTextKeys(benchmark::State& state) {
   for (auto _ : state) {
     fs::remove(path);
     MTIndexNG index;
-    if (index.Create(Wide(path).c_str(), MTDataTypeWString, 13) != S_OK) state.SkipWithError("create");
+    if (index.Create(Wide(path).c_str(), MTDataTypeWString, 13) != S_OK)
+      state.SkipWithError("create");
     index.StartBulkLoad(static_cast<int32_t>(n));
     for (int64_t i = 0; i < n; ++i) {
       std::wstring key = TextKey(i);
@@ -89,8 +91,8 @@ VARIANT Long(int32_t v) {
 
 void BM_PointSearch(benchmark::State& state) {
   MTIndexNG index;
-  if (index.Open(Wide(IntIndex()).c_str(), mtfile::GenericRead, mtfile::ShareRead, nullptr, mtfile::OpenExisting, 0,
-                 nullptr) != S_OK) {
+  if (index.Open(Wide(IntIndex()).c_str(), mtfile::GenericRead, mtfile::ShareRead, nullptr,
+                 mtfile::OpenExisting, 0, nullptr) != S_OK) {
     state.SkipWithError("run BM_BulkLoadIntegerKeys first");
     return;
   }
@@ -110,8 +112,8 @@ BENCHMARK(BM_PointSearch);
 
 void BM_RangeSearch(benchmark::State& state) {
   MTIndexNG index;
-  if (index.Open(Wide(IntIndex()).c_str(), mtfile::GenericRead, mtfile::ShareRead, nullptr, mtfile::OpenExisting, 0,
-                 nullptr) != S_OK) {
+  if (index.Open(Wide(IntIndex()).c_str(), mtfile::GenericRead, mtfile::ShareRead, nullptr,
+                 mtfile::OpenExisting, 0, nullptr) != S_OK) {
     state.SkipWithError("run BM_BulkLoadIntegerKeys first");
     return;
   }
@@ -125,7 +127,8 @@ void BM_RangeSearch(benchmark::State& state) {
     index.Search(values, 2, ovixSQLPredicateBetween, &ids);
     found += ids.Count();
   }
-  state.counters["records per search"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+  state.counters["records per search"] =
+      static_cast<double>(found) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RangeSearch);
@@ -158,7 +161,11 @@ void BM_ReadRecordsById(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_ReadRecordsById)->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadRecordsById)
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The tools on the same work: a table of n rows with an attribute index on an integer field, then
 // a point query through the index.
@@ -188,14 +195,19 @@ void BM_ToolBuildTableWithIndex(benchmark::State& state) {
     fs::remove_all(gdb);
     double load = Seconds("ogr2ogr -f OpenFileGDB '" + gdb.string() + "' '" + csv.string() +
                           "' -nln t -oo AUTODETECT_TYPE=YES >/dev/null 2>&1");
-    double index = Seconds("ogrinfo '" + gdb.string() + "' -sql 'CREATE INDEX idx_v ON t(v)' >/dev/null 2>&1");
+    double index =
+        Seconds("ogrinfo '" + gdb.string() + "' -sql 'CREATE INDEX idx_v ON t(v)' >/dev/null 2>&1");
     state.SetIterationTime(load + index);
     state.counters["table s"] = load;
     state.counters["index s"] = index;
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_ToolBuildTableWithIndex)->Arg(10000000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ToolBuildTableWithIndex)
+    ->Arg(10000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 void BM_ToolWhere(benchmark::State& state) {
   fs::path gdb = Scratch() / "tool.gdb";
@@ -206,7 +218,8 @@ void BM_ToolWhere(benchmark::State& state) {
   std::mt19937_64 rng(1);
   for (auto _ : state) {
     std::string where = "v = " + std::to_string(IntKey(static_cast<int64_t>(rng() % 10000000)));
-    state.SetIterationTime(Seconds("ogrinfo -ro -q -al -where '" + where + "' '" + gdb.string() + "' >/dev/null 2>&1"));
+    state.SetIterationTime(Seconds("ogrinfo -ro -q -al -where '" + where + "' '" + gdb.string() +
+                                   "' >/dev/null 2>&1"));
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -50,7 +50,8 @@ bool WriteFiles(const std::string& base) {
   names.Insert(L"ID");
   names.Insert(L"NAME");
   names.Insert(L"VALUE");
-  const pagestore::DBase::ovixDataType types[] = {pagestore::DBase::ovixNumeric, pagestore::DBase::ovixCharacter,
+  const pagestore::DBase::ovixDataType types[] = {pagestore::DBase::ovixNumeric,
+                                                  pagestore::DBase::ovixCharacter,
                                                   pagestore::DBase::ovixNumeric};
   const int widths[] = {9, 16, 12}, decimals[] = {0, 0, 3};
   if (!table.AddColumns(names, types, widths, decimals)) return false;
@@ -82,8 +83,8 @@ void BM_WriteShapefileAndTable(benchmark::State& state) {
   for (auto _ : state) {
     if (!WriteFiles(base)) state.SkipWithError("write failed");
   }
-  state.counters["records/s"] = benchmark::Counter(static_cast<double>(kRecords) * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+  state.counters["records/s"] = benchmark::Counter(
+      static_cast<double>(kRecords) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_ReadShapefileAndTable(benchmark::State& state) {
@@ -92,7 +93,8 @@ void BM_ReadShapefileAndTable(benchmark::State& state) {
   for (auto _ : state) {
     pagestore::ShpFile shp(Wide(base + ".shp"));
     pagestore::DBase table{String(Wide(base + ".dbf").c_str())};
-    if (!shp.Open(true, true, mapped) || !table.Open(true, true, pagestore::CodePage::ovixCodePageDefault)) {
+    if (!shp.Open(true, true, mapped) ||
+        !table.Open(true, true, pagestore::CodePage::ovixCodePageDefault)) {
       state.SkipWithError("open failed");
       break;
     }
@@ -113,8 +115,8 @@ void BM_ReadShapefileAndTable(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(characters);
   }
-  state.counters["records/s"] = benchmark::Counter(static_cast<double>(kRecords) * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+  state.counters["records/s"] = benchmark::Counter(
+      static_cast<double>(kRecords) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 // Runs an independent tool on the same files and times it as one iteration.
@@ -127,15 +129,19 @@ void RunTool(benchmark::State& state, const std::string& command) {
     if (rc != 0) state.SkipWithError(("tool failed: " + command).c_str());
     state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
   }
-  state.counters["records/s"] = benchmark::Counter(static_cast<double>(kRecords) * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+  state.counters["records/s"] = benchmark::Counter(
+      static_cast<double>(kRecords) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void BM_Tool_shpdump(benchmark::State& state) { RunTool(state, "shpdump " + Prepared() + ".shp > /dev/null"); }
-void BM_Tool_dbfdump(benchmark::State& state) { RunTool(state, "dbfdump " + Prepared() + ".dbf > /dev/null"); }
+void BM_Tool_shpdump(benchmark::State& state) {
+  RunTool(state, "shpdump " + Prepared() + ".shp > /dev/null");
+}
+void BM_Tool_dbfdump(benchmark::State& state) {
+  RunTool(state, "dbfdump " + Prepared() + ".dbf > /dev/null");
+}
 void BM_Tool_ogr2ogr(benchmark::State& state) {
-  RunTool(state, "rm -rf " + Folder() + "/ogr && ogr2ogr -f 'ESRI Shapefile' " + Folder() + "/ogr " + Prepared() +
-                     ".shp > /dev/null 2>&1");
+  RunTool(state, "rm -rf " + Folder() + "/ogr && ogr2ogr -f 'ESRI Shapefile' " + Folder() +
+                     "/ogr " + Prepared() + ".shp > /dev/null 2>&1");
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ ComPtr<IFields> BenchFields() {
     const wchar_t* name;
     ovixFieldType type;
   };
-  for (FieldDef def : {FieldDef{L"OBJECTID", ovixFieldTypeOID}, FieldDef{L"N", ovixFieldTypeInteger}, FieldDef{L"T", ovixFieldTypeString}}) {
+  for (FieldDef def : {FieldDef{L"OBJECTID", ovixFieldTypeOID},
+                       FieldDef{L"N", ovixFieldTypeInteger}, FieldDef{L"T", ovixFieldTypeString}}) {
     ComPtr<IFieldEdit> field;
     framework::HandOutNew(new Field(nullptr), field.put());
     field->put_Name(BString(def.name));
@@ -77,7 +78,8 @@ class BenchRow final : public framework::Unknown, public IRow {
   explicit BenchRow(IFields* fields) : framework::Unknown(nullptr), fields_(fields) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IRow || riid == IID_IRowBuffer) return AnswerInterface(static_cast<IRow*>(this), object);
+    if (riid == IID_IRow || riid == IID_IRowBuffer)
+      return AnswerInterface(static_cast<IRow*>(this), object);
     return framework::Unknown::InternalQueryInterface(riid, object);
   }
   HRESULT get_Value(LONG index, VARIANT* value) override {
@@ -172,7 +174,8 @@ class BenchTable final : public framework::Unknown, public ITable, public IClass
   }
   HRESULT Update(IQueryFilter*, VARIANT_BOOL, ICursor**) override { return E_NOTIMPL; }
   HRESULT Insert(VARIANT_BOOL, ICursor**) override { return E_NOTIMPL; }
-  HRESULT Select(IQueryFilter*, ovixSelectionType, ovixSelectionOption, IWorkspace*, ISelectionSet**) override {
+  HRESULT Select(IQueryFilter*, ovixSelectionType, ovixSelectionOption, IWorkspace*,
+                 ISelectionSet**) override {
     return E_NOTIMPL;
   }
   HRESULT get_Fields(IFields** fields) override { return fields_.CopyTo(fields); }
@@ -196,9 +199,11 @@ class BenchTable final : public framework::Unknown, public ITable, public IClass
 
 void BM_TableSort(benchmark::State& state) {
   Rows();
-  ComPtr<IClassFactory> factory = ComPtr<IClassFactory>::Adopt(new framework::ClassFactory<QueryFilter>());
+  ComPtr<IClassFactory> factory =
+      ComPtr<IClassFactory>::Adopt(new framework::ClassFactory<QueryFilter>());
   DWORD cookie = 0;
-  CoRegisterClassObject(CLSID_QueryFilter, factory.get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+  CoRegisterClassObject(CLSID_QueryFilter, factory.get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                        &cookie);
   ComPtr<ITable> table;
   framework::HandOutNew(new BenchTable(), table.put());
   for (auto _ : state) {
@@ -212,7 +217,8 @@ void BM_TableSort(benchmark::State& state) {
     benchmark::DoNotOptimize(first);
   }
   state.counters["rows_per_second"] =
-      benchmark::Counter(static_cast<double>(kRows) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(kRows) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
   CoRevokeClassObject(cookie);
 }
 BENCHMARK(BM_TableSort)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -224,7 +230,8 @@ void BM_SortCommand(benchmark::State& state) {
   {
     std::ofstream out(input);
     for (LONG i = 0; i < kRows; ++i) {
-      std::string text(data.texts[static_cast<size_t>(i)].begin(), data.texts[static_cast<size_t>(i)].end());
+      std::string text(data.texts[static_cast<size_t>(i)].begin(),
+                       data.texts[static_cast<size_t>(i)].end());
       out << data.numbers[static_cast<size_t>(i)] << ',' << text << ',' << (i + 1) << '\n';
     }
   }
@@ -233,7 +240,8 @@ void BM_SortCommand(benchmark::State& state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("sort failed");
   }
   state.counters["rows_per_second"] =
-      benchmark::Counter(static_cast<double>(kRows) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(kRows) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
   std::remove(input.c_str());
 }
 BENCHMARK(BM_SortCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

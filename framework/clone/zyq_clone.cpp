@@ -35,7 +35,8 @@ HRESULT ReadAll(IStream* stream, std::vector<BYTE>* bytes) {
   // Memory streams hold what this process wrote; an image larger than 4 GiB cannot be compared.
   if (stat.cbSize.QuadPart > 0xFFFFFFFFull) return E_OUTOFMEMORY;
   bytes->resize(static_cast<size_t>(stat.cbSize.QuadPart));
-  return bytes->empty() ? S_OK : ZyqStreamRead(stream, bytes->data(), static_cast<ULONG>(bytes->size()));
+  return bytes->empty() ? S_OK
+                        : ZyqStreamRead(stream, bytes->data(), static_cast<ULONG>(bytes->size()));
 }
 
 }  // namespace
@@ -52,53 +53,64 @@ HRESULT ZYQClone::InternalQueryInterface(REFIID riid, void** object) {
 HRESULT ZYQClone::Clone(IClone** clone) {
   if (!clone) return E_INVALIDARG;
   *clone = nullptr;
-  return Guarded([&] {
-    ComPtr<IPersistStream> persist;
-    if (FAILED(ControllingUnknown()->QueryInterface(IID_IPersistStream, persist.put_void()))) return E_FAIL;
-    ComPtr<IStream> stream;
-    HRESULT hr = SaveImage(static_cast<IClone*>(this), &stream);
-    if (FAILED(hr)) return hr;
-    hr = LoadObject(clone, IID_IClone, stream.get());
-    if (FAILED(hr)) {
-      if (*clone) (*clone)->Release();
-      *clone = nullptr;
-    }
-    return hr;
-  }, OnException<HRESULT>{E_FAIL});
+  return Guarded(
+      [&] {
+        ComPtr<IPersistStream> persist;
+        if (FAILED(ControllingUnknown()->QueryInterface(IID_IPersistStream, persist.put_void())))
+          return E_FAIL;
+        ComPtr<IStream> stream;
+        HRESULT hr = SaveImage(static_cast<IClone*>(this), &stream);
+        if (FAILED(hr)) return hr;
+        hr = LoadObject(clone, IID_IClone, stream.get());
+        if (FAILED(hr)) {
+          if (*clone) (*clone)->Release();
+          *clone = nullptr;
+        }
+        return hr;
+      },
+      OnException<HRESULT>{E_FAIL});
 }
 
 HRESULT ZYQClone::Assign(IClone* source) {
   if (!source) return E_INVALIDARG;
-  return Guarded([&] {
-    ComPtr<IPersistStream> persist;
-    if (FAILED(ControllingUnknown()->QueryInterface(IID_IPersistStream, persist.put_void()))) return E_FAIL;
-    ComPtr<IStream> stream;
-    HRESULT hr = SaveImage(source, &stream);
-    if (FAILED(hr)) return hr;
-    CLSID sourceClass = GUID_NULL;
-    hr = ZyqStreamRead(stream.get(), &sourceClass, sizeof sourceClass);
-    if (FAILED(hr)) return hr;
-    CLSID ownClass = GUID_NULL;
-    if (FAILED(persist->GetClassID(&ownClass)) || ownClass != sourceClass) return E_FAIL;
-    DWORD length = 0;
-    hr = ZyqStreamRead(stream.get(), &length, sizeof length);
-    if (FAILED(hr)) return hr;
-    return persist->Load(stream.get());
-  }, OnException<HRESULT>{E_FAIL});
+  return Guarded(
+      [&] {
+        ComPtr<IPersistStream> persist;
+        if (FAILED(ControllingUnknown()->QueryInterface(IID_IPersistStream, persist.put_void())))
+          return E_FAIL;
+        ComPtr<IStream> stream;
+        HRESULT hr = SaveImage(source, &stream);
+        if (FAILED(hr)) return hr;
+        CLSID sourceClass = GUID_NULL;
+        hr = ZyqStreamRead(stream.get(), &sourceClass, sizeof sourceClass);
+        if (FAILED(hr)) return hr;
+        CLSID ownClass = GUID_NULL;
+        if (FAILED(persist->GetClassID(&ownClass)) || ownClass != sourceClass) return E_FAIL;
+        DWORD length = 0;
+        hr = ZyqStreamRead(stream.get(), &length, sizeof length);
+        if (FAILED(hr)) return hr;
+        return persist->Load(stream.get());
+      },
+      OnException<HRESULT>{E_FAIL});
 }
 
 HRESULT ZYQClone::IsEqual(IClone* other, VARIANT_BOOL* equal) {
   if (!equal) return E_POINTER;
   *equal = VARIANT_FALSE;
   if (!other) return S_OK;
-  return Guarded([&] {
-    ComPtr<IStream> mine, theirs;
-    if (FAILED(SaveImage(static_cast<IClone*>(this), &mine)) || FAILED(SaveImage(other, &theirs))) return S_OK;
-    std::vector<BYTE> a, b;
-    if (FAILED(ReadAll(mine.get(), &a)) || FAILED(ReadAll(theirs.get(), &b))) return S_OK;
-    if (a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0) *equal = VARIANT_TRUE;
-    return S_OK;
-  }, OnException<HRESULT>{S_OK});
+  return Guarded(
+      [&] {
+        ComPtr<IStream> mine, theirs;
+        if (FAILED(SaveImage(static_cast<IClone*>(this), &mine)) ||
+            FAILED(SaveImage(other, &theirs)))
+          return S_OK;
+        std::vector<BYTE> a, b;
+        if (FAILED(ReadAll(mine.get(), &a)) || FAILED(ReadAll(theirs.get(), &b))) return S_OK;
+        if (a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0)
+          *equal = VARIANT_TRUE;
+        return S_OK;
+      },
+      OnException<HRESULT>{S_OK});
 }
 
 HRESULT ZYQClone::IsIdentical(IClone* other, VARIANT_BOOL* identical) {

@@ -20,7 +20,8 @@ OVIX_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, void*) {
     HINSTANCE resources = OVIXLocale::LoadLocalizedRes(module);
     framework::g_hResInstance = resources ? resources : module;
   } else if (reason == DLL_PROCESS_DETACH) {
-    if (framework::g_hResInstance && framework::g_hResInstance != module) FreeLibrary(framework::g_hResInstance);
+    if (framework::g_hResInstance && framework::g_hResInstance != module)
+      FreeLibrary(framework::g_hResInstance);
     framework::ReportLeaks();
   }
   return TRUE;

@@ -18,7 +18,8 @@ ConnectionPoint::~ConnectionPoint() {
 
 HRESULT ConnectionPoint::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IConnectionPoint) return AnswerInterface(static_cast<IConnectionPoint*>(this), object);
+  if (riid == IID_IConnectionPoint)
+    return AnswerInterface(static_cast<IConnectionPoint*>(this), object);
   return Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -32,7 +33,8 @@ HRESULT ConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer**
   if (!container) return E_POINTER;
   *container = nullptr;
   if (!container_) return E_UNEXPECTED;
-  return container_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(container));
+  return container_->QueryInterface(IID_IConnectionPointContainer,
+                                    reinterpret_cast<void**>(container));
 }
 
 HRESULT ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {

@@ -20,7 +20,8 @@ ConnectionPointContainer::~ConnectionPointContainer() {
 HRESULT ConnectionPointContainer::AddConnectionPoint(REFIID eventInterface) {
   ConnectionPoint* point = nullptr;
   return Guarded([&] {
-    point = new ConnectionPoint(static_cast<IConnectionPointContainer*>(this), eventInterface, nullptr);
+    point =
+        new ConnectionPoint(static_cast<IConnectionPointContainer*>(this), eventInterface, nullptr);
     IConnectionPoint* itf = nullptr;
     HRESULT hr = HandOutNew(point, &itf);
     if (FAILED(hr)) return hr;

@@ -16,7 +16,8 @@ CEnumConnections_::~CEnumConnections_() {
 
 HRESULT CEnumConnections_::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IEnumConnections) return AnswerInterface(static_cast<IEnumConnections*>(this), object);
+  if (riid == IID_IEnumConnections)
+    return AnswerInterface(static_cast<IEnumConnections*>(this), object);
   return Unknown::InternalQueryInterface(riid, object);
 }
 

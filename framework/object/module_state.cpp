@@ -18,9 +18,7 @@ BOOL S_ServerLocked() { return g_lockCount > 0 ? TRUE : FALSE; }
 
 void ReportLeaks() {}
 
-HMODULE ThisModule() {
-  return GetModuleFromAddress(const_cast<const LONG*>(&g_lockCount));
-}
+HMODULE ThisModule() { return GetModuleFromAddress(const_cast<const LONG*>(&g_lockCount)); }
 
 HINSTANCE ResourceModule() { return g_hResInstance ? g_hResInstance : ThisModule(); }
 

@@ -20,7 +20,9 @@ class TearOff : public I {
   HRESULT QueryInterface(REFIID riid, void** object) override {
     return owner_->ControllingUnknown()->QueryInterface(riid, object);
   }
-  ULONG AddRef() override { return static_cast<ULONG>(__atomic_add_fetch(&count_, 1, __ATOMIC_SEQ_CST)); }
+  ULONG AddRef() override {
+    return static_cast<ULONG>(__atomic_add_fetch(&count_, 1, __ATOMIC_SEQ_CST));
+  }
   ULONG Release() override {
     LONG left = __atomic_sub_fetch(&count_, 1, __ATOMIC_SEQ_CST);
     if (left == 0) {

@@ -76,7 +76,8 @@ HRESULT UnknownErrorBase::ChainError(HRESULT hr, DWORD lookupId, REFCLSID clsid,
   info.dispid = 0;
   records->AddErrorRecord(&info, lookupId, nullptr, nullptr, 0);
 
-  if (ComPtr<IErrorInfo> chained = QueryAs<IErrorInfo>(records.get())) SetErrorInfo(0, chained.get());
+  if (ComPtr<IErrorInfo> chained = QueryAs<IErrorInfo>(records.get()))
+    SetErrorInfo(0, chained.get());
   return hr;
 }
 

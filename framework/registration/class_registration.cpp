@@ -20,7 +20,8 @@ constexpr DWORD kModulePathChars = 4096;
 
 std::wstring ClassKeyPath(REFCLSID clsid) { return L"CLSID\\" + Braced(clsid); }
 
-std::wstring VersionedProgId(const wchar_t* typeLibraryName, const wchar_t* className, LONG version) {
+std::wstring VersionedProgId(const wchar_t* typeLibraryName, const wchar_t* className,
+                             LONG version) {
   wchar_t number[16];
   swprintf(number, sizeof number / sizeof number[0], L"%d", static_cast<int>(version));
   return std::wstring(typeLibraryName) + L"." + className + L"." + number;
@@ -55,8 +56,9 @@ std::wstring RegisteredProgId(REFCLSID clsid) {
 
 }  // namespace
 
-BOOL RegisterUnknown(const wchar_t* typeLibraryName, const GUID* typeLibraryId, const wchar_t* className,
-                     REFCLSID clsid, ThreadingModel model, tagCLSCTX context) {
+BOOL RegisterUnknown(const wchar_t* typeLibraryName, const GUID* typeLibraryId,
+                     const wchar_t* className, REFCLSID clsid, ThreadingModel model,
+                     tagCLSCTX context) {
   return RegisterDispatch(typeLibraryName, className, 1, typeLibraryId, clsid, model, context);
 }
 
@@ -64,103 +66,121 @@ BOOL RegisterDispatch(const wchar_t* typeLibraryName, const wchar_t* className, 
                       const GUID* typeLibraryId, REFCLSID clsid, ThreadingModel model,
                       tagCLSCTX context) {
   if (!typeLibraryName || !className) return FALSE;
-  return Guarded([&] {
-    std::wstring independent = std::wstring(typeLibraryName) + L"." + className;
-    std::wstring versioned = VersionedProgId(typeLibraryName, className, version);
-    std::wstring braced = Braced(clsid);
-    if (!SimpleRegister(independent.c_str(), clsid, model, context)) return false;
+  return Guarded(
+      [&] {
+        std::wstring independent = std::wstring(typeLibraryName) + L"." + className;
+        std::wstring versioned = VersionedProgId(typeLibraryName, className, version);
+        std::wstring braced = Braced(clsid);
+        if (!SimpleRegister(independent.c_str(), clsid, model, context)) return false;
 
-    if (!SetKeyValue(HKEY_CLASSES_ROOT, independent, independent) ||
-        !SetKeyValue(HKEY_CLASSES_ROOT, independent + L"\\CLSID", braced) ||
-        !SetKeyValue(HKEY_CLASSES_ROOT, independent + L"\\CurVer", versioned)) {
-      return false;
-    }
-    if (!SetKeyValue(HKEY_CLASSES_ROOT, versioned, independent) ||
-        !SetKeyValue(HKEY_CLASSES_ROOT, versioned + L"\\CLSID", braced)) {
-      return false;
-    }
-    RegKey classKey;
-    if (!classKey.Create(HKEY_CLASSES_ROOT, ClassKeyPath(clsid))) return false;
-    if (!SetKeyValue(classKey.get(), L"VersionIndependentProgID", independent) ||
-        !SetKeyValue(classKey.get(), L"ProgID", versioned)) {
-      return false;
-    }
-    if (typeLibraryId && !SetKeyValue(classKey.get(), L"TypeLib", Braced(*typeLibraryId))) return false;
-    classKey.Close();
-    return SUCCEEDED(RegisterCLSIDInCategory(clsid, CATID_Programmable));
-  }, OnException<BOOL>{FALSE});
+        if (!SetKeyValue(HKEY_CLASSES_ROOT, independent, independent) ||
+            !SetKeyValue(HKEY_CLASSES_ROOT, independent + L"\\CLSID", braced) ||
+            !SetKeyValue(HKEY_CLASSES_ROOT, independent + L"\\CurVer", versioned)) {
+          return false;
+        }
+        if (!SetKeyValue(HKEY_CLASSES_ROOT, versioned, independent) ||
+            !SetKeyValue(HKEY_CLASSES_ROOT, versioned + L"\\CLSID", braced)) {
+          return false;
+        }
+        RegKey classKey;
+        if (!classKey.Create(HKEY_CLASSES_ROOT, ClassKeyPath(clsid))) return false;
+        if (!SetKeyValue(classKey.get(), L"VersionIndependentProgID", independent) ||
+            !SetKeyValue(classKey.get(), L"ProgID", versioned)) {
+          return false;
+        }
+        if (typeLibraryId && !SetKeyValue(classKey.get(), L"TypeLib", Braced(*typeLibraryId)))
+          return false;
+        classKey.Close();
+        return SUCCEEDED(RegisterCLSIDInCategory(clsid, CATID_Programmable));
+      },
+      OnException<BOOL>{FALSE});
 }
 
-BOOL SimpleRegister(const wchar_t* progId, REFCLSID clsid, ThreadingModel model, tagCLSCTX context) {
+BOOL SimpleRegister(const wchar_t* progId, REFCLSID clsid, ThreadingModel model,
+                    tagCLSCTX context) {
   if (!progId) return FALSE;
-  return Guarded([&] {
-    // An earlier registration of the class, also under another type-library name, goes first.
-    UnregisterUnknown(progId, clsid);
+  return Guarded(
+      [&] {
+        // An earlier registration of the class, also under another type-library name, goes first.
+        UnregisterUnknown(progId, clsid);
 
-    const wchar_t* serverKey = ServerKeyName(context);
-    const wchar_t* threading = ThreadingModelName(model);
-    if (!serverKey || !threading) return false;
-    wchar_t path[kModulePathChars];
-    DWORD chars = GetModuleFileNameW(ThisModule(), path, kModulePathChars);
-    if (chars == 0 || chars >= kModulePathChars) return false;
+        const wchar_t* serverKey = ServerKeyName(context);
+        const wchar_t* threading = ThreadingModelName(model);
+        if (!serverKey || !threading) return false;
+        wchar_t path[kModulePathChars];
+        DWORD chars = GetModuleFileNameW(ThisModule(), path, kModulePathChars);
+        if (chars == 0 || chars >= kModulePathChars) return false;
 
-    RegKey classKey;
-    if (!classKey.Create(HKEY_CLASSES_ROOT, ClassKeyPath(clsid)) || !classKey.SetString(nullptr, progId)) {
-      return false;
-    }
-    RegKey server;
-    return server.Create(classKey.get(), serverKey) && server.SetString(nullptr, std::wstring(path, chars)) &&
-           server.SetString(L"ThreadingModel", threading);
-  }, OnException<BOOL>{FALSE});
+        RegKey classKey;
+        if (!classKey.Create(HKEY_CLASSES_ROOT, ClassKeyPath(clsid)) ||
+            !classKey.SetString(nullptr, progId)) {
+          return false;
+        }
+        RegKey server;
+        return server.Create(classKey.get(), serverKey) &&
+               server.SetString(nullptr, std::wstring(path, chars)) &&
+               server.SetString(L"ThreadingModel", threading);
+      },
+      OnException<BOOL>{FALSE});
 }
 
 BOOL UnregisterUnknown(const wchar_t* name, REFCLSID clsid) {
   if (!name) return FALSE;
-  return Guarded([&] {
-    const wchar_t* dot = std::wcschr(name, L'.');
-    std::wstring className = dot ? dot + 1 : name;
-    std::wstring registered = RegisteredProgId(clsid);
-    if (registered.empty()) return true;  // nothing is registered
-    size_t libraryEnd = registered.find(L'.');
-    if (libraryEnd == std::wstring::npos) return true;
-    std::wstring typeLibraryName = registered.substr(0, libraryEnd);
-    return UnregisterDispatch(typeLibraryName.c_str(), className.c_str(), 1, clsid) != FALSE;
-  }, OnException<BOOL>{FALSE});
+  return Guarded(
+      [&] {
+        const wchar_t* dot = std::wcschr(name, L'.');
+        std::wstring className = dot ? dot + 1 : name;
+        std::wstring registered = RegisteredProgId(clsid);
+        if (registered.empty()) return true;  // nothing is registered
+        size_t libraryEnd = registered.find(L'.');
+        if (libraryEnd == std::wstring::npos) return true;
+        std::wstring typeLibraryName = registered.substr(0, libraryEnd);
+        return UnregisterDispatch(typeLibraryName.c_str(), className.c_str(), 1, clsid) != FALSE;
+      },
+      OnException<BOOL>{FALSE});
 }
 
 BOOL UnregisterDispatch(const wchar_t* typeLibraryName, const wchar_t* className, LONG version,
                         REFCLSID clsid) {
   if (!typeLibraryName || !className) return FALSE;
-  return Guarded([&] {
-    if (!SimpleUnregister(clsid)) return false;
-    std::wstring independent = std::wstring(typeLibraryName) + L"." + className;
-    if (!DeleteKeyAndSubKeys(HKEY_CLASSES_ROOT, independent.c_str())) return false;
-    return DeleteKeyAndSubKeys(HKEY_CLASSES_ROOT,
-                               VersionedProgId(typeLibraryName, className, version).c_str()) != FALSE;
-  }, OnException<BOOL>{FALSE});
+  return Guarded(
+      [&] {
+        if (!SimpleUnregister(clsid)) return false;
+        std::wstring independent = std::wstring(typeLibraryName) + L"." + className;
+        if (!DeleteKeyAndSubKeys(HKEY_CLASSES_ROOT, independent.c_str())) return false;
+        return DeleteKeyAndSubKeys(HKEY_CLASSES_ROOT,
+                                   VersionedProgId(typeLibraryName, className, version).c_str()) !=
+               FALSE;
+      },
+      OnException<BOOL>{FALSE});
 }
 
 BOOL SimpleUnregister(REFCLSID clsid) {
-  return Guarded([&] {
-    RegKey classes;
-    if (!classes.Open(HKEY_CLASSES_ROOT, L"CLSID", KEY_ALL_ACCESS)) return false;
-    return DeleteKeyAndSubKeys(classes.get(), Braced(clsid).c_str()) != FALSE;
-  }, OnException<BOOL>{FALSE});
+  return Guarded(
+      [&] {
+        RegKey classes;
+        if (!classes.Open(HKEY_CLASSES_ROOT, L"CLSID", KEY_ALL_ACCESS)) return false;
+        return DeleteKeyAndSubKeys(classes.get(), Braced(clsid).c_str()) != FALSE;
+      },
+      OnException<BOOL>{FALSE});
 }
 
 BOOL RegisterELSWithCLSID(REFCLSID clsid, REFCLSID lookupService, const wchar_t* name) {
-  return Guarded([&] {
-    RegKey errors;
-    if (!errors.Create(HKEY_CLASSES_ROOT, ClassKeyPath(clsid) + L"\\ExtendedErrors")) return false;
-    std::wstring value;
-    if (name) {
-      value = name;
-    } else {
-      value = RegisteredProgId(lookupService);
-      if (value.empty()) value = L"Error Lookup Service";
-    }
-    return SetKeyValue(errors.get(), Braced(lookupService), value);
-  }, OnException<BOOL>{FALSE});
+  return Guarded(
+      [&] {
+        RegKey errors;
+        if (!errors.Create(HKEY_CLASSES_ROOT, ClassKeyPath(clsid) + L"\\ExtendedErrors"))
+          return false;
+        std::wstring value;
+        if (name) {
+          value = name;
+        } else {
+          value = RegisteredProgId(lookupService);
+          if (value.empty()) value = L"Error Lookup Service";
+        }
+        return SetKeyValue(errors.get(), Braced(lookupService), value);
+      },
+      OnException<BOOL>{FALSE});
 }
 
 }  // namespace framework

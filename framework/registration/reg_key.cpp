@@ -19,8 +19,8 @@ bool RegKey::Open(HKEY root, const std::wstring& path, REGSAM access) {
 bool RegKey::SetString(const wchar_t* name, const std::wstring& value) {
   if (!key_) return false;
   DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-  return RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes) ==
-         ERROR_SUCCESS;
+  return RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                        bytes) == ERROR_SUCCESS;
 }
 
 void RegKey::Close() {

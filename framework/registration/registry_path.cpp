@@ -33,7 +33,8 @@ Versioned VersionPath(LPCWSTR path, LPWSTR buffer, DWORD chars) {
   if (!path) return Versioned::Copied;
   const wchar_t* prefix = path[0] == L'\\' ? L"\\SOFTWARE\\OVIX" : L"SOFTWARE\\OVIX";
   size_t prefixLength = std::wcslen(prefix);
-  if (!StartsWithNoCase(path, prefix, prefixLength)) return Store(path, buffer, chars, Versioned::Copied);
+  if (!StartsWithNoCase(path, prefix, prefixLength))
+    return Store(path, buffer, chars, Versioned::Copied);
 
   std::wstring segment;
   OVIXSxS::Installation installation;
@@ -68,15 +69,17 @@ template <class Call>
 LONG OnVersionedPath(HKEY root, LPCWSTR path, Call call) {
   wchar_t versioned[kVersionedPathChars];
   Versioned kind;
-  return Guarded([&]() -> LONG {
-    kind = VersionPath(path, versioned, kVersionedPathChars);
-    if (kind == Versioned::TooLong) return ERROR_INSUFFICIENT_BUFFER;
-    LONG result = call(root, versioned);
-    if (result != ERROR_SUCCESS && root == HKEY_LOCAL_MACHINE && kind == Versioned::Rewritten) {
-      result = call(HKEY_CURRENT_USER, versioned);
-    }
-    return result;
-  }, OnException<LONG>{ERROR_NOT_ENOUGH_MEMORY});
+  return Guarded(
+      [&]() -> LONG {
+        kind = VersionPath(path, versioned, kVersionedPathChars);
+        if (kind == Versioned::TooLong) return ERROR_INSUFFICIENT_BUFFER;
+        LONG result = call(root, versioned);
+        if (result != ERROR_SUCCESS && root == HKEY_LOCAL_MACHINE && kind == Versioned::Rewritten) {
+          result = call(HKEY_CURRENT_USER, versioned);
+        }
+        return result;
+      },
+      OnException<LONG>{ERROR_NOT_ENOUGH_MEMORY});
 }
 
 }  // namespace
@@ -96,23 +99,26 @@ LONG OVIX_RegCreateKeyExW(HKEY root, LPCWSTR path, DWORD reserved, LPWSTR keyCla
 }
 
 BOOL DeleteKeyAndSubKeys(HKEY root, LPCWSTR path) {
-  return Guarded([&]() -> BOOL {
-    constexpr DWORD kNameChars = 4096;
-    std::vector<wchar_t> name(kNameChars);
-    HKEY key = nullptr;
-    if (OVIX_RegOpenKeyExW(root, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return FALSE;
-    for (;;) {
-      DWORD chars = kNameChars;
-      if (RegEnumKeyExW(key, 0, name.data(), &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
-        break;
-      }
-      if (!DeleteKeyAndSubKeys(key, name.data())) break;
-    }
-    RegCloseKey(key);
-    return OnVersionedPath(root, path, [](HKEY where, LPCWSTR versioned) {
-             return RegDeleteKeyW(where, versioned);
-           }) == ERROR_SUCCESS;
-  }, OnException<BOOL>{FALSE});
+  return Guarded(
+      [&]() -> BOOL {
+        constexpr DWORD kNameChars = 4096;
+        std::vector<wchar_t> name(kNameChars);
+        HKEY key = nullptr;
+        if (OVIX_RegOpenKeyExW(root, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return FALSE;
+        for (;;) {
+          DWORD chars = kNameChars;
+          if (RegEnumKeyExW(key, 0, name.data(), &chars, nullptr, nullptr, nullptr, nullptr) !=
+              ERROR_SUCCESS) {
+            break;
+          }
+          if (!DeleteKeyAndSubKeys(key, name.data())) break;
+        }
+        RegCloseKey(key);
+        return OnVersionedPath(root, path, [](HKEY where, LPCWSTR versioned) {
+                 return RegDeleteKeyW(where, versioned);
+               }) == ERROR_SUCCESS;
+      },
+      OnException<BOOL>{FALSE});
 }
 
 BOOL StringFromGuidA(REFGUID guid, LPWSTR buffer, DWORD chars) {

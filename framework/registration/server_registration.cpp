@@ -4,10 +4,12 @@ namespace framework {
 
 HRESULT ZyqRegisterServer(const GUID* typeLibraryId, const wchar_t* typeLibraryName) {
   HRESULT result = S_OK;
-  for (const ComponentRecord* record = g_components; record->className && SUCCEEDED(result); ++record) {
+  for (const ComponentRecord* record = g_components; record->className && SUCCEEDED(result);
+       ++record) {
     if (record->categoryRecord) {
-      result = record->categories[0] ? CreateComponentCategory(*record->categories[0], record->className)
-                                     : E_INVALIDARG;
+      result = record->categories[0]
+                   ? CreateComponentCategory(*record->categories[0], record->className)
+                   : E_INVALIDARG;
       continue;
     }
     if (!RegisterUnknown(typeLibraryName, typeLibraryId, record->className, *record->clsid,
@@ -28,9 +30,11 @@ HRESULT ZyqRegisterServer(const GUID* typeLibraryId, const wchar_t* typeLibraryN
 
 HRESULT ZyqUnregisterServer() {
   HRESULT result = S_OK;
-  for (const ComponentRecord* record = g_components; record->className && SUCCEEDED(result); ++record) {
+  for (const ComponentRecord* record = g_components; record->className && SUCCEEDED(result);
+       ++record) {
     if (record->categoryRecord) {
-      result = record->categories[0] ? DeleteComponentCategories(1, record->categories[0]) : E_INVALIDARG;
+      result = record->categories[0] ? DeleteComponentCategories(1, record->categories[0])
+                                     : E_INVALIDARG;
       continue;
     }
     bool linksRemoved = true;

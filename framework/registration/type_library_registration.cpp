@@ -22,10 +22,12 @@ BOOL RegisterTypeLibrary() {
 
 BOOL UnregisterTypeLibrary(const GUID* typeLibraryId) {
   if (!typeLibraryId) return FALSE;
-  return Guarded([&]() -> BOOL {
-    std::wstring path = L"TypeLib\\" + Braced(*typeLibraryId);
-    return DeleteKeyAndSubKeys(HKEY_CLASSES_ROOT, path.c_str());
-  }, OnException<BOOL>{FALSE});
+  return Guarded(
+      [&]() -> BOOL {
+        std::wstring path = L"TypeLib\\" + Braced(*typeLibraryId);
+        return DeleteKeyAndSubKeys(HKEY_CLASSES_ROOT, path.c_str());
+      },
+      OnException<BOOL>{FALSE});
 }
 
 }  // namespace framework

@@ -26,8 +26,8 @@ TEST(BlackBoxTest, AggregationThroughTheRuntimeKeepsTheOuterIdentity) {
   auto* outer = new TestOuter(&destroyed);
   ComPtr<IUnknown> outerHeld = ComPtr<IUnknown>::Adopt(outer);
   void* refused = reinterpret_cast<void*>(1);
-  EXPECT_EQ(CoCreateInstance(CLSID_FrameworkTestReporter, outer, CLSCTX_INPROC_SERVER, IID_IFrameworkTestReporter,
-                             &refused),
+  EXPECT_EQ(CoCreateInstance(CLSID_FrameworkTestReporter, outer, CLSCTX_INPROC_SERVER,
+                             IID_IFrameworkTestReporter, &refused),
             CLASS_E_NOAGGREGATION);
   EXPECT_EQ(refused, nullptr);
   ASSERT_EQ(outer->AggregateByClass(CLSID_FrameworkTestReporter), S_OK);
@@ -36,8 +36,9 @@ TEST(BlackBoxTest, AggregationThroughTheRuntimeKeepsTheOuterIdentity) {
   ComPtr<IClassID> classId = QueryAs<IClassID>(outer);
   ComPtr<ISupportErrorInfo> support = QueryAs<ISupportErrorInfo>(reporter.get());
   ASSERT_TRUE(reporter && classId && support);
-  for (IUnknown* face : {static_cast<IUnknown*>(reporter.get()), static_cast<IUnknown*>(classId.get()),
-                         static_cast<IUnknown*>(support.get())}) {
+  for (IUnknown* face :
+       {static_cast<IUnknown*>(reporter.get()), static_cast<IUnknown*>(classId.get()),
+        static_cast<IUnknown*>(support.get())}) {
     EXPECT_EQ(QueryAs<IUnknown>(face).get(), outerHeld.get());
   }
   BString progId;

@@ -60,13 +60,14 @@ TEST(ClassFactoryTest, AggregationOnlyThroughIUnknown) {
   auto* outer = new TestOuter(&destroyed);
   ComPtr<IUnknown> outerHeld = ComPtr<IUnknown>::Adopt(outer);
   void* object = reinterpret_cast<void*>(1);
-  EXPECT_EQ(factory->CreateInstance(outer, IID_IFrameworkTestValue, &object), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(factory->CreateInstance(outer, IID_IFrameworkTestValue, &object),
+            CLASS_E_NOAGGREGATION);
   EXPECT_EQ(object, nullptr);
 
   ASSERT_EQ(outer->Aggregate(factory.get()), S_OK);
   EXPECT_EQ(outer->count(), 1u);  // the inner object holds no reference on its outer
-  auto* inner = dynamic_cast<UnitPlain*>(static_cast<IFrameworkTestValue*>(
-      QueryAs<IFrameworkTestValue>(outer).get()));
+  auto* inner = dynamic_cast<UnitPlain*>(
+      static_cast<IFrameworkTestValue*>(QueryAs<IFrameworkTestValue>(outer).get()));
   ASSERT_NE(inner, nullptr);
   EXPECT_EQ(inner->RefCount(), 1);
   EXPECT_EQ(outer->inner(), inner->NonDelegatingUnknown());

@@ -42,8 +42,8 @@ class CloneTest : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(library_.registered(), S_OK); }
   ComPtr<IClone> NewValue(LONG value) {
     ComPtr<IFrameworkTestValue> object;
-    EXPECT_EQ(CoCreateInstance(CLSID_FrameworkTestValue, nullptr, CLSCTX_INPROC_SERVER, IID_IFrameworkTestValue,
-                               object.put_void()),
+    EXPECT_EQ(CoCreateInstance(CLSID_FrameworkTestValue, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IFrameworkTestValue, object.put_void()),
               S_OK);
     object->put_Value(value);
     return QueryAs<IClone>(object.get());

@@ -20,7 +20,8 @@ class Source : public ConnectionPointContainer, public IFrameworkTestEventSource
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
-    if (riid == IID_IFrameworkTestEventSource) return AnswerInterface(static_cast<IFrameworkTestEventSource*>(this), object);
+    if (riid == IID_IFrameworkTestEventSource)
+      return AnswerInterface(static_cast<IFrameworkTestEventSource*>(this), object);
     return ConnectionPointContainer::InternalQueryInterface(riid, object);
   }
   HRESULT Fire(LONG value) override {
@@ -76,7 +77,8 @@ TEST(ConnectionPointTest, RefusesBadCookiesAndSinksWithoutTheEventInterface) {
   EXPECT_EQ(f.point->Unadvise(cookie + 7), CONNECT_E_NOCONNECTION);
 
   DWORD refused = 55;
-  EXPECT_EQ(f.point->Advise(f.events.get(), &refused), CONNECT_E_CANNOTCONNECT);  // no event interface
+  EXPECT_EQ(f.point->Advise(f.events.get(), &refused),
+            CONNECT_E_CANNOTCONNECT);  // no event interface
   EXPECT_EQ(refused, 0u);
   ComPtr<IEnumConnections> connections;
   ASSERT_EQ(f.point->EnumConnections(connections.put()), S_OK);
@@ -196,7 +198,8 @@ TEST(ConnectionPointTest, EmptyPointsAndContainers) {
   EXPECT_EQ(found[0], f.point.get());
   found[0]->Release();
 
-  ComPtr<IConnectionPointContainer> bare = ComPtr<IConnectionPointContainer>::Adopt(new Source(false));
+  ComPtr<IConnectionPointContainer> bare =
+      ComPtr<IConnectionPointContainer>::Adopt(new Source(false));
   IEnumConnectionPoints* none = reinterpret_cast<IEnumConnectionPoints*>(1);
   EXPECT_EQ(bare->EnumConnectionPoints(&none), OLE_E_NOCONNECTION);
   EXPECT_EQ(none, nullptr);

@@ -31,8 +31,8 @@ TEST(BaseArrayTest, ReservesByTheSizingRule) {
     int capacity4;   // 4-byte elements
     int capacity12;  // 12-byte elements
   };
-  for (Case c : {Case{0, 16, 5}, Case{15, 16, 16}, Case{16, 32, 21}, Case{84, 96, 85}, Case{85, 96, 90},
-                 Case{86, 96, 170}, Case{256, 272, 341}, Case{257, 512, 341}}) {
+  for (Case c : {Case{0, 16, 5}, Case{15, 16, 16}, Case{16, 32, 21}, Case{84, 96, 85},
+                 Case{85, 96, 90}, Case{86, 96, 170}, Case{256, 272, 341}, Case{257, 512, 341}}) {
     BaseArray<int32_t> small(c.reserve);
     EXPECT_EQ(small.Capacity(), c.capacity4) << c.reserve;
     BaseArray<Twelve> wide(c.reserve);
@@ -196,7 +196,8 @@ TEST(NumericConstantsTest, ComparesWithNaNsAtEitherEnd) {
   for (Case c : {Case{nan, 1.0, true, 1}, Case{nan, 1.0, false, -1}, Case{1.0, nan, true, -1},
                  Case{1.0, nan, false, 1}, Case{nan, nan, true, 0}, Case{nan, nan, false, 0},
                  Case{1.0, 2.0, true, -1}, Case{2.0, 1.0, false, 1}, Case{2.0, 2.0, true, 0}}) {
-    EXPECT_EQ(NumericConstants::NaN::s_CompareNaNAware(c.a, c.b, c.nanLast), c.answer) << c.a << " " << c.b;
+    EXPECT_EQ(NumericConstants::NaN::s_CompareNaNAware(c.a, c.b, c.nanLast), c.answer)
+        << c.a << " " << c.b;
   }
   uint64_t bits = 0;
   std::memcpy(&bits, &NumericConstants::TheNaN, sizeof bits);

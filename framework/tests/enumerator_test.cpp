@@ -11,17 +11,17 @@ namespace framework {
 
 OVIX_INTERFACE_TYPE ITestItemEnum : IUnknown {
   OVIX_IID(IID_IFrameworkTestItemEnum);
-  virtual HRESULT Next(IFrameworkTestValue** item) = 0;
+  virtual HRESULT Next(IFrameworkTestValue * *item) = 0;
   virtual HRESULT Reset() = 0;
 };
 
 // The many-item form over the same items.
 OVIX_INTERFACE_TYPE ITestItemEnumMany : IUnknown {
   OVIX_IID(IID_IFrameworkTestHelper);
-  virtual HRESULT Next(ULONG count, IFrameworkTestValue** items, ULONG* fetched) = 0;
+  virtual HRESULT Next(ULONG count, IFrameworkTestValue * *items, ULONG * fetched) = 0;
   virtual HRESULT Skip(ULONG count) = 0;
   virtual HRESULT Reset() = 0;
-  virtual HRESULT Clone(ITestItemEnumMany** copy) = 0;
+  virtual HRESULT Clone(ITestItemEnumMany * *copy) = 0;
 };
 
 namespace {
@@ -82,7 +82,8 @@ TEST(EnumeratorTest, SkipSaturatesAtTheEnd) {
     ULONG skip;
     HRESULT answer;
   };
-  for (Case c : {Case{1, S_OK}, Case{5, S_FALSE}, Case{0xFFFFFFFFu, S_FALSE}, Case{0x80000001u, S_FALSE}}) {
+  for (Case c :
+       {Case{1, S_OK}, Case{5, S_FALSE}, Case{0xFFFFFFFFu, S_FALSE}, Case{0x80000001u, S_FALSE}}) {
     all->Reset();
     EXPECT_EQ(all->Skip(c.skip), c.answer) << c.skip;
     IFrameworkTestValue* out = nullptr;

@@ -130,7 +130,8 @@ TEST_F(ErrorInfoTest, FailedQueryForRecordsIsWrittenToDebugOutput) {
   SetErrorInfo(0, &broken);
   test_support::DebugCapture capture;
   reporter_->Chain(kFailure, 1);
-  std::wstring expected = L"QueryInterface on " + BracedId(IID_IErrorRecords) + L" failed: 80004005\n";
+  std::wstring expected =
+      L"QueryInterface on " + BracedId(IID_IErrorRecords) + L" failed: 80004005\n";
   EXPECT_EQ(capture.lines(), std::vector<std::wstring>{expected});
   ComPtr<IErrorRecords> records = QueryAs<IErrorRecords>(TakeError().get());
   EXPECT_TRUE(records);  // a new records object took the place of the broken error
@@ -143,7 +144,8 @@ TEST_F(ErrorInfoTest, RecordsThatCannotBeCreatedLeaveTheEarlierErrorInPlace) {
   ProcessClass store(CLSID_OVIXExtendedErrorInfo, &failing);
   test_support::DebugCapture capture;
   EXPECT_EQ(reporter_->Chain(kSecond, 1), kSecond);
-  std::wstring expected = L"CreateInstance of " + BracedId(CLSID_OVIXExtendedErrorInfo) + L" failed: 80004005\n";
+  std::wstring expected =
+      L"CreateInstance of " + BracedId(CLSID_OVIXExtendedErrorInfo) + L" failed: 80004005\n";
   EXPECT_EQ(capture.lines(), std::vector<std::wstring>{expected});
   ComPtr<IErrorInfo> info = TakeError();
   ASSERT_TRUE(info);

@@ -55,14 +55,17 @@ TEST(RegistrationTest, WritesEveryKeyOfEachClass) {
     EXPECT_EQ(ClassesValue(e.path, e.name), e.value) << test_support::Narrow(e.path);
   }
   std::filesystem::path server(test_support::Narrow(ClassesValue(plain + L"\\InprocServer32")));
-  EXPECT_TRUE(std::filesystem::equivalent(server, test_support::LibraryPath("ovix_framework_testlib")));
+  EXPECT_TRUE(
+      std::filesystem::equivalent(server, test_support::LibraryPath("ovix_framework_testlib")));
 
-  for (const CATID* catid : {&CATID_Programmable, &CATID_FrameworkTestCategory, &CATID_FrameworkTestOtherCategory}) {
+  for (const CATID* catid :
+       {&CATID_Programmable, &CATID_FrameworkTestCategory, &CATID_FrameworkTestOtherCategory}) {
     EXPECT_TRUE(ClassesKeyExists(Implements(CLSID_FrameworkTestPlain, *catid)));
   }
   // A class without categories of its own is still programmable.
   EXPECT_TRUE(ClassesKeyExists(Implements(CLSID_FrameworkTestReporter, CATID_Programmable)));
-  EXPECT_FALSE(ClassesKeyExists(Implements(CLSID_FrameworkTestReporter, CATID_FrameworkTestCategory)));
+  EXPECT_FALSE(
+      ClassesKeyExists(Implements(CLSID_FrameworkTestReporter, CATID_FrameworkTestCategory)));
 }
 
 TEST(RegistrationTest, UnregistrationRemovesTheClassesAndIsHarmlessWhenRepeated) {
@@ -73,13 +76,15 @@ TEST(RegistrationTest, UnregistrationRemovesTheClassesAndIsHarmlessWhenRepeated)
 
   EXPECT_EQ(CallTestLibrary("ovixDllUnregisterServer"), S_OK);
   for (const std::wstring& path :
-       {ClassKey(CLSID_FrameworkTestPlain), ClassKey(CLSID_FrameworkTestValue), std::wstring(L"OvixFrameworkTest.Plain"),
-        std::wstring(L"OvixFrameworkTest.Plain.1"), L"Component Categories\\" + BracedId(CATID_FrameworkTestCategory)}) {
+       {ClassKey(CLSID_FrameworkTestPlain), ClassKey(CLSID_FrameworkTestValue),
+        std::wstring(L"OvixFrameworkTest.Plain"), std::wstring(L"OvixFrameworkTest.Plain.1"),
+        L"Component Categories\\" + BracedId(CATID_FrameworkTestCategory)}) {
     EXPECT_FALSE(ClassesKeyExists(path)) << test_support::Narrow(path);
   }
   EXPECT_EQ(CallTestLibrary("ovixDllUnregisterServer"), S_OK);  // classes that are not registered
   EXPECT_EQ(CallTestLibrary("DllRegisterServer"), S_OK);
-  EXPECT_FALSE(ClassesKeyExists(ClassKey(CLSID_FrameworkTestPlain)));  // the plain entry point writes nothing
+  EXPECT_FALSE(ClassesKeyExists(
+      ClassKey(CLSID_FrameworkTestPlain)));  // the plain entry point writes nothing
 }
 
 TEST(RegistrationTest, DeniedWriteStopsAtThatClass) {
@@ -117,7 +122,9 @@ class RefusingCategoryManager final : public ICatRegister, public IClassFactory 
   }
   ULONG AddRef() override { return 2; }
   ULONG Release() override { return 1; }
-  HRESULT CreateInstance(IUnknown*, REFIID riid, void** object) override { return QueryInterface(riid, object); }
+  HRESULT CreateInstance(IUnknown*, REFIID riid, void** object) override {
+    return QueryInterface(riid, object);
+  }
   HRESULT LockServer(BOOL) override { return S_OK; }
   HRESULT RegisterCategories(ULONG, CATEGORYINFO*) override { return S_OK; }
   HRESULT UnRegisterCategories(ULONG, CATID*) override { return S_OK; }
@@ -143,7 +150,9 @@ TEST(RegistrationTest, ReRegistrationUnderAnotherTypeLibraryNameRemovesTheOldPro
   test_support::TempRegistry registry;
   ASSERT_EQ(ZyqRegisterServer(&LIBID_OvixFrameworkTest, L"FirstLib"), S_OK);
   EXPECT_EQ(ClassesValue(L"FirstLib.Plain\\CLSID"), BracedId(CLSID_FrameworkUnitPlain));
-  EXPECT_EQ(ClassesValue(ClassKey(CLSID_FrameworkUnitSingleton) + L"\\InprocServer32", L"ThreadingModel"), L"Both");
+  EXPECT_EQ(
+      ClassesValue(ClassKey(CLSID_FrameworkUnitSingleton) + L"\\InprocServer32", L"ThreadingModel"),
+      L"Both");
 
   ASSERT_EQ(ZyqRegisterServer(&LIBID_OvixFrameworkTest, L"SecondLib"), S_OK);
   EXPECT_FALSE(ClassesKeyExists(L"FirstLib.Plain"));
@@ -166,13 +175,14 @@ TEST(VersionedRegistryPathTest, InsertsTheInstallationSegmentAfterThePrefix) {
     const wchar_t* versioned;
   };
   std::wstring tooLong = L"SOFTWARE\\OVIX\\" + std::wstring(250, L'k');
-  for (Case c : {Case{L"SOFTWARE\\OVIX\\Settings", 1, L"SOFTWARE\\OVIX\\Tarvola10.1\\Settings"},
-                 Case{L"\\SOFTWARE\\OVIX\\Settings", 1, L"\\SOFTWARE\\OVIX\\Tarvola10.1\\Settings"},
-                 Case{L"software\\ovix\\Settings", 1, L"software\\ovix\\Tarvola10.1\\Settings"},
-                 Case{L"SOFTWARE\\OVIX\\Tarvola10.1\\Settings", 0, L"SOFTWARE\\OVIX\\Tarvola10.1\\Settings"},
-                 Case{L"CLSID\\{00000000-0000-0000-0000-000000000000}", 0,
-                      L"CLSID\\{00000000-0000-0000-0000-000000000000}"},
-                 Case{nullptr, 0, L""}, Case{tooLong.c_str(), 0, L""}}) {
+  for (Case c :
+       {Case{L"SOFTWARE\\OVIX\\Settings", 1, L"SOFTWARE\\OVIX\\Tarvola10.1\\Settings"},
+        Case{L"\\SOFTWARE\\OVIX\\Settings", 1, L"\\SOFTWARE\\OVIX\\Tarvola10.1\\Settings"},
+        Case{L"software\\ovix\\Settings", 1, L"software\\ovix\\Tarvola10.1\\Settings"},
+        Case{L"SOFTWARE\\OVIX\\Tarvola10.1\\Settings", 0, L"SOFTWARE\\OVIX\\Tarvola10.1\\Settings"},
+        Case{L"CLSID\\{00000000-0000-0000-0000-000000000000}", 0,
+             L"CLSID\\{00000000-0000-0000-0000-000000000000}"},
+        Case{nullptr, 0, L""}, Case{tooLong.c_str(), 0, L""}}) {
     wchar_t buffer[kVersionedPathChars] = L"junk";
     EXPECT_EQ(GetVersionedRegKeyW(c.path, buffer, kVersionedPathChars), c.answer);
     EXPECT_STREQ(buffer, c.versioned);
@@ -189,18 +199,21 @@ TEST(VersionedRegistryPathTest, MachineKeysFallBackToTheUserAndLongPathsFail) {
   PlatformDenyRegistryWrites(HKEY_LOCAL_MACHINE, L"SOFTWARE");
   HKEY key = nullptr;
   wchar_t emptyClass[] = L"";
-  ASSERT_EQ(OVIX_RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\OVIX\\Settings", 0, emptyClass, 0, KEY_WRITE,
-                                 nullptr, &key, nullptr),
+  ASSERT_EQ(OVIX_RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\OVIX\\Settings", 0, emptyClass, 0,
+                                 KEY_WRITE, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   RegCloseKey(key);
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\OVIX\\Tarvola10.1\\Settings", 0, KEY_READ, &key),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\OVIX\\Tarvola10.1\\Settings", 0, KEY_READ, &key),
+      ERROR_SUCCESS);
   RegCloseKey(key);
-  ASSERT_EQ(OVIX_RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\OVIX\\Settings", 0, KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(OVIX_RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\OVIX\\Settings", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
   RegCloseKey(key);
 
   std::wstring tooLong = L"SOFTWARE\\OVIX\\" + std::wstring(250, L'k');
-  EXPECT_EQ(OVIX_RegOpenKeyExW(HKEY_CURRENT_USER, tooLong.c_str(), 0, KEY_READ, &key), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(OVIX_RegOpenKeyExW(HKEY_CURRENT_USER, tooLong.c_str(), 0, KEY_READ, &key),
+            ERROR_INSUFFICIENT_BUFFER);
   OVIXSxS::OverrideCurrentInstallation(nullptr, nullptr);
 }
 
@@ -216,22 +229,25 @@ TEST(RegistrationHelpersTest, ExtendedAttributesAndKeyTrees) {
   EXPECT_FALSE(RegisterExtendedAttribute(CLSID_FrameworkUnitOther, nullptr, L"Blue"));
   EXPECT_FALSE(RegisterExtendedAttribute(CLSID_FrameworkUnitOther, L"Settings:Color", nullptr));
 
-  ASSERT_TRUE(RegisterExtendedAttribute(CLSID_FrameworkUnitOther, L"Settings\\Deep\\Deeper:Size", L"3"));
+  ASSERT_TRUE(
+      RegisterExtendedAttribute(CLSID_FrameworkUnitOther, L"Settings\\Deep\\Deeper:Size", L"3"));
   ASSERT_TRUE(UnregisterExtendedAttribute(CLSID_FrameworkUnitOther, L"Settings:Color"));
   EXPECT_FALSE(ClassesKeyExists(ClassKey(CLSID_FrameworkUnitOther) + L"\\Settings"));
   EXPECT_TRUE(ClassesKeyExists(ClassKey(CLSID_FrameworkUnitOther)));
   EXPECT_FALSE(DeleteKeyAndSubKeys(HKEY_CLASSES_ROOT, L"No\\Such\\Key"));
 
-  ASSERT_TRUE(RegisterELSWithCLSID(CLSID_FrameworkUnitOther, CLSID_FrameworkUnitPlain, L"Given Name"));
-  EXPECT_EQ(ClassesValue(ClassKey(CLSID_FrameworkUnitOther) + L"\\ExtendedErrors\\" + BracedId(CLSID_FrameworkUnitPlain)),
+  ASSERT_TRUE(
+      RegisterELSWithCLSID(CLSID_FrameworkUnitOther, CLSID_FrameworkUnitPlain, L"Given Name"));
+  EXPECT_EQ(ClassesValue(ClassKey(CLSID_FrameworkUnitOther) + L"\\ExtendedErrors\\" +
+                         BracedId(CLSID_FrameworkUnitPlain)),
             L"Given Name");
   EXPECT_TRUE(UnregisterUnknown(L"Never.Registered", CLSID_FrameworkUnitSingleton));
 
   // Side-by-side ProgIDs are pointed at the class where their keys exist.
   HKEY key = nullptr;
   wchar_t emptyClass[] = L"";
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"Side.Server.1\\CLSID", 0, emptyClass, 0, KEY_WRITE, nullptr, &key,
-                            nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"Side.Server.1\\CLSID", 0, emptyClass, 0, KEY_WRITE,
+                            nullptr, &key, nullptr),
             ERROR_SUCCESS);
   RegCloseKey(key);
   EXPECT_TRUE(RegisterSxSLocalServerProgID(CLSID_FrameworkUnitOther, L"Side.Server"));

@@ -11,7 +11,9 @@ class TestOuter final : public IUnknown {
   explicit TestOuter(bool* destroyed) : destroyed_(destroyed) {}
 
   // Creates the inner object through the factory with this object as its outer.
-  HRESULT Aggregate(IClassFactory* factory) { return factory->CreateInstance(this, IID_IUnknown, inner_.put_void()); }
+  HRESULT Aggregate(IClassFactory* factory) {
+    return factory->CreateInstance(this, IID_IUnknown, inner_.put_void());
+  }
   HRESULT AggregateByClass(REFCLSID clsid) {
     return CoCreateInstance(clsid, this, CLSCTX_INPROC_SERVER, IID_IUnknown, inner_.put_void());
   }

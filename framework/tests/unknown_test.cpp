@@ -23,7 +23,8 @@ ComPtr<IUnknown> Make() {
 TEST(UnknownTest, NullOutPointerAnswersEPointerAndKeepsTheCount) {
   auto* object = new UnitPlain(nullptr);
   ComPtr<IUnknown> held = ComPtr<IUnknown>::Adopt(object->NonDelegatingUnknown());
-  for (const IID* iid : {&IID_IUnknown, &IID_IFrameworkTestValue, &IID_IClassID, &IID_ISupportErrorInfo}) {
+  for (const IID* iid :
+       {&IID_IUnknown, &IID_IFrameworkTestValue, &IID_IClassID, &IID_ISupportErrorInfo}) {
     EXPECT_EQ(held->QueryInterface(*iid, nullptr), E_POINTER);
   }
   EXPECT_EQ(object->RefCount(), 1);

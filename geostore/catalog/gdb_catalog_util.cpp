@@ -19,7 +19,8 @@ bool GdbCatalogUtil::IsCatalogSchema(IUnknown* workspace) {
       wchar_t iid[40] = L"";
       StringFromGUID2(IID_IGeodatabaseReleaseImpl, iid, 40);
       wchar_t text[96];
-      std::swprintf(text, 96, L"QueryInterface on %ls failed: %X\n", iid, static_cast<unsigned>(hr));
+      std::swprintf(text, 96, L"QueryInterface on %ls failed: %X\n", iid,
+                    static_cast<unsigned>(hr));
       OutputDebugStringW(text);
     }
     return false;

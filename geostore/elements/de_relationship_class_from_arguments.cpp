@@ -34,18 +34,20 @@ ComPtr<IStringArray> OneName(const wchar_t* name) {
 }  // namespace
 
 void GeomodelUtil::DERelationshipClassFromArgumentList(
-    const wchar_t* parentPath, const wchar_t* name, const wchar_t* originName, const wchar_t* destinationName,
-    const wchar_t* forwardLabel, const wchar_t* backwardLabel, ovixRelCardinality cardinality,
-    ovixRelNotification notification, SHORT isComposite, SHORT isAttributed, SHORT isAttachment,
-    IFields* /*relationshipFields: this element keeps no attribute fields*/, const wchar_t* originPrimaryKey,
-    const wchar_t* destinationPrimaryKey, const wchar_t* originForeignKey, const wchar_t* destinationForeignKey,
+    const wchar_t* parentPath, const wchar_t* name, const wchar_t* originName,
+    const wchar_t* destinationName, const wchar_t* forwardLabel, const wchar_t* backwardLabel,
+    ovixRelCardinality cardinality, ovixRelNotification notification, SHORT isComposite,
+    SHORT isAttributed, SHORT isAttachment,
+    IFields* /*relationshipFields: this element keeps no attribute fields*/,
+    const wchar_t* originPrimaryKey, const wchar_t* destinationPrimaryKey,
+    const wchar_t* originForeignKey, const wchar_t* destinationForeignKey,
     IDERelationshipClassEx2** element) {
   if (!element) return;
   *element = nullptr;
   try {
     ComPtr<IDERelationshipClassEx2> made;
-    if (FAILED(CoCreateInstance(CLSID_DERelationshipClass, nullptr, CLSCTX_INPROC_SERVER, IID_IDERelationshipClassEx2,
-                                made.put_void())) ||
+    if (FAILED(CoCreateInstance(CLSID_DERelationshipClass, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IDERelationshipClassEx2, made.put_void())) ||
         !made) {
       return;
     }

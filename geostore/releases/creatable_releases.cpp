@@ -17,7 +17,8 @@ bool IsCurrent(const wchar_t* text) {
   static constexpr wchar_t kCurrent[] = L"CURRENT";
   size_t i = 0;
   for (; text[i] && kCurrent[i]; ++i) {
-    if (std::towupper(static_cast<wint_t>(text[i])) != static_cast<wint_t>(kCurrent[i])) return false;
+    if (std::towupper(static_cast<wint_t>(text[i])) != static_cast<wint_t>(kCurrent[i]))
+      return false;
   }
   return text[i] == L'\0' && kCurrent[i] == L'\0';
 }
@@ -27,7 +28,8 @@ bool IsCurrent(const wchar_t* text) {
 bool ReadNumber(const wchar_t*& text, LONG* number) {
   wchar_t* end = nullptr;
   const long long value = std::wcstoll(text, &end, 10);
-  if (end == text || value < std::numeric_limits<LONG>::min() || value > std::numeric_limits<LONG>::max()) {
+  if (end == text || value < std::numeric_limits<LONG>::min() ||
+      value > std::numeric_limits<LONG>::max()) {
     return false;
   }
   *number = static_cast<LONG>(value);
@@ -45,8 +47,10 @@ HRESULT NumbersOfRow(LONG row, LONG& major, LONG& minor, LONG& bugfix) {
 
 }  // namespace
 
-const CreatableReleaseEntry GeomodelUtil::creatableReleases[GeomodelUtil::kCreatableReleaseCount] = {
-    {83, L"8.3", 5}, {90, L"9.0", 8}, {91, L"9.1", 8}, {92, L"9.2", 13}, {93, L"9.3", 14}, {100, L"10.0", 21},
+const CreatableReleaseEntry GeomodelUtil::creatableReleases[GeomodelUtil::kCreatableReleaseCount] =
+    {
+        {83, L"8.3", 5},  {90, L"9.0", 8},  {91, L"9.1", 8},
+        {92, L"9.2", 13}, {93, L"9.3", 14}, {100, L"10.0", 21},
 };
 
 HRESULT FindCreatableVersion(LONG minimumCode, const wchar_t* text, LONG& row) {
@@ -77,8 +81,8 @@ HRESULT GetCurrentVersion(LONG minimumCode, LONG& row) {
   row = -1;
   VARIANT value;
   VariantInit(&value);
-  if (SUCCEEDED(GeomodelUtil::QueryGeodatabaseRegistry(L"GDBVersionToCreate", value)) && value.vt == VT_BSTR &&
-      value.bstrVal && value.bstrVal[0]) {
+  if (SUCCEEDED(GeomodelUtil::QueryGeodatabaseRegistry(L"GDBVersionToCreate", value)) &&
+      value.vt == VT_BSTR && value.bstrVal && value.bstrVal[0]) {
     FindCreatableVersion(minimumCode, value.bstrVal, row);
   }
   VariantClear(&value);
@@ -86,10 +90,11 @@ HRESULT GetCurrentVersion(LONG minimumCode, LONG& row) {
   return S_OK;
 }
 
-HRESULT GeomodelUtil::GetReleaseToCreate(LONG minimumCode, const wchar_t* text, LONG& major, LONG& minor,
-                                         LONG& bugfix) {
+HRESULT GeomodelUtil::GetReleaseToCreate(LONG minimumCode, const wchar_t* text, LONG& major,
+                                         LONG& minor, LONG& bugfix) {
   LONG row = -1;
-  const HRESULT hr = text && text[0] ? FindCreatableVersion(minimumCode, text, row) : GetCurrentVersion(minimumCode, row);
+  const HRESULT hr = text && text[0] ? FindCreatableVersion(minimumCode, text, row)
+                                     : GetCurrentVersion(minimumCode, row);
   if (FAILED(hr)) return hr;
   return NumbersOfRow(row, major, minor, bugfix);
 }

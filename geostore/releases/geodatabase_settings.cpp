@@ -20,16 +20,17 @@ constexpr DWORD kTextRoom = 4096;
 
 }  // namespace
 
-const ConfigurableParameterEntry GeomodelUtil::configurableParameters[GeomodelUtil::kConfigurableParameterCount] = {
-    {REG_DWORD, L"EnumSystemTables", 0, nullptr},
-    {REG_DWORD, L"SelectionThreshold", 100, nullptr},
-    {REG_DWORD, L"UndoRedoSize", 30, nullptr},
-    {REG_DWORD, L"KeysetTableBasedSelection", 1, nullptr},
-    {REG_DWORD, L"InQueryBatchSize", 0xFFFFFFFFu, nullptr},
-    {REG_DWORD, L"GenerateRelatedSelectionsReport", 0, nullptr},
-    {REG_DWORD, L"GenerateTableDifferenecsReport", 0, nullptr},
-    {REG_DWORD, L"GeneratePushedIdsAtReconcileReport", 0, nullptr},
-    {REG_DWORD, L"EnumHiddenConfigKeywords", 0, nullptr},
+const ConfigurableParameterEntry
+    GeomodelUtil::configurableParameters[GeomodelUtil::kConfigurableParameterCount] = {
+        {REG_DWORD, L"EnumSystemTables", 0, nullptr},
+        {REG_DWORD, L"SelectionThreshold", 100, nullptr},
+        {REG_DWORD, L"UndoRedoSize", 30, nullptr},
+        {REG_DWORD, L"KeysetTableBasedSelection", 1, nullptr},
+        {REG_DWORD, L"InQueryBatchSize", 0xFFFFFFFFu, nullptr},
+        {REG_DWORD, L"GenerateRelatedSelectionsReport", 0, nullptr},
+        {REG_DWORD, L"GenerateTableDifferenecsReport", 0, nullptr},
+        {REG_DWORD, L"GeneratePushedIdsAtReconcileReport", 0, nullptr},
+        {REG_DWORD, L"EnumHiddenConfigKeywords", 0, nullptr},
 };
 
 HRESULT GeomodelUtil::QueryGeodatabaseRegistry(const wchar_t* valueName, VARIANT& value) {
@@ -38,7 +39,8 @@ HRESULT GeomodelUtil::QueryGeodatabaseRegistry(const wchar_t* valueName, VARIANT
   alignas(wchar_t) BYTE data[kValueRoom];
   DWORD bytes = kValueRoom;
   DWORD type = REG_NONE;
-  if (RegQueryValueExW(key.m_hKey, valueName, nullptr, &type, data, &bytes) != ERROR_SUCCESS) return E_FAIL;
+  if (RegQueryValueExW(key.m_hKey, valueName, nullptr, &type, data, &bytes) != ERROR_SUCCESS)
+    return E_FAIL;
   if (type == REG_DWORD) {
     // A number shorter than 32 bits is no number.
     if (bytes < sizeof(DWORD)) return E_FAIL;
@@ -65,8 +67,8 @@ HRESULT GeomodelUtil::WriteDefaultGeodatabaseRegistry() {
   CRegKey key;
   if (key.Open(HKEY_CURRENT_USER, kSettingsKey, KEY_ALL_ACCESS) != ERROR_SUCCESS) {
     HKEY created = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                        &created, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &created, nullptr) != ERROR_SUCCESS) {
       return E_FAIL;
     }
     key.m_hKey = created;
@@ -76,14 +78,16 @@ HRESULT GeomodelUtil::WriteDefaultGeodatabaseRegistry() {
     if (parameter.type == REG_DWORD) {
       DWORD number = 0;
       if (key.QueryValue(number, parameter.name) == ERROR_SUCCESS) continue;
-      written = RegSetValueExW(key.m_hKey, parameter.name, 0, REG_DWORD,
-                               reinterpret_cast<const BYTE*>(&parameter.numberDefault), sizeof(DWORD));
+      written =
+          RegSetValueExW(key.m_hKey, parameter.name, 0, REG_DWORD,
+                         reinterpret_cast<const BYTE*>(&parameter.numberDefault), sizeof(DWORD));
     } else if (parameter.type == REG_SZ) {
       wchar_t text[kTextRoom];
       DWORD bytes = sizeof text;
       if (key.QueryValue(text, parameter.name, &bytes) == ERROR_SUCCESS) continue;
       const wchar_t* value = parameter.textDefault ? parameter.textDefault : L"";
-      written = RegSetValueExW(key.m_hKey, parameter.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+      written = RegSetValueExW(key.m_hKey, parameter.name, 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(value),
                                static_cast<DWORD>((std::wcslen(value) + 1) * sizeof(wchar_t)));
     }
     if (written != ERROR_SUCCESS) return E_FAIL;

@@ -27,8 +27,8 @@ HRESULT CompareWorkspace(Gate gate, IWorkspace* workspace, LONG major, LONG mino
 
 }  // namespace
 
-HRESULT GeomodelUtil::IsAtOrAboveRelease(LONG major, LONG minor, LONG bugfix, LONG refMajor, LONG refMinor,
-                                         LONG refBugfix, VARIANT_BOOL* result) {
+HRESULT GeomodelUtil::IsAtOrAboveRelease(LONG major, LONG minor, LONG bugfix, LONG refMajor,
+                                         LONG refMinor, LONG refBugfix, VARIANT_BOOL* result) {
   if (!result) return E_POINTER;
   *result = VARIANT_FALSE;
   const LONG row = FindRelease(major, minor, bugfix);

@@ -17,7 +17,8 @@ LONG GeomodelUtil::FindRelease(LONG major, LONG minor, LONG bugfix) {
 HRESULT GeomodelUtil::FindRelease(IWorkspace* workspace, int* row) {
   if (!workspace || !row) return E_POINTER;
   ComPtr<IGeodatabaseRelease> release;
-  if (FAILED(workspace->QueryInterface(IID_IGeodatabaseRelease, release.put_void())) || !release) return E_POINTER;
+  if (FAILED(workspace->QueryInterface(IID_IGeodatabaseRelease, release.put_void())) || !release)
+    return E_POINTER;
   LONG major = 0;
   LONG minor = 0;
   LONG bugfix = 0;

@@ -21,16 +21,20 @@ constexpr const wchar_t* kSettings = L"Software\\OVIX\\Geodatabase\\Settings";
 
 class ReleaseSettingsTest : public ::testing::Test {
  protected:
-  static void Write(HKEY root, const wchar_t* path, const wchar_t* name, DWORD type, const void* data, DWORD bytes) {
+  static void Write(HKEY root, const wchar_t* path, const wchar_t* name, DWORD type,
+                    const void* data, DWORD bytes) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), bytes), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), bytes),
+              ERROR_SUCCESS);
     RegCloseKey(key);
   }
   static void SetText(const wchar_t* name, const std::wstring& text, HKEY root = HKEY_CURRENT_USER,
                       const wchar_t* path = kSettings) {
-    Write(root, path, name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    Write(root, path, name, REG_SZ, text.c_str(),
+          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
   }
   static void SetNumber(const wchar_t* name, DWORD number) {
     Write(HKEY_CURRENT_USER, kSettings, name, REG_DWORD, &number, sizeof number);
@@ -38,9 +42,11 @@ class ReleaseSettingsTest : public ::testing::Test {
   // A value of the settings key as "<type> <value>", or "missing".
   static std::wstring Stored(const wchar_t* name) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettings, 0, KEY_READ, &key) != ERROR_SUCCESS) return L"missing";
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettings, 0, KEY_READ, &key) != ERROR_SUCCESS)
+      return L"missing";
     DWORD type = REG_NONE, number = 0, bytes = sizeof number;
-    const LONG result = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&number), &bytes);
+    const LONG result =
+        RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&number), &bytes);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS) return L"missing";
     return type == REG_DWORD ? L"dword " + std::to_wstring(number) : L"other";
@@ -76,13 +82,14 @@ TEST_F(ReleaseSettingsTest, ReleaseTextsNameTheReleaseToCreate) {
       {80, L"currently", GDB_E_RELEASE_NOT_CREATABLE, L""},
       {80, L"x9.3", GDB_E_RELEASE_NOT_CREATABLE, L""},
       {80, L"99999999999.0", GDB_E_RELEASE_NOT_CREATABLE, L""},  // a number past 32 bits
-      {80, L"", S_OK, L"3.0.0"},                     // empty: the default
+      {80, L"", S_OK, L"3.0.0"},                                 // empty: the default
       {80, nullptr, S_OK, L"3.0.0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text ? c.text : L"(null)");
     LONG major = 77, minor = 77, bugfix = 77;
-    EXPECT_EQ(GeomodelUtil::GetReleaseToCreate(c.minimumCode, c.text, major, minor, bugfix), c.expected);
+    EXPECT_EQ(GeomodelUtil::GetReleaseToCreate(c.minimumCode, c.text, major, minor, bugfix),
+              c.expected);
     EXPECT_EQ(Release(major, minor, bugfix), c.expected == S_OK ? c.release : L"77.77.77");
   }
   LONG row = 5;
@@ -95,7 +102,11 @@ TEST_F(ReleaseSettingsTest, TheRegistryNamesTheDefaultReleaseOrFallsBackToTheNew
     const wchar_t* setting;
     std::wstring release;
   };
-  const Case cases[] = {{L"9.3", L"2.3.0"}, {L"7.0", L"3.0.0"}, {L"9.4", L"3.0.0"}, {L"", L"3.0.0"}, {L"9.1", L"3.0.0"}};
+  const Case cases[] = {{L"9.3", L"2.3.0"},
+                        {L"7.0", L"3.0.0"},
+                        {L"9.4", L"3.0.0"},
+                        {L"", L"3.0.0"},
+                        {L"9.1", L"3.0.0"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
     SetText(L"GDBVersionToCreate", c.setting);
@@ -114,7 +125,8 @@ TEST_F(ReleaseSettingsTest, CreatableReleasesAreListedNewestFirst) {
   StringArray names;
   names.Insert(L"first");
   EXPECT_EQ(GeomodelUtil::GetCreatableReleases(names), S_OK);
-  const wchar_t* expected[] = {L"first", L"CURRENT", L"10.0", L"9.3", L"9.2", L"9.1", L"9.0", L"8.3"};
+  const wchar_t* expected[] = {L"first", L"CURRENT", L"10.0", L"9.3",
+                               L"9.2",   L"9.1",     L"9.0",  L"8.3"};
   ASSERT_EQ(names.GetCount(), 8);
   for (int i = 0; i < 8; ++i) EXPECT_TRUE(names[i] == expected[i]) << i;
 }
@@ -130,14 +142,17 @@ TEST_F(ReleaseSettingsTest, PreReleaseWorkspacesOpenOnlyForDevelopers) {
   const Case cases[] = {
       {"a release", 3, 0, 0, [] {}, S_OK, VARIANT_TRUE},
       {"a pre-release build", 2, 4, -3, [] {}, S_OK, VARIANT_FALSE},
-      {"a pre-release build, developers' setting 1", 2, 4, -3, [] { SetNumber(L"OpenDevGDBs", 1); }, S_OK,
-       VARIANT_TRUE},
-      {"a pre-release build, setting 1 as text", 2, 4, -3, [] { SetText(L"OpenDevGDBs", L"1"); }, S_OK, VARIANT_TRUE},
-      {"a pre-release build, setting 2", 2, 4, -3, [] { SetNumber(L"OpenDevGDBs", 2); }, S_OK, VARIANT_FALSE},
-      {"a setting that is no number", 2, 4, -1, [] { SetText(L"OpenDevGDBs", L"yes"); }, DISP_E_TYPEMISMATCH,
+      {"a pre-release build, developers' setting 1", 2, 4, -3, [] { SetNumber(L"OpenDevGDBs", 1); },
+       S_OK, VARIANT_TRUE},
+      {"a pre-release build, setting 1 as text", 2, 4, -3, [] { SetText(L"OpenDevGDBs", L"1"); },
+       S_OK, VARIANT_TRUE},
+      {"a pre-release build, setting 2", 2, 4, -3, [] { SetNumber(L"OpenDevGDBs", 2); }, S_OK,
        VARIANT_FALSE},
+      {"a setting that is no number", 2, 4, -1, [] { SetText(L"OpenDevGDBs", L"yes"); },
+       DISP_E_TYPEMISMATCH, VARIANT_FALSE},
       {"release 0.0.2", 0, 0, 2, [] { SetNumber(L"OpenDevGDBs", 1); }, S_OK, VARIANT_FALSE},
-      {"a release outside the table", 2, 4, 0, [] { SetNumber(L"OpenDevGDBs", 1); }, S_OK, VARIANT_FALSE},
+      {"a release outside the table", 2, 4, 0, [] { SetNumber(L"OpenDevGDBs", 1); }, S_OK,
+       VARIANT_FALSE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -160,7 +175,8 @@ TEST_F(ReleaseSettingsTest, PreReleaseWorkspacesOpenOnlyForDevelopers) {
 TEST_F(ReleaseSettingsTest, SettingsAreReadByTypeAndMissingOrOversizedOnesFail) {
   VARIANT value;
   VariantInit(&value);
-  EXPECT_EQ(GeomodelUtil::QueryGeodatabaseRegistry(L"SelectionThreshold", value), E_FAIL);  // no key yet
+  EXPECT_EQ(GeomodelUtil::QueryGeodatabaseRegistry(L"SelectionThreshold", value),
+            E_FAIL);  // no key yet
   SetNumber(L"SelectionThreshold", 500);
   SetText(L"GDBVersionToCreate", L"9.2");
   SetText(L"Long", std::wstring(64, L'x'));  // 65 characters with the terminator: past 256 bytes

@@ -31,22 +31,24 @@ TEST(ReleaseComparison, ReleasesCompareByTheirRowsNotByTheirNumbers) {
     VARIANT_BOOL expected;
   };
   const Case cases[] = {
-      {{2, 2, -4}, {2, 2, -1}, VARIANT_TRUE},   // a larger negative bugfix is the later build
+      {{2, 2, -4}, {2, 2, -1}, VARIANT_TRUE},  // a larger negative bugfix is the later build
       {{2, 2, -1}, {2, 2, -4}, VARIANT_FALSE},
-      {{2, 2, 0}, {2, 2, -4}, VARIANT_TRUE},    // the release is above all its builds
+      {{2, 2, 0}, {2, 2, -4}, VARIANT_TRUE},  // the release is above all its builds
       {{2, 2, -4}, {2, 2, 0}, VARIANT_FALSE},
       {{3, 0, -1}, {2, 4, -5}, VARIANT_TRUE},
       {{2, 4, -5}, {3, 0, -1}, VARIANT_FALSE},
-      {{2, 3, 0}, {2, 3, 0}, VARIANT_TRUE},     // at counts
+      {{2, 3, 0}, {2, 3, 0}, VARIANT_TRUE},  // at counts
       {{0, 0, 2}, {1, 0, 0}, VARIANT_FALSE},
   };
   for (const Case& c : cases) {
     VARIANT_BOOL result = 7;
-    EXPECT_EQ(GeomodelUtil::IsAtOrAboveRelease(c.first.major, c.first.minor, c.first.bugfix, c.reference.major,
-                                               c.reference.minor, c.reference.bugfix, &result),
+    EXPECT_EQ(GeomodelUtil::IsAtOrAboveRelease(c.first.major, c.first.minor, c.first.bugfix,
+                                               c.reference.major, c.reference.minor,
+                                               c.reference.bugfix, &result),
               S_OK);
-    EXPECT_EQ(result, c.expected) << c.first.major << "." << c.first.minor << "." << c.first.bugfix << " vs "
-                                  << c.reference.major << "." << c.reference.minor << "." << c.reference.bugfix;
+    EXPECT_EQ(result, c.expected) << c.first.major << "." << c.first.minor << "." << c.first.bugfix
+                                  << " vs " << c.reference.major << "." << c.reference.minor << "."
+                                  << c.reference.bugfix;
   }
 }
 
@@ -98,18 +100,27 @@ TEST(WorkspaceRelease, GatesCompareTheWorkspaceWithTheGivenRelease) {
       {{3, 0, 0}, {2, 4, -1}, S_OK, VARIANT_TRUE, S_OK, VARIANT_FALSE},
       {{2, 3, 0}, {2, 4, -1}, S_OK, VARIANT_FALSE, S_OK, VARIANT_TRUE},
       {{2, 4, -1}, {2, 4, -1}, S_OK, VARIANT_TRUE, S_OK, VARIANT_TRUE},
-      {{2, 4, 0}, {2, 2, 0}, E_INVALIDARG, VARIANT_FALSE, E_INVALIDARG, VARIANT_FALSE},  // workspace unknown
-      {{3, 0, 0}, {2, 4, 0}, E_INVALIDARG, VARIANT_FALSE, E_INVALIDARG, VARIANT_FALSE},  // given unknown
+      {{2, 4, 0},
+       {2, 2, 0},
+       E_INVALIDARG,
+       VARIANT_FALSE,
+       E_INVALIDARG,
+       VARIANT_FALSE},  // workspace
+                        // unknown
+      {{3, 0, 0}, {2, 4, 0}, E_INVALIDARG, VARIANT_FALSE, E_INVALIDARG, VARIANT_FALSE},  // given
+                                                                                         // unknown
   };
   for (const Case& c : cases) {
-    ComPtr<ReleaseWorkspace> workspace = ReleaseWorkspace::Create(c.workspace.major, c.workspace.minor,
-                                                                  c.workspace.bugfix);
+    ComPtr<ReleaseWorkspace> workspace =
+        ReleaseWorkspace::Create(c.workspace.major, c.workspace.minor, c.workspace.bugfix);
     VARIANT_BOOL result = 7;
-    EXPECT_EQ(GeomodelUtil::IsAtOrAboveRelease(workspace.get(), c.given.major, c.given.minor, c.given.bugfix, &result),
+    EXPECT_EQ(GeomodelUtil::IsAtOrAboveRelease(workspace.get(), c.given.major, c.given.minor,
+                                               c.given.bugfix, &result),
               c.above);
     EXPECT_EQ(result, c.aboveResult);
     result = 7;
-    EXPECT_EQ(GeomodelUtil::IsAtOrBelowRelease(workspace.get(), c.given.major, c.given.minor, c.given.bugfix, &result),
+    EXPECT_EQ(GeomodelUtil::IsAtOrBelowRelease(workspace.get(), c.given.major, c.given.minor,
+                                               c.given.bugfix, &result),
               c.below);
     EXPECT_EQ(result, c.belowResult);
   }
@@ -129,7 +140,8 @@ TEST(WorkspaceRelease, GatesPassOnFailuresAndRefuseNullArguments) {
   workspace->failingGetter = 1;
   workspace->failure = static_cast<HRESULT>(0x80040999);
   result = VARIANT_TRUE;
-  EXPECT_EQ(GeomodelUtil::IsAtOrBelowRelease(workspace.get(), 2, 2, 0, &result), static_cast<HRESULT>(0x80040999));
+  EXPECT_EQ(GeomodelUtil::IsAtOrBelowRelease(workspace.get(), 2, 2, 0, &result),
+            static_cast<HRESULT>(0x80040999));
   EXPECT_EQ(result, VARIANT_FALSE);
 }
 
@@ -143,7 +155,8 @@ TEST(WorkspaceRelease, PersistenceVersionFollowsTheReleaseAndDefaultsToTheNewest
       {{2, 3, 0}, 2},  {{2, 4, -3}, 4}, {{3, 0, 0}, 4},  {{2, 4, 0}, 4},  // outside the table
   };
   for (const Case& c : cases) {
-    ComPtr<ReleaseWorkspace> workspace = ReleaseWorkspace::Create(c.release.major, c.release.minor, c.release.bugfix);
+    ComPtr<ReleaseWorkspace> workspace =
+        ReleaseWorkspace::Create(c.release.major, c.release.minor, c.release.bugfix);
     EXPECT_EQ(GeomodelUtil::CurrentTarvolaVersionForPersistence(workspace.get()), c.expected)
         << c.release.major << "." << c.release.minor << "." << c.release.bugfix;
   }

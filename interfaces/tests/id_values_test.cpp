@@ -33,7 +33,8 @@ std::vector<Pinned> ReadPinned() {
     fields >> entry.name >> entry.value;
     const bool braced = entry.value.size() == GUID_STRING_CHARS - 1 && entry.value.front() == '{' &&
                         entry.value.back() == '}';
-    EXPECT_TRUE(!entry.name.empty() && braced && !(fields >> rest)) << "line " << number << ": " << line;
+    EXPECT_TRUE(!entry.name.empty() && braced && !(fields >> rest))
+        << "line " << number << ": " << line;
     pinned.push_back(entry);
   }
   return pinned;

@@ -43,7 +43,8 @@ HRESULT MTreeIndex::SetupFieldProperties(const FieldInfo& field) {
   switch (field.varType) {
     case VT_I2:
     case VT_I4:
-      d = precise ? KeyDescription{0, p, 3, -1} : KeyDescription{0, field.varType == VT_I2 ? 2 : 4, 5, -1};
+      d = precise ? KeyDescription{0, p, 3, -1}
+                  : KeyDescription{0, field.varType == VT_I2 ? 2 : 4, 5, -1};
       break;
     case VT_R4:
     case VT_R8:
@@ -66,7 +67,8 @@ HRESULT MTreeIndex::OpenEngine(const std::wstring& path, DWORD disposition) {
   if (field_.type == FieldString && (field_.length < 1 || field_.length > 500)) return E_FAIL;
   auto engine = std::make_unique<Engine>(field_);
   DWORD access = mtfile::GenericRead | mtfile::GenericWrite;
-  HRESULT hr = engine->Open(path.c_str(), access, mtfile::ShareRead | mtfile::ShareWrite, nullptr, disposition, 0, nullptr);
+  HRESULT hr = engine->Open(path.c_str(), access, mtfile::ShareRead | mtfile::ShareWrite, nullptr,
+                            disposition, 0, nullptr);
   if (hr != S_OK) return E_FAIL;
   engine_ = std::move(engine);
   return S_OK;
@@ -125,13 +127,15 @@ HRESULT MTreeIndex::DeleteEntry(const VARIANT& value, int32_t recordId) {
   return SUCCEEDED(engine_->Delete(key, recordId)) ? S_OK : E_FAIL;
 }
 
-HRESULT MTreeIndex::Search(VARIANT** values, int32_t count, ovixSQLPredicates predicate, recordkitlib::RecNumSet* ids) {
+HRESULT MTreeIndex::Search(VARIANT** values, int32_t count, ovixSQLPredicates predicate,
+                           recordkitlib::RecNumSet* ids) {
   if (!engine_) return E_FAIL;
   // A character key asked of a numeric index, or the reverse, cannot be searched.
-  int32_t used = count <= 0 || !values || !values[0] || values[0]->vt == VT_NULL ? 0
+  int32_t used = count <= 0 || !values || !values[0] || values[0]->vt == VT_NULL         ? 0
                  : predicate == ovixSQLPredicateIN || predicate == ovixSQLPredicateNotIN ? count
-                 : predicate == ovixSQLPredicateBetween || predicate == ovixSQLPredicateNotBetween ? std::min(count, 2)
-                                                                                                  : 1;
+                 : predicate == ovixSQLPredicateBetween || predicate == ovixSQLPredicateNotBetween
+                     ? std::min(count, 2)
+                     : 1;
   for (int32_t i = 0; i < used; ++i) {
     if (!values[i]) return E_POINTER;
     VARTYPE vt = values[i]->vt;

@@ -20,28 +20,32 @@ constexpr int kSortRuns = 1024;
 using mtsort::CompareLeadingInt;
 using mtsort::NumericCompare;
 
-int CompareShort(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
+int CompareShort(const recordkitlib::ExternalSort::SortElement* a,
+                 const recordkitlib::ExternalSort::SortElement* b) {
   return NumericCompare<int16_t>(a, b);
 }
-int CompareLong(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
+int CompareLong(const recordkitlib::ExternalSort::SortElement* a,
+                const recordkitlib::ExternalSort::SortElement* b) {
   return NumericCompare<int32_t>(a, b);
 }
-int CompareSingle(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
+int CompareSingle(const recordkitlib::ExternalSort::SortElement* a,
+                  const recordkitlib::ExternalSort::SortElement* b) {
   return NumericCompare<float>(a, b);
 }
-int CompareDouble(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
+int CompareDouble(const recordkitlib::ExternalSort::SortElement* a,
+                  const recordkitlib::ExternalSort::SortElement* b) {
   return NumericCompare<double>(a, b);
 }
-int CompareStringW(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
+int CompareStringW(const recordkitlib::ExternalSort::SortElement* a,
+                   const recordkitlib::ExternalSort::SortElement* b) {
   size_t n = a->length < 8 ? 0 : a->length - 8;
   if (b->length < 8 + n) n = b->length < 8 ? 0 : b->length - 8;
-  int c = std::memcmp(static_cast<const uint8_t*>(a->data) + 8, static_cast<const uint8_t*>(b->data) + 8, n);
+  int c = std::memcmp(static_cast<const uint8_t*>(a->data) + 8,
+                      static_cast<const uint8_t*>(b->data) + 8, n);
   return c != 0 ? (c > 0) - (c < 0) : CompareLeadingInt(a, b);
 }
 
-bool IsText(FieldType t) {
-  return t == FieldString || t == FieldGUID || t == FieldGlobalID;
-}
+bool IsText(FieldType t) { return t == FieldString || t == FieldGUID || t == FieldGlobalID; }
 
 void Swap(uint8_t* p, int width) {
   for (int i = 0; i < width / 2; ++i) std::swap(p[i], p[width - 1 - i]);
@@ -53,7 +57,11 @@ void Swap(uint8_t* p, int width) {
 class MTreeIndexBuilder::MTreeNode {
  public:
   MTreeNode(FileHandle& file, FieldType type, int32_t keySize, TypeMapping mapping, bool leaf)
-      : file_(file), type_(type), keySize_(keySize), mapping_(mapping), leaf_(leaf),
+      : file_(file),
+        type_(type),
+        keySize_(keySize),
+        mapping_(mapping),
+        leaf_(leaf),
         capacity_(MTreeIndexBuilder::Capacity(keySize)) {}
 
   int32_t Count() const { return Word(1); }
@@ -112,7 +120,8 @@ class MTreeIndexBuilder::MTreeNode {
     return true;
   }
   bool Read(int32_t number) {
-    if (!file_.Seek(int64_t{number - 1} * kNodeSize) || file_.Read(image_, kNodeSize) != kNodeSize) return false;
+    if (!file_.Seek(int64_t{number - 1} * kNodeSize) || file_.Read(image_, kNodeSize) != kNodeSize)
+      return false;
     Convert(image_);
     number_ = number;
     int32_t k = Count();
@@ -131,7 +140,9 @@ class MTreeIndexBuilder::MTreeNode {
   void Convert(uint8_t* b) const {
     for (int32_t i = 0; i < 3 + capacity_ + 1; ++i) Swap(b + 4 * i, 4);
     if (IsText(type_) || (type_ == FieldDate && mapping_ == MapDateText)) return;
-    int width = type_ == FieldSmallInteger ? 2 : type_ == FieldInteger || type_ == FieldSingle ? 4 : 8;
+    int width = type_ == FieldSmallInteger                      ? 2
+                : type_ == FieldInteger || type_ == FieldSingle ? 4
+                                                                : 8;
     uint8_t* keys = b + 16 + 4 * capacity_;
     for (int32_t i = 0; i < capacity_; ++i) Swap(keys + keySize_ * i, width);
   }
@@ -155,15 +166,28 @@ int32_t MTreeIndexBuilder::Capacity(int32_t keySize) {
   return (n - 1) % 2 != 0 ? n - 1 : n - 2;
 }
 
-bool MTreeIndexBuilder::Init(const std::wstring& path, FieldType type, int32_t length, TypeMapping mapping) {
+bool MTreeIndexBuilder::Init(const std::wstring& path, FieldType type, int32_t length,
+                             TypeMapping mapping) {
   if (path.empty() || mapping == MapRefused) return false;
   recordkitlib::ExternalSort::CompareFunction compare;
   switch (type) {
-    case FieldSmallInteger: compare = CompareShort; keySize_ = 2; break;
-    case FieldInteger: compare = CompareLong; keySize_ = 4; break;
-    case FieldSingle: compare = CompareSingle; keySize_ = 4; break;
+    case FieldSmallInteger:
+      compare = CompareShort;
+      keySize_ = 2;
+      break;
+    case FieldInteger:
+      compare = CompareLong;
+      keySize_ = 4;
+      break;
+    case FieldSingle:
+      compare = CompareSingle;
+      keySize_ = 4;
+      break;
     case FieldDouble:
-    case FieldDate: compare = CompareDouble; keySize_ = 8; break;
+    case FieldDate:
+      compare = CompareDouble;
+      keySize_ = 8;
+      break;
     case FieldString:
     case FieldGUID:
     case FieldGlobalID:
@@ -198,8 +222,10 @@ bool MTreeIndexBuilder::InsertEntry(int32_t recordId, const VARIANT& value) {
     std::memcpy(element_.data(), &recordId, 4);
     std::memcpy(element_.data() + 4, &length_, 4);
     std::vector<uint8_t> bytes(static_cast<size_t>(length_) * 4 + 4);
-    size_t n = mttext::ToCodePage(0, value.bstrVal ? value.bstrVal : L"", bytes.data(), bytes.size());
-    std::memcpy(element_.data() + 8, bytes.data(), std::min<size_t>(n, static_cast<size_t>(length_)));
+    size_t n =
+        mttext::ToCodePage(0, value.bstrVal ? value.bstrVal : L"", bytes.data(), bytes.size());
+    std::memcpy(element_.data() + 8, bytes.data(),
+                std::min<size_t>(n, static_cast<size_t>(length_)));
     return sort_->Add(element_.size(), element_.data()) == 0;
   }
   // Numbers of another variant type are converted to the field's type.
@@ -285,8 +311,8 @@ bool MTreeIndexBuilder::Write() {
   return file->Flush();
 }
 
-bool MTreeIndexBuilder::Create(const std::wstring& path, FieldType type, int32_t length, DataEnumerator* data,
-                               TypeMapping mapping) {
+bool MTreeIndexBuilder::Create(const std::wstring& path, FieldType type, int32_t length,
+                               DataEnumerator* data, TypeMapping mapping) {
   if (!data || !Init(path, type, length, mapping)) return false;
   int32_t id = 0;
   VARIANT value{};

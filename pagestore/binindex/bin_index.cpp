@@ -130,12 +130,16 @@ void BinIndex::SearchCell(int bin, int level, const SearchBox& search, const Sea
   if (level > 0) {
     if (level % 2 == 1) {
       const int mid = parent.xmin + (parent.xmax - parent.xmin) / 2;
-      if (bin % 2 == 1) cell.xmax = static_cast<uint8_t>(mid);
-      else cell.xmin = static_cast<uint8_t>(mid);
+      if (bin % 2 == 1)
+        cell.xmax = static_cast<uint8_t>(mid);
+      else
+        cell.xmin = static_cast<uint8_t>(mid);
     } else {
       const int mid = parent.ymin + (parent.ymax - parent.ymin) / 2;
-      if (bin % 2 == 1) cell.ymax = static_cast<uint8_t>(mid);
-      else cell.ymin = static_cast<uint8_t>(mid);
+      if (bin % 2 == 1)
+        cell.ymax = static_cast<uint8_t>(mid);
+      else
+        cell.ymin = static_cast<uint8_t>(mid);
     }
   }
   if (!IsOver(cell, search)) return;
@@ -146,7 +150,8 @@ void BinIndex::SearchCell(int bin, int level, const SearchBox& search, const Sea
   }
 }
 
-void BinIndex::ReadCellMapRecord(int bin, const SearchBox& search, recordkitlib::RecNumSet* result, int& hits) {
+void BinIndex::ReadCellMapRecord(int bin, const SearchBox& search, recordkitlib::RecNumSet* result,
+                                 int& hits) {
   ZyqCriticalSection::Scope guard(BinIndexLock());
   if (bin < 1 || bin > static_cast<int>(binCount_.size())) return;
   int64_t remaining = binCount_[bin - 1];

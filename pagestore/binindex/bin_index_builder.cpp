@@ -22,7 +22,8 @@ struct SortElement {
 };
 static_assert(sizeof(SortElement) == 12);
 
-int Compare(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
+int Compare(const recordkitlib::ExternalSort::SortElement* a,
+            const recordkitlib::ExternalSort::SortElement* b) {
   SortElement x, y;
   std::memcpy(&x, a->data, sizeof x);
   std::memcpy(&y, b->data, sizeof y);
@@ -57,7 +58,8 @@ BinIndexBuilder::BinIndexBuilder() = default;
 BinIndexBuilder::~BinIndexBuilder() = default;
 
 int BinIndexBuilder::GetBinCount(int bin) const {
-  return bin >= 1 && bin < static_cast<int>(bins_.size()) ? bins_[static_cast<size_t>(bin)].count : 0;
+  return bin >= 1 && bin < static_cast<int>(bins_.size()) ? bins_[static_cast<size_t>(bin)].count
+                                                          : 0;
 }
 
 bool BinIndexBuilder::Create(const FileSystemPath& path, int featureCount, IEnvelope* extent) {
@@ -68,7 +70,8 @@ bool BinIndexBuilder::Create(const FileSystemPath& path, int featureCount, IEnve
   return Create(path, featureCount, box);
 }
 
-bool BinIndexBuilder::Create(const FileSystemPath& path, int featureCount, const WKSEnvelope& extent) {
+bool BinIndexBuilder::Create(const FileSystemPath& path, int featureCount,
+                             const WKSEnvelope& extent) {
   featureCount_ = std::max(featureCount, 0);
   extent_ = extent;
   const double width = extent.XMax - extent.XMin, height = extent.YMax - extent.YMin;
@@ -147,7 +150,8 @@ void BinIndexBuilder::CollapseBins() {
     for (int p = 1 << (level - 1); p <= (1 << level) - 1; ++p) {
       const int own = count(p);
       const int children = count(2 * p) + count(2 * p + 1);
-      const int grandchildren = count(4 * p) + count(4 * p + 1) + count(4 * p + 2) + count(4 * p + 3);
+      const int grandchildren =
+          count(4 * p) + count(4 * p + 1) + count(4 * p + 2) + count(4 * p + 3);
       if (own <= 7 && children >= 1 && own + children <= 8 && grandchildren == 0) {
         CollapseBins(p, 2 * p);
         CollapseBins(p, 2 * p + 1);
@@ -193,7 +197,8 @@ bool BinIndexBuilder::Finish() {
     pagestore::StoreI32(&map[static_cast<size_t>(bin - 1) * 8], b.count > 0 ? b.first : -1, true);
     pagestore::StoreI32(&map[static_cast<size_t>(bin - 1) * 8 + 4], b.count, true);
   }
-  if (ok && highestBin_ > 0) ok = file_->WriteNextRecord(map.data(), static_cast<int64_t>(map.size())) == 0;
+  if (ok && highestBin_ > 0)
+    ok = file_->WriteNextRecord(map.data(), static_cast<int64_t>(map.size())) == 0;
   if (ok) ok = sorter_->Sort() >= 0;
 
   std::vector<BinFeatureRec> buffer(kEntriesPerRecord);
@@ -217,8 +222,8 @@ bool BinIndexBuilder::Finish() {
       std::fill(buffer.begin(), buffer.end(), BinFeatureRec{});
       // Bins that hold only folded features reach the file in their turn, as placeholders.
       for (int bin = current + 1; ok && bin < element.bin; ++bin) {
-        if (bin < static_cast<int>(bins_.size()) && GetBinCount(bin) > 0 && written[static_cast<size_t>(bin)] == 0 &&
-            bin != target)
+        if (bin < static_cast<int>(bins_.size()) && GetBinCount(bin) > 0 &&
+            written[static_cast<size_t>(bin)] == 0 && bin != target)
           ok = WriteRecord(bin, GetBinCount(bin), buffer.data());
       }
       current = target;

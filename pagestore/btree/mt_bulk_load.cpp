@@ -26,11 +26,14 @@ constexpr size_t kTextRecord = 165;  // value and 161 bytes of multibyte text
 using mtsort::CompareLeadingInt;
 using mtsort::NumericCompare;
 
-int CompareStringW(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
-  int c = std::strncmp(static_cast<const char*>(a->data) + 4, static_cast<const char*>(b->data) + 4, 161);
+int CompareStringW(const recordkitlib::ExternalSort::SortElement* a,
+                   const recordkitlib::ExternalSort::SortElement* b) {
+  int c = std::strncmp(static_cast<const char*>(a->data) + 4, static_cast<const char*>(b->data) + 4,
+                       161);
   return c != 0 ? (c > 0) - (c < 0) : CompareLeadingInt(a, b);
 }
-int CompareWString(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
+int CompareWString(const recordkitlib::ExternalSort::SortElement* a,
+                   const recordkitlib::ExternalSort::SortElement* b) {
   // Records are not aligned for wchar_t: compare character by character through copies.
   const uint8_t* p = static_cast<const uint8_t*>(a->data) + 4;
   const uint8_t* q = static_cast<const uint8_t*>(b->data) + 4;
@@ -64,7 +67,8 @@ recordkitlib::ExternalSort::CompareFunction CompareFor(MTDataType kind) {
 // A path for the C library, in the process's encoding (UTF-8).
 std::string Narrow(const std::wstring& path) {
   std::string out(path.size() * 4 + 1, '\0');
-  out.resize(mttext::ToCodePage(65001, path.c_str(), reinterpret_cast<uint8_t*>(out.data()), out.size() - 1));
+  out.resize(mttext::ToCodePage(65001, path.c_str(), reinterpret_cast<uint8_t*>(out.data()),
+                                out.size() - 1));
   return out;
 }
 
@@ -74,15 +78,17 @@ HRESULT MTIndex::StartBulkLoad(int32_t) {
   recordkitlib::ExternalSort::CompareFunction compare = CompareFor(kind_);
   if (!compare) return E_UNEXPECTED;
   sort_.reset();
-  return Guarded([&] {
-    sort_ = std::make_unique<recordkitlib::ExternalSort>();
-    if (sort_->Init(compare, kSortBudget, kSortRuns) < 0) {
-      sort_.reset();
-      return E_FAIL;
-    }
-    bulk_ = true;
-    return S_OK;
-  }, OnException<HRESULT>{E_OUTOFMEMORY});
+  return Guarded(
+      [&] {
+        sort_ = std::make_unique<recordkitlib::ExternalSort>();
+        if (sort_->Init(compare, kSortBudget, kSortRuns) < 0) {
+          sort_.reset();
+          return E_FAIL;
+        }
+        bulk_ = true;
+        return S_OK;
+      },
+      OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT MTIndex::BulkInsert(const MTKey& key, int32_t value) {
@@ -103,7 +109,8 @@ HRESULT MTIndex::BulkInsert(const MTKey& key, int32_t value) {
       if (!key.Text()) return E_INVALIDARG;
       size_t chars = static_cast<size_t>(keyLength_ / 2);
       size_t n = 0;
-      for (; n < chars && key.Text()[n]; ++n) std::memcpy(record + 4 + n * sizeof(wchar_t), &key.Text()[n], sizeof(wchar_t));
+      for (; n < chars && key.Text()[n]; ++n)
+        std::memcpy(record + 4 + n * sizeof(wchar_t), &key.Text()[n], sizeof(wchar_t));
       size = 4 * chars + 8;
       break;
     }
@@ -139,8 +146,8 @@ HRESULT MTIndex::BulkInsert(const MTKey& key, int32_t value) {
 }
 
 // Turns a sort record back into a key of the index's kind.
-static void DecodeRecord(MTDataType kind, const uint8_t* data, size_t length, MTKey& key, int32_t& value,
-                         std::vector<wchar_t>& text) {
+static void DecodeRecord(MTDataType kind, const uint8_t* data, size_t length, MTKey& key,
+                         int32_t& value, std::vector<wchar_t>& text) {
   std::memcpy(&value, data, 4);
   switch (kind) {
     case MTDataTypeString: {
@@ -294,8 +301,8 @@ namespace {
 
 // Checks the subtree of `node` at `level`; hands back its last key. Reads children into their
 // own node objects so that the check never disturbs the level cache.
-bool ValidateNode(MTIndex& index, MTNode& node, int32_t level, int64_t blocks, int32_t minKeys, MTKey& lastKey,
-                  bool& hasLast) {
+bool ValidateNode(MTIndex& index, MTNode& node, int32_t level, int64_t blocks, int32_t minKeys,
+                  MTKey& lastKey, bool& hasLast) {
   int32_t n = node.Count();
   if (node.Brother() != 0 && n < minKeys) return false;
   if (node.IsLeaf()) {
@@ -328,7 +335,8 @@ bool ValidateNode(MTIndex& index, MTNode& node, int32_t level, int64_t blocks, i
       if (!childHas || node.Compare(i, childLast) != 0) return false;
       if (child.ReadNode(right) != S_OK) return false;
       childHas = false;
-      if (!ValidateNode(index, child, level + 1, blocks, minKeys, childLast, childHas)) return false;
+      if (!ValidateNode(index, child, level + 1, blocks, minKeys, childLast, childHas))
+        return false;
       expected = child.Brother();
     }
   }
@@ -361,11 +369,21 @@ void MTIndex::Trace(wchar_t operation, const MTKey& key, int32_t value) {
     case MTDataTypeWString:
       std::swprintf(line, 400, L"%lc,%ls,%d\n", operation, key.Text() ? key.Text() : L"", value);
       break;
-    case MTDataTypeShort: std::swprintf(line, 400, L"%lc,%hd,%d\n", operation, static_cast<int16_t>(key.Number()), value); break;
-    case MTDataTypeLong: std::swprintf(line, 400, L"%lc,%d,%d\n", operation, key.Kind() == MTDataTypeLong ? key.Long() : static_cast<int32_t>(key.Number()), value); break;
+    case MTDataTypeShort:
+      std::swprintf(line, 400, L"%lc,%hd,%d\n", operation, static_cast<int16_t>(key.Number()),
+                    value);
+      break;
+    case MTDataTypeLong:
+      std::swprintf(line, 400, L"%lc,%d,%d\n", operation,
+                    key.Kind() == MTDataTypeLong ? key.Long() : static_cast<int32_t>(key.Number()),
+                    value);
+      break;
     case MTDataTypeInt64:
       std::swprintf(line, 400, L"%lc,%lld,%d\n", operation,
-                    static_cast<long long>(key.Kind() == MTDataTypeInt64 ? key.Int64() : static_cast<int64_t>(key.Number())), value);
+                    static_cast<long long>(key.Kind() == MTDataTypeInt64
+                                               ? key.Int64()
+                                               : static_cast<int64_t>(key.Number())),
+                    value);
       break;
     default: std::swprintf(line, 400, L"%lc,%.15g,%d\n", operation, key.Number(), value); break;
   }
@@ -390,7 +408,8 @@ HRESULT MTIndex::ReplayTrace(const wchar_t* path) {
   while (std::fgets(raw, sizeof raw, in)) {
     size_t rawLength = std::strlen(raw);
     std::vector<wchar_t> wide(rawLength + 1, 0);
-    size_t n = mttext::FromCodePage(65001, reinterpret_cast<const uint8_t*>(raw), rawLength, wide.data(), rawLength);
+    size_t n = mttext::FromCodePage(65001, reinterpret_cast<const uint8_t*>(raw), rawLength,
+                                    wide.data(), rawLength);
     std::wstring line(wide.data(), n);
     while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r')) line.pop_back();
     if (line.empty()) continue;
@@ -408,10 +427,16 @@ HRESULT MTIndex::ReplayTrace(const wchar_t* path) {
     switch (kind_) {
       case MTDataTypeString:
       case MTDataTypeWString: key.SetString(keyText.c_str(), true); break;
-      case MTDataTypeShort: key.SetShort(static_cast<int16_t>(std::wcstol(keyText.c_str(), nullptr, 10))); break;
-      case MTDataTypeLong: key.SetLong(static_cast<int32_t>(std::wcstol(keyText.c_str(), nullptr, 10))); break;
+      case MTDataTypeShort:
+        key.SetShort(static_cast<int16_t>(std::wcstol(keyText.c_str(), nullptr, 10)));
+        break;
+      case MTDataTypeLong:
+        key.SetLong(static_cast<int32_t>(std::wcstol(keyText.c_str(), nullptr, 10)));
+        break;
       case MTDataTypeInt64: key.SetInt64(std::wcstoll(keyText.c_str(), nullptr, 10)); break;
-      case MTDataTypeFloat: key.SetFloat(static_cast<float>(std::wcstod(keyText.c_str(), nullptr))); break;
+      case MTDataTypeFloat:
+        key.SetFloat(static_cast<float>(std::wcstod(keyText.c_str(), nullptr)));
+        break;
       case MTDataTypeDouble:
       case MTDataTypeDate:
       case MTDataTypeDateNumber:

@@ -66,7 +66,10 @@ void MTIndex::SetDataType(FieldType type, int32_t length, MTTypeMap map) {
     case FieldSingle: SetDataType(MTDataTypeFloat, 0); break;
     case FieldDouble: SetDataType(MTDataTypeDouble, 0); break;
     case FieldDate:
-      SetDataType(map == MTTypeMapText160 ? MTDataTypeDateText : map == MTTypeMapText80 ? MTDataTypeDateNumber : MTDataTypeDate, 0);
+      SetDataType(map == MTTypeMapText160  ? MTDataTypeDateText
+                  : map == MTTypeMapText80 ? MTDataTypeDateNumber
+                                           : MTDataTypeDate,
+                  0);
       break;
     case FieldString:
       if (map == MTTypeMapText160) {
@@ -108,23 +111,26 @@ HRESULT MTIndex::ReadBlock(int32_t block, uint8_t* buffer) {
 HRESULT MTIndex::WriteBlock(int32_t block, const uint8_t* buffer) {
   if (!file_) return E_UNEXPECTED;
   if (block <= 0) return E_FAIL;
-  if (!file_->Seek(int64_t{block - 1} * nodeSize_) || !file_->Write(buffer, nodeSize_)) return MT_E_SHORTIO;
+  if (!file_->Seek(int64_t{block - 1} * nodeSize_) || !file_->Write(buffer, nodeSize_))
+    return MT_E_SHORTIO;
   return S_OK;
 }
 
 HRESULT MTIndex::ReadNode(int32_t level, int32_t block) {
   if (level < 0 || level >= kMaxLevels) return E_FAIL;
-  return Guarded([&] {
-    if (!levels_[level]) {
-      levels_[level] = std::make_unique<MTNode>(*this);
-      if (level + 1 > depth_) {
-        depth_ = level + 1;
-        WriteMetadata();
-      }
-    }
-    HRESULT hr = levels_[level]->ReadNode(block);
-    return hr == S_FALSE ? E_FAIL : hr;
-  }, OnException<HRESULT>{E_OUTOFMEMORY});
+  return Guarded(
+      [&] {
+        if (!levels_[level]) {
+          levels_[level] = std::make_unique<MTNode>(*this);
+          if (level + 1 > depth_) {
+            depth_ = level + 1;
+            WriteMetadata();
+          }
+        }
+        HRESULT hr = levels_[level]->ReadNode(block);
+        return hr == S_FALSE ? E_FAIL : hr;
+      },
+      OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 MTNode* MTIndex::GetScratchNode() {
@@ -155,8 +161,8 @@ void MTIndex::ReleaseNodes() {
   depth_ = 0;
 }
 
-HRESULT MTIndex::Open(const wchar_t* path, DWORD access, DWORD share, void*, DWORD disposition, DWORD,
-                      void*) {
+HRESULT MTIndex::Open(const wchar_t* path, DWORD access, DWORD share, void*, DWORD disposition,
+                      DWORD, void*) {
   if (file_) Close();
   if (!path) return E_INVALIDARG;
   bool write = (access & mtfile::GenericWrite) != 0;
@@ -164,7 +170,8 @@ HRESULT MTIndex::Open(const wchar_t* path, DWORD access, DWORD share, void*, DWO
   int error = 0;
   std::wstring p = path;
   if (create) {
-    if (disposition == mtfile::CreateNew && PathExists(p)) return HRESULT_FROM_WIN32(80);  // file exists
+    if (disposition == mtfile::CreateNew && PathExists(p))
+      return HRESULT_FROM_WIN32(80);  // file exists
     file_ = FileHandle::Create(p, &error);
   } else {
     // A reader maps the file: node reads then cost no read-ahead copy.

@@ -16,8 +16,8 @@ MTIndexNG::MTIndexNG() : MTIndex(MTDataTypeNone, 0, 0, kNgNodeSize) { rootBlock_
 
 HRESULT MTIndexNG::Create(const wchar_t* path, MTDataType kind, int32_t length) {
   SetDataType(kind, length);
-  return Open(path, mtfile::GenericRead | mtfile::GenericWrite, mtfile::ShareRead | mtfile::ShareWrite, nullptr,
-              mtfile::OpenAlways, 0, nullptr);
+  return Open(path, mtfile::GenericRead | mtfile::GenericWrite,
+              mtfile::ShareRead | mtfile::ShareWrite, nullptr, mtfile::OpenAlways, 0, nullptr);
 }
 
 HRESULT MTIndexNG::Create(const wchar_t* path, FieldType type, int32_t length) {
@@ -39,7 +39,8 @@ void MTIndexNG::CalculateMaxKeys() {
 HRESULT MTIndexNG::ReadMetadata() {
   int64_t size = Size();
   uint8_t t[kTrailerSize];
-  if (size < kTrailerSize || !file_->Seek(size - kTrailerSize) || file_->Read(t, kTrailerSize) != kTrailerSize)
+  if (size < kTrailerSize || !file_->Seek(size - kTrailerSize) ||
+      file_->Read(t, kTrailerSize) != kTrailerSize)
     return HRESULT_FROM_WIN32(38);  // reached the end of the file
   uint16_t description = static_cast<uint16_t>(t[0] | (t[1] << 8));
   int32_t format1 = LoadI32(t + 2, false);
@@ -56,10 +57,14 @@ HRESULT MTIndexNG::ReadMetadata() {
     case kClassText: kind = MTDataTypeString; break;
     case kClassWide: kind = MTDataTypeWString; break;
     case kClassInteger:
-      kind = length == 2 ? MTDataTypeShort : length == 4 ? MTDataTypeLong : length == 8 ? MTDataTypeInt64 : MTDataTypeNone;
+      kind = length == 2   ? MTDataTypeShort
+             : length == 4 ? MTDataTypeLong
+             : length == 8 ? MTDataTypeInt64
+                           : MTDataTypeNone;
       // Other writers describe 8-byte double and date keys as integers: an index opened for
       // such keys keeps its kind and compares them as doubles.
-      if (kind == MTDataTypeInt64 && (kind_ == MTDataTypeDouble || kind_ == MTDataTypeDate)) kind = kind_;
+      if (kind == MTDataTypeInt64 && (kind_ == MTDataTypeDouble || kind_ == MTDataTypeDate))
+        kind = kind_;
       break;
     case kClassFloat:
       kind = length == 4 ? MTDataTypeFloat : length == 8 ? MTDataTypeDouble : MTDataTypeNone;
@@ -69,10 +74,12 @@ HRESULT MTIndexNG::ReadMetadata() {
   }
   if (kind == MTDataTypeNone || length == 0 || length > MTKey::kMaxText) return E_UNEXPECTED;
   // Dates written as text share the text class; an index opened for them keeps its kind.
-  bool dateText = (kind_ == MTDataTypeDateNumber || kind_ == MTDataTypeDateText) && kind == MTDataTypeString && length == 8;
+  bool dateText = (kind_ == MTDataTypeDateNumber || kind_ == MTDataTypeDateText) &&
+                  kind == MTDataTypeString && length == 8;
   if (!dateText) kind_ = kind;
   keyLength_ = length;
-  if ((keyClass == kClassText || keyClass == kClassWide) && length >= MTKey::kMaxText) truncated_ = true;
+  if ((keyClass == kClassText || keyClass == kClassWide) && length >= MTKey::kMaxText)
+    truncated_ = true;
   // Counts and list heads that cannot be right are refused rather than trusted.
   int64_t blocks = size / nodeSize_;
   if (count < 0 || head < 0 || head > blocks) return E_UNEXPECTED;

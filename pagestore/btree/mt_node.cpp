@@ -40,19 +40,23 @@ void MTNode::SetWord(int32_t i, int32_t v) {
   clean = false;
 }
 
-uint8_t* MTNode::GetKeyPtr(int32_t i) { return buffer_.data() + index_.keyOffset_ + index_.keyLength_ * i; }
+uint8_t* MTNode::GetKeyPtr(int32_t i) {
+  return buffer_.data() + index_.keyOffset_ + index_.keyLength_ * i;
+}
 const uint8_t* MTNode::GetKeyPtr(int32_t i) const {
   return buffer_.data() + index_.keyOffset_ + index_.keyLength_ * i;
 }
 
 HRESULT MTNode::CreateNode() {
-  return Guarded([&] {
-    buffer_.assign(static_cast<size_t>(index_.nodeSize_), 0);
-    pos = 0;
-    block = -1;
-    clean = false;
-    return S_OK;
-  }, OnException<HRESULT>{E_OUTOFMEMORY});
+  return Guarded(
+      [&] {
+        buffer_.assign(static_cast<size_t>(index_.nodeSize_), 0);
+        pos = 0;
+        block = -1;
+        clean = false;
+        return S_OK;
+      },
+      OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 void MTNode::Clear() {
@@ -63,8 +67,8 @@ void MTNode::Clear() {
 
 // Reverses the words and keys of a classic node between file and host order. `count` is the
 // node's key count, already in host order.
-static void SwapClassic(uint8_t* b, int32_t count, MTDataType kind, int32_t keyOffset, int32_t keyLength,
-                        bool shortKeysByUnit) {
+static void SwapClassic(uint8_t* b, int32_t count, MTDataType kind, int32_t keyOffset,
+                        int32_t keyLength, bool shortKeysByUnit) {
   for (int32_t i = 0; i < count + 3; ++i) Reverse(b + 4 * i, 4);
   uint8_t* keys = b + keyOffset;
   switch (kind) {
@@ -84,8 +88,7 @@ static void SwapClassic(uint8_t* b, int32_t count, MTDataType kind, int32_t keyO
     case MTDataTypeDate:
       for (int32_t i = 0; i < count; ++i) Reverse(keys + keyLength * i, 8);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -108,7 +111,9 @@ HRESULT MTNode::ReadNode(int32_t number) {
   int32_t count = Word(1);
   if (!index_.IsLE()) count = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(count)));
   if (count < 0 || count > index_.maxKeys_) return E_FAIL;
-  if (!index_.IsLE()) SwapClassic(buffer_.data(), count, index_.kind_, index_.keyOffset_, index_.keyLength_, index_.shortKeysByUnit_);
+  if (!index_.IsLE())
+    SwapClassic(buffer_.data(), count, index_.kind_, index_.keyOffset_, index_.keyLength_,
+                index_.shortKeysByUnit_);
   block = number;
   clean = true;
   return S_OK;
@@ -121,7 +126,8 @@ HRESULT MTNode::Commit() {
     hr = index_.WriteBlock(block, buffer_.data());
   } else {
     std::vector<uint8_t> copy = buffer_;
-    SwapClassic(copy.data(), Count(), index_.kind_, index_.keyOffset_, index_.keyLength_, index_.shortKeysByUnit_);
+    SwapClassic(copy.data(), Count(), index_.kind_, index_.keyOffset_, index_.keyLength_,
+                index_.shortKeysByUnit_);
     hr = index_.WriteBlock(block, copy.data());
   }
   if (SUCCEEDED(hr)) clean = true;
@@ -148,7 +154,8 @@ const wchar_t* MTNode::KeyText(int32_t i) const {
       if (u != 0x20 && u != 0) break;
       --units;
     }
-    for (int32_t k = 0; k < units && n < MTKey::kMaxText; ++k) out[n++] = LoadAs<uint16_t>(p + 2 * k);
+    for (int32_t k = 0; k < units && n < MTKey::kMaxText; ++k)
+      out[n++] = LoadAs<uint16_t>(p + 2 * k);
   } else {
     int32_t bytes = L;
     while (bytes > 0 && (p[bytes - 1] == ' ' || p[bytes - 1] == 0)) --bytes;
@@ -225,8 +232,14 @@ void MTNode::SetKey(int32_t i, const MTKey& key) {
       break;
     }
     case MTDataTypeShort: StoreAs<int16_t>(p, static_cast<int16_t>(key.Number())); break;
-    case MTDataTypeLong: StoreAs<int32_t>(p, key.Kind() == MTDataTypeLong ? key.Long() : static_cast<int32_t>(key.Number())); break;
-    case MTDataTypeInt64: StoreAs<int64_t>(p, key.Kind() == MTDataTypeInt64 ? key.Int64() : static_cast<int64_t>(key.Number())); break;
+    case MTDataTypeLong:
+      StoreAs<int32_t>(
+          p, key.Kind() == MTDataTypeLong ? key.Long() : static_cast<int32_t>(key.Number()));
+      break;
+    case MTDataTypeInt64:
+      StoreAs<int64_t>(
+          p, key.Kind() == MTDataTypeInt64 ? key.Int64() : static_cast<int64_t>(key.Number()));
+      break;
     case MTDataTypeFloat: StoreAs<float>(p, static_cast<float>(key.Number())); break;
     case MTDataTypeDouble:
     case MTDataTypeDate: StoreAs<double>(p, key.Number()); break;
@@ -272,8 +285,7 @@ int MTNode::Compare(int32_t i, const MTKey& key) const {
       long double a = KeyNumber(i), b = key.Number();
       return FloatingEqual(a, b, 2.220446049250313e-16L) ? 0 : Sign(a, b);
     }
-    default:
-      return Sign(KeyNumber(i), key.Number());
+    default: return Sign(KeyNumber(i), key.Number());
   }
 }
 
@@ -281,17 +293,11 @@ int MTNode::ComparePair(int32_t i, const MTKey& key, int32_t value) const {
   int c;
   switch (index_.kind_) {
     case MTDataTypeString:
-    case MTDataTypeWString:
-      c = Compare(i, key);
-      break;
+    case MTDataTypeWString: c = Compare(i, key); break;
     case MTDataTypeShort:
     case MTDataTypeLong:
-    case MTDataTypeInt64:
-      c = Compare(i, key);
-      break;
-    default:
-      c = Sign(KeyNumber(i), key.Number());
-      break;
+    case MTDataTypeInt64: c = Compare(i, key); break;
+    default: c = Sign(KeyNumber(i), key.Number()); break;
   }
   if (c != 0) return c;
   int32_t v = Value(i);
@@ -350,7 +356,8 @@ bool MTNode::IsLastNode(const MTKey& key, bool inclusive) const {
 void MTNode::MoveEntries(MTNode& from, int32_t fromPos, MTNode& to, int32_t toPos, int32_t count) {
   if (count <= 0) return;
   int32_t L = index_.keyLength_;
-  std::memmove(to.buffer_.data() + 12 + 4 * toPos, from.buffer_.data() + 12 + 4 * fromPos, static_cast<size_t>(4 * count));
+  std::memmove(to.buffer_.data() + 12 + 4 * toPos, from.buffer_.data() + 12 + 4 * fromPos,
+               static_cast<size_t>(4 * count));
   std::memmove(to.GetKeyPtr(toPos), from.GetKeyPtr(fromPos), static_cast<size_t>(L) * count);
 }
 
@@ -405,13 +412,16 @@ void MTNode::Rebalance(MTNode& middle, MTNode& right) {
   std::memcpy(values.data(), buffer_.data() + 12, static_cast<size_t>(4 * nl));
   std::memcpy(values.data() + 4 * nl, right.buffer_.data() + 12, static_cast<size_t>(4 * nr));
   std::memcpy(keys.data(), GetKeyPtr(0), static_cast<size_t>(L) * nl);
-  std::memcpy(keys.data() + static_cast<size_t>(L) * nl, right.GetKeyPtr(0), static_cast<size_t>(L) * nr);
+  std::memcpy(keys.data() + static_cast<size_t>(L) * nl, right.GetKeyPtr(0),
+              static_cast<size_t>(L) * nr);
   MTNode* nodes[3] = {this, &middle, &right};
   int32_t from = 0;
   for (int k = 0; k < 3; ++k) {
     MTNode& n = *nodes[k];
-    std::memcpy(n.buffer_.data() + 12, values.data() + 4 * from, static_cast<size_t>(4 * counts[k]));
-    std::memcpy(n.GetKeyPtr(0), keys.data() + static_cast<size_t>(L) * from, static_cast<size_t>(L) * counts[k]);
+    std::memcpy(n.buffer_.data() + 12, values.data() + 4 * from,
+                static_cast<size_t>(4 * counts[k]));
+    std::memcpy(n.GetKeyPtr(0), keys.data() + static_cast<size_t>(L) * from,
+                static_cast<size_t>(L) * counts[k]);
     n.SetCount(counts[k]);
     from += counts[k];
   }

@@ -285,7 +285,8 @@ HRESULT SortValues(VARIANT** values, int32_t count, MTDataType kind, bool int64A
 
 }  // namespace
 
-HRESULT MTIndex::Search(VARIANT** values, int32_t count, ovixSQLPredicates predicate, recordkitlib::RecNumSet* ids) {
+HRESULT MTIndex::Search(VARIANT** values, int32_t count, ovixSQLPredicates predicate,
+                        recordkitlib::RecNumSet* ids) {
   if (bulk_) return E_UNEXPECTED;
   if (!file_ || depth_ == 0) return E_UNEXPECTED;
   if (count <= 0 || !values || !values[0] || values[0]->vt == VT_NULL) {
@@ -334,7 +335,8 @@ HRESULT MTIndex::Search(VARIANT** values, int32_t count, ovixSQLPredicates predi
       MTKey upper(*values[1]);
       if (predicate == ovixSQLPredicateBetween) {
         if (check(Search(key, true, s))) check(s.ReadTo(upper, true, ids));
-      } else if (check(SearchFirst(s)) && check(s.ReadTo(key, false, ids)) && check(s.SkipTo(upper, true))) {
+      } else if (check(SearchFirst(s)) && check(s.ReadTo(key, false, ids)) &&
+                 check(s.SkipTo(upper, true))) {
         check(s.ReadToEnd(ids));
       }
       break;
@@ -367,7 +369,8 @@ HRESULT MTIndex::Search(VARIANT** values, int32_t count, ovixSQLPredicates predi
       std::wstring pattern = values[0]->bstrVal;
       size_t wild = pattern.find_first_of(L"%_");
       if (wild == 0 || pattern.empty()) return E_FAIL;
-      std::wstring prefix = wild == std::wstring::npos ? pattern.substr(0, pattern.size() - 1) : pattern.substr(0, wild);
+      std::wstring prefix = wild == std::wstring::npos ? pattern.substr(0, pattern.size() - 1)
+                                                       : pattern.substr(0, wild);
       MTKey prefixKey(prefix.c_str(), true);
       if (!check(Search(prefixKey, true, s))) break;
       MTKey entry;
@@ -376,15 +379,14 @@ HRESULT MTIndex::Search(VARIANT** values, int32_t count, ovixSQLPredicates predi
         if (!check(s.Next(entry, value)) || hr == S_FALSE) break;
         const wchar_t* text = entry.Text() ? entry.Text() : L"";
         if (std::wcsncmp(text, prefix.c_str(), prefix.size()) != 0) break;
-        if (truncated_ ||
-            recordkitlib::SqlParse::PatternMatch(text, static_cast<int32_t>(std::wcslen(text)), pattern.c_str(),
-                                   static_cast<int32_t>(pattern.size()), true, 0))
+        if (truncated_ || recordkitlib::SqlParse::PatternMatch(
+                              text, static_cast<int32_t>(std::wcslen(text)), pattern.c_str(),
+                              static_cast<int32_t>(pattern.size()), true, 0))
           if (ids) ids->Add(value);
       }
       break;
     }
-    default:
-      return E_FAIL;
+    default: return E_FAIL;
   }
   if (FAILED(hr)) return hr;
   return truncated_ ? S_FALSE : S_OK;

@@ -18,7 +18,8 @@ inline int CompareLeadingInt(const recordkitlib::ExternalSort::SortElement* a,
 }
 
 template <typename T>
-int NumericCompare(const recordkitlib::ExternalSort::SortElement* a, const recordkitlib::ExternalSort::SortElement* b) {
+int NumericCompare(const recordkitlib::ExternalSort::SortElement* a,
+                   const recordkitlib::ExternalSort::SortElement* b) {
   T x, y;
   std::memcpy(&x, static_cast<const uint8_t*>(a->data) + 4, sizeof x);
   std::memcpy(&y, static_cast<const uint8_t*>(b->data) + 4, sizeof y);

@@ -67,7 +67,8 @@ size_t ToCodePage(uint32_t codePage, const wchar_t* text, uint8_t* out, size_t c
   return n;
 }
 
-size_t FromCodePage(uint32_t codePage, const uint8_t* bytes, size_t count, wchar_t* out, size_t capacity) {
+size_t FromCodePage(uint32_t codePage, const uint8_t* bytes, size_t count, wchar_t* out,
+                    size_t capacity) {
   size_t n = 0;
   for (size_t i = 0; i < count && n < capacity;) {
     uint32_t c = bytes[i];

@@ -10,7 +10,8 @@ namespace pagestore::mttext {
 // `capacity` bytes, never a partial character; answers the count written.
 size_t ToCodePage(uint32_t codePage, const wchar_t* text, uint8_t* out, size_t capacity);
 // The reverse; writes at most `capacity` characters and answers the count written.
-size_t FromCodePage(uint32_t codePage, const uint8_t* bytes, size_t count, wchar_t* out, size_t capacity);
+size_t FromCodePage(uint32_t codePage, const uint8_t* bytes, size_t count, wchar_t* out,
+                    size_t capacity);
 
 // A variant date's whole days as a calendar date and back (time 00:00).
 bool DateToYmd(double date, int& year, int& month, int& day);

@@ -146,7 +146,8 @@ HRESULT MTIndex::DoInsert(int32_t level, const MTKey& key, int32_t value) {
   return SplitThree(level, *left, right, p + left->Count(), key, value);
 }
 
-HRESULT MTIndex::SplitThree(int32_t level, MTNode& left, MTNode& right, int32_t p, const MTKey& key, int32_t value) {
+HRESULT MTIndex::SplitThree(int32_t level, MTNode& left, MTNode& right, int32_t p, const MTKey& key,
+                            int32_t value) {
   bool leaf = left.IsLeaf();
   int32_t middleBlock = 0;
   HRESULT hr = AssignNewNodeIndex(middleBlock);
@@ -171,7 +172,8 @@ HRESULT MTIndex::SplitThree(int32_t level, MTNode& left, MTNode& right, int32_t 
     receiver = right.block;
   }
   if (leaf) IncrementEntryCount();
-  if (FAILED(hr = left.Commit()) || FAILED(hr = middle.Commit()) || FAILED(hr = right.Commit())) return hr;
+  if (FAILED(hr = left.Commit()) || FAILED(hr = middle.Commit()) || FAILED(hr = right.Commit()))
+    return hr;
   hr = FindInParent(level, left.block);
   if (FAILED(hr)) return hr;
   MTKey middleLast, leftLast;

@@ -22,11 +22,12 @@ constexpr struct {
   unsigned char id;
   unsigned long codePage;
 } kDBase2Cpg[] = {
-    {0x08, 865}, {0x09, 437}, {0x0A, 850}, {0x0B, 437}, {0x0D, 437}, {0x0E, 850}, {0x0F, 437}, {0x10, 850},
-    {0x11, 437}, {0x12, 850}, {0x13, 932}, {0x14, 850}, {0x15, 437}, {0x16, 850}, {0x17, 865}, {0x18, 437},
-    {0x19, 437}, {0x1A, 850}, {0x1B, 437}, {0x1C, 863}, {0x1D, 850}, {0x1F, 852}, {0x20, 867}, {0x22, 852},
-    {0x23, 852}, {0x24, 860}, {0x25, 850}, {0x26, 866}, {0x37, 850}, {0x40, 852}, {0x4D, 936}, {0x4E, 949},
-    {0x4F, 950}, {0x50, 874}, {0x58, 1252}, {0x59, 1252}, {0x86, 737}, {0x87, 852}, {0x88, 857},
+    {0x08, 865},  {0x09, 437}, {0x0A, 850}, {0x0B, 437}, {0x0D, 437}, {0x0E, 850}, {0x0F, 437},
+    {0x10, 850},  {0x11, 437}, {0x12, 850}, {0x13, 932}, {0x14, 850}, {0x15, 437}, {0x16, 850},
+    {0x17, 865},  {0x18, 437}, {0x19, 437}, {0x1A, 850}, {0x1B, 437}, {0x1C, 863}, {0x1D, 850},
+    {0x1F, 852},  {0x20, 867}, {0x22, 852}, {0x23, 852}, {0x24, 860}, {0x25, 850}, {0x26, 866},
+    {0x37, 850},  {0x40, 852}, {0x4D, 936}, {0x4E, 949}, {0x4F, 950}, {0x50, 874}, {0x58, 1252},
+    {0x59, 1252}, {0x86, 737}, {0x87, 852}, {0x88, 857},
 };
 
 // Language id x 1,000,000 + code page to language-driver id, used when "cpgdbase.txt" is missing;
@@ -35,13 +36,14 @@ constexpr struct {
   unsigned long key;
   unsigned char id;
 } kCpg2DBase[] = {
-    {15000865, 0x08}, {6000865, 0x08},  {19000437, 0x09}, {19000850, 0x0A}, {11000437, 0x0B}, {12000437, 0x0D},
-    {12000850, 0x0E}, {7000437, 0x0F},  {7000850, 0x10},  {16000437, 0x11}, {16000850, 0x12}, {17000932, 0x13},
-    {10000850, 0x14}, {29000437, 0x15}, {29000850, 0x16}, {20000865, 0x17}, {10000437, 0x18}, {9000850, 0x1A},
-    {9000437, 0x1B},  {12000863, 0x1C}, {12000850, 0x1D}, {5000852, 0x1F},  {27000852, 0x1F}, {5000867, 0x20},
-    {14000852, 0x22}, {21000852, 0x23}, {22000860, 0x24}, {22000850, 0x25}, {25000866, 0x26}, {9000850, 0x37},
-    {24000852, 0x40}, {4000936, 0x4D},  {18000949, 0x4E}, {4000950, 0x4F},  {874, 0x50},      {10001252, 0x59},
-    {8000737, 0x86},  {36000852, 0x87}, {31000857, 0x88},
+    {15000865, 0x08}, {6000865, 0x08},  {19000437, 0x09}, {19000850, 0x0A}, {11000437, 0x0B},
+    {12000437, 0x0D}, {12000850, 0x0E}, {7000437, 0x0F},  {7000850, 0x10},  {16000437, 0x11},
+    {16000850, 0x12}, {17000932, 0x13}, {10000850, 0x14}, {29000437, 0x15}, {29000850, 0x16},
+    {20000865, 0x17}, {10000437, 0x18}, {9000850, 0x1A},  {9000437, 0x1B},  {12000863, 0x1C},
+    {12000850, 0x1D}, {5000852, 0x1F},  {27000852, 0x1F}, {5000867, 0x20},  {14000852, 0x22},
+    {21000852, 0x23}, {22000860, 0x24}, {22000850, 0x25}, {25000866, 0x26}, {9000850, 0x37},
+    {24000852, 0x40}, {4000936, 0x4D},  {18000949, 0x4E}, {4000950, 0x4F},  {874, 0x50},
+    {10001252, 0x59}, {8000737, 0x86},  {36000852, 0x87}, {31000857, 0x88},
 };
 
 // The system's ANSI and OEM code pages by the user's primary language.
@@ -62,13 +64,24 @@ SystemCodePages SystemPages() {
     case 0x12: return {949, 949};
     case 0x1E: return {874, 874};
     case 0x2A: return {1258, 1258};
-    case 0x19: case 0x22: case 0x23: case 0x02: return {1251, 866};
-    case 0x05: case 0x15: case 0x0E: case 0x1B: case 0x24: case 0x1A: case 0x18: return {1250, 852};
+    case 0x19:
+    case 0x22:
+    case 0x23:
+    case 0x02: return {1251, 866};
+    case 0x05:
+    case 0x15:
+    case 0x0E:
+    case 0x1B:
+    case 0x24:
+    case 0x1A:
+    case 0x18: return {1250, 852};
     case 0x08: return {1253, 737};
     case 0x1F: return {1254, 857};
     case 0x0D: return {1255, 862};
     case 0x01: return {1256, 720};
-    case 0x25: case 0x26: case 0x27: return {1257, 775};
+    case 0x25:
+    case 0x26:
+    case 0x27: return {1257, 775};
     case 0x09: return {1252, 437};
     default: return {1252, 850};
   }
@@ -152,7 +165,8 @@ bool CodePage::SetCodePage(unsigned char languageDriver) {
   } else {
     if (!dbase2cpg_) LoadDBase2CPG();
     unsigned long found = 0;
-    if (!dbase2cpg_->Lookup(languageDriver, found) || found == 0 || found > UINT32_MAX) return false;
+    if (!dbase2cpg_->Lookup(languageDriver, found) || found == 0 || found > UINT32_MAX)
+      return false;
     number = static_cast<uint32_t>(found);
   }
   if (number != number_) Select(number);
@@ -182,8 +196,7 @@ bool CodePage::SetCodePage(ovixCodePageEnum kind) {
       number_ = 65001;
       kind_ = kind;
       break;
-    default:
-      return false;
+    default: return false;
   }
   LoadMatchTables();
   return true;
@@ -214,9 +227,9 @@ uint32_t CodePage::FindCodePageId(const String& name) const {
     const wchar_t* word;
     int which;  // 0 fixed number, 1 OEM, 2 ANSI, 3 ISO
     uint32_t number;
-  } words[] = {{L"BIG5", 0, 950}, {L"SJIS", 0, 932}, {L"ALARABI", 0, 448}, {L"OEM", 1, 0},
-               {L"ANSI", 2, 0},   {L"EUC", 3, 0},    {L"ISO", 3, 0},       {L"UTF8", 0, 65001},
-               {L"UTF-8", 0, 65001}};
+  } words[] = {{L"BIG5", 0, 950}, {L"SJIS", 0, 932},   {L"ALARABI", 0, 448},
+               {L"OEM", 1, 0},    {L"ANSI", 2, 0},     {L"EUC", 3, 0},
+               {L"ISO", 3, 0},    {L"UTF8", 0, 65001}, {L"UTF-8", 0, 65001}};
   for (const auto& w : words) {
     if (upper.find(w.word) == std::wstring::npos) continue;
     switch (w.which) {
@@ -232,24 +245,23 @@ uint32_t CodePage::FindCodePageId(const String& name) const {
 String CodePage::GetCodePageName() const {
   String name;
   switch (kind_) {
-    case ovixCodePageANSI:
-      name.Format(L"ANSI %d", static_cast<int>(number_));
-      break;
+    case ovixCodePageANSI: name.Format(L"ANSI %d", static_cast<int>(number_)); break;
     case ovixCodePageOEM:
-      if (number_ == 448) name = L"ALARABI";
-      else if (number_ == 449) name = L"ASMO 449";
-      else name.Format(L"OEM %d", static_cast<int>(number_));
+      if (number_ == 448)
+        name = L"ALARABI";
+      else if (number_ == 449)
+        name = L"ASMO 449";
+      else
+        name.Format(L"OEM %d", static_cast<int>(number_));
       break;
     case ovixCodePageISO:
-      if (IsFarEast()) name = L"EUC";
-      else name.Format(L"ISO %d", static_cast<int>(number_));
+      if (IsFarEast())
+        name = L"EUC";
+      else
+        name.Format(L"ISO %d", static_cast<int>(number_));
       break;
-    case ovixCodePageUTF8:
-      name = L"UTF-8";
-      break;
-    default:
-      name.Format(L"Default %d", static_cast<int>(number_));
-      break;
+    case ovixCodePageUTF8: name = L"UTF-8"; break;
+    default: name.Format(L"Default %d", static_cast<int>(number_)); break;
   }
   return name;
 }
@@ -301,8 +313,9 @@ bool CodePage::GetDefaultPath(wchar_t* buffer, int size) {
   if (folder.empty() || folder.size() >= static_cast<size_t>(size)) {
     // Two levels above the library file: <root>/lib/libovix_pagestore.so gives <root>.
     wchar_t module[4096];
-    const DWORD n = GetModuleFileNameW(GetModuleFromAddress(reinterpret_cast<const void*>(&CodePage::GetDefaultPath)),
-                                       module, 4096);
+    const DWORD n = GetModuleFileNameW(
+        GetModuleFromAddress(reinterpret_cast<const void*>(&CodePage::GetDefaultPath)), module,
+        4096);
     if (n == 0 || n >= 4096) return false;
     folder.assign(module, n);
     for (int i = 0; i < 2; ++i) {
@@ -328,11 +341,14 @@ FILE* OpenTableFile(const wchar_t* name) {
 }  // namespace
 
 int CodePage::LoadDBase2CPG() {
-  if (!dbase2cpg_) dbase2cpg_ = std::make_unique<Hash<unsigned char, unsigned char, unsigned long, unsigned long>>(17);
+  if (!dbase2cpg_)
+    dbase2cpg_ =
+        std::make_unique<Hash<unsigned char, unsigned char, unsigned long, unsigned long>>(17);
   if (FILE* f = OpenTableFile(L"dbasecpg.txt")) {
     unsigned short id;
     unsigned long number;
-    while (std::fscanf(f, "%hu %lu", &id, &number) == 2) dbase2cpg_->SetAt(static_cast<unsigned char>(id), number);
+    while (std::fscanf(f, "%hu %lu", &id, &number) == 2)
+      dbase2cpg_->SetAt(static_cast<unsigned char>(id), number);
     std::fclose(f);
   } else {
     for (const auto& row : kDBase2Cpg) dbase2cpg_->SetAt(row.id, row.codePage);
@@ -341,11 +357,14 @@ int CodePage::LoadDBase2CPG() {
 }
 
 int CodePage::LoadCPG2DBase() {
-  if (!cpg2dbase_) cpg2dbase_ = std::make_unique<Hash<unsigned long, unsigned long, unsigned char, unsigned char>>(17);
+  if (!cpg2dbase_)
+    cpg2dbase_ =
+        std::make_unique<Hash<unsigned long, unsigned long, unsigned char, unsigned char>>(17);
   if (FILE* f = OpenTableFile(L"cpgdbase.txt")) {
     unsigned long key;
     unsigned short id;
-    while (std::fscanf(f, "%lu %hu", &key, &id) == 2) cpg2dbase_->SetAt(key, static_cast<unsigned char>(id));
+    while (std::fscanf(f, "%lu %hu", &key, &id) == 2)
+      cpg2dbase_->SetAt(key, static_cast<unsigned char>(id));
     std::fclose(f);
   } else {
     for (const auto& row : kCpg2DBase) cpg2dbase_->SetAt(row.key, row.id);
@@ -355,7 +374,8 @@ int CodePage::LoadCPG2DBase() {
 
 unsigned char CodePage::GetDBaseLDId() {
   if (!cpg2dbase_) LoadCPG2DBase();
-  const unsigned long key = static_cast<unsigned long>(OVIXLocale::GetLangID()) * 1000000ul + number_;
+  const unsigned long key =
+      static_cast<unsigned long>(OVIXLocale::GetLangID()) * 1000000ul + number_;
   unsigned char id = 0;
   if (cpg2dbase_->Lookup(key, id)) return id;
   return kind_ == ovixCodePageANSI ? 0x57 : 0;
@@ -363,14 +383,16 @@ unsigned char CodePage::GetDBaseLDId() {
 
 void CodePage::LoadMatchTables() {
   DropTables();
-  if (IsFarEast() || kind_ == ovixCodePageUTF8 || kind_ == ovixCodePageDefault || number_ == 88591 ||
-      number_ > 885920 || (kind_ == ovixCodePageANSI && number_ == GetAnsiCP()) ||
+  if (IsFarEast() || kind_ == ovixCodePageUTF8 || kind_ == ovixCodePageDefault ||
+      number_ == 88591 || number_ > 885920 ||
+      (kind_ == ovixCodePageANSI && number_ == GetAnsiCP()) ||
       (kind_ == ovixCodePageOEM && number_ == GetOemCP()))
     return;
   wchar_t folder[4096];
   const bool haveFolder = GetDefaultPath(folder, 4096);
   if (number_ == 448 || number_ == 449) {
-    init_arab7(haveFolder ? std::wstring(folder) + (number_ == 448 ? L"/alarabi7index.txt" : L"/arabic7index.txt")
+    init_arab7(haveFolder ? std::wstring(folder) +
+                                (number_ == 448 ? L"/alarabi7index.txt" : L"/arabic7index.txt")
                           : std::wstring());
     return;
   }
@@ -380,7 +402,8 @@ void CodePage::LoadMatchTables() {
   for (int b = 0x80; b <= 0xFF; ++b) {
     const char source[2] = {static_cast<char>(b), 0};
     wchar_t wide[2] = {0, 0};
-    const bool known = SystemToWide(number_, source, 1, wide, 2) && wide[0] != 0 && wide[0] <= 0xFFFF;
+    const bool known =
+        SystemToWide(number_, source, 1, wide, 2) && wide[0] != 0 && wide[0] <= 0xFFFF;
     table[b - 0x80] = known ? static_cast<uint16_t>(wide[0]) : 0xFFFD;
   }
   if (haveFolder) {
@@ -398,7 +421,8 @@ void CodePage::LoadMatchTables() {
     }
   }
   reverse_ = std::make_unique<Hash<uint16_t, uint16_t, unsigned char, unsigned char>>(17);
-  for (int b = 0x80; b <= 0xFF; ++b) reverse_->SetAt(table[b - 0x80], static_cast<unsigned char>(b));
+  for (int b = 0x80; b <= 0xFF; ++b)
+    reverse_->SetAt(table[b - 0x80], static_cast<unsigned char>(b));
   upperHalf_ = std::move(table);
 }
 

@@ -59,7 +59,8 @@ size_t BoundedLength(const char* s, size_t limit) {
 
 // ---- System conversions ----
 
-bool CodePage::SystemToWide(uint32_t number, const char* source, size_t length, wchar_t* destination, int size) {
+bool CodePage::SystemToWide(uint32_t number, const char* source, size_t length,
+                            wchar_t* destination, int size) {
   if (size <= 0) return false;
   const auto* s = reinterpret_cast<const unsigned char*>(source);
   size_t i = 0;
@@ -120,16 +121,14 @@ bool CodePage::Source2Native(const char* source, wchar_t* destination, int size)
   if (!source || !destination || size <= 0) return false;
   switch (kind_) {
     case ovixCodePageDefault:
-    case ovixCodePageANSI:
-      return Ansi2CharBuff(source, destination, size);
+    case ovixCodePageANSI: return Ansi2CharBuff(source, destination, size);
     case ovixCodePageOEM: {
-      const int n = static_cast<int>(std::min<size_t>(std::strlen(source) + 1, static_cast<size_t>(size)));
+      const int n =
+          static_cast<int>(std::min<size_t>(std::strlen(source) + 1, static_cast<size_t>(size)));
       return Oem2CharBuff(source, destination, n);
     }
-    case ovixCodePageISO:
-      return Iso2CharBuff(source, destination, size);
-    case ovixCodePageUTF8:
-      return Utf82CharBuff(source, destination, size);
+    case ovixCodePageISO: return Iso2CharBuff(source, destination, size);
+    case ovixCodePageUTF8: return Utf82CharBuff(source, destination, size);
   }
   return false;
 }
@@ -138,14 +137,10 @@ bool CodePage::Native2Source(const wchar_t* source, char* destination, int size)
   if (!source || !destination || size <= 0) return false;
   switch (kind_) {
     case ovixCodePageDefault:
-    case ovixCodePageANSI:
-      return Char2AnsiBuff(source, destination, size);
-    case ovixCodePageOEM:
-      return Char2OemBuff(source, destination, size);
-    case ovixCodePageISO:
-      return Char2IsoBuff(source, destination, size);
-    case ovixCodePageUTF8:
-      return Char2Utf8Buff(source, destination, size);
+    case ovixCodePageANSI: return Char2AnsiBuff(source, destination, size);
+    case ovixCodePageOEM: return Char2OemBuff(source, destination, size);
+    case ovixCodePageISO: return Char2IsoBuff(source, destination, size);
+    case ovixCodePageUTF8: return Char2Utf8Buff(source, destination, size);
   }
   return false;
 }
@@ -172,7 +167,8 @@ void CodePage::Src2Ntv8Bit(const char* source, wchar_t* destination, int size) {
   const size_t n = std::min(std::strlen(source) + 1, static_cast<size_t>(size));
   const auto* s = reinterpret_cast<const unsigned char*>(source);
   for (size_t i = 0; i < n; ++i)
-    destination[i] = s[i] < 0x80 ? static_cast<wchar_t>(s[i]) : static_cast<wchar_t>(upperHalf_[s[i] - 0x80]);
+    destination[i] =
+        s[i] < 0x80 ? static_cast<wchar_t>(s[i]) : static_cast<wchar_t>(upperHalf_[s[i] - 0x80]);
   destination[std::min(n, static_cast<size_t>(size - 1))] = 0;
 }
 
@@ -182,8 +178,10 @@ void CodePage::Ntv2Src8Bit(const wchar_t* source, char* destination, int size) {
   for (; i < size - 1 && source[i] != 0; ++i) {
     const uint32_t c = static_cast<uint32_t>(source[i]);
     unsigned char b = '_';
-    if (c < 0x80) b = static_cast<unsigned char>(c);
-    else if (reverse_) reverse_->Lookup(static_cast<uint16_t>(c & 0xFFFF), b);
+    if (c < 0x80)
+      b = static_cast<unsigned char>(c);
+    else if (reverse_)
+      reverse_->Lookup(static_cast<uint16_t>(c & 0xFFFF), b);
     destination[i] = static_cast<char>(b);
   }
   destination[i] = 0;
@@ -216,8 +214,10 @@ bool CodePage::Oem2CharBuff(const char* source, wchar_t* destination, int size) 
     }
     std::vector<unsigned char> windows(static_cast<size_t>(size) + 1, 0);
     From_Arab7_To_Wincode(reinterpret_cast<const unsigned char*>(source), windows.data(), size);
-    return SystemToWide(1256, reinterpret_cast<const char*>(windows.data()),
-                        BoundedLength(reinterpret_cast<const char*>(windows.data()), windows.size()), destination, size);
+    return SystemToWide(
+        1256, reinterpret_cast<const char*>(windows.data()),
+        BoundedLength(reinterpret_cast<const char*>(windows.data()), windows.size()), destination,
+        size);
   }
   if (upperHalf_) {
     Src2Ntv8Bit(source, destination, size);
@@ -243,7 +243,8 @@ bool CodePage::Char2OemBuff(const wchar_t* source, char* destination, int size) 
                           reinterpret_cast<unsigned char*>(destination), size);
     return true;
   }
-  const int n = static_cast<int>(std::min<size_t>(std::wcslen(source) + 1, static_cast<size_t>(size)));
+  const int n =
+      static_cast<int>(std::min<size_t>(std::wcslen(source) + 1, static_cast<size_t>(size)));
   if (reverse_) {
     Ntv2Src8Bit(source, destination, n);
     return true;
@@ -254,7 +255,8 @@ bool CodePage::Char2OemBuff(const wchar_t* source, char* destination, int size) 
 bool CodePage::Iso2CharBuff(const char* source, wchar_t* destination, int size) {
   if (size <= 0) return false;
   if (number_ == 88591) return Ansi2CharBuff(source, destination, size);
-  const int n = static_cast<int>(std::min<size_t>(std::strlen(source) + 1, static_cast<size_t>(size)));
+  const int n =
+      static_cast<int>(std::min<size_t>(std::strlen(source) + 1, static_cast<size_t>(size)));
   if (!IsFarEast()) {
     if (upperHalf_) {
       Src2Ntv8Bit(source, destination, n);
@@ -288,7 +290,8 @@ bool CodePage::Iso2CharBuff(const char* source, wchar_t* destination, int size) 
 bool CodePage::Char2IsoBuff(const wchar_t* source, char* destination, int size) {
   if (size <= 0) return false;
   if (number_ == 88591) return Char2AnsiBuff(source, destination, size);
-  const int n = static_cast<int>(std::min<size_t>(std::wcslen(source) + 1, static_cast<size_t>(size)));
+  const int n =
+      static_cast<int>(std::min<size_t>(std::wcslen(source) + 1, static_cast<size_t>(size)));
   if (!IsFarEast()) {
     if (reverse_) {
       Ntv2Src8Bit(source, destination, n);
@@ -310,7 +313,8 @@ bool CodePage::Char2IsoBuff(const wchar_t* source, char* destination, int size) 
   if (lang == 0x11) {
     std::vector<char> sjis(static_cast<size_t>(size) + 1, 0);
     SystemFromWide(932, source, sjis.data(), size + 1);
-    SJIS2EUC(reinterpret_cast<const unsigned char*>(sjis.data()), reinterpret_cast<unsigned char*>(destination), size);
+    SJIS2EUC(reinterpret_cast<const unsigned char*>(sjis.data()),
+             reinterpret_cast<unsigned char*>(destination), size);
     return true;
   }
   return Char2AnsiBuff(source, destination, size);
@@ -381,14 +385,20 @@ bool CodePage::Char2Utf8Buff(const wchar_t* source, char* destination, int size)
   int o = 0;
   for (size_t i = 0; source[i] != 0; ++i) {
     const uint32_t c = static_cast<uint32_t>(source[i]);
-    int length = c <= 0x7F ? 1 : c <= 0x7FF ? 2 : c <= 0xFFFF ? 3 : c <= 0x1FFFFF ? 4 : c <= 0x3FFFFFF ? 5 : 6;
+    int length = c <= 0x7F        ? 1
+                 : c <= 0x7FF     ? 2
+                 : c <= 0xFFFF    ? 3
+                 : c <= 0x1FFFFF  ? 4
+                 : c <= 0x3FFFFFF ? 5
+                                  : 6;
     if (o + length > size - 1) break;
     if (length == 1) {
       destination[o++] = static_cast<char>(c);
       continue;
     }
     static const unsigned char kLead[7] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
-    for (int k = length - 1; k > 0; --k) destination[o + k] = static_cast<char>(0x80 | ((c >> (6 * (length - 1 - k))) & 0x3F));
+    for (int k = length - 1; k > 0; --k)
+      destination[o + k] = static_cast<char>(0x80 | ((c >> (6 * (length - 1 - k))) & 0x3F));
     destination[o] = static_cast<char>(kLead[length] | (c >> (6 * (length - 1))));
     o += length;
   }
@@ -398,7 +408,8 @@ bool CodePage::Char2Utf8Buff(const wchar_t* source, char* destination, int size)
 
 // ---- 7-bit Arabic ----
 
-void CodePage::From_Arab7_To_Wincode(const unsigned char* source, unsigned char* destination, int size) {
+void CodePage::From_Arab7_To_Wincode(const unsigned char* source, unsigned char* destination,
+                                     int size) {
   if (size <= 0) return;
   int count = size - 1;
   int o = 0;
@@ -452,7 +463,8 @@ void CodePage::From_Arab7_To_Wincode(const unsigned char* source, unsigned char*
   destination[o] = 0;
 }
 
-void CodePage::From_Wincode_To_Arab7(const unsigned char* source, unsigned char* destination, int size) {
+void CodePage::From_Wincode_To_Arab7(const unsigned char* source, unsigned char* destination,
+                                     int size) {
   if (size <= 0) return;
   int count = size - 1;
   int o = 0;
@@ -494,7 +506,8 @@ int CodePage::EUC2SJIS(const unsigned char* source, unsigned char* destination, 
       if (o + 2 > size - 1) break;
       const unsigned c1 = c - 0x80, c2 = source[i + 1] - 0x80u;
       destination[o++] = static_cast<unsigned char>((c1 + 1) / 2 + (c1 < 0x5F ? 0x70 : 0xB0));
-      destination[o++] = static_cast<unsigned char>((c1 & 1) ? (c2 < 0x60 ? c2 + 0x1F : c2 + 0x20) : c2 + 0x7E);
+      destination[o++] =
+          static_cast<unsigned char>((c1 & 1) ? (c2 < 0x60 ? c2 + 0x1F : c2 + 0x20) : c2 + 0x7E);
       i += 2;
     } else if (c == 0x8E && source[i + 1] != 0) {
       destination[o++] = source[i + 1];
@@ -551,13 +564,16 @@ void CodePage::EucTwToWide(const char* source, wchar_t* destination, int size) {
       destination[o++] = static_cast<wchar_t>(s[i++]);
       continue;
     }
-    if (pairByte(s[i]) && pairByte(s[i + 1])) length = 2;
-    else if (s[i] == 0x8E && s[i + 1] >= 0xA1 && s[i + 1] <= 0xB0 && pairByte(s[i + 2]) && pairByte(s[i + 3]))
+    if (pairByte(s[i]) && pairByte(s[i + 1]))
+      length = 2;
+    else if (s[i] == 0x8E && s[i + 1] >= 0xA1 && s[i + 1] <= 0xB0 && pairByte(s[i + 2]) &&
+             pairByte(s[i + 3]))
       length = 4;
     wchar_t wide[2] = {0, 0};
     // The system converter knows planes 1 to 3; other planes have no character here.
     const bool known = length == 2 || (length == 4 && s[i + 1] <= 0xA3);
-    if (known && SystemToWide(885950, reinterpret_cast<const char*>(s + i), length, wide, 2) && wide[0] != 0) {
+    if (known && SystemToWide(885950, reinterpret_cast<const char*>(s + i), length, wide, 2) &&
+        wide[0] != 0) {
       destination[o++] = wide[0];
       i += length;
     } else {

@@ -27,7 +27,9 @@ bool ReadExact(FileHandle& f, void* buffer, int64_t n) { return f.Read(buffer, n
 
 DBase::DBase() : codePage_(CodePage::ovixCodePageDefault) { fields_.reserve(5); }
 
-DBase::DBase(const String& path) : path_(path), codePage_(CodePage::ovixCodePageDefault) { fields_.reserve(5); }
+DBase::DBase(const String& path) : path_(path), codePage_(CodePage::ovixCodePageDefault) {
+  fields_.reserve(5);
+}
 
 DBase::~DBase() { Close(); }
 
@@ -112,8 +114,8 @@ bool DBase::Open(bool readOnly, bool share, CodePage::ovixCodePageEnum kind) {
   // record, a header inside the file, and the records it counts.
   const int64_t headerLength = header_.headerLength;
   const int64_t recordLength = header_.recordLength;
-  if (headerLength < 32 || headerLength > fileLength || recordLength < 1 || header_.numRecords < 0 ||
-      headerLength + recordLength * header_.numRecords > fileLength) {
+  if (headerLength < 32 || headerLength > fileLength || recordLength < 1 ||
+      header_.numRecords < 0 || headerLength + recordLength * header_.numRecords > fileLength) {
     error_ = 22;
     file_.reset();
     return false;
@@ -132,7 +134,8 @@ bool DBase::Open(bool readOnly, bool share, CodePage::ovixCodePageEnum kind) {
   }
 
   const int count = static_cast<int>((headerLength - 32) / 32);
-  const size_t textSize = recordLength <= 10 ? 512 : std::max<size_t>(static_cast<size_t>(recordLength) + 1, 512);
+  const size_t textSize =
+      recordLength <= 10 ? 512 : std::max<size_t>(static_cast<size_t>(recordLength) + 1, 512);
   record_.assign(static_cast<size_t>(recordLength) + 1, ' ');
   fieldText_.assign(textSize, 0);
   wideText_.assign(textSize, 0);
@@ -189,7 +192,8 @@ bool DBase::Create(CodePage::ovixCodePageEnum kind) {
   header_.reserved[17] = codePage_.GetDBaseLDId();
   if (header_.reserved[17] == 0) WriteCodePageName(codePage_.GetCodePageName());
   const uint8_t tail[2] = {kHeaderEnd, kFileEnd};
-  if (!file->Seek(0) || !file->Write(&header_, sizeof header_) || !file->Write(tail, 2) || !file->Flush()) {
+  if (!file->Seek(0) || !file->Write(&header_, sizeof header_) || !file->Write(tail, 2) ||
+      !file->Flush()) {
     file.reset();
     pagestore::RemovePath(path_.str());
     error_ = 15;
@@ -300,8 +304,7 @@ int DBase::CheckLengthAndScale(int type, int& width, int& decimals) {
       if (width == 1 && decimals != 0) return 16;
       if (decimals > 0 && decimals + 2 > width) return 16;
       return 0;
-    default:
-      return 16;
+    default: return 16;
   }
 }
 
@@ -341,7 +344,8 @@ bool DBase::IndexExists(int field, FileSystemPath& indexPath, bool& current) con
   current = false;
   FileSystemPath table(path_);
   wchar_t name[600];
-  std::swprintf(name, 600, L"%ls.%ls.atx", table.GetBaseName().c_str(), GetFieldName(field).c_str());
+  std::swprintf(name, 600, L"%ls.%ls.atx", table.GetBaseName().c_str(),
+                GetFieldName(field).c_str());
   String folder = table.GetPath(true);
   indexPath = FileSystemPath(folder + name);
   struct stat indexStat, tableStat;
@@ -478,11 +482,13 @@ bool DBase::IsRecordDeleted(int record) {
 }
 
 bool DBase::CopyRecordBuffer(int from, int to) {
-  if (!file_ || from < 0 || to < 0 || from >= header_.numRecords || to >= header_.numRecords) return false;
+  if (!file_ || from < 0 || to < 0 || from >= header_.numRecords || to >= header_.numRecords)
+    return false;
   loaded_ = -1;
   const int64_t length = header_.recordLength;
   const int64_t base = header_.headerLength;
-  if (!file_->Seek(base + length * from) || !ReadExact(*file_, record_.data(), length)) return false;
+  if (!file_->Seek(base + length * from) || !ReadExact(*file_, record_.data(), length))
+    return false;
   record_[0] = ' ';
   if (!file_->Seek(base + length * to) || !file_->Write(record_.data(), length)) return false;
   file_->Flush();
@@ -507,7 +513,8 @@ bool DBase::CopyBack(FileHandle& temp, const std::wstring& tempPath) {
 }
 
 bool DBase::RewriteTable(const std::vector<FieldRecord>& descriptors, int64_t recordLength,
-                         const std::function<void(const uint8_t*, uint8_t*)>& reshape, HeaderRecord& result) {
+                         const std::function<void(const uint8_t*, uint8_t*)>& reshape,
+                         HeaderRecord& result) {
   const std::wstring tempPath = pagestore::TemporaryFileName(L"DBF", L".DBF");
   if (tempPath.empty()) return false;
   auto temp = FileHandle::Create(tempPath);
@@ -522,20 +529,24 @@ bool DBase::RewriteTable(const std::vector<FieldRecord>& descriptors, int64_t re
   result.recordLength = static_cast<uint16_t>(recordLength);
   const uint8_t headerEnd = kHeaderEnd;
   if (!temp->Write(&result, sizeof result) ||
-      !temp->Write(descriptors.data(), static_cast<int64_t>(descriptors.size() * sizeof(FieldRecord))) ||
+      !temp->Write(descriptors.data(),
+                   static_cast<int64_t>(descriptors.size() * sizeof(FieldRecord))) ||
       !temp->Write(&headerEnd, 1))
     return discard();
 
   const int64_t oldLength = header_.recordLength;
-  std::vector<uint8_t> in(static_cast<size_t>(oldLength)), out(static_cast<size_t>(recordLength), 0);
+  std::vector<uint8_t> in(static_cast<size_t>(oldLength)),
+      out(static_cast<size_t>(recordLength), 0);
   int32_t kept = 0;
   bool failed = !file_->Seek(header_.headerLength);
   for (int32_t i = 0; !failed && i < header_.numRecords; ++i) {
     if (file_->Read(in.data(), oldLength) < oldLength) break;
     if (in[0] == '*') continue;
     reshape(in.data(), out.data());
-    if (!temp->Write(out.data(), recordLength)) failed = true;
-    else ++kept;
+    if (!temp->Write(out.data(), recordLength))
+      failed = true;
+    else
+      ++kept;
   }
   if (failed) {
     error_ = 15;
@@ -559,11 +570,13 @@ bool DBase::CompactFile() {
   error_ = 0;
   if (!file_ || !FlushDirtyRecord()) return false;
   std::vector<FieldRecord> descriptors;
-  for (int i = 0; i < static_cast<int>(fields_.size()); ++i) descriptors.push_back(ExistingDescriptor(i));
+  for (int i = 0; i < static_cast<int>(fields_.size()); ++i)
+    descriptors.push_back(ExistingDescriptor(i));
   const size_t length = header_.recordLength;
   HeaderRecord result;
-  if (!RewriteTable(descriptors, header_.recordLength,
-                    [length](const uint8_t* in, uint8_t* out) { std::memcpy(out, in, length); }, result))
+  if (!RewriteTable(
+          descriptors, header_.recordLength,
+          [length](const uint8_t* in, uint8_t* out) { std::memcpy(out, in, length); }, result))
     return false;
   header_ = result;
   current_ = header_.numRecords > 0 ? 0 : -1;
@@ -597,10 +610,14 @@ bool DBase::CheckDuplicateFieldName(int index, const StringArray& names) {
 
 void DBase::FindAddOnChar(const String& name, wchar_t& out) {
   const wchar_t c = name.IsEmpty() ? L'\0' : name.GetAt(name.GetLength() - 1);
-  if (c < L'0') out = L'_';
-  else if (c >= L'0' && c <= L'8') out = static_cast<wchar_t>(c + 1);
-  else if (c == L'_') out = L'1';
-  else out = L'_';
+  if (c < L'0')
+    out = L'_';
+  else if (c >= L'0' && c <= L'8')
+    out = static_cast<wchar_t>(c + 1);
+  else if (c == L'_')
+    out = L'1';
+  else
+    out = L'_';
 }
 
 void DBase::FindAddOnString(const String& name, String& out) {
@@ -611,7 +628,9 @@ void DBase::FindAddOnString(const String& name, String& out) {
     std::swprintf(text, 16, L"%lc", static_cast<wint_t>(c + 1));
   } else if (c == L'9') {
     int start = length;
-    while (start > 0 && name.GetAt(start - 1) >= L'0' && name.GetAt(start - 1) <= L'9' && length - start < 9) --start;
+    while (start > 0 && name.GetAt(start - 1) >= L'0' && name.GetAt(start - 1) <= L'9' &&
+           length - start < 9)
+      --start;
     const long value = std::wcstol(name.Mid(start).c_str(), nullptr, 10);
     std::swprintf(text, 16, L"%ld", value + 1);
   } else if (c == L'_') {
@@ -633,7 +652,8 @@ bool DBase::CorrectDuplicateFieldName(int index, StringArray& names) {
     if (c == L'9') {
       String suffix;
       FindAddOnString(name, suffix);
-      if (length + suffix.GetLength() + 1 > 10) name = name.Left(std::max(9 - suffix.GetLength(), 0));
+      if (length + suffix.GetLength() + 1 > 10)
+        name = name.Left(std::max(9 - suffix.GetLength(), 0));
       name += add;
       name += suffix;
     } else if (add == L'_') {

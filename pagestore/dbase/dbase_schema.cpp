@@ -25,7 +25,8 @@ bool DBase::AddColumn(const String& name, ovixDataType type, int width, int deci
   return AddColumns(names, &type, &width, &decimals);
 }
 
-bool DBase::AddColumns(const StringArray& names, const ovixDataType* types, const int* widths, const int* decimals) {
+bool DBase::AddColumns(const StringArray& names, const ovixDataType* types, const int* widths,
+                       const int* decimals) {
   const int count = names.GetCount();
   if (count == 0) return true;
   if (!types || !widths || !decimals) {
@@ -82,13 +83,15 @@ bool DBase::AddColumns(const StringArray& names, const ovixDataType* types, cons
     for (int j = 0; j < all.GetCount(); ++j)
       if (all[j].CompareNoCase(name) == 0) return fail(19);
     all.Insert(name);
-    const int code = SetFieldRecord(name, types[i], widths[i], decimals[i], added[static_cast<size_t>(i)]);
+    const int code =
+        SetFieldRecord(name, types[i], widths[i], decimals[i], added[static_cast<size_t>(i)]);
     error_ = code;
     if (code != 0) return fail(code);
     addedWidth += added[static_cast<size_t>(i)].width;
   }
   // The header cannot describe more than its 16-bit lengths hold.
-  if (int64_t{header_.recordLength} + addedWidth > kMaxLength || usedWidth + addedWidth > kMaxLength ||
+  if (int64_t{header_.recordLength} + addedWidth > kMaxLength ||
+      usedWidth + addedWidth > kMaxLength ||
       endOfDescriptors + 32 * int64_t{count} + 1 > kMaxLength)
     return fail(16);
 
@@ -96,14 +99,16 @@ bool DBase::AddColumns(const StringArray& names, const ovixDataType* types, cons
     bool ok = file_->Seek(endOfDescriptors);
     for (int i = 0; ok && i < count; ++i) {
       ok = file_->Write(&added[static_cast<size_t>(i)], sizeof(FieldRecord));
-      header_.recordLength = static_cast<uint16_t>(header_.recordLength + added[static_cast<size_t>(i)].width);
+      header_.recordLength =
+          static_cast<uint16_t>(header_.recordLength + added[static_cast<size_t>(i)].width);
       if (added[static_cast<size_t>(i)].type == 'F') header_.version = 3;
     }
     header_.headerLength = static_cast<uint16_t>(endOfDescriptors + 32 * count + 1);
     const uint8_t tail[2] = {kHeaderEnd, kFileEnd};
     if (!ok || !file_->Write(tail, 2)) return fail(15);
     // Anything behind the new end (extra header bytes of another writer) goes.
-    if (file_->Length() > int64_t{header_.headerLength} + 1) file_->SetLength(int64_t{header_.headerLength} + 1);
+    if (file_->Length() > int64_t{header_.headerLength} + 1)
+      file_->SetLength(int64_t{header_.headerLength} + 1);
     headerChanged_ = true;
     fields_.clear();
     names_.RemoveAll();
@@ -130,7 +135,8 @@ bool DBase::AddColumnsToFile(int count, const FieldRecord* descriptors) {
   int64_t addedWidth = 0;
   for (int i = 0; i < count; ++i) addedWidth += descriptors[i].width;
   const int64_t newRecordLength = int64_t{header_.recordLength} + addedWidth;
-  const int64_t newHeaderLength = 32 + 32 * static_cast<int64_t>(fields_.size() + static_cast<size_t>(count)) + 1;
+  const int64_t newHeaderLength =
+      32 + 32 * static_cast<int64_t>(fields_.size() + static_cast<size_t>(count)) + 1;
   if (newRecordLength > kMaxLength || newHeaderLength > kMaxLength) {
     error_ = 16;
     return false;
@@ -160,8 +166,8 @@ bool DBase::AddColumnsToFile(int count, const FieldRecord* descriptors) {
     wchar_t wide[12] = {};
     codePage_.Source2Native(name, wide, 11);
     names_.Insert(String(wide));
-    fields_.push_back(FieldInfo{static_cast<int>(fields_.size()), descriptors[i].type, descriptors[i].width,
-                                descriptors[i].decimals, offset});
+    fields_.push_back(FieldInfo{static_cast<int>(fields_.size()), descriptors[i].type,
+                                descriptors[i].width, descriptors[i].decimals, offset});
     offset += descriptors[i].width;
   }
   record_.assign(static_cast<size_t>(newRecordLength) + 1, ' ');

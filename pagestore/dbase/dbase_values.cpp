@@ -42,7 +42,8 @@ void FileDecimalPoint(std::string& s) {
 std::string Printf(const char* format, int width, int precision, double value) {
   char buffer[512];
   const int n = std::snprintf(buffer, sizeof buffer, format, width, precision, value);
-  return std::string(buffer, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
+  return std::string(buffer,
+                     static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
 }
 
 }  // namespace
@@ -120,7 +121,8 @@ DBase::DateRec DBase::GetFieldDate(int index) {
   std::fill(std::begin(date.text), std::end(date.text), L'\0');
   if (!ValidField(index)) return date;
   const char* text = GetFieldPointer(index);
-  for (int i = 0; i < 8 && text[i]; ++i) date.text[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+  for (int i = 0; i < 8 && text[i]; ++i)
+    date.text[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
   return date;
 }
 
@@ -146,7 +148,8 @@ bool DBase::GetValue(LONG index, VARIANT& value) {
         return true;
       }
       value.vt = VT_DATE;
-      value.date = pagestore::DateFromParts(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+      value.date = pagestore::DateFromParts(static_cast<int>(year), static_cast<int>(month),
+                                            static_cast<int>(day));
       return true;
     }
     case 'F':
@@ -182,9 +185,7 @@ bool DBase::GetValue(LONG index, VARIANT& value) {
         value.dblVal = GetFieldDouble(index);
       }
       return true;
-    default:
-      value.vt = VT_EMPTY;
-      return false;
+    default: value.vt = VT_EMPTY; return false;
   }
 }
 
@@ -262,7 +263,9 @@ bool DBase::SetFieldDouble(int index, double value) {
   return true;
 }
 
-bool DBase::SetFieldFloat(int index, float value) { return SetFieldDouble(index, static_cast<double>(value)); }
+bool DBase::SetFieldFloat(int index, float value) {
+  return SetFieldDouble(index, static_cast<double>(value));
+}
 
 bool DBase::SetFieldString(int index, const String& text) {
   if (!WritableField(index)) return false;
@@ -283,15 +286,17 @@ bool DBase::SetFieldString(int index, const String& text) {
       const std::wstring& t = text.str();
       auto digit = [&](size_t i) { return t[i] >= L'0' && t[i] <= L'9'; };
       auto separator = [&](size_t i) { return t[i] == L'-' || t[i] == L'\\' || t[i] == L'/'; };
-      const bool good = t.size() == 10 && digit(0) && digit(1) && digit(2) && digit(3) && separator(4) &&
-                        (t[5] == L'0' || t[5] == L'1') && digit(6) && separator(7) && t[8] >= L'0' && t[8] <= L'3' &&
-                        digit(9) && (t[8] != L'3' || t[9] == L'0' || t[9] == L'1');
+      const bool good = t.size() == 10 && digit(0) && digit(1) && digit(2) && digit(3) &&
+                        separator(4) && (t[5] == L'0' || t[5] == L'1') && digit(6) &&
+                        separator(7) && t[8] >= L'0' && t[8] <= L'3' && digit(9) &&
+                        (t[8] != L'3' || t[9] == L'0' || t[9] == L'1');
       if (!good) {
         error_ = 17;
         return false;
       }
-      const char bytes[8] = {static_cast<char>(t[0]), static_cast<char>(t[1]), static_cast<char>(t[2]),
-                             static_cast<char>(t[3]), static_cast<char>(t[5]), static_cast<char>(t[6]),
+      const char bytes[8] = {static_cast<char>(t[0]), static_cast<char>(t[1]),
+                             static_cast<char>(t[2]), static_cast<char>(t[3]),
+                             static_cast<char>(t[5]), static_cast<char>(t[6]),
                              static_cast<char>(t[8]), static_cast<char>(t[9])};
       std::memcpy(record_.data() + f.offset, bytes, std::min<size_t>(8, f.width));
       recordChanged_ = true;
@@ -300,9 +305,12 @@ bool DBase::SetFieldString(int index, const String& text) {
     case 'L': {
       const wchar_t c = text.IsEmpty() ? L'\0' : text.GetAt(0);
       const char* out = nullptr;
-      if (c == L' ' || c == L'?') out = "?";
-      else if (c == L'0' || c == L'F' || c == L'N' || c == L'f' || c == L'n') out = "N";
-      else if (c == L'1' || c == L'T' || c == L'Y' || c == L't' || c == L'y') out = "Y";
+      if (c == L' ' || c == L'?')
+        out = "?";
+      else if (c == L'0' || c == L'F' || c == L'N' || c == L'f' || c == L'n')
+        out = "N";
+      else if (c == L'1' || c == L'T' || c == L'Y' || c == L't' || c == L'y')
+        out = "Y";
       if (!out) {
         error_ = 17;
         return false;
@@ -311,11 +319,8 @@ bool DBase::SetFieldString(int index, const String& text) {
       return true;
     }
     case 'F':
-    case 'N':
-      break;
-    default:
-      recordChanged_ = true;
-      return true;
+    case 'N': break;
+    default: recordChanged_ = true; return true;
   }
 
   // Numbers: right-aligned, with the field's decimal count on 'N' fields.
@@ -402,8 +407,10 @@ bool DBase::SetFieldString(int index, const String& text) {
     return false;
   }
   std::string out(static_cast<size_t>(W - size()), ' ');
-  if (negative) out += '-';
-  else if (sign) out += ' ';
+  if (negative)
+    out += '-';
+  else if (sign)
+    out += ' ';
   out += digits;
   out += added;
   PutFieldBytes(index, out.data(), out.size());
@@ -431,16 +438,19 @@ bool DBase::PutValue(LONG index, VARIANT& value) {
       break;
     case 'F':
     case 'N':
-      if (value.vt == VT_I2) SetFieldInteger(index, value.iVal);
-      else if (value.vt == VT_I4) SetFieldInteger(index, value.lVal);
-      else if (value.vt == VT_R4) SetFieldFloat(index, value.fltVal);
-      else if (value.vt == VT_R8) SetFieldDouble(index, value.dblVal);
+      if (value.vt == VT_I2)
+        SetFieldInteger(index, value.iVal);
+      else if (value.vt == VT_I4)
+        SetFieldInteger(index, value.lVal);
+      else if (value.vt == VT_R4)
+        SetFieldFloat(index, value.fltVal);
+      else if (value.vt == VT_R8)
+        SetFieldDouble(index, value.dblVal);
       break;
     case 'L':
       if (value.vt == VT_I2) SetFieldLogical(index, value.iVal == 1);
       break;
-    default:
-      return false;
+    default: return false;
   }
   return true;
 }

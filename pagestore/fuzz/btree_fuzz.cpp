@@ -15,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_files::Folder folder;
   std::wstring path = folder.Write("i.atx", data + 1, size - 1);
   std::unique_ptr<MTIndex> index;
-  static const MTDataType kinds[] = {MTDataTypeString, MTDataTypeWString, MTDataTypeShort, MTDataTypeLong,
-                                     MTDataTypeInt64,  MTDataTypeFloat,   MTDataTypeDouble, MTDataTypeDate,
-                                     MTDataTypeDateNumber, MTDataTypeDateText};
+  static const MTDataType kinds[] = {MTDataTypeString,  MTDataTypeWString, MTDataTypeShort,
+                                     MTDataTypeLong,    MTDataTypeInt64,   MTDataTypeFloat,
+                                     MTDataTypeDouble,  MTDataTypeDate,    MTDataTypeDateNumber,
+                                     MTDataTypeDateText};
   MTDataType kind = kinds[(data[0] >> 1) % 10];
   if (data[0] & 1) {
     auto ng = std::make_unique<MTIndexNG>();
@@ -26,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     index = std::make_unique<MTIndex>(kind, 12, 0);
   }
-  if (index->Open(path.c_str(), mtfile::GenericRead | mtfile::GenericWrite, mtfile::ShareRead, nullptr,
-                  mtfile::OpenExisting, 0, nullptr) != S_OK)
+  if (index->Open(path.c_str(), mtfile::GenericRead | mtfile::GenericWrite, mtfile::ShareRead,
+                  nullptr, mtfile::OpenExisting, 0, nullptr) != S_OK)
     return 0;
   index->Validate();
   MTSearch search;
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   v.lVal = 3;
   VARIANT* values[] = {&v};
   recordkitlib::RecNumSet ids;
-  for (int32_t p = 1; p <= 1024; p <<= 1) index->Search(values, 1, static_cast<ovixSQLPredicates>(p), &ids);
+  for (int32_t p = 1; p <= 1024; p <<= 1)
+    index->Search(values, 1, static_cast<ovixSQLPredicates>(p), &ids);
   MTKey probe(int32_t{3});
   MTKey text(L"abc", false);
   const MTKey& k = (kind == MTDataTypeString || kind == MTDataTypeWString) ? text : probe;

@@ -1,5 +1,5 @@
-// Free-space lists from arbitrary bytes: opened, asked for blocks and given blocks. Nothing may read
-// or write out of bounds, and no request may loop.
+// Free-space lists from arbitrary bytes: opened, asked for blocks and given blocks. Nothing may
+// read or write out of bounds, and no request may loop.
 #include <pagestore/free_list.h>
 
 #include "fuzz_files.h"

@@ -22,7 +22,8 @@ class Folder {
   }
   ~Folder() {
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(path_, ec)) std::filesystem::remove_all(entry, ec);
+    for (const auto& entry : std::filesystem::directory_iterator(path_, ec))
+      std::filesystem::remove_all(entry, ec);
   }
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (limit > 5000) limit = 5000;
   for (int n = 1; n <= limit; ++n) {
     int length = 0;
-    if (!file.ReadRecord(n, buffer.data(), static_cast<int>(buffer.size()), &length) && length > 0 &&
-        length < (1 << 20)) {
+    if (!file.ReadRecord(n, buffer.data(), static_cast<int>(buffer.size()), &length) &&
+        length > 0 && length < (1 << 20)) {
       buffer.resize(static_cast<size_t>(length));
       file.ReadRecord(n, buffer.data(), length, &length);
     }

@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     index.Search(WKSEnvelope{0, 0, 1, 1}, &found);
     index.Search(WKSEnvelope{-5, 3, 7, 100}, &found);
   }
-  for (const char* ext : {".shp", ".shx", ".sbn", ".sbx", ".prj"}) std::remove((base + ext).c_str());
+  for (const char* ext : {".shp", ".shx", ".sbn", ".sbx", ".prj"})
+    std::remove((base + ext).c_str());
   return 0;
 }

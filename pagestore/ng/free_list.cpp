@@ -43,9 +43,10 @@ HRESULT FromFileError(int error) {
 
 const int32_t FreeList::c_categorySizes[FreeList::kCategories] = {
 #define B(i) kBounds[i]
-    B(0),  B(1),  B(2),  B(3),  B(4),  B(5),  B(6),  B(7),  B(8),  B(9),  B(10), B(11), B(12), B(13),
-    B(14), B(15), B(16), B(17), B(18), B(19), B(20), B(21), B(22), B(23), B(24), B(25), B(26), B(27),
-    B(28), B(29), B(30), B(31), B(32), B(33), B(34), B(35), B(36), B(37), B(38), B(39), B(40), B(41),
+    B(0),  B(1),  B(2),  B(3),  B(4),  B(5),  B(6),  B(7),  B(8),  B(9),  B(10),
+    B(11), B(12), B(13), B(14), B(15), B(16), B(17), B(18), B(19), B(20), B(21),
+    B(22), B(23), B(24), B(25), B(26), B(27), B(28), B(29), B(30), B(31), B(32),
+    B(33), B(34), B(35), B(36), B(37), B(38), B(39), B(40), B(41),
 #undef B
 };
 
@@ -73,7 +74,8 @@ class FreeList::Page {
   HRESULT Read(int32_t page) {
     loaded_ = false;
     if (page < 0 || page >= list_.PageCount()) return E_FAIL;
-    if (!list_.file_->Seek(int64_t{page} * kPageSize) || list_.file_->Read(image_, kPageSize) != kPageSize)
+    if (!list_.file_->Seek(int64_t{page} * kPageSize) ||
+        list_.file_->Read(image_, kPageSize) != kPageSize)
       return E_FAIL;
     int32_t c = LoadI32(image_, false);
     int32_t n = LoadI32(image_ + 4, false);
@@ -138,7 +140,8 @@ class FreeList::Page {
   void Insert(const FreeBlock& b) {
     int32_t at = FindBestFit(b.size);
     uint8_t* base = image_ + 8;
-    std::memmove(base + (at + 1) * entrySize_, base + at * entrySize_, static_cast<size_t>((count - at) * entrySize_));
+    std::memmove(base + (at + 1) * entrySize_, base + at * entrySize_,
+                 static_cast<size_t>((count - at) * entrySize_));
     Put(at, b);
     ++count;
     changed = true;
@@ -150,7 +153,8 @@ class FreeList::Page {
     if (at >= count) return false;
     out = Get(at);
     uint8_t* base = image_ + 8;
-    std::memmove(base + at * entrySize_, base + (at + 1) * entrySize_, static_cast<size_t>((count - at - 1) * entrySize_));
+    std::memmove(base + at * entrySize_, base + (at + 1) * entrySize_,
+                 static_cast<size_t>((count - at - 1) * entrySize_));
     --count;
     std::memset(base + count * entrySize_, 0, static_cast<size_t>(entrySize_));
     changed = true;
@@ -195,7 +199,8 @@ HRESULT FreeList::Open(OpenOptions option) {
   if (file_) return S_OK;
   int error = 0;
   file_ = FileHandle::Open(path_, false, true, false, &error);
-  if (!file_ && option == OpenOrCreate && error == File::ErrorNotFound) file_ = FileHandle::Create(path_, &error);
+  if (!file_ && option == OpenOrCreate && error == File::ErrorNotFound)
+    file_ = FileHandle::Create(path_, &error);
   if (!file_) return FromFileError(error);
   ResetCategories();
   if (file_->Length() == 0) return S_OK;
@@ -244,7 +249,8 @@ HRESULT FreeList::WriteDirectory() {
     StoreI32(dir + 8 + 8 * i, categories_[i].firstPage, false);
     StoreI32(dir + 12 + 8 * i, categories_[i].count, false);
   }
-  if (!file_->Seek(int64_t{PageCount()} * kPageSize) || !file_->Write(dir, kDirectorySize)) return E_FAIL;
+  if (!file_->Seek(int64_t{PageCount()} * kPageSize) || !file_->Write(dir, kDirectorySize))
+    return E_FAIL;
   return S_OK;
 }
 

@@ -131,7 +131,8 @@ bool VFileNG::ReadHeader() {
   }
   // Older versions do not keep the end of data; and no new block may ever start inside the bytes
   // the file already holds, whatever a damaged header says.
-  if (h.version < 3 || h.endOfData < file_->Length() || h.endOfData < kHeaderSize) h.endOfData = file_->Length();
+  if (h.version < 3 || h.endOfData < file_->Length() || h.endOfData < kHeaderSize)
+    h.endOfData = file_->Length();
   header_ = h;
   recordHeaderSize_ = header_.version == 1 ? 4 + header_.pointerWidth : 4;
   maxLength_ = GetMaxDatafileLength(header_.pointerWidth);
@@ -177,13 +178,15 @@ bool VFileNG::ReadRecordHeader(int64_t position) {
 
 bool VFileNG::ReadRecordHeader(int64_t position, RecordHeader& header) {
   uint8_t b[12] = {};
-  if (position < kHeaderSize || ReadAtPosition(*file_, position, b, recordHeaderSize_) != recordHeaderSize_) {
+  if (position < kHeaderSize ||
+      ReadAtPosition(*file_, position, b, recordHeaderSize_) != recordHeaderSize_) {
     lastError = kIoError;
     return false;
   }
   header.length = LoadI32(b, false);
   header.recordNumber = 0;
-  for (int i = recordHeaderSize_ - 1; i >= 4; --i) header.recordNumber = (header.recordNumber << 8) | b[i];
+  for (int i = recordHeaderSize_ - 1; i >= 4; --i)
+    header.recordNumber = (header.recordNumber << 8) | b[i];
   return true;
 }
 
@@ -220,8 +223,8 @@ int64_t VFileNG::GetFreeDataBlock(int size) {
   if (position > 0) {
     // The list is only a hint: the place must be a free block of the data file large enough.
     RecordHeader h;
-    bool usable = IsValidFilePosition(position, 0) && ReadRecordHeader(position, h) && h.length < 0 &&
-                  int64_t{recordHeaderSize_} - h.length >= size &&
+    bool usable = IsValidFilePosition(position, 0) && ReadRecordHeader(position, h) &&
+                  h.length < 0 && int64_t{recordHeaderSize_} - h.length >= size &&
                   position + recordHeaderSize_ - int64_t{h.length} <= header_.endOfData;
     if (usable) {
       int64_t remaining = int64_t{recordHeaderSize_} - h.length - size;
@@ -238,8 +241,8 @@ int64_t VFileNG::GetFreeDataBlock(int size) {
   return header_.endOfData;
 }
 
-bool VFileNG::InternalWriteRecord(int number, int64_t& position, const unsigned char* data, int length,
-                                  WriteError* error) {
+bool VFileNG::InternalWriteRecord(int number, int64_t& position, const unsigned char* data,
+                                  int length, WriteError* error) {
   *error = WriteOk;
   if (position < kHeaderSize) position = GetFreeDataBlock(length + recordHeaderSize_);
   if (!IsValidFilePosition(position, length < 0 ? -length : length)) {
@@ -249,7 +252,8 @@ bool VFileNG::InternalWriteRecord(int number, int64_t& position, const unsigned 
   }
   RecordHeader h{length, number};
   if (!WriteRecordHeader(position, h)) {
-    if (position < header_.endOfData) InternalDeleteRecord(position, int64_t{length} + recordHeaderSize_);
+    if (position < header_.endOfData)
+      InternalDeleteRecord(position, int64_t{length} + recordHeaderSize_);
     *error = WriteHeaderFailed;
     return false;
   }
@@ -295,17 +299,19 @@ bool VFileNG::InternalDeleteRecord(int64_t position, int64_t blockSize) {
   return true;
 }
 
-bool VFileNG::FreeTail(int64_t position, int64_t size) { return InternalDeleteRecord(position, size); }
+bool VFileNG::FreeTail(int64_t position, int64_t size) {
+  return InternalDeleteRecord(position, size);
+}
 
 // Checks shared by the operations that change the data file.
-#define OVIX_REQUIRE_WRITABLE()   \
-  if (!file_) {                   \
-    lastError = kNotOpen;         \
-    return false;                 \
-  }                               \
-  if (mode_ != ReadWrite) {       \
-    lastError = kReadOnlyFile;    \
-    return false;                 \
+#define OVIX_REQUIRE_WRITABLE() \
+  if (!file_) {                 \
+    lastError = kNotOpen;       \
+    return false;               \
+  }                             \
+  if (mode_ != ReadWrite) {     \
+    lastError = kReadOnlyFile;  \
+    return false;               \
   }
 
 bool VFileNG::InsertRecord(unsigned char* data, int length, int* number) {
@@ -454,7 +460,8 @@ bool VFileNG::ReadRecord(int number, unsigned char* buffer, int bufferLength, in
     lastError = kGeneric;
     return false;
   }
-  if (length > 0 && ReadAtPosition(*file_, position + recordHeaderSize_, buffer, length) != length) {
+  if (length > 0 &&
+      ReadAtPosition(*file_, position + recordHeaderSize_, buffer, length) != length) {
     lastError = kIoError;
     return false;
   }
@@ -471,18 +478,27 @@ int VFileNG::GetRecordLength(int number) {
 
 bool VFileNG::RecordExists(int number) { return index_->RecordExists(number); }
 bool VFileNG::IsRecordDeleted(int number) { return index_->IsRecordDeleted(number); }
-bool VFileNG::IsReservedRecordNumber(int number) const { return index_->IsReservedRecordNumber(number); }
-int VFileNG::GetRecordCount() const { return header_.recordCount + index_->GetReservedRecordCount(); }
+bool VFileNG::IsReservedRecordNumber(int number) const {
+  return index_->IsReservedRecordNumber(number);
+}
+int VFileNG::GetRecordCount() const {
+  return header_.recordCount + index_->GetReservedRecordCount();
+}
 int VFileNG::GetMinRecordNumber() { return index_->GetMinRecordNumber(); }
-int VFileNG::GetMaxRecordNumber(bool skipDeleted) const { return index_->GetMaxRecordNumber(skipDeleted); }
+int VFileNG::GetMaxRecordNumber(bool skipDeleted) const {
+  return index_->GetMaxRecordNumber(skipDeleted);
+}
 int VFileNG::GetNextRecordNumber() const { return index_->GetNextRecordNumber(); }
 int VFileNG::AllocateReservedRecordNumber() { return index_->InsertReservedRecordNumber(); }
-bool VFileNG::ReleaseReservedRecordNumber(int number) { return index_->RemoveReservedRecordNumber(number); }
+bool VFileNG::ReleaseReservedRecordNumber(int number) {
+  return index_->RemoveReservedRecordNumber(number);
+}
 bool VFileNG::ReleaseAllReservedRecordNumbers() { return index_->ReleaseReservedRecordNumbers(); }
 
 int VFileNG::GetUserHeaderLength() {
   if (!file_ || header_.userHeaderPosition == 0) return 0;
-  if (!IsValidFilePosition(header_.userHeaderPosition, 0) || !ReadRecordHeader(header_.userHeaderPosition))
+  if (!IsValidFilePosition(header_.userHeaderPosition, 0) ||
+      !ReadRecordHeader(header_.userHeaderPosition))
     return 0;
   int32_t length = cachedHeader_.length;
   return length == INT32_MIN ? 0 : std::abs(length);
@@ -494,7 +510,8 @@ bool VFileNG::ReadUserHeader(unsigned char* buffer, int length) {
     lastError = kGeneric;
     return false;
   }
-  if (ReadAtPosition(*file_, header_.userHeaderPosition + recordHeaderSize_, buffer, size) != size) {
+  if (ReadAtPosition(*file_, header_.userHeaderPosition + recordHeaderSize_, buffer, size) !=
+      size) {
     lastError = kIoError;
     return false;
   }
@@ -508,12 +525,15 @@ bool VFileNG::WriteUserHeader(unsigned char* data, int length) {
     return false;
   }
   // A user header position that cannot be right is treated as no user header.
-  int64_t oldPosition = IsValidFilePosition(header_.userHeaderPosition, 0) ? header_.userHeaderPosition : 0;
+  int64_t oldPosition =
+      IsValidFilePosition(header_.userHeaderPosition, 0) ? header_.userHeaderPosition : 0;
   int oldLength = oldPosition ? GetUserHeaderLength() : 0;
-  bool relocate = oldPosition == 0 ||
-                  (length > oldLength && oldPosition + recordHeaderSize_ + oldLength < header_.endOfData);
+  bool relocate =
+      oldPosition == 0 ||
+      (length > oldLength && oldPosition + recordHeaderSize_ + oldLength < header_.endOfData);
   int written = length;
-  if (!relocate && length < oldLength && oldLength - length < recordHeaderSize_) written = oldLength;
+  if (!relocate && length < oldLength && oldLength - length < recordHeaderSize_)
+    written = oldLength;
   std::vector<unsigned char> bytes(data, data + length);
   bytes.resize(static_cast<size_t>(written), 0);
   int64_t position = relocate ? 0 : oldPosition;
@@ -523,7 +543,8 @@ bool VFileNG::WriteUserHeader(unsigned char* data, int length) {
   if (relocate && oldPosition != 0 && oldLength > 0)
     InternalDeleteRecord(oldPosition, int64_t{oldLength} + recordHeaderSize_);
   if (!relocate && written < oldLength)
-    FreeTail(oldPosition + recordHeaderSize_ + written, int64_t{oldLength} - recordHeaderSize_ - written);
+    FreeTail(oldPosition + recordHeaderSize_ + written,
+             int64_t{oldLength} - recordHeaderSize_ - written);
   return WriteHeader();
 }
 
@@ -686,7 +707,8 @@ bool VFileNG::RenameFile(const wchar_t* newPath) {
 bool VFileNG::DeleteFileW() {
   Close(false);
   freeList_.reset();
-  for (const std::wstring& p : {path_, VFileNGIndex::S_IndexPath(path_), FreeList::ListPath(path_)}) {
+  for (const std::wstring& p :
+       {path_, VFileNGIndex::S_IndexPath(path_), FreeList::ListPath(path_)}) {
     if (!RemovePath(p) && errno != ENOENT) {
       lastError = (errno == EACCES || errno == EPERM) ? kReadOnlyFile : kGeneric;
       return false;
@@ -727,7 +749,8 @@ bool VFileNG::CompactFile(bool renumber) {
       return false;
     }
     int userLength = GetUserHeaderLength();
-    size_t size = static_cast<size_t>(std::max(header_.largestRecord, userLength)) / 1024 * 1024 + 1024;
+    size_t size =
+        static_cast<size_t>(std::max(header_.largestRecord, userLength)) / 1024 * 1024 + 1024;
     std::vector<unsigned char> buffer;
     try {
       buffer.resize(size);

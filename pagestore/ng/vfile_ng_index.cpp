@@ -29,7 +29,8 @@ void StoreUnsigned(uint8_t* p, uint64_t v, int width) {
 }
 }  // namespace
 
-VFileNGIndex::VFileNGIndex(const wchar_t* dataPath) : path_(S_IndexPath(dataPath ? dataPath : L"")) {
+VFileNGIndex::VFileNGIndex(const wchar_t* dataPath)
+    : path_(S_IndexPath(dataPath ? dataPath : L"")) {
   SetSizes();
 }
 
@@ -54,7 +55,9 @@ void VFileNGIndex::SetSizes() {
   maxPosition_ = VFileNG::GetMaxDatafileLength(header_.width);
 }
 
-int64_t VFileNGIndex::BlocksEnd() const { return kHeaderSize + int64_t{header_.blockCount} * blockSize_; }
+int64_t VFileNGIndex::BlocksEnd() const {
+  return kHeaderSize + int64_t{header_.blockCount} * blockSize_;
+}
 
 bool VFileNGIndex::IsMemoryMapped() const { return file_ && file_->IsMapped(); }
 
@@ -136,7 +139,9 @@ bool VFileNGIndex::RenameFile(const wchar_t* dataPath) {
   return true;
 }
 
-void VFileNGIndex::UpdateName(const wchar_t* dataPath) { path_ = S_IndexPath(dataPath ? dataPath : L""); }
+void VFileNGIndex::UpdateName(const wchar_t* dataPath) {
+  path_ = S_IndexPath(dataPath ? dataPath : L"");
+}
 
 bool VFileNGIndex::CopyFileW(const wchar_t* dataPath) const {
   std::wstring target = S_IndexPath(dataPath ? dataPath : L"");
@@ -191,14 +196,16 @@ bool VFileNGIndex::ReadHeader() {
     int32_t size = LoadI32(head + 4, false);
     int32_t setCount = LoadI32(head + 8, false);
     int32_t used = LoadI32(head + 12, false);
-    if (words < 0 || size < 0 || size > kMaxBlocks || int64_t{words} * 4 > length - blocksEnd - 16) {
+    if (words < 0 || size < 0 || size > kMaxBlocks ||
+        int64_t{words} * 4 > length - blocksEnd - 16) {
       lastError = kOutOfRange;
       return false;
     }
     std::vector<uint32_t> bits(static_cast<size_t>(words));
     if (words > 0) {
       std::vector<uint8_t> raw(static_cast<size_t>(words) * 4);
-      if (file_->Read(raw.data(), static_cast<int64_t>(raw.size())) != static_cast<int64_t>(raw.size())) {
+      if (file_->Read(raw.data(), static_cast<int64_t>(raw.size())) !=
+          static_cast<int64_t>(raw.size())) {
         lastError = kIoError;
         return false;
       }
@@ -263,7 +270,8 @@ int64_t VFileNGIndex::GetIndexPosition(int n) {
     cachedBlock_ = b;
     cachedRank_ = rank;
   }
-  return kHeaderSize + int64_t{rank} * blockSize_ + int64_t{(n - 1) % kEntriesPerBlock} * entrySize_;
+  return kHeaderSize + int64_t{rank} * blockSize_ +
+         int64_t{(n - 1) % kEntriesPerBlock} * entrySize_;
 }
 
 bool VFileNGIndex::ReadIndex(int n) {

@@ -40,8 +40,9 @@ void ShpFile::EncodeHeader(uint8_t b[72]) const {
   std::memset(b, 0, 72);
   pagestore::StoreI32(b + 0, header_.version, false);
   pagestore::StoreI32(b + 4, header_.shapeType, false);
-  const double values[8] = {header_.extent.xmin, header_.extent.ymin, header_.extent.xmax, header_.extent.ymax,
-                            header_.z.zmin,      header_.z.zmax,      header_.m.mmin,      header_.m.mmax};
+  const double values[8] = {header_.extent.xmin, header_.extent.ymin, header_.extent.xmax,
+                            header_.extent.ymax, header_.z.zmin,      header_.z.zmax,
+                            header_.m.mmin,      header_.m.mmax};
   for (int i = 0; i < 8; ++i) pagestore::StoreF64(b + 8 + 8 * i, values[i], false);
 }
 
@@ -75,7 +76,8 @@ bool ShpFile::Open(bool readOnly, bool share, bool memoryMap) {
   }
   readOnly_ = readOnly;
   share_ = share;
-  if (!file_.Open(readOnly ? VFile::ReadOnly : VFile::ReadWrite, VFile::Indexed, share, memoryMap)) {
+  if (!file_.Open(readOnly ? VFile::ReadOnly : VFile::ReadWrite, VFile::Indexed, share,
+                  memoryMap)) {
     readOnly_ = true;
     return false;
   }
@@ -105,7 +107,9 @@ bool ShpFile::OpenProjectionFile() {
   return true;
 }
 
-bool ShpFile::IsUnknownCoordinateSystem(const std::wstring& text) { return text == kUnknownCoordinateSystem; }
+bool ShpFile::IsUnknownCoordinateSystem(const std::wstring& text) {
+  return text == kUnknownCoordinateSystem;
+}
 
 bool ShpFile::WriteProjectionString() {
   if (projection_.empty()) return false;
@@ -137,24 +141,30 @@ bool ShpFile::WriteHeader() {
 bool ShpFile::SetExtent(const DOUBLERECT& extent, bool writeNow) {
   if (readOnly_) return false;
   header_.extent = extent;
-  if (writeNow) WriteHeader();
-  else headerChanged_ = true;
+  if (writeNow)
+    WriteHeader();
+  else
+    headerChanged_ = true;
   return true;
 }
 
 bool ShpFile::SetZExtent(const DOUBLEZLINE& z, bool writeNow) {
   if (readOnly_) return false;
   header_.z = z;
-  if (writeNow) WriteHeader();
-  else headerChanged_ = true;
+  if (writeNow)
+    WriteHeader();
+  else
+    headerChanged_ = true;
   return true;
 }
 
 bool ShpFile::SetMExtent(const DOUBLEMLINE& m, bool writeNow) {
   if (readOnly_) return false;
   header_.m = m;
-  if (writeNow) WriteHeader();
-  else headerChanged_ = true;
+  if (writeNow)
+    WriteHeader();
+  else
+    headerChanged_ = true;
   return true;
 }
 
@@ -207,7 +217,8 @@ const uint8_t* ShpFile::ReadRecord(int record, int& length) {
     if (p) length = static_cast<int>(n);
     return p;
   }
-  if (static_cast<int64_t>(buffer_.size()) < n) buffer_.resize(static_cast<size_t>((n / 1024 + 1) * 1024));
+  if (static_cast<int64_t>(buffer_.size()) < n)
+    buffer_.resize(static_cast<size_t>((n / 1024 + 1) * 1024));
   if (!file_.ReadRecord(record, buffer_.data(), n)) return nullptr;
   length = static_cast<int>(n);
   return buffer_.data();

@@ -31,7 +31,8 @@ VARIANT Text(const wchar_t* v) {
   return out;
 }
 uint32_t BigWord(const std::vector<uint8_t>& bytes, size_t at) {
-  return static_cast<uint32_t>(bytes.at(at)) << 24 | bytes.at(at + 1) << 16 | bytes.at(at + 2) << 8 | bytes.at(at + 3);
+  return static_cast<uint32_t>(bytes.at(at)) << 24 | bytes.at(at + 1) << 16 |
+         bytes.at(at + 2) << 8 | bytes.at(at + 3);
 }
 std::set<int32_t> Ids(const recordkitlib::RecNumSet& set) {
   std::set<int32_t> out;
@@ -47,7 +48,9 @@ class AttrIndexTest : public ::testing::Test {
 };
 
 TEST_F(AttrIndexTest, CapacityFollowsTheKeySize) {
-  struct { int32_t keySize, capacity; } cases[] = {{2, 253}, {4, 253}, {8, 167}, {10, 125}};
+  struct {
+    int32_t keySize, capacity;
+  } cases[] = {{2, 253}, {4, 253}, {8, 167}, {10, 125}};
   for (auto c : cases) EXPECT_EQ(c.capacity, Builder::Capacity(c.keySize)) << c.keySize;
 }
 
@@ -63,7 +66,8 @@ TEST_F(AttrIndexTest, OneMoreThanANodeMakesTwoLeavesAndARoot) {
   Builder builder;
   ASSERT_TRUE(builder.Init(wpath(), FieldInteger, 4, Builder::MapNative));
   // Equal values, ids given out of order: they are ordered by id within and across leaves.
-  for (int32_t id = 254; id >= 1; --id) ASSERT_TRUE(builder.InsertEntry(id, Long(id <= 200 ? 7 : id)));
+  for (int32_t id = 254; id >= 1; --id)
+    ASSERT_TRUE(builder.InsertEntry(id, Long(id <= 200 ? 7 : id)));
   VARIANT null{};
   null.vt = VT_NULL;
   EXPECT_TRUE(builder.InsertEntry(999, null));
@@ -74,13 +78,13 @@ TEST_F(AttrIndexTest, OneMoreThanANodeMakesTwoLeavesAndARoot) {
   std::vector<uint8_t> bytes = ng_files::ReadAll(path());
   ASSERT_EQ(3u * 2048, bytes.size());
   const size_t keys = 16 + 4 * 253;
-  EXPECT_EQ(2u, BigWord(bytes, 0));      // first leaf: next node 2
+  EXPECT_EQ(2u, BigWord(bytes, 0));  // first leaf: next node 2
   EXPECT_EQ(253u, BigWord(bytes, 4));
-  EXPECT_EQ(0u, BigWord(bytes, 8));      // slot 0 marks a leaf
-  EXPECT_EQ(1u, BigWord(bytes, 12));     // record id of key 0
+  EXPECT_EQ(0u, BigWord(bytes, 8));   // slot 0 marks a leaf
+  EXPECT_EQ(1u, BigWord(bytes, 12));  // record id of key 0
   EXPECT_EQ(7u, BigWord(bytes, keys));
   EXPECT_EQ(253u, BigWord(bytes, 8 + 4 * 253));
-  EXPECT_EQ(0u, BigWord(bytes, 2048));   // second leaf: last of its level
+  EXPECT_EQ(0u, BigWord(bytes, 2048));  // second leaf: last of its level
   EXPECT_EQ(1u, BigWord(bytes, 2048 + 4));
   EXPECT_EQ(254u, BigWord(bytes, 2048 + 12));
   EXPECT_EQ(1u, BigWord(bytes, 4096 + 4));  // root: one key
@@ -99,7 +103,8 @@ TEST_F(AttrIndexTest, TextAndDateKeys) {
     ASSERT_TRUE(builder.Write());
     std::vector<uint8_t> bytes = ng_files::ReadAll(path("s.atx"));
     size_t keys = 16 + 4 * Builder::Capacity(5);
-    EXPECT_EQ("ab   abcde", std::string(bytes.begin() + static_cast<long>(keys), bytes.begin() + static_cast<long>(keys) + 10));
+    EXPECT_EQ("ab   abcde", std::string(bytes.begin() + static_cast<long>(keys),
+                                        bytes.begin() + static_cast<long>(keys) + 10));
   }
   Builder builder;
   ASSERT_TRUE(builder.Init(wpath("d.atx"), FieldDate, 8, Builder::MapDateText));
@@ -110,7 +115,8 @@ TEST_F(AttrIndexTest, TextAndDateKeys) {
   ASSERT_TRUE(builder.Write());
   std::vector<uint8_t> bytes = ng_files::ReadAll(path("d.atx"));
   size_t keys = 16 + 4 * 167;
-  EXPECT_EQ("   36526", std::string(bytes.begin() + static_cast<long>(keys), bytes.begin() + static_cast<long>(keys) + 8));
+  EXPECT_EQ("   36526", std::string(bytes.begin() + static_cast<long>(keys),
+                                    bytes.begin() + static_cast<long>(keys) + 8));
   Builder refused;
   EXPECT_FALSE(refused.Init(wpath("x.atx"), FieldDate, 8, Builder::MapRefused));
 }
@@ -138,11 +144,13 @@ TEST_F(AttrIndexTest, BuiltIndexesAreSearchedAndUpdatedByTheEngine) {
   }
   MTreeIndex index;
   ASSERT_EQ(S_OK, index.Open(wpath(), field, MTreeIndex::ModeCreated));
-  auto expect = [&](std::vector<VARIANT> args, ovixSQLPredicates predicate, bool (*test)(int32_t value)) {
+  auto expect = [&](std::vector<VARIANT> args, ovixSQLPredicates predicate,
+                    bool (*test)(int32_t value)) {
     std::vector<VARIANT*> pointers;
     for (VARIANT& v : args) pointers.push_back(&v);
     recordkitlib::RecNumSet ids;
-    ASSERT_EQ(S_OK, index.Search(pointers.data(), static_cast<int32_t>(pointers.size()), predicate, &ids));
+    ASSERT_EQ(S_OK, index.Search(pointers.data(), static_cast<int32_t>(pointers.size()), predicate,
+                                 &ids));
     std::set<int32_t> want;
     for (auto [id, v] : values)
       if (test(v)) want.insert(id);
@@ -150,8 +158,10 @@ TEST_F(AttrIndexTest, BuiltIndexesAreSearchedAndUpdatedByTheEngine) {
   };
   expect({Long(-17)}, ovixSQLPredicateEQ, [](int32_t v) { return v == -17; });
   expect({Long(100)}, ovixSQLPredicateGT, [](int32_t v) { return v > 100; });
-  expect({Long(-3), Long(3)}, ovixSQLPredicateNotBetween, [](int32_t v) { return v < -3 || v > 3; });
-  expect({Long(3), Long(1), Long(2)}, ovixSQLPredicateIN, [](int32_t v) { return v >= 1 && v <= 3; });
+  expect({Long(-3), Long(3)}, ovixSQLPredicateNotBetween,
+         [](int32_t v) { return v < -3 || v > 3; });
+  expect({Long(3), Long(1), Long(2)}, ovixSQLPredicateIN,
+         [](int32_t v) { return v >= 1 && v <= 3; });
   expect({Long(1), Long(2)}, ovixSQLPredicateNotIN, [](int32_t v) { return v != 1 && v != 2; });
 
   // Updates through the engine keep the answers right.
@@ -192,7 +202,8 @@ TEST_F(AttrIndexTest, SearchRulesOfTheAttributeIndex) {
   EXPECT_EQ(E_FAIL, index.Search(values, 1, ovixSQLPredicateLIKE, &ids));
   VARIANT number = Long(3);
   values[0] = &number;
-  EXPECT_EQ(E_FAIL, index.Search(values, 1, ovixSQLPredicateEQ, &ids));  // a number for a character index
+  EXPECT_EQ(E_FAIL,
+            index.Search(values, 1, ovixSQLPredicateEQ, &ids));  // a number for a character index
 
   VARIANT in[] = {Text(L"b"), Text(L"abc"), Text(L"ab")};
   VARIANT* list[] = {&in[0], &in[1], &in[2]};

@@ -25,15 +25,20 @@ using tools::W;
 namespace {
 
 int32_t BigWord(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<int32_t>((uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3]);
+  return static_cast<int32_t>((uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) |
+                              (uint32_t{b[at + 2]} << 8) | b[at + 3]);
 }
 
 // A polyline record of one segment from the box's lower left to its upper right corner (of zero
 // length for a point box).
 std::vector<uint8_t> ShapeRecord(const WKSEnvelope& e) {
   std::vector<uint8_t> b;
-  auto i32 = [&](int32_t v) { b.insert(b.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4); };
-  auto f64 = [&](double v) { b.insert(b.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 8); };
+  auto i32 = [&](int32_t v) {
+    b.insert(b.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4);
+  };
+  auto f64 = [&](double v) {
+    b.insert(b.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 8);
+  };
   i32(3), f64(e.XMin), f64(e.YMin), f64(e.XMax), f64(e.YMax), i32(1), i32(2), i32(0);
   f64(e.XMin), f64(e.YMin), f64(e.XMax), f64(e.YMax);
   return b;
@@ -51,8 +56,8 @@ void WriteShapesAndIndex(const std::string& base, const std::vector<WKSEnvelope>
   for (size_t i = 0; i < boxes.size(); ++i) {
     const auto& e = boxes[i];
     if (i == 0) extent = e;
-    extent = {std::min(extent.XMin, e.XMin), std::min(extent.YMin, e.YMin), std::max(extent.XMax, e.XMax),
-              std::max(extent.YMax, e.YMax)};
+    extent = {std::min(extent.XMin, e.XMin), std::min(extent.YMin, e.YMin),
+              std::max(extent.XMax, e.XMax), std::max(extent.YMax, e.YMax)};
   }
   {
     ShpFile shp(W(base + ".shp"));
@@ -64,7 +69,8 @@ void WriteShapesAndIndex(const std::string& base, const std::vector<WKSEnvelope>
     }
   }
   BinIndexBuilder builder;
-  ASSERT_TRUE(builder.Create(FileSystemPath(W(base + ".sbn").c_str()), static_cast<int>(boxes.size()), extent));
+  ASSERT_TRUE(builder.Create(FileSystemPath(W(base + ".sbn").c_str()),
+                             static_cast<int>(boxes.size()), extent));
   for (size_t i = 0; i < boxes.size(); ++i) {
     const int feature = static_cast<int>(i) + 1;
     if (std::find(leaveOut.begin(), leaveOut.end(), feature) != leaveOut.end()) continue;
@@ -93,22 +99,25 @@ TEST(BinIndexBuilder, TreeDepthAndBins) {
   test_support::TempFolder dir;
   const struct {
     int features, levels;
-  } depths[] = {{0, 2}, {24, 2}, {25, 3}, {56, 3}, {57, 4}, {1000, 7}, {2097144, 18}, {2097145, 19}, {50000000, 19}};
+  } depths[] = {{0, 2},    {24, 2},       {25, 3},       {56, 3},       {57, 4},
+                {1000, 7}, {2097144, 18}, {2097145, 19}, {50000000, 19}};
   for (const auto& d : depths) {
     BinIndexBuilder b;
-    ASSERT_TRUE(b.Create(FileSystemPath(W(dir.path() + "/d.sbn").c_str()), d.features, WKSEnvelope{0, 0, 256, 256}));
+    ASSERT_TRUE(b.Create(FileSystemPath(W(dir.path() + "/d.sbn").c_str()), d.features,
+                         WKSEnvelope{0, 0, 256, 256}));
     EXPECT_EQ(b.GetLevels(), d.levels) << d.features;
   }
   BinIndexBuilder b;
-  ASSERT_TRUE(b.Create(FileSystemPath(W(dir.path() + "/b.sbn").c_str()), 25, WKSEnvelope{0, 0, 256, 256}));
+  ASSERT_TRUE(
+      b.Create(FileSystemPath(W(dir.path() + "/b.sbn").c_str()), 25, WKSEnvelope{0, 0, 256, 256}));
   const struct {
     BinIndexBuilder::IntBox box;
     int bin;
-  } bins[] = {{{100, 10, 150, 20}, 1},   // spans the middle in x
-              {{129, 10, 140, 20}, 5},   // right half, then lower half in y
-              {{129, 200, 140, 210}, 4}, // right half, upper half
-              {{10, 10, 128, 20}, 7},    // left half (maximum on the line), lower
-              {{10, 100, 20, 200}, 3}};  // left half, spans the middle in y
+  } bins[] = {{{100, 10, 150, 20}, 1},    // spans the middle in x
+              {{129, 10, 140, 20}, 5},    // right half, then lower half in y
+              {{129, 200, 140, 210}, 4},  // right half, upper half
+              {{10, 10, 128, 20}, 7},     // left half (maximum on the line), lower
+              {{10, 100, 20, 200}, 3}};   // left half, spans the middle in y
   for (const auto& c : bins) EXPECT_EQ(b.FindBin(c.box), c.bin);
 }
 
@@ -119,14 +128,15 @@ TEST(BinIndexBuilder, FoldsSparseBinsAndWritesRecords) {
   // 2 and 3; bin 2 (right half) gets 17 features that stay.
   std::vector<std::pair<int, WKSEnvelope>> features;
   int n = 0;
-  for (int i = 0; i < 3; ++i) features.push_back({++n, {10, 100, 20, 200}});    // bin 3
-  for (int i = 0; i < 2; ++i) features.push_back({++n, {10, 200, 20, 210}});    // bin 6
-  for (int i = 0; i < 3; ++i) features.push_back({++n, {10, 10, 20, 20}});      // bin 7
+  for (int i = 0; i < 3; ++i) features.push_back({++n, {10, 100, 20, 200}});     // bin 3
+  for (int i = 0; i < 2; ++i) features.push_back({++n, {10, 200, 20, 210}});     // bin 6
+  for (int i = 0; i < 3; ++i) features.push_back({++n, {10, 10, 20, 20}});       // bin 7
   for (int i = 0; i < 17; ++i) features.push_back({++n, {200, 100, 210, 200}});  // bin 2
   BinIndexBuilder b;
   ASSERT_TRUE(b.Create(FileSystemPath(W(path).c_str()), n, WKSEnvelope{0, 0, 255, 255}));
   // Added in reverse: the sort puts them in order.
-  for (auto it = features.rbegin(); it != features.rend(); ++it) ASSERT_TRUE(b.AddFeature(it->first, it->second));
+  for (auto it = features.rbegin(); it != features.rend(); ++it)
+    ASSERT_TRUE(b.AddFeature(it->first, it->second));
   EXPECT_TRUE(b.AddFeature(99, WKSEnvelope{0, 0, -1, -1}));  // empty: nothing added
   ASSERT_TRUE(b.Finish());
 
@@ -139,8 +149,8 @@ TEST(BinIndexBuilder, FoldsSparseBinsAndWritesRecords) {
   EXPECT_EQ(BigWord(sbn, 28), 25);
   // The bin map ends at bin 3: (-1, 0) for bin 1, bin 2 at record 2, bin 3 at record 3.
   ASSERT_EQ(BigWord(sbn, 104), 12);  // content length in 16-bit words
-  EXPECT_EQ(std::vector<int32_t>({BigWord(sbn, 108), BigWord(sbn, 112), BigWord(sbn, 116), BigWord(sbn, 120),
-                                  BigWord(sbn, 124), BigWord(sbn, 128)}),
+  EXPECT_EQ(std::vector<int32_t>({BigWord(sbn, 108), BigWord(sbn, 112), BigWord(sbn, 116),
+                                  BigWord(sbn, 120), BigWord(sbn, 124), BigWord(sbn, 128)}),
             std::vector<int32_t>({-1, 0, 2, 17, 3, 8}));
   // Bin 3's record: its own features, then bin 6's, then bin 7's, each in number order.
   VFile f(W(path));
@@ -159,7 +169,8 @@ TEST(BinIndexBuilder, LargeBinSpansRecordsOfAHundred) {
   const std::string path = dir.path() + "/l.sbn";
   BinIndexBuilder b;
   ASSERT_TRUE(b.Create(FileSystemPath(W(path).c_str()), 250, WKSEnvelope{0, 0, 100, 100}));
-  for (int i = 1; i <= 250; ++i) ASSERT_TRUE(b.AddFeature(i, WKSEnvelope{10, 10, 90, 90}));  // all in bin 1
+  for (int i = 1; i <= 250; ++i)
+    ASSERT_TRUE(b.AddFeature(i, WKSEnvelope{10, 10, 90, 90}));  // all in bin 1
   ASSERT_TRUE(b.Finish());
   VFile f(W(path));
   ASSERT_TRUE(f.Open(VFile::ReadOnly, VFile::Indexed, false, false));
@@ -201,7 +212,7 @@ TEST(BinIndex, SearchCases) {
     std::vector<int> must;
   } cases[] = {{{-50, -50, 150, 150}, 10, {1, 10}},  // covers the extent: no bin is read
                {{200, 200, 300, 300}, 0, {}},        // beside the extent
-               {{-50, 42, 45, 48}, -1, {5}},          // sticks out on one side
+               {{-50, 42, 45, 48}, -1, {5}},         // sticks out on one side
                {{0, 0, 0.5, 0.5}, -1, {1}}};
   for (const auto& c : cases) {
     recordkitlib::RecNumSet found;
@@ -302,8 +313,9 @@ TEST(BinIndex, ToolUsesOurIndex) {
       EXPECT_EQ(ToolCount(base + ".shp", name, window), scanned) << count << " window " << w;
     }
     if (count >= 24) {
-      const std::string debug =
-          Shell("CPL_DEBUG=ON timeout 60 ogrinfo -ro -q " + base + ".shp " + name + " -spat 0 0 10 10", nullptr, true);
+      const std::string debug = Shell(
+          "CPL_DEBUG=ON timeout 60 ogrinfo -ro -q " + base + ".shp " + name + " -spat 0 0 10 10",
+          nullptr, true);
       EXPECT_NE(debug.find("Used spatial index"), std::string::npos) << debug;
     }
   }
@@ -325,13 +337,16 @@ TEST(BinIndex, EnvelopeObjects) {
   const std::wstring library = test_support::Widen(test_support::LibraryPath("ovix_geometry"));
   HMODULE module = LoadLibraryW(library.c_str());
   ASSERT_NE(module, nullptr) << "the geometry library is built with the project";
-  auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "ovixDllRegisterServer"));
+  auto registerServer =
+      reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "ovixDllRegisterServer"));
   ASSERT_NE(registerServer, nullptr);
   ASSERT_EQ(registerServer(), S_OK);
   FreeLibrary(module);
   auto envelope = [](double xmin, double ymin, double xmax, double ymax) {
     ComPtr<IEnvelope> e;
-    EXPECT_EQ(CoCreateInstance(CLSID_Envelope, nullptr, CLSCTX_INPROC_SERVER, IidOf<IEnvelope>(), e.put_void()), S_OK);
+    EXPECT_EQ(CoCreateInstance(CLSID_Envelope, nullptr, CLSCTX_INPROC_SERVER, IidOf<IEnvelope>(),
+                               e.put_void()),
+              S_OK);
     if (e && xmin <= xmax) {
       EXPECT_EQ(e->PutCoords(xmin, ymin, xmax, ymax), S_OK);
     }
@@ -342,20 +357,24 @@ TEST(BinIndex, EnvelopeObjects) {
     const auto boxes = RandomBoxes(300, 21);
     const std::string path = dir.path() + "/e.sbn";
     BinIndexBuilder builder;
-    ASSERT_TRUE(builder.Create(FileSystemPath(W(path).c_str()), 301, envelope(-1000, -1000, 1000, 1000).get()));
+    ASSERT_TRUE(builder.Create(FileSystemPath(W(path).c_str()), 301,
+                               envelope(-1000, -1000, 1000, 1000).get()));
     for (size_t i = 0; i < boxes.size(); ++i) {
       const auto& b = boxes[i];
-      ASSERT_TRUE(builder.AddFeature(static_cast<int>(i) + 1, envelope(b.XMin, b.YMin, b.XMax, b.YMax).get()));
+      ASSERT_TRUE(builder.AddFeature(static_cast<int>(i) + 1,
+                                     envelope(b.XMin, b.YMin, b.XMax, b.YMax).get()));
     }
     EXPECT_TRUE(builder.AddFeature(301, envelope(1, 1, 0, 0).get()));  // empty: left out
     ASSERT_TRUE(builder.Finish());
     BinIndex index(FileSystemPath(W(path).c_str()));
     const WKSEnvelope window{-200, -300, 250, 100};
     recordkitlib::RecNumSet byObject, byRectangle;
-    const int count = index.Search(envelope(window.XMin, window.YMin, window.XMax, window.YMax).get(), &byObject);
+    const int count =
+        index.Search(envelope(window.XMin, window.YMin, window.XMax, window.YMax).get(), &byObject);
     EXPECT_EQ(count, index.Search(window, &byRectangle));
     EXPECT_GT(count, 0);
-    for (int n = byRectangle.Next(0); n > 0; n = byRectangle.Next(n)) EXPECT_TRUE(byObject.Contains(n));
+    for (int n = byRectangle.Next(0); n > 0; n = byRectangle.Next(n))
+      EXPECT_TRUE(byObject.Contains(n));
     EXPECT_FALSE(byObject.Contains(301));
     recordkitlib::RecNumSet none;
     EXPECT_EQ(index.Search(envelope(1, 1, 0, 0).get(), &none), 0);

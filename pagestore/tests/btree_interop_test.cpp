@@ -21,7 +21,10 @@
 namespace pagestore {
 namespace {
 
-bool HaveTool() { return std::system("command -v ogr2ogr >/dev/null 2>&1 && command -v ogrinfo >/dev/null 2>&1") == 0; }
+bool HaveTool() {
+  return std::system("command -v ogr2ogr >/dev/null 2>&1 && command -v ogrinfo >/dev/null 2>&1") ==
+         0;
+}
 
 std::string RunTool(const std::string& command) {
   std::string out;
@@ -64,8 +67,9 @@ class BTreeInteropTest : public ::testing::Test {
       std::ofstream out(json);
       out << "{\"type\":\"FeatureCollection\",\"features\":[";
       for (int r = 1; r <= kRows; ++r) {
-        out << (r > 1 ? "," : "") << "{\"type\":\"Feature\",\"properties\":{\"v\":" << KeyV(r) << ",\"d\":" << KeyD(r)
-            << ",\"s\":\"" << KeyS(r) << "\",\"t\":\"" << KeyT(r) << "\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[" << (r % 50) << ","
+        out << (r > 1 ? "," : "") << "{\"type\":\"Feature\",\"properties\":{\"v\":" << KeyV(r)
+            << ",\"d\":" << KeyD(r) << ",\"s\":\"" << KeyS(r) << "\",\"t\":\"" << KeyT(r)
+            << "\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[" << (r % 50) << ","
             << (r / 50) << "]}}";
       }
       out << "]}";
@@ -75,7 +79,8 @@ class BTreeInteropTest : public ::testing::Test {
     // Each index created registers only itself with the table, so the last one made, on v, is
     // the one that the tool's searches use.
     for (const char* field : {"d", "s", "t", "v"})
-      RunTool(std::string("ogrinfo '") + gdb_ + "' -sql 'CREATE INDEX idx_" + field + " ON t(" + field + ")'");
+      RunTool(std::string("ogrinfo '") + gdb_ + "' -sql 'CREATE INDEX idx_" + field + " ON t(" +
+              field + ")'");
   }
   std::string IndexPath(const std::string& name) const { return gdb_ + "/a00000009." + name; }
   int ToolCount(const std::string& where) {
@@ -102,10 +107,8 @@ TEST_F(BTreeInteropTest, BulkLoadRebuildsTheToolsIndexesByteForByte) {
     MTDataType openAs;
     size_t entries;
   } cases[] = {
-      {"idx_v.atx", MTDataTypeNone, kRows},
-      {"idx_d.atx", MTDataTypeDouble, kRows},
-      {"idx_s.atx", MTDataTypeNone, kRows},
-      {"idx_t.atx", MTDataTypeDate, kRows},
+      {"idx_v.atx", MTDataTypeNone, kRows}, {"idx_d.atx", MTDataTypeDouble, kRows},
+      {"idx_s.atx", MTDataTypeNone, kRows}, {"idx_t.atx", MTDataTypeDate, kRows},
       {"spx", MTDataTypeNone, 0},
   };
   for (const Case& c : cases) {
@@ -114,8 +117,8 @@ TEST_F(BTreeInteropTest, BulkLoadRebuildsTheToolsIndexesByteForByte) {
     ASSERT_FALSE(ng_files::ReadAll(original).empty());
     MTIndexNG tool;
     tool.SetDataType(c.openAs, 0);
-    ASSERT_EQ(S_OK, tool.Open(ng_files::Wide(original).c_str(), mtfile::GenericRead, mtfile::ShareRead, nullptr,
-                              mtfile::OpenExisting, 0, nullptr));
+    ASSERT_EQ(S_OK, tool.Open(ng_files::Wide(original).c_str(), mtfile::GenericRead,
+                              mtfile::ShareRead, nullptr, mtfile::OpenExisting, 0, nullptr));
     EXPECT_TRUE(tool.Validate());
     std::vector<Entry> entries = ReadAllEntries(tool);
     EXPECT_EQ(static_cast<size_t>(tool.EntryCount()), entries.size());
@@ -123,7 +126,9 @@ TEST_F(BTreeInteropTest, BulkLoadRebuildsTheToolsIndexesByteForByte) {
       EXPECT_EQ(c.entries, entries.size());
     }
     MTDataType kind = tool.DataType();
-    int32_t length = kind == MTDataTypeWString ? tool.KeyLength() / 2 : kind == MTDataTypeString ? tool.KeyLength() : 0;
+    int32_t length = kind == MTDataTypeWString  ? tool.KeyLength() / 2
+                     : kind == MTDataTypeString ? tool.KeyLength()
+                                                : 0;
     tool.Close();
 
     std::string rebuilt = folder_.path() + "/rebuilt." + c.file;
@@ -145,7 +150,8 @@ TEST_F(BTreeInteropTest, BulkLoadRebuildsTheToolsIndexesByteForByte) {
       got[description] = expected[description];
     }
     size_t firstDifference = 0;
-    while (firstDifference < got.size() && got[firstDifference] == expected[firstDifference]) ++firstDifference;
+    while (firstDifference < got.size() && got[firstDifference] == expected[firstDifference])
+      ++firstDifference;
     EXPECT_EQ(got.size(), firstDifference) << "first difference at byte " << firstDifference;
   }
 }
@@ -187,7 +193,11 @@ TEST_F(BTreeInteropTest, SearchesAgreeWithTheTool) {
       {"idx_v.atx", MTDataTypeNone, {l(7)}, ovixSQLPredicateNotEQ, "v <> 7"},
       {"idx_v.atx", MTDataTypeNone, {l(1000)}, ovixSQLPredicateGT, "v > 1000"},
       {"idx_v.atx", MTDataTypeNone, {l(30)}, ovixSQLPredicateLE, "v <= 30"},
-      {"idx_v.atx", MTDataTypeNone, {l(100), l(200)}, ovixSQLPredicateBetween, "v BETWEEN 100 AND 200"},
+      {"idx_v.atx",
+       MTDataTypeNone,
+       {l(100), l(200)},
+       ovixSQLPredicateBetween,
+       "v BETWEEN 100 AND 200"},
       {"idx_v.atx", MTDataTypeNone, {l(9), l(1), l(5)}, ovixSQLPredicateIN, "v IN (1, 5, 9)"},
       {"idx_d.atx", MTDataTypeDouble, {d(100.5)}, ovixSQLPredicateGE, "d >= 100.5"},
       {"idx_d.atx", MTDataTypeDouble, {d(-3.25)}, ovixSQLPredicateLT, "d < -3.25"},
@@ -200,12 +210,13 @@ TEST_F(BTreeInteropTest, SearchesAgreeWithTheTool) {
     SCOPED_TRACE(c.where);
     MTIndexNG index;
     index.SetDataType(c.openAs, 0);
-    ASSERT_EQ(S_OK, index.Open(ng_files::Wide(IndexPath(c.file)).c_str(), mtfile::GenericRead, mtfile::ShareRead,
-                               nullptr, mtfile::OpenExisting, 0, nullptr));
+    ASSERT_EQ(S_OK, index.Open(ng_files::Wide(IndexPath(c.file)).c_str(), mtfile::GenericRead,
+                               mtfile::ShareRead, nullptr, mtfile::OpenExisting, 0, nullptr));
     std::vector<VARIANT*> pointers;
     for (VARIANT& v : c.values) pointers.push_back(&v);
     recordkitlib::RecNumSet ids;
-    ASSERT_EQ(S_OK, index.Search(pointers.data(), static_cast<int32_t>(pointers.size()), c.predicate, &ids));
+    ASSERT_EQ(S_OK, index.Search(pointers.data(), static_cast<int32_t>(pointers.size()),
+                                 c.predicate, &ids));
     int expected = ToolCount(c.where);
     EXPECT_GT(expected, 0);
     EXPECT_EQ(expected, ids.Count());
@@ -219,8 +230,8 @@ TEST_F(BTreeInteropTest, AnIndexWrittenHereIsTheOneTheToolSearches) {
   std::vector<Entry> entries;
   {
     MTIndexNG tool;
-    ASSERT_EQ(S_OK, tool.Open(ng_files::Wide(IndexPath("idx_v.atx")).c_str(), mtfile::GenericRead, mtfile::ShareRead,
-                              nullptr, mtfile::OpenExisting, 0, nullptr));
+    ASSERT_EQ(S_OK, tool.Open(ng_files::Wide(IndexPath("idx_v.atx")).c_str(), mtfile::GenericRead,
+                              mtfile::ShareRead, nullptr, mtfile::OpenExisting, 0, nullptr));
     entries = ReadAllEntries(tool);
   }
   // Rewrite the index without the entry of row 1234: the tool, searching through the index,
@@ -235,7 +246,8 @@ TEST_F(BTreeInteropTest, AnIndexWrittenHereIsTheOneTheToolSearches) {
   ASSERT_EQ(S_OK, ours.FinishBulkLoad(false));
   ASSERT_EQ(S_OK, ours.Close());
   EXPECT_EQ(rows - 1, ToolCount("v = " + std::to_string(key)));
-  std::string listing = RunTool("ogrinfo -ro -al -q -where \"v = " + std::to_string(key) + "\" '" + gdb_ + "'");
+  std::string listing =
+      RunTool("ogrinfo -ro -al -q -where \"v = " + std::to_string(key) + "\" '" + gdb_ + "'");
   EXPECT_EQ(std::string::npos, listing.find("OGRFeature(t):1234\n"));
 }
 

@@ -39,17 +39,20 @@ std::set<int32_t> Ids(const recordkitlib::RecNumSet& set) {
 class BTreeSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(S_OK, index_.Create(ng_files::Wide(folder_.path() + "/l.atx").c_str(), MTDataTypeLong, 0));
+    ASSERT_EQ(S_OK,
+              index_.Create(ng_files::Wide(folder_.path() + "/l.atx").c_str(), MTDataTypeLong, 0));
     ASSERT_EQ(S_OK, index_.StartBulkLoad(0));
     for (int32_t r = 1; r <= 1500; ++r) ASSERT_EQ(S_OK, index_.Insert(MTKey(r / 10), r));
     ASSERT_EQ(S_OK, index_.FinishBulkLoad(false));
     ASSERT_EQ(2, index_.Depth());
   }
-  std::set<int32_t> Records(std::vector<VARIANT> values, ovixSQLPredicates predicate, HRESULT expected = S_OK) {
+  std::set<int32_t> Records(std::vector<VARIANT> values, ovixSQLPredicates predicate,
+                            HRESULT expected = S_OK) {
     std::vector<VARIANT*> pointers;
     for (VARIANT& v : values) pointers.push_back(&v);
     recordkitlib::RecNumSet ids;
-    EXPECT_EQ(expected, index_.Search(pointers.data(), static_cast<int32_t>(pointers.size()), predicate, &ids));
+    EXPECT_EQ(expected, index_.Search(pointers.data(), static_cast<int32_t>(pointers.size()),
+                                      predicate, &ids));
     return Ids(ids);
   }
   static std::set<int32_t> Where(bool (*test)(int32_t key)) {
@@ -70,10 +73,13 @@ TEST_F(BTreeSearchTest, PredicatesSelectTheMatchingRecords) {
   EXPECT_EQ(Where([](int32_t k) { return k <= 51; }), Records({Long(51)}, ovixSQLPredicateLE));
   EXPECT_EQ(Where([](int32_t k) { return k > 51; }), Records({Long(51)}, ovixSQLPredicateGT));
   EXPECT_EQ(Where([](int32_t k) { return k >= 51; }), Records({Long(51)}, ovixSQLPredicateGE));
-  EXPECT_EQ(Where([](int32_t k) { return k >= 20 && k <= 120; }), Records({Long(20), Long(120)}, ovixSQLPredicateBetween));
+  EXPECT_EQ(Where([](int32_t k) { return k >= 20 && k <= 120; }),
+            Records({Long(20), Long(120)}, ovixSQLPredicateBetween));
   EXPECT_TRUE(Records({Long(120), Long(20)}, ovixSQLPredicateBetween).empty());
-  EXPECT_EQ(Where([](int32_t k) { return k < 20 || k > 120; }), Records({Long(20), Long(120)}, ovixSQLPredicateNotBetween));
-  EXPECT_EQ(Where([](int32_t k) { return k == 1 || k == 3 || k == 149; }), Records({Long(149), Long(1), Long(3)}, ovixSQLPredicateIN));
+  EXPECT_EQ(Where([](int32_t k) { return k < 20 || k > 120; }),
+            Records({Long(20), Long(120)}, ovixSQLPredicateNotBetween));
+  EXPECT_EQ(Where([](int32_t k) { return k == 1 || k == 3 || k == 149; }),
+            Records({Long(149), Long(1), Long(3)}, ovixSQLPredicateIN));
   EXPECT_EQ(Where([](int32_t k) { return k != 1 && k != 3 && k != 149; }),
             Records({Long(149), Long(1), Long(3)}, ovixSQLPredicateNotIN));
   // The largest key: nothing above it, its records at or above it.
@@ -106,7 +112,8 @@ TEST_F(BTreeSearchTest, InSortsTheValuesInPlace) {
 TEST(BTreeSearchKinds, DoublesCompareWithinTheirToleranceIntegersExactly) {
   test_support::TempFolder folder;
   MTIndexNG doubles;
-  ASSERT_EQ(S_OK, doubles.Create(ng_files::Wide(folder.path() + "/d.atx").c_str(), MTDataTypeDouble, 0));
+  ASSERT_EQ(S_OK,
+            doubles.Create(ng_files::Wide(folder.path() + "/d.atx").c_str(), MTDataTypeDouble, 0));
   ASSERT_EQ(S_OK, doubles.Insert(MTKey(1.0 + 0x1p-52), 1));
   ASSERT_EQ(S_OK, doubles.Insert(MTKey(1.0 + 0x1p-40), 2));
   VARIANT one = Double(1.0);
@@ -115,7 +122,8 @@ TEST(BTreeSearchKinds, DoublesCompareWithinTheirToleranceIntegersExactly) {
   ASSERT_EQ(S_OK, doubles.Search(values, 1, ovixSQLPredicateEQ, &ids));
   EXPECT_EQ(std::set<int32_t>{1}, Ids(ids));
   MTIndexNG longs;
-  ASSERT_EQ(S_OK, longs.Create(ng_files::Wide(folder.path() + "/l.atx").c_str(), MTDataTypeLong, 0));
+  ASSERT_EQ(S_OK,
+            longs.Create(ng_files::Wide(folder.path() + "/l.atx").c_str(), MTDataTypeLong, 0));
   ASSERT_EQ(S_OK, longs.Insert(MTKey(int32_t{2}), 1));
   VARIANT almost = Double(1.9999999);
   values[0] = &almost;
@@ -127,7 +135,8 @@ TEST(BTreeSearchKinds, DoublesCompareWithinTheirToleranceIntegersExactly) {
 TEST(BTreeSearchKinds, LikeSearchesFromThePrefixAndTruncatedIndexesAnswerSFalse) {
   test_support::TempFolder folder;
   MTIndexNG index;
-  ASSERT_EQ(S_OK, index.Create(ng_files::Wide(folder.path() + "/s.atx").c_str(), MTDataTypeWString, 20));
+  ASSERT_EQ(S_OK,
+            index.Create(ng_files::Wide(folder.path() + "/s.atx").c_str(), MTDataTypeWString, 20));
   const wchar_t* words[] = {L"ab", L"abc", L"abd", L"abcx", L"axc", L"ac", L"b", L"aXbYc"};
   for (int32_t i = 0; i < 8; ++i) ASSERT_EQ(S_OK, index.Insert(MTKey(words[i], false), i + 1));
   struct Case {
@@ -135,12 +144,8 @@ TEST(BTreeSearchKinds, LikeSearchesFromThePrefixAndTruncatedIndexesAnswerSFalse)
     HRESULT result;
     std::set<int32_t> ids;
   } cases[] = {
-      {L"ab%", S_OK, {1, 2, 3, 4}},
-      {L"a_c%", S_OK, {2, 4, 5}},
-      {L"a%b_", S_OK, {2, 3}},
-      {L"abc", S_OK, {2}},
-      {L"%b", E_FAIL, {}},
-      {L"_b", E_FAIL, {}},
+      {L"ab%", S_OK, {1, 2, 3, 4}}, {L"a_c%", S_OK, {2, 4, 5}}, {L"a%b_", S_OK, {2, 3}},
+      {L"abc", S_OK, {2}},          {L"%b", E_FAIL, {}},        {L"_b", E_FAIL, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pattern, c.pattern + wcslen(c.pattern)));
@@ -153,7 +158,8 @@ TEST(BTreeSearchKinds, LikeSearchesFromThePrefixAndTruncatedIndexesAnswerSFalse)
     EXPECT_EQ(c.ids, Ids(ids));
   }
   MTIndexNG cut;
-  ASSERT_EQ(S_OK, cut.Create(ng_files::Wide(folder.path() + "/t.atx").c_str(), MTDataTypeWString, 100));
+  ASSERT_EQ(S_OK,
+            cut.Create(ng_files::Wide(folder.path() + "/t.atx").c_str(), MTDataTypeWString, 100));
   ASSERT_EQ(S_OK, cut.Insert(MTKey(L"abc", false), 1));
   VARIANT v{};
   v.vt = VT_BSTR;

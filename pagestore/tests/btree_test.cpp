@@ -29,7 +29,8 @@ class BTreeTest : public ::testing::Test {
   std::string path(const char* name = "i.atx") const { return folder_.path() + "/" + name; }
   std::wstring wpath(const char* name = "i.atx") const { return ng_files::Wide(path(name)); }
   HRESULT OpenNew(MTIndex& index, const char* name = "i.atx") {
-    return index.Open(wpath(name).c_str(), kReadWrite, mtfile::ShareRead, nullptr, mtfile::CreateAlways, 0, nullptr);
+    return index.Open(wpath(name).c_str(), kReadWrite, mtfile::ShareRead, nullptr,
+                      mtfile::CreateAlways, 0, nullptr);
   }
   // All entries in index order.
   static std::vector<std::pair<int64_t, int32_t>> Entries(MTIndex& index) {
@@ -51,7 +52,8 @@ TEST_F(BTreeTest, EmptyNgIndexIsOneRootLeafAndTheTrailer) {
   ASSERT_EQ(S_OK, index.Close());
   std::vector<uint8_t> bytes = ReadAll(path());
   ASSERT_EQ(4096u + 22, bytes.size());
-  const std::vector<uint8_t> trailer = {0x08, 0x40, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+  const std::vector<uint8_t> trailer = {0x08, 0x40, 1, 0, 0, 0, 1, 0, 0, 0, 0,
+                                        0,    0,    0, 0, 0, 0, 0, 1, 0, 0, 0};
   EXPECT_EQ(trailer, std::vector<uint8_t>(bytes.begin() + 4096, bytes.end()));
 }
 
@@ -79,7 +81,8 @@ TEST_F(BTreeTest, ClassicNodesAreBigEndian) {
     const std::vector<uint8_t> keys = {0, 2, 0, 1, 0, 0, 0, 3, 0, 0};
     EXPECT_EQ(keys, std::vector<uint8_t>(bytes.begin() + 1028, bytes.begin() + 1038));
     MTIndex again(MTDataTypeShort, 0, 0);
-    ASSERT_EQ(S_OK, again.Open(wpath("s.atx").c_str(), mtfile::GenericRead, kShare, nullptr, mtfile::OpenExisting, 0, nullptr));
+    ASSERT_EQ(S_OK, again.Open(wpath("s.atx").c_str(), mtfile::GenericRead, kShare, nullptr,
+                               mtfile::OpenExisting, 0, nullptr));
     EXPECT_EQ((std::vector<std::pair<int64_t, int32_t>>{{1, 1}, {2, 2}, {3, 3}}), Entries(again));
   }
 }
@@ -110,7 +113,8 @@ TEST_F(BTreeTest, KeyEncodingsOfTextAndDates) {
     MTKey back;
     ASSERT_EQ(S_OK, index.GetMinKey(back));
     if (c.kind == MTDataTypeString) {
-      EXPECT_EQ(std::wstring(c.stored.begin(), c.stored.end()).substr(0, c.stored.find(' ')), back.Text());
+      EXPECT_EQ(std::wstring(c.stored.begin(), c.stored.end()).substr(0, c.stored.find(' ')),
+                back.Text());
       // A text and the same text followed by spaces are one key.
       EXPECT_EQ(S_FALSE, index.Insert(MTKey((std::wstring(back.Text()) + L"  ").c_str(), true), 1));
     } else {
@@ -119,7 +123,9 @@ TEST_F(BTreeTest, KeyEncodingsOfTextAndDates) {
     ASSERT_EQ(S_OK, index.Close());
     std::vector<uint8_t> bytes = ReadAll(path(name.c_str()));
     int32_t keyOffset = 16 + 4 * index.MaxKeys();
-    EXPECT_EQ(c.stored, std::string(bytes.begin() + keyOffset, bytes.begin() + keyOffset + static_cast<long>(c.stored.size())));
+    EXPECT_EQ(c.stored,
+              std::string(bytes.begin() + keyOffset,
+                          bytes.begin() + keyOffset + static_cast<long>(c.stored.size())));
   }
 }
 
@@ -168,7 +174,8 @@ TEST_F(BTreeTest, NgTextKeysAreCutAt160AndMarkedTruncated) {
   EXPECT_TRUE(index.IsTruncated());
   ASSERT_EQ(S_OK, index.Close());
   MTIndexNG reopened;
-  ASSERT_EQ(S_OK, reopened.Open(wpath().c_str(), mtfile::GenericRead, kShare, nullptr, mtfile::OpenAlways, 0, nullptr));
+  ASSERT_EQ(S_OK, reopened.Open(wpath().c_str(), mtfile::GenericRead, kShare, nullptr,
+                                mtfile::OpenAlways, 0, nullptr));
   EXPECT_EQ(MTDataTypeWString, reopened.DataType());
   EXPECT_TRUE(reopened.IsTruncated());
   MTKey key;
@@ -194,15 +201,19 @@ TEST_F(BTreeTest, ClassicRootSplitsAtTheFullLeaf) {
   ASSERT_EQ(S_OK, index.Close());
   std::vector<uint8_t> bytes = ReadAll(path());
   ASSERT_EQ(3u * 2048, bytes.size());
-  auto word = [&](int block, int i) { return static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(Load(bytes, (block - 1) * 2048 + 4 * i, 4)))); };
-  EXPECT_EQ(2, word(1, 0));    // left leaf's brother
+  auto word = [&](int block, int i) {
+    return static_cast<int32_t>(
+        __builtin_bswap32(static_cast<uint32_t>(Load(bytes, (block - 1) * 2048 + 4 * i, 4))));
+  };
+  EXPECT_EQ(2, word(1, 0));  // left leaf's brother
   EXPECT_EQ(126, word(1, 1));
   EXPECT_EQ(128, word(2, 1));
   EXPECT_EQ(254, word(2, 3 + 127));  // ends with the new pair
-  EXPECT_EQ(1, word(3, 1));    // the root: one key
-  EXPECT_EQ(1, word(3, 2));    // leftmost child
+  EXPECT_EQ(1, word(3, 1));          // the root: one key
+  EXPECT_EQ(1, word(3, 2));          // leftmost child
   EXPECT_EQ(2, word(3, 3));
-  EXPECT_EQ(126, static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(Load(bytes, 2 * 2048 + 1028, 4)))));
+  EXPECT_EQ(126, static_cast<int32_t>(
+                     __builtin_bswap32(static_cast<uint32_t>(Load(bytes, 2 * 2048 + 1028, 4)))));
 }
 
 // Random inserts and deletes against a model, in both formats, with validation along the way.
@@ -256,7 +267,8 @@ TEST_F(BTreeTest, RandomUpdatesKeepTheTreeValidAndInOrder) {
       EXPECT_EQ(1, index->RootBlock());
     }
     // Deleting everything leaves an empty root leaf.
-    for (const auto& [text, v] : model) ASSERT_EQ(S_OK, index->Delete(MTKey(text.c_str(), true), v));
+    for (const auto& [text, v] : model)
+      ASSERT_EQ(S_OK, index->Delete(MTKey(text.c_str(), true), v));
     EXPECT_TRUE(index->IsEmpty());
     EXPECT_TRUE(index->Validate());
     EXPECT_EQ(1, index->Depth());
@@ -308,10 +320,12 @@ TEST_F(BTreeTest, BulkLoadWritesFullNodesLevelByLevel) {
     std::vector<uint8_t> bytes = ReadAll(path(name));
     int size = c.ng ? 4096 : 2048;
     auto word = [&](int block, int i) {
-      uint32_t w = static_cast<uint32_t>(Load(bytes, static_cast<size_t>((block - 1) * size + 4 * i), 4));
+      uint32_t w =
+          static_cast<uint32_t>(Load(bytes, static_cast<size_t>((block - 1) * size + 4 * i), 4));
       return static_cast<int32_t>(c.ng ? w : __builtin_bswap32(w));
     };
-    EXPECT_EQ(static_cast<size_t>((c.leafCounts.size() + 1) * size + (c.ng ? 22 : 0)), bytes.size());
+    EXPECT_EQ(static_cast<size_t>((c.leafCounts.size() + 1) * size + (c.ng ? 22 : 0)),
+              bytes.size());
     for (size_t i = 0; i < c.leafCounts.size(); ++i) {
       int32_t block = c.firstLeaf + static_cast<int32_t>(i);
       EXPECT_EQ(c.leafCounts[i], word(block, 1));
@@ -380,7 +394,7 @@ TEST_F(BTreeTest, DamagedFilesAreRefused) {
     size_t at;
     uint64_t value;
     int width;
-    HRESULT open;    // S_OK: opens, then searching or validating must fail
+    HRESULT open;  // S_OK: opens, then searching or validating must fail
   } cases[] = {
       {"root count above M", 4, 511, 4, E_FAIL},
       {"negative root count", 4, 0xFFFFFFFF, 4, E_FAIL},
@@ -399,7 +413,8 @@ TEST_F(BTreeTest, DamagedFilesAreRefused) {
     ng_files::Store(bytes, c.at, c.value, c.width);
     ng_files::WriteAll(path(), bytes);
     MTIndexNG index;
-    HRESULT hr = index.Open(wpath().c_str(), mtfile::GenericRead, kShare, nullptr, mtfile::OpenExisting, 0, nullptr);
+    HRESULT hr = index.Open(wpath().c_str(), mtfile::GenericRead, kShare, nullptr,
+                            mtfile::OpenExisting, 0, nullptr);
     EXPECT_EQ(c.open, hr);
     if (hr != S_OK) continue;
     EXPECT_FALSE(index.Validate());
@@ -428,7 +443,8 @@ TEST_F(BTreeTest, InsertsBesideAnEmptiedBrotherStayInBounds) {
   }
   ng_files::Patch(path(), 2 * 4096 + 4, 0, 4);  // the second leaf (block 3) loses its entries
   MTIndexNG index;
-  ASSERT_EQ(S_OK, index.Open(wpath().c_str(), kReadWrite, kShare, nullptr, mtfile::OpenExisting, 0, nullptr));
+  ASSERT_EQ(S_OK, index.Open(wpath().c_str(), kReadWrite, kShare, nullptr, mtfile::OpenExisting, 0,
+                             nullptr));
   EXPECT_FALSE(index.Validate());
   for (int32_t k = 0; k < 40; ++k) EXPECT_FALSE(FAILED(index.Insert(MTKey(k * 2 + 1), 5000 + k)));
   EXPECT_EQ(S_OK, index.Close());

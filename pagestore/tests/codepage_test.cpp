@@ -59,10 +59,22 @@ TEST_F(CodePageTest, NumbersFromNames) {
   const struct {
     const wchar_t* name;
     uint32_t number;
-  } cases[] = {{L"UTF-8", 65001},     {L"utf8", 65001},     {L"Utf-8 text", 65001}, {L"8859-15", 885915},
-               {L"BIG5", 950},        {L"ANSI 1252", 1252}, {L"ISO 8859-1", 88591}, {L"OEM 437", 437},
-               {L"Default 1252", 1252}, {L"SJIS", 932},     {L"ALARABI", 448},      {L"ASMO 449", 449},
-               {L"OEM", 437},         {L"ansi", 1252},      {L"EUC", 88591},        {L"nothing", 0},
+  } cases[] = {{L"UTF-8", 65001},
+               {L"utf8", 65001},
+               {L"Utf-8 text", 65001},
+               {L"8859-15", 885915},
+               {L"BIG5", 950},
+               {L"ANSI 1252", 1252},
+               {L"ISO 8859-1", 88591},
+               {L"OEM 437", 437},
+               {L"Default 1252", 1252},
+               {L"SJIS", 932},
+               {L"ALARABI", 448},
+               {L"ASMO 449", 449},
+               {L"OEM", 437},
+               {L"ansi", 1252},
+               {L"EUC", 88591},
+               {L"nothing", 0},
                {L"x0000000043700", 437},  // only the first 11 digits count
                {L"", 0}};
   for (const auto& c : cases) EXPECT_EQ(cp.FindCodePageId(String(c.name)), c.number) << c.name;
@@ -70,9 +82,10 @@ TEST_F(CodePageTest, NumbersFromNames) {
   const struct {
     uint32_t number;
     CodePage::ovixCodePageEnum kind;
-  } kinds[] = {{0, CodePage::ovixCodePageDefault}, {437, CodePage::ovixCodePageOEM},     {1249, CodePage::ovixCodePageOEM},
-               {1250, CodePage::ovixCodePageANSI}, {65001, CodePage::ovixCodePageUTF8}, {88590, CodePage::ovixCodePageANSI},
-               {88591, CodePage::ovixCodePageISO}, {448, CodePage::ovixCodePageOEM}};
+  } kinds[] = {{0, CodePage::ovixCodePageDefault},  {437, CodePage::ovixCodePageOEM},
+               {1249, CodePage::ovixCodePageOEM},   {1250, CodePage::ovixCodePageANSI},
+               {65001, CodePage::ovixCodePageUTF8}, {88590, CodePage::ovixCodePageANSI},
+               {88591, CodePage::ovixCodePageISO},  {448, CodePage::ovixCodePageOEM}};
   for (const auto& k : kinds) EXPECT_EQ(CodePage::FindCodePageType(k.number), k.kind) << k.number;
 }
 
@@ -80,7 +93,7 @@ TEST_F(CodePageTest, NamesParseBack) {
   const struct {
     unsigned long number;
     const wchar_t* name;
-  } cases[] = {{1252, L"ANSI 1252"}, {437, L"OEM 437"}, {88591, L"ISO 88591"}, {65001, L"UTF-8"},
+  } cases[] = {{1252, L"ANSI 1252"}, {437, L"OEM 437"},  {88591, L"ISO 88591"},  {65001, L"UTF-8"},
                {448, L"ALARABI"},    {449, L"ASMO 449"}, {885915, L"ISO 885915"}};
   for (const auto& c : cases) {
     CodePage cp(c.number);
@@ -101,11 +114,12 @@ TEST_F(CodePageTest, DefaultFromRegistryAndLanguageDrivers) {
   {
     CRegKey key;
     HKEY created = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\OVIX\\Common\\CodePage", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &created, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\OVIX\\Common\\CodePage", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &created, nullptr),
               ERROR_SUCCESS);
     const wchar_t value[] = L"UTF-8";
-    ASSERT_EQ(RegSetValueExW(created, L"dbfDefault", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value),
+    ASSERT_EQ(RegSetValueExW(created, L"dbfDefault", 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(value), sizeof value),
               ERROR_SUCCESS);
     RegCloseKey(created);
   }
@@ -192,8 +206,12 @@ TEST_F(CodePageTest, SevenBitArabic) {
   CodePage cp(449ul);
   unsigned char out[32];
   cp.From_Arab7_To_Wincode(reinterpret_cast<const unsigned char*>("ab}XY{cd"), out, sizeof out);
-  EXPECT_STREQ(reinterpret_cast<char*>(out), "ab\xC7\xC8" "cd");
-  cp.From_Wincode_To_Arab7(reinterpret_cast<const unsigned char*>("ab\xC7\xC8" "cd"), out, sizeof out);
+  EXPECT_STREQ(reinterpret_cast<char*>(out),
+               "ab\xC7\xC8"
+               "cd");
+  cp.From_Wincode_To_Arab7(reinterpret_cast<const unsigned char*>("ab\xC7\xC8"
+                                                                  "cd"),
+                           out, sizeof out);
   EXPECT_STREQ(reinterpret_cast<char*>(out), "ab}XY{cd");
   // Through wide text: 0xC7 and 0xC8 are Arabic alef and beh in the Windows Arabic page.
   EXPECT_EQ(ToWide(cp, "ab}XY{cd"), L"ab\u0627\u0628cd");
@@ -234,7 +252,9 @@ TEST_F(CodePageTest, JapaneseAndChineseEuc) {
   // A character of plane 4, which decoding does not read, is written as '?'.
   EXPECT_EQ(ToBytes(tw, L"\U00020086"), "?");
   // An unknown plane byte: U+FFFD for 0x8E, then the rest byte by byte.
-  const std::wstring bad = ToWide(tw, "\x8E\xA4" "ab");
+  const std::wstring bad = ToWide(tw,
+                                  "\x8E\xA4"
+                                  "ab");
   EXPECT_EQ(bad, L"\uFFFD\uFFFDab");
 }
 

@@ -30,14 +30,17 @@ TEST(DateNumber, CalendarDateOfADateNumber) {
     EXPECT_EQ(day, c.day) << c.date;
   }
   int year, month, day;
-  EXPECT_FALSE(pagestore::PartsFromDate(std::numeric_limits<double>::quiet_NaN(), year, month, day));
+  EXPECT_FALSE(
+      pagestore::PartsFromDate(std::numeric_limits<double>::quiet_NaN(), year, month, day));
   EXPECT_FALSE(pagestore::PartsFromDate(2958466.0, year, month, day));
 }
 
 TEST(DateNumber, PartsCarryOverAsTheCalendarDoes) {
   EXPECT_EQ(pagestore::DateFromParts(2004, 2, 29), 38046.0);
-  EXPECT_EQ(pagestore::DateFromParts(2003, 14, 29), 38046.0);  // month 14 is February of the next year
-  EXPECT_EQ(pagestore::DateFromParts(2004, 3, 0), 38046.0);    // day 0 is the last day of the month before
+  EXPECT_EQ(pagestore::DateFromParts(2003, 14, 29),
+            38046.0);  // month 14 is February of the next year
+  EXPECT_EQ(pagestore::DateFromParts(2004, 3, 0),
+            38046.0);  // day 0 is the last day of the month before
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ class DBaseTest : public ::testing::Test {
       widths.push_back(c.width);
       decimals.push_back(c.decimals);
     }
-    ASSERT_TRUE(t.AddColumns(names, types.data(), widths.data(), decimals.data())) << t.GetLastError();
+    ASSERT_TRUE(t.AddColumns(names, types.data(), widths.data(), decimals.data()))
+        << t.GetLastError();
   }
 
   // Raw bytes of a record's field as they lie in the file.
@@ -58,9 +59,12 @@ class DBaseTest : public ::testing::Test {
   test_support::TempFolder dir_;
 };
 
-uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+uint16_t U16(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
 int32_t I32(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24));
+  return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+                              (uint32_t{b[at + 3]} << 24));
 }
 
 bool IsToday(const std::vector<uint8_t>& header) {
@@ -125,7 +129,8 @@ TEST_F(DBaseTest, ColumnDefinitionRules) {
     DBase t(String(W(path).c_str()));
     ASSERT_TRUE(t.Create(CodePage::ovixCodePageANSI));
     const auto before = ReadAll(path);
-    const bool ok = t.AddColumn(String(L"A_LONG_NAME_X"), static_cast<DBase::ovixDataType>(c.type), c.width, c.decimals);
+    const bool ok = t.AddColumn(String(L"A_LONG_NAME_X"), static_cast<DBase::ovixDataType>(c.type),
+                                c.width, c.decimals);
     EXPECT_EQ(ok, c.code == 0) << char(c.type) << c.width;
     EXPECT_EQ(t.GetLastError(), c.code);
     if (!ok) {
@@ -134,7 +139,7 @@ TEST_F(DBaseTest, ColumnDefinitionRules) {
     }
     ASSERT_TRUE(t.Open(true, true, CodePage::ovixCodePageDefault));
     EXPECT_EQ(t.GetFieldWidth(0), c.storedWidth);
-    EXPECT_EQ(t.GetFieldName(0).str(), L"A_LONG_NAM");  // cut to 10 characters
+    EXPECT_EQ(t.GetFieldName(0).str(), L"A_LONG_NAM");         // cut to 10 characters
     EXPECT_EQ(t.GetFieldNumber(String(L"a_long_name_y")), 0);  // compared on 10 characters
     t.Close();
     t.DeleteFileW();
@@ -165,7 +170,7 @@ TEST_F(DBaseTest, RecordsAppendDeleteCompact) {
     ASSERT_TRUE(t.Open(false, true, CodePage::ovixCodePageDefault));
     ASSERT_TRUE(t.DeleteRecord(2));
     EXPECT_TRUE(t.IsRecordDeleted(2));
-    ASSERT_TRUE(t.DeleteRecord(2));  // already deleted: nothing changes
+    ASSERT_TRUE(t.DeleteRecord(2));         // already deleted: nothing changes
     EXPECT_FALSE(t.SetFieldInteger(0, 9));  // a deleted record takes no values
     EXPECT_EQ(t.GetLastError(), 14);
     EXPECT_TRUE(t.IsRecordDeleted(5));
@@ -290,8 +295,8 @@ TEST_F(DBaseTest, TextAndNumberLayout) {
       {0, L"ab", true, 0, "ab   "},
       {0, L"abcdefg", true, 18, "abcde"},
       {2, L"12", true, 0, " 12.00"},
-      {3, L"12", true, 0, "12.00"},      // the blank sign position gives way
-      {3, L"123.456", true, 0, "123.4"},  // then fraction digits
+      {3, L"12", true, 0, "12.00"},        // the blank sign position gives way
+      {3, L"123.456", true, 0, "123.4"},   // then fraction digits
       {3, L"123456", false, 17, nullptr},  // never cut to 12345
       {5, L"123456789", false, 17, nullptr},
       {4, L"-0.5", true, 0, " -0.5"},
@@ -317,7 +322,8 @@ TEST_F(DBaseTest, TextAndNumberLayout) {
   };
   for (const auto& c : texts) {
     ASSERT_TRUE(t.SetFieldNull(c.field));
-    EXPECT_EQ(t.SetFieldString(c.field, String(c.text)), c.ok) << t.GetFieldName(c.field).c_str() << " " << c.text;
+    EXPECT_EQ(t.SetFieldString(c.field, String(c.text)), c.ok)
+        << t.GetFieldName(c.field).c_str() << " " << c.text;
     EXPECT_EQ(t.GetLastError(), c.error) << c.text;
     if (c.stored) {
       EXPECT_EQ(FieldBytes(t, c.field), c.stored) << c.text;
@@ -331,9 +337,9 @@ TEST_F(DBaseTest, TextAndNumberLayout) {
     double value;
     bool ok;
     const char* stored;
-  } doubles[] = {{1, 3.14159, true, "      3.14"}, {1, 1e12, true, "  1.00e+12"}, {1, -2.5, true, "     -2.50"},
-                 {6, 1234.5, true, "  1.2345e+03"}, {4, 1e12, true, "1e+12"},
-                 {5, 1e12, false, "****"}};
+  } doubles[] = {{1, 3.14159, true, "      3.14"}, {1, 1e12, true, "  1.00e+12"},
+                 {1, -2.5, true, "     -2.50"},    {6, 1234.5, true, "  1.2345e+03"},
+                 {4, 1e12, true, "1e+12"},         {5, 1e12, false, "****"}};
   for (const auto& c : doubles) {
     EXPECT_EQ(t.SetFieldDouble(c.field, c.value), c.ok) << c.value;
     EXPECT_EQ(FieldBytes(t, c.field), c.stored) << c.value;
@@ -372,7 +378,8 @@ TEST_F(DBaseTest, VariantValues) {
   DBase t(String(W(path).c_str()));
   ASSERT_TRUE(t.Open(false, true, CodePage::ovixCodePageDefault));
   ASSERT_TRUE(t.AddRecord());
-  const VARTYPE expected[] = {VT_R8, VT_I4, VT_I2, VT_R4, VT_R8, VT_R4, VT_R8, VT_NULL, VT_I2, VT_BSTR};
+  const VARTYPE expected[] = {VT_R8, VT_I4, VT_I2,   VT_R4, VT_R8,
+                              VT_R4, VT_R8, VT_NULL, VT_I2, VT_BSTR};
   VARIANT v;
   VariantInit(&v);
   for (int i = 0; i < 10; ++i) {
@@ -444,7 +451,9 @@ TEST_F(DBaseTest, MemoFieldsHaveNoValues) {
 
 TEST_F(DBaseTest, AddAndDropColumnsRewriteRecords) {
   const std::string path = Path("rw.dbf");
-  MakeTable(path, {{L"A", DBase::ovixCharacter, 3, 0}, {L"B", DBase::ovixNumeric, 4, 0}, {L"C", DBase::ovixCharacter, 2, 0}});
+  MakeTable(path, {{L"A", DBase::ovixCharacter, 3, 0},
+                   {L"B", DBase::ovixNumeric, 4, 0},
+                   {L"C", DBase::ovixCharacter, 2, 0}});
   {
     DBase t(String(W(path).c_str()));
     ASSERT_TRUE(t.Open(false, true, CodePage::ovixCodePageDefault));
@@ -495,17 +504,17 @@ TEST_F(DBaseTest, DamagedTablesAreRefusedUntouched) {
     size_t at;
     uint8_t value;
     size_t truncate;
-  } cases[] = {{"record count past the end", 4, 9, 0},
-               {"header length past the end", 9, 0x7F, 0},
-               {"zero record length", 10, 0, 0},
-               {"field wider than the record", 48, 200, 0},
-               {"truncated header", 0, 3, 20},
-               {"truncated records", 0, 3, 67}};
+  } cases[] = {{"record count past the end", 4, 9, 0}, {"header length past the end", 9, 0x7F, 0},
+               {"zero record length", 10, 0, 0},       {"field wider than the record", 48, 200, 0},
+               {"truncated header", 0, 3, 20},         {"truncated records", 0, 3, 67}};
   for (const auto& c : cases) {
     auto bytes = good;
-    if (c.truncate) bytes.resize(c.truncate);
-    else if (c.at == 10) bytes[10] = bytes[11] = 0;
-    else bytes[c.at] = c.value;
+    if (c.truncate)
+      bytes.resize(c.truncate);
+    else if (c.at == 10)
+      bytes[10] = bytes[11] = 0;
+    else
+      bytes[c.at] = c.value;
     WriteAll(path, bytes);
     DBase t(String(W(path).c_str()));
     EXPECT_FALSE(t.Open(false, true, CodePage::ovixCodePageDefault)) << c.what;

@@ -25,8 +25,10 @@ TEST_F(FreeListTest, CategoriesFollowTheFibonacciBounds) {
   EXPECT_EQ(104, FreeList::c_categorySizes[5]);
   EXPECT_EQ(2143314368, FreeList::c_categorySizes[40]);
   EXPECT_EQ(2147483647, FreeList::c_categorySizes[41]);
-  struct { int32_t size, category; } cases[] = {
-      {8, 0}, {15, 0}, {16, 1}, {60, 3}, {64, 4}, {100, 4}, {2143314367, 39}, {2143314368, 40}, {2147483647, 41}};
+  struct {
+    int32_t size, category;
+  } cases[] = {{8, 0},   {15, 0},          {16, 1},          {60, 3},         {64, 4},
+               {100, 4}, {2143314367, 39}, {2143314368, 40}, {2147483647, 41}};
   for (auto c : cases) EXPECT_EQ(c.category, list.FindCategory(c.size)) << c.size;
 }
 
@@ -42,12 +44,12 @@ TEST_F(FreeListTest, FirstBlockCreatesThePageAndTheDirectory) {
   ASSERT_EQ(S_OK, list.Close());
   std::vector<uint8_t> bytes = ReadAll(listPath());
   ASSERT_EQ(4096u + FreeList::kDirectorySize, bytes.size());
-  EXPECT_EQ(1u, Load(bytes, 0, 4));            // one entry on page 0
-  EXPECT_EQ(0xFFFFFFFFu, Load(bytes, 4, 4));   // no next page
+  EXPECT_EQ(1u, Load(bytes, 0, 4));           // one entry on page 0
+  EXPECT_EQ(0xFFFFFFFFu, Load(bytes, 4, 4));  // no next page
   EXPECT_EQ(8u, Load(bytes, 8, 4));
   EXPECT_EQ(2000u, Load(bytes, 12, 5));
-  EXPECT_EQ(1u, Load(bytes, 4096, 4));         // directory version
-  EXPECT_EQ(0u, Load(bytes, 4096 + 8, 4));     // category 0 starts at page 0
+  EXPECT_EQ(1u, Load(bytes, 4096, 4));      // directory version
+  EXPECT_EQ(0u, Load(bytes, 4096 + 8, 4));  // category 0 starts at page 0
   EXPECT_EQ(1u, Load(bytes, 4096 + 12, 4));
 }
 

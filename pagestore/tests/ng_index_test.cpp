@@ -38,9 +38,9 @@ TEST_F(VFileNGIndexTest, BlocksAreCreatedOnDemandAndInsertedInOrder) {
     // Only block 1 exists: its last entry is the 1024th of the first stored block.
     EXPECT_EQ(0x1122334455u, Load(bytes, 16 + 1023 * width, width));
     size_t map = 16 + 1024 * width;
-    EXPECT_EQ(2u, Load(bytes, map + 4, 4));  // two blocks described
-    EXPECT_EQ(1u, Load(bytes, map + 8, 4));  // one present
-    EXPECT_EQ(2u, Load(bytes, map + 16, 4)); // bit 1 set
+    EXPECT_EQ(2u, Load(bytes, map + 4, 4));   // two blocks described
+    EXPECT_EQ(1u, Load(bytes, map + 8, 4));   // one present
+    EXPECT_EQ(2u, Load(bytes, map + 16, 4));  // bit 1 set
 
     ASSERT_TRUE(index.SetFilePosition(1, 40));
     EXPECT_EQ(2, index.GetHeader().blockCount);

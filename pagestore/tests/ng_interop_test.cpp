@@ -22,7 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool HaveTool() { return std::system("command -v ogr2ogr >/dev/null 2>&1 && command -v ogrinfo >/dev/null 2>&1") == 0; }
+bool HaveTool() {
+  return std::system("command -v ogr2ogr >/dev/null 2>&1 && command -v ogrinfo >/dev/null 2>&1") ==
+         0;
+}
 
 std::string RunTool(const std::string& command) {
   std::string out;
@@ -40,8 +43,9 @@ void WriteFixture(const std::string& path, const std::vector<int>& ids) {
   std::ofstream out(path);
   out << "{\"type\":\"FeatureCollection\",\"features\":[";
   for (size_t i = 0; i < ids.size(); ++i) {
-    out << (i ? "," : "") << "{\"type\":\"Feature\",\"id\":" << ids[i] << ",\"properties\":{\"v\":" << ids[i]
-        << ",\"s\":\"t" << ids[i] << "\"},\"geometry\":null}";
+    out << (i ? "," : "") << "{\"type\":\"Feature\",\"id\":" << ids[i]
+        << ",\"properties\":{\"v\":" << ids[i] << ",\"s\":\"t" << ids[i]
+        << "\"},\"geometry\":null}";
   }
   out << "]}";
 }
@@ -72,7 +76,8 @@ std::string Read(VFileNG& f, int n) {
   int length = f.GetRecordLength(n);
   std::string buffer(static_cast<size_t>(length), '\0');
   int got = -1;
-  if (!f.ReadRecord(n, reinterpret_cast<unsigned char*>(buffer.data()), length, &got)) return "<fail>";
+  if (!f.ReadRecord(n, reinterpret_cast<unsigned char*>(buffer.data()), length, &got))
+    return "<fail>";
   return buffer;
 }
 
@@ -86,8 +91,8 @@ class NgInteropTest : public ::testing::Test {
     std::string json = folder_.path() + "/in.geojson";
     std::string gdb = folder_.path() + "/" + keyword + std::to_string(ids.size()) + ".gdb";
     WriteFixture(json, ids);
-    RunTool("ogr2ogr -f OpenFileGDB '" + gdb + "' '" + json + "' -nln t -preserve_fid -nlt NONE -lco CONFIGURATION_KEYWORD=" +
-        keyword);
+    RunTool("ogr2ogr -f OpenFileGDB '" + gdb + "' '" + json +
+            "' -nln t -preserve_fid -nlt NONE -lco CONFIGURATION_KEYWORD=" + keyword);
     return gdb + "/a00000009.gdbtable";
   }
   test_support::TempFolder folder_;
@@ -142,10 +147,12 @@ TEST_F(NgInteropTest, ChangesMadeHereShowInTheTool) {
     ASSERT_TRUE(f.DeleteRecord(2));
     std::string copy = Read(f, 4);
     int n = 0;
-    ASSERT_TRUE(f.InsertRecord(reinterpret_cast<unsigned char*>(copy.data()), static_cast<int>(copy.size()), &n));
+    ASSERT_TRUE(f.InsertRecord(reinterpret_cast<unsigned char*>(copy.data()),
+                               static_cast<int>(copy.size()), &n));
     EXPECT_EQ(6, n);
     std::string longer = Read(f, 1);  // rewritten in place with the same bytes
-    ASSERT_TRUE(f.UpdateRecord(1, reinterpret_cast<unsigned char*>(longer.data()), static_cast<int>(longer.size())));
+    ASSERT_TRUE(f.UpdateRecord(1, reinterpret_cast<unsigned char*>(longer.data()),
+                               static_cast<int>(longer.size())));
     f.Close(false);
   }
   std::map<int, std::string> expected = {{1, "t1"}, {3, "t3"}, {4, "t4"}, {5, "t5"}, {6, "t4"}};
@@ -156,7 +163,8 @@ TEST_F(NgInteropTest, ChangesMadeHereShowInTheTool) {
     VFileNG f(ng_files::Wide(table).c_str());
     ASSERT_TRUE(f.Open(VFileNG::ReadWrite, true, false));
     std::string copy = Read(f, 5);
-    ASSERT_TRUE(f.InsertRecordWithId(2, reinterpret_cast<unsigned char*>(copy.data()), static_cast<int>(copy.size())));
+    ASSERT_TRUE(f.InsertRecordWithId(2, reinterpret_cast<unsigned char*>(copy.data()),
+                                     static_cast<int>(copy.size())));
     ASSERT_TRUE(f.DeleteRecord(3));
     ASSERT_TRUE(f.CompactFile(false));
     f.Close(false);
@@ -172,7 +180,8 @@ TEST_F(NgInteropTest, TablesWrittenHereWithSparseIdsOpenInTheTool) {
     VFileNG f(ng_files::Wide(source).c_str());
     ASSERT_TRUE(f.Open(VFileNG::ReadOnly, true, false));
     header.resize(static_cast<size_t>(f.GetUserHeaderLength()));
-    ASSERT_TRUE(f.ReadUserHeader(reinterpret_cast<unsigned char*>(header.data()), static_cast<int>(header.size())));
+    ASSERT_TRUE(f.ReadUserHeader(reinterpret_cast<unsigned char*>(header.data()),
+                                 static_cast<int>(header.size())));
     record = Read(f, 2);
   }
   struct Case {
@@ -192,16 +201,19 @@ TEST_F(NgInteropTest, TablesWrittenHereWithSparseIdsOpenInTheTool) {
     {
       VFileNG f(ng_files::Wide(source).c_str());
       ASSERT_TRUE(f.Create(VFileNG::ReadWrite, false, c.width, false));
-      ASSERT_TRUE(f.WriteUserHeader(reinterpret_cast<unsigned char*>(header.data()), static_cast<int>(header.size())));
+      ASSERT_TRUE(f.WriteUserHeader(reinterpret_cast<unsigned char*>(header.data()),
+                                    static_cast<int>(header.size())));
       for (int id : c.ids)
-        ASSERT_TRUE(f.InsertRecordWithId(id, reinterpret_cast<unsigned char*>(record.data()), static_cast<int>(record.size())));
+        ASSERT_TRUE(f.InsertRecordWithId(id, reinterpret_cast<unsigned char*>(record.data()),
+                                         static_cast<int>(record.size())));
       f.Close(false);
     }
     std::map<int, std::string> expected;
     for (int id : c.ids) expected[id] = "t2";
     EXPECT_EQ(expected, ToolRows(source));
     std::string summary = RunTool("ogrinfo -ro -so -al '" + source + "'");
-    EXPECT_NE(std::string::npos, summary.find("Feature Count: " + std::to_string(c.ids.size()))) << summary;
+    EXPECT_NE(std::string::npos, summary.find("Feature Count: " + std::to_string(c.ids.size())))
+        << summary;
   }
 }
 

@@ -22,7 +22,9 @@ class VFileNGTest : public ::testing::Test {
  protected:
   std::string path() const { return folder_.path() + "/a.gdbtable"; }
   std::wstring wpath() const { return ng_files::Wide(path()); }
-  void Create(VFileNG& f, int width = 5) { ASSERT_TRUE(f.Create(VFileNG::ReadWrite, false, width, false)); }
+  void Create(VFileNG& f, int width = 5) {
+    ASSERT_TRUE(f.Create(VFileNG::ReadWrite, false, width, false));
+  }
   int Insert(VFileNG& f, std::string data) {
     int n = -1;
     EXPECT_TRUE(f.InsertRecord(U(data), static_cast<int>(data.size()), &n)) << f.lastError;
@@ -31,7 +33,8 @@ class VFileNGTest : public ::testing::Test {
   std::string Read(VFileNG& f, int n) {
     std::string buffer(4096, '\0');
     int length = -1;
-    if (!f.ReadRecord(n, U(buffer), 4096, &length)) return "<fail " + std::to_string(f.lastError) + ">";
+    if (!f.ReadRecord(n, U(buffer), 4096, &length))
+      return "<fail " + std::to_string(f.lastError) + ">";
     return buffer.substr(0, static_cast<size_t>(length));
   }
   test_support::TempFolder folder_;
@@ -106,7 +109,7 @@ TEST_F(VFileNGTest, ExplicitNumbersAndReservations) {
   EXPECT_EQ(5, f.lastError);
   int reserved = f.AllocateReservedRecordNumber();
   EXPECT_EQ(2, reserved);
-  EXPECT_EQ(2, f.GetRecordCount());  // records plus reservations
+  EXPECT_EQ(2, f.GetRecordCount());   // records plus reservations
   EXPECT_EQ("<fail 1>", Read(f, 2));  // reserved, no record yet
   EXPECT_EQ(3, Insert(f, "c"));
   ASSERT_TRUE(f.InsertRecordWithId(2, U(data), 1));

@@ -19,7 +19,8 @@ inline bool HaveTool(const std::string& name) {
 }
 
 // Runs a shell command and answers its standard output; standard error is dropped unless kept.
-inline std::string Shell(const std::string& command, int* status = nullptr, bool keepErrors = false) {
+inline std::string Shell(const std::string& command, int* status = nullptr,
+                         bool keepErrors = false) {
   std::string out;
   FILE* p = popen((command + (keepErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
   if (!p) return out;
@@ -41,7 +42,8 @@ inline std::vector<uint8_t> ReadAll(const std::string& path) {
 
 inline void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::wstring W(const std::string& s) { return std::wstring(s.begin(), s.end()); }

@@ -75,8 +75,16 @@ std::vector<uint8_t> Encode(const Shape& s) {
 
 Shape Decode(const uint8_t* b, size_t n) {
   Shape s;
-  auto I = [&](size_t at) { int32_t v = 0; if (at + 4 <= n) std::memcpy(&v, b + at, 4); return v; };
-  auto D = [&](size_t at) { double v = 0; if (at + 8 <= n) std::memcpy(&v, b + at, 8); return v; };
+  auto I = [&](size_t at) {
+    int32_t v = 0;
+    if (at + 4 <= n) std::memcpy(&v, b + at, 4);
+    return v;
+  };
+  auto D = [&](size_t at) {
+    double v = 0;
+    if (at + 8 <= n) std::memcpy(&v, b + at, 8);
+    return v;
+  };
   s.type = I(0);
   if (s.type == 0) return s;
   if (Kind(s.type) == 1) {
@@ -112,16 +120,28 @@ struct ToolCase {
 std::vector<ToolCase> ToolCases() {
   return {
       {"point", "", "1.5 -2", {1, {}, {{1.5, -2, 0, 0}}}},
-      {"arc", "", "0 0 1 1 2 0 + 5 5 6 6", {3, {0, 3}, {{0, 0, 0, 0}, {1, 1, 0, 0}, {2, 0, 0, 0}, {5, 5, 0, 0}, {6, 6, 0, 0}}}},
-      {"polygon", "", "0 0 0 1 1 1 0 0", {5, {0}, {{0, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}, {0, 0, 0, 0}}}},
+      {"arc",
+       "",
+       "0 0 1 1 2 0 + 5 5 6 6",
+       {3, {0, 3}, {{0, 0, 0, 0}, {1, 1, 0, 0}, {2, 0, 0, 0}, {5, 5, 0, 0}, {6, 6, 0, 0}}}},
+      {"polygon",
+       "",
+       "0 0 0 1 1 1 0 0",
+       {5, {0}, {{0, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}, {0, 0, 0, 0}}}},
       {"multipoint", "", "3 4 5 6", {8, {}, {{3, 4, 0, 0}, {5, 6, 0, 0}}}},
       {"pointz", "-zm", "1 2 3 4", {11, {}, {{1, 2, 3, 4}}}},
       {"arcz", "-zm", "1 2 3 4 5 6 7 8", {13, {0}, {{1, 2, 3, 4}, {5, 6, 7, 8}}}},
-      {"polygonz", "-zm", "0 0 1 9 0 1 2 9 1 1 3 9 0 0 1 9", {15, {0}, {{0, 0, 1, 9}, {0, 1, 2, 9}, {1, 1, 3, 9}, {0, 0, 1, 9}}}},
+      {"polygonz",
+       "-zm",
+       "0 0 1 9 0 1 2 9 1 1 3 9 0 0 1 9",
+       {15, {0}, {{0, 0, 1, 9}, {0, 1, 2, 9}, {1, 1, 3, 9}, {0, 0, 1, 9}}}},
       {"multipointz", "-zm", "1 2 3 4 5 6 7 8", {18, {}, {{1, 2, 3, 4}, {5, 6, 7, 8}}}},
       {"pointm", "-m", "1 2 3", {21, {}, {{1, 2, 0, 3}}}},
       {"arcm", "-m", "1 2 3 4 5 6", {23, {0}, {{1, 2, 0, 3}, {4, 5, 0, 6}}}},
-      {"polygonm", "-m", "0 0 1 1 0 2 0 0 3 0 0 1", {25, {0}, {{0, 0, 0, 1}, {1, 0, 0, 2}, {0, 0, 0, 3}, {0, 0, 0, 1}}}},
+      {"polygonm",
+       "-m",
+       "0 0 1 1 0 2 0 0 3 0 0 1",
+       {25, {0}, {{0, 0, 0, 1}, {1, 0, 0, 2}, {0, 0, 0, 3}, {0, 0, 0, 1}}}},
       {"multipointm", "-m", "7 8 9", {28, {}, {{7, 8, 0, 9}}}},
   };
 }
@@ -142,7 +162,8 @@ TEST(ShpFile, CreateWithoutExtentWritesEmptyBox) {
   EXPECT_EQ(f.GetVersion(), 1000);
   EXPECT_EQ(f.GetNumRecords(), 0);
   const auto e = f.GetExtent();
-  EXPECT_EQ(std::vector<double>({e.xmin, e.ymin, e.xmax, e.ymax}), std::vector<double>({0, 0, -1, -1}));
+  EXPECT_EQ(std::vector<double>({e.xmin, e.ymin, e.xmax, e.ymax}),
+            std::vector<double>({0, 0, -1, -1}));
   EXPECT_EQ(f.GetZExtent().zmax, 0);
   EXPECT_EQ(f.GetMExtent().mmin, 0);
   if (HaveTool("shpdump")) {
@@ -246,7 +267,9 @@ TEST(ShpFile, DeletionsCommitAndRenumber) {
   if (HaveTool("shpdump")) {
     const std::string out = Shell("timeout 20 shpdump " + Shp(base));
     EXPECT_NE(out.find("# of Shapes: 9"), std::string::npos);
-    EXPECT_NE(out.find("Shape:3 (Point)  nVertices=1, nParts=0\n  Bounds:(4,4, 0)"), std::string::npos) << out;
+    EXPECT_NE(out.find("Shape:3 (Point)  nVertices=1, nParts=0\n  Bounds:(4,4, 0)"),
+              std::string::npos)
+        << out;
   }
 }
 

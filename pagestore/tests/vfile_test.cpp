@@ -16,7 +16,8 @@ using tools::WriteAll;
 namespace {
 
 int32_t BigWord(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<int32_t>((uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3]);
+  return static_cast<int32_t>((uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) |
+                              (uint32_t{b[at + 2]} << 8) | b[at + 3]);
 }
 
 // Writes `count` variable-length records; record i holds 2 * (i + 1) bytes of the value i.
@@ -42,8 +43,11 @@ TEST(VFile, IndexPathRule) {
   const struct {
     const wchar_t* data;
     const wchar_t* index;
-  } cases[] = {{L"/d/arc.adf", L"/d/arx.adf"}, {L"/d/ARC.ADF", L"/d/ARX.ADF"}, {L"a.adf", L"a.adx"},
-               {L"roads.shp", L"roads.shx"}, {L"roads.sbn", L"roads.sbx"}};
+  } cases[] = {{L"/d/arc.adf", L"/d/arx.adf"},
+               {L"/d/ARC.ADF", L"/d/ARX.ADF"},
+               {L"a.adf", L"a.adx"},
+               {L"roads.shp", L"roads.shx"},
+               {L"roads.sbn", L"roads.sbx"}};
   for (const auto& c : cases) EXPECT_EQ(VFile::S_IndexPath(c.data), c.index) << c.data;
 }
 
@@ -77,10 +81,10 @@ TEST(VFile, RecordsRoundTripWithHeadersAndIndex) {
   EXPECT_EQ(BigWord(data, 24), 68);
   ASSERT_EQ(index.size(), 124u);
   EXPECT_EQ(BigWord(index, 24), 62);
-  EXPECT_EQ(BigWord(data, 100), 1);   // record numbers start at 1 on disk
-  EXPECT_EQ(BigWord(data, 104), 1);   // content length in words
-  EXPECT_EQ(BigWord(index, 108), 55); // second record at byte 110
-  EXPECT_EQ(BigWord(index, 116), 61); // third at byte 122
+  EXPECT_EQ(BigWord(data, 100), 1);    // record numbers start at 1 on disk
+  EXPECT_EQ(BigWord(data, 104), 1);    // content length in words
+  EXPECT_EQ(BigWord(index, 108), 55);  // second record at byte 110
+  EXPECT_EQ(BigWord(index, 116), 61);  // third at byte 122
   EXPECT_EQ(BigWord(index, 120), 3);
 
   VFile f(W(path));
@@ -165,7 +169,8 @@ TEST(VFile, DeleteMarkerBytesInFileOrder) {
   // A little-endian pair: header at 256, words little-endian.
   std::vector<uint8_t> le(256 + 100 + 8 + 2, 0), lex(256 + 100 + 8, 0);
   for (auto* b : {&le, &lex}) {
-    (*b)[256] = 0x0A; (*b)[257] = 0x27;  // 9994
+    (*b)[256] = 0x0A;
+    (*b)[257] = 0x27;  // 9994
     (*b)[256 + 24] = static_cast<uint8_t>(b->size() / 2);
   }
   le[256 + 100] = 1;

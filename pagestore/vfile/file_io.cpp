@@ -49,13 +49,18 @@ std::wstring FromMultibyte(const std::string& text) {
   size_t i = 0;
   while (i < n) {
     const unsigned c = s[i];
-    const int extra = c < 0x80 ? 0 : (c >= 0xC2 && c <= 0xDF) ? 1 : (c >= 0xE0 && c <= 0xEF) ? 2
-                      : (c >= 0xF0 && c <= 0xF4) ? 3 : -1;
+    const int extra = c < 0x80                   ? 0
+                      : (c >= 0xC2 && c <= 0xDF) ? 1
+                      : (c >= 0xE0 && c <= 0xEF) ? 2
+                      : (c >= 0xF0 && c <= 0xF4) ? 3
+                                                 : -1;
     uint32_t value = extra <= 0 ? c : (c & (0x3Fu >> extra));
     bool good = extra >= 0 && i + extra < n;
     for (int k = 1; good && k <= extra; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) good = false;
-      else value = (value << 6) | (s[i + k] & 0x3F);
+      if ((s[i + k] & 0xC0) != 0x80)
+        good = false;
+      else
+        value = (value << 6) | (s[i + k] & 0x3F);
     }
     if (!good) {
       out += L'\uFFFD';
@@ -120,7 +125,8 @@ bool FileHandle::Reopen(bool readOnly, bool share) {
 bool FileHandle::IsMapped() const { return file_ && file_->IsMemoryMapped(); }
 
 const uint8_t* FileHandle::Mapped(int64_t position, int64_t count) {
-  if (!IsMapped() || position < 0 || count < 0 || position > length_ || count > length_ - position) return nullptr;
+  if (!IsMapped() || position < 0 || count < 0 || position > length_ || count > length_ - position)
+    return nullptr;
   if (position + count > mapLength_) {
     if (!FlushWrites() || !file_->SeekEx(0, File::Begin) || length_ > UINT32_MAX) return nullptr;
     const BYTE* base = nullptr;
@@ -141,7 +147,8 @@ bool FileHandle::Seek(int64_t position) {
 bool FileHandle::FlushWrites() {
   if (writeBlock_.empty()) return true;
   const bool ok = file_->SeekEx(writeStart_, File::Begin) &&
-                  file_->Write(writeBlock_.data(), static_cast<DWORD>(writeBlock_.size())) == writeBlock_.size();
+                  file_->Write(writeBlock_.data(), static_cast<DWORD>(writeBlock_.size())) ==
+                      writeBlock_.size();
   writeBlock_.clear();
   return ok;
 }

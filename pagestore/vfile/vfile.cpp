@@ -21,7 +21,7 @@ bool IsFileCode(int32_t code) { return code >= 9991 && code <= 9994; }
 
 // Swaps the seven leading words of a header copy between host and big-endian order.
 void SwapHeaderWords(VFile::HeaderRec& h) {
-  int32_t* words[] = {&h.fileCode, &h.userType, &h.recordLength, &h.reserved[0],
+  int32_t* words[] = {&h.fileCode,    &h.userType,    &h.recordLength, &h.reserved[0],
                       &h.reserved[1], &h.reserved[2], &h.fileLength};
   for (int32_t* w : words) *w = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(*w)));
 }
@@ -136,8 +136,10 @@ bool VFile::Create(int userType, Mode mode, bool temporary, AccessMethod method,
 
   std::memset(&dataHeader_, 0, sizeof dataHeader_);
   const bool fixed = recordLength > 0;
-  if (method == Indexed) dataHeader_.fileCode = fixed ? 9993 : 9994;
-  else dataHeader_.fileCode = fixed ? 9991 : 9992;
+  if (method == Indexed)
+    dataHeader_.fileCode = fixed ? 9993 : 9994;
+  else
+    dataHeader_.fileCode = fixed ? 9991 : 9992;
   dataHeader_.userType = userType;
   dataHeader_.recordLength = recordLength;
   if (!WriteHeaderTo(*data_, dataHeader_)) {
@@ -267,7 +269,8 @@ int64_t VFile::GetRecordLength(int record) {
   // A record placed before the records or reaching past the end of the data file is not
   // trusted: it is unreadable.
   const int64_t position = int64_t{off} * 2 + headerOffset_;
-  if (len > 0 && (position < headerOffset_ + kHeaderLength || position + 8 + int64_t{len} * 2 > DataLength()))
+  if (len > 0 &&
+      (position < headerOffset_ + kHeaderLength || position + 8 + int64_t{len} * 2 > DataLength()))
     return 0;
   return int64_t{len} * 2;
 }
@@ -339,8 +342,7 @@ bool VFile::IsRecordDeleted(int record) {
   if (record == current_ && currentDeleted_) return true;
   if (dataHeader_.recordLength > 0) {
     uint8_t word[4];
-    if (!data_->Seek(GetFilePosition(record)) || data_->Read(word, 4) != 4)
-      return true;
+    if (!data_->Seek(GetFilePosition(record)) || data_->Read(word, 4) != 4) return true;
     return LoadI32(word, BigEndian()) == kDeleteMarker;
   }
   int32_t off, len;
@@ -354,12 +356,10 @@ bool VFile::DeleteRecord(int record) {
   uint8_t marker[4];
   StoreI32(marker, kDeleteMarker, BigEndian());
   if (dataHeader_.recordLength > 0) {
-    if (!data_->Seek(GetFilePosition(record)) || !data_->Write(marker, 4))
-      return false;
+    if (!data_->Seek(GetFilePosition(record)) || !data_->Write(marker, 4)) return false;
   } else {
     const int64_t position = GetFilePosition(record);
-    if (position <= 0 || !data_->Seek(position + 4) || !data_->Write(marker, 4))
-      return false;
+    if (position <= 0 || !data_->Seek(position + 4) || !data_->Write(marker, 4)) return false;
     if (index_) {
       const int64_t entry = headerOffset_ + kHeaderLength + int64_t{record} * 8 + 4;
       if (!index_->Seek(entry) || !index_->Write(marker, 4)) return false;
@@ -427,7 +427,8 @@ bool VFile::CompactFile() {
   const std::wstring tempPath = pagestore::TemporaryFileName(L"VFL");
   if (tempPath.empty()) return false;
   VFile temp(tempPath);
-  if (!temp.Create(dataHeader_.userType, ReadWrite, true, Indexed, dataHeader_.recordLength)) return false;
+  if (!temp.Create(dataHeader_.userType, ReadWrite, true, Indexed, dataHeader_.recordLength))
+    return false;
   temp.headerOffset_ = 0;
   if (!temp.WriteUserHeader(dataHeader_.userHeader, 72)) return false;
 
@@ -548,12 +549,14 @@ bool VFile::RenameFile(const std::wstring& newPath) {
 
 bool VFile::CopyFileW(const std::wstring& destination) const {
   const std::wstring destIndex = S_IndexPath(destination);
-  const bool dataRemoved = !pagestore::PathExists(destination) || pagestore::RemovePath(destination);
+  const bool dataRemoved =
+      !pagestore::PathExists(destination) || pagestore::RemovePath(destination);
   if (pagestore::PathExists(destIndex) && !pagestore::RemovePath(destIndex)) return false;
   if (!dataRemoved) return false;
   if (!pagestore::CopyPath(path_, destination) || !pagestore::PathExists(destination)) return false;
   const std::wstring index = S_IndexPath(path_);
-  if (pagestore::PathExists(index)) return pagestore::CopyPath(index, destIndex) && pagestore::PathExists(destIndex);
+  if (pagestore::PathExists(index))
+    return pagestore::CopyPath(index, destIndex) && pagestore::PathExists(destIndex);
   return true;
 }
 

@@ -62,8 +62,8 @@ std::wstring Description(ICatInformation* info, REFCATID id, LCID locale, HRESUL
 class CategoryManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_ALL, IID_ICatRegister,
-                               reg_.put_void()),
+    ASSERT_EQ(CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_ALL,
+                               IID_ICatRegister, reg_.put_void()),
               S_OK);
     ASSERT_EQ(reg_.As(&info_), S_OK);
   }
@@ -80,14 +80,15 @@ TEST_F(CategoryManagerTest, CategoriesAreRegisteredDescribedAndRemoved) {
 
   // The layout other tools read: the locale in hexadecimal names the description.
   ScopedRegKey key;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, (L"Component Categories\\" + Braced(kCatA)).c_str(), 0, KEY_READ,
-                          key.put()),
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, (L"Component Categories\\" + Braced(kCatA)).c_str(), 0,
+                          KEY_READ, key.put()),
             ERROR_SUCCESS);
   wchar_t text[64];
   DWORD bytes = sizeof text;
   DWORD type = REG_NONE;
-  ASSERT_EQ(RegQueryValueExW(key.get(), L"409", nullptr, &type, reinterpret_cast<BYTE*>(text), &bytes),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegQueryValueExW(key.get(), L"409", nullptr, &type, reinterpret_cast<BYTE*>(text), &bytes),
+      ERROR_SUCCESS);
   EXPECT_EQ(type, REG_SZ);
   EXPECT_EQ(bytes, sizeof(L"Alpha things"));
   EXPECT_STREQ(text, L"Alpha things");
@@ -100,8 +101,8 @@ TEST_F(CategoryManagerTest, CategoriesAreRegisteredDescribedAndRemoved) {
   Description(info_.get(), MakeId(0xDEAD), 0x409, &hr);
   EXPECT_EQ(hr, CAT_E_CATIDNOEXIST);
   ScopedRegKey bare;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (L"Component Categories\\" + Braced(kReqR)).c_str(), 0,
-                            nullptr, 0, KEY_ALL_ACCESS, nullptr, bare.put(), nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (L"Component Categories\\" + Braced(kReqR)).c_str(),
+                            0, nullptr, 0, KEY_ALL_ACCESS, nullptr, bare.put(), nullptr),
             ERROR_SUCCESS);
   Description(info_.get(), kReqR, 0x409, &hr);
   EXPECT_EQ(hr, CAT_E_NODESCRIPTION);
@@ -151,14 +152,15 @@ TEST_F(CategoryManagerTest, ClassesAreFoundByTheCategoriesTheyImplementAndRequir
   ASSERT_EQ(reg_->RegisterClassReqCategories(kClass2, 1, req), S_OK);
   ASSERT_EQ(reg_->RegisterClassImplCategories(kClass3, 1, onlyB), S_OK);
   ScopedRegKey plain;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (L"CLSID\\" + Braced(kClass4)).c_str(), 0, nullptr, 0,
-                            KEY_ALL_ACCESS, nullptr, plain.put(), nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (L"CLSID\\" + Braced(kClass4)).c_str(), 0, nullptr,
+                            0, KEY_ALL_ACCESS, nullptr, plain.put(), nullptr),
             ERROR_SUCCESS);
   ScopedRegKey stray;  // not a class identifier: passed over
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"CLSID\\NotAnId", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            stray.put(), nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"CLSID\\NotAnId", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, stray.put(), nullptr),
             ERROR_SUCCESS);
-  EXPECT_TRUE(KeyExists(L"CLSID\\" + Braced(kClass1) + L"\\Implemented Categories\\" + Braced(kCatB)));
+  EXPECT_TRUE(
+      KeyExists(L"CLSID\\" + Braced(kClass1) + L"\\Implemented Categories\\" + Braced(kCatB)));
   EXPECT_TRUE(KeyExists(L"CLSID\\" + Braced(kClass2) + L"\\Required Categories\\" + Braced(kReqR)));
 
   constexpr ULONG kAny = static_cast<ULONG>(-1);
@@ -181,14 +183,16 @@ TEST_F(CategoryManagerTest, ClassesAreFoundByTheCategoriesTheyImplementAndRequir
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ComPtr<IEnumGUID> classes;
-    ASSERT_EQ(
-        info_->EnumClassesOfCategories(c.implCount, c.impl.data(), c.reqCount, c.req.data(), classes.put()),
-        S_OK);
+    ASSERT_EQ(info_->EnumClassesOfCategories(c.implCount, c.impl.data(), c.reqCount, c.req.data(),
+                                             classes.put()),
+              S_OK);
     EXPECT_EQ(Drain(classes.get()), c.expected);
     for (const CLSID& clsid : {kClass1, kClass2, kClass3, kClass4}) {
-      const bool member = std::find(c.expected.begin(), c.expected.end(), clsid) != c.expected.end();
-      EXPECT_EQ(info_->IsClassOfCategories(clsid, c.implCount, c.impl.data(), c.reqCount, c.req.data()),
-                member ? S_OK : S_FALSE);
+      const bool member =
+          std::find(c.expected.begin(), c.expected.end(), clsid) != c.expected.end();
+      EXPECT_EQ(
+          info_->IsClassOfCategories(clsid, c.implCount, c.impl.data(), c.reqCount, c.req.data()),
+          member ? S_OK : S_FALSE);
     }
   }
   EXPECT_EQ(info_->IsClassOfCategories(MakeId(0xDEAD), 0, nullptr, kAny, nullptr), S_FALSE);
@@ -235,10 +239,12 @@ TEST_F(CategoryManagerTest, DeniedRegistryWritesAnswerTheirFailure) {
 TEST_F(CategoryManagerTest, DamagedRegistryIsReportedRatherThanTakenAsEmpty) {
   CATID one[] = {kCatA};
   ASSERT_EQ(reg_->RegisterClassImplCategories(kClass1, 1, one), S_OK);
-  std::ofstream(registry_.folder() + "/HKEY_CLASSES_ROOT.reg", std::ios::trunc) << "not a registry\n";
+  std::ofstream(registry_.folder() + "/HKEY_CLASSES_ROOT.reg", std::ios::trunc)
+      << "not a registry\n";
   const HRESULT damaged = HRESULT_FROM_WIN32(ERROR_BADDB);
   ComPtr<IEnumGUID> classes;
-  EXPECT_EQ(info_->EnumClassesOfCategories(1, one, static_cast<ULONG>(-1), nullptr, classes.put()), damaged);
+  EXPECT_EQ(info_->EnumClassesOfCategories(1, one, static_cast<ULONG>(-1), nullptr, classes.put()),
+            damaged);
   ComPtr<IEnumCATEGORYINFO> categories;
   EXPECT_EQ(info_->EnumCategories(0x409, categories.put()), damaged);
   HRESULT hr = S_OK;

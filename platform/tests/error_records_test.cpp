@@ -25,8 +25,8 @@ constexpr IID kFailingInterface = {
 // lookup identifier and the first parameter.
 class LookupService final : public fixture::TestObject<IErrorLookup> {
  public:
-  HRESULT GetErrorDescription(HRESULT error, DWORD lookupId, DISPPARAMS* params, LCID,
-                              BSTR* source, BSTR* description) override {
+  HRESULT GetErrorDescription(HRESULT error, DWORD lookupId, DISPPARAMS* params, LCID, BSTR* source,
+                              BSTR* description) override {
     if (lookupId == kRefusedLookup) return E_FAIL;
     std::wstring text = L"error " + std::to_wstring(static_cast<uint32_t>(error)) + L" #" +
                         std::to_wstring(lookupId);
@@ -133,7 +133,8 @@ TEST_F(ErrorRecordsTest, EachRecordIsResolvedThroughItsLookupService) {
               L"error " + std::to_wstring(static_cast<uint32_t>(code)) + L" #" +
                   std::to_wstring(lookupId));
     EXPECT_EQ(Text(&IErrorInfo::GetSource, info.get()), L"lookup.Service");
-    EXPECT_EQ(Text(&IErrorInfo::GetHelpFile, info.get()), L"help" + std::to_wstring(lookupId) + L".chm");
+    EXPECT_EQ(Text(&IErrorInfo::GetHelpFile, info.get()),
+              L"help" + std::to_wstring(lookupId) + L".chm");
     DWORD context = 0;
     EXPECT_EQ(info->GetHelpContext(&context), S_OK);
     EXPECT_EQ(context, lookupId * 10);

@@ -40,13 +40,17 @@ TEST(GuardedTest, InterfaceBodiesAnswerTheirCodeOrTheCodeOfWhatWasThrown) {
     HRESULT expected;
   };
   const Case cases[] = {
-      {Throws::Nothing, E_FAIL, S_FALSE},          {Throws::OutOfMemory, E_FAIL, E_OUTOFMEMORY},
-      {Throws::Code, E_FAIL, E_ACCESSDENIED},      {Throws::Other, E_FAIL, E_FAIL},
-      {Throws::OutOfMemory, E_UNEXPECTED, E_OUTOFMEMORY}, {Throws::Code, E_UNEXPECTED, E_ACCESSDENIED},
+      {Throws::Nothing, E_FAIL, S_FALSE},
+      {Throws::OutOfMemory, E_FAIL, E_OUTOFMEMORY},
+      {Throws::Code, E_FAIL, E_ACCESSDENIED},
+      {Throws::Other, E_FAIL, E_FAIL},
+      {Throws::OutOfMemory, E_UNEXPECTED, E_OUTOFMEMORY},
+      {Throws::Code, E_UNEXPECTED, E_ACCESSDENIED},
       {Throws::Other, E_UNEXPECTED, E_UNEXPECTED},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Guarded([&] { return Answer(c.kind, S_FALSE); }, c.otherwise), c.expected) << Name(c.kind);
+    EXPECT_EQ(Guarded([&] { return Answer(c.kind, S_FALSE); }, c.otherwise), c.expected)
+        << Name(c.kind);
   }
   // Without `otherwise`, anything else answers E_FAIL.
   EXPECT_EQ(Guarded([] { return Answer(Throws::Other, S_OK); }), E_FAIL);
@@ -66,7 +70,8 @@ TEST(GuardedTest, AFunctionForOtherwiseNamesTheCodeOfTheExceptionBeingHandled) {
     }
   };
   EXPECT_EQ(Guarded([] { return Answer(Throws::Nothing, S_FALSE); }, translate), S_FALSE);
-  EXPECT_EQ(Guarded([]() -> HRESULT { throw std::out_of_range("index"); }, translate), E_INVALIDARG);
+  EXPECT_EQ(Guarded([]() -> HRESULT { throw std::out_of_range("index"); }, translate),
+            E_INVALIDARG);
   EXPECT_EQ(Guarded([] { return Answer(Throws::Other, S_OK); }, translate), E_UNEXPECTED);
   EXPECT_EQ(asked, 2);
   // Running out of memory and thrown codes keep their own answers and never reach it.
@@ -85,13 +90,15 @@ TEST(GuardedTest, BodiesOfOtherResultsAnswerTheValueGivenForAnException) {
   // One value for every exception: a thrown code is no result of this type.
   for (const Case& c : {Case{Throws::Nothing, made}, Case{Throws::OutOfMemory, nullptr},
                         Case{Throws::Code, nullptr}, Case{Throws::Other, nullptr}}) {
-    EXPECT_EQ(Guarded([&] { return Answer(c.kind, made); }, OnException<int*>{nullptr}), c.expected) << Name(c.kind);
+    EXPECT_EQ(Guarded([&] { return Answer(c.kind, made); }, OnException<int*>{nullptr}), c.expected)
+        << Name(c.kind);
   }
   // Running out of memory told apart, as the registry's statuses are.
   constexpr LONG kSuccess = 0, kNoMemory = 8, kInvalid = 87;
   const OnException<LONG> statuses{kInvalid, kNoMemory};
-  for (auto [kind, expected] : {std::pair{Throws::Nothing, kSuccess}, std::pair{Throws::OutOfMemory, kNoMemory},
-                                std::pair{Throws::Code, kInvalid}, std::pair{Throws::Other, kInvalid}}) {
+  for (auto [kind, expected] :
+       {std::pair{Throws::Nothing, kSuccess}, std::pair{Throws::OutOfMemory, kNoMemory},
+        std::pair{Throws::Code, kInvalid}, std::pair{Throws::Other, kInvalid}}) {
     EXPECT_EQ(Guarded([&] { return Answer(kind, kSuccess); }, statuses), expected) << Name(kind);
   }
   // A BOOL answer, with the value deduced from the argument.

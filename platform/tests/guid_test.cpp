@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr GUID kSample = {0x0123ABCD, 0x9ABC, 0xDEF0, {0x01, 0x02, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7, 0xF8}};
+constexpr GUID kSample = {
+    0x0123ABCD, 0x9ABC, 0xDEF0, {0x01, 0x02, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7, 0xF8}};
 constexpr wchar_t kSampleText[] = L"{0123ABCD-9ABC-DEF0-0102-A3B4C5D6E7F8}";
 
 TEST(Guid, WritesTheBracedUpperCaseForm) {
@@ -38,13 +39,13 @@ TEST(Guid, ReadsEitherCaseAndRefusesMalformedText) {
 
   const wchar_t* malformed[] = {
       L"",
-      L"{0123ABCD-9ABC-DEF0-0102-A3B4C5D6E7F8",     // no closing brace
-      L"{0123ABCD-9ABC-DEF0-0102-A3B4C5D6E7F8}x",   // something after it
-      L"{0123ABCD-9ABC-DEF0-0102-A3B4C5D6E7F}",     // a digit short
-      L"{0123ABCD-9ABC-DEF0-0102A3B4C5D6E7F8}",     // a dash missing
-      L"{0123ABCG-9ABC-DEF0-0102-A3B4C5D6E7F8}",    // not hexadecimal
-      L"{+123ABCD-9ABC-DEF0-0102-A3B4C5D6E7F8}",    // a sign where a digit belongs
-      L"0123ABCD-9ABC-DEF0-0102-A3B4C5D6E7F8",      // no braces: not an identifier
+      L"{0123ABCD-9ABC-DEF0-0102-A3B4C5D6E7F8",    // no closing brace
+      L"{0123ABCD-9ABC-DEF0-0102-A3B4C5D6E7F8}x",  // something after it
+      L"{0123ABCD-9ABC-DEF0-0102-A3B4C5D6E7F}",    // a digit short
+      L"{0123ABCD-9ABC-DEF0-0102A3B4C5D6E7F8}",    // a dash missing
+      L"{0123ABCG-9ABC-DEF0-0102-A3B4C5D6E7F8}",   // not hexadecimal
+      L"{+123ABCD-9ABC-DEF0-0102-A3B4C5D6E7F8}",   // a sign where a digit belongs
+      L"0123ABCD-9ABC-DEF0-0102-A3B4C5D6E7F8",     // no braces: not an identifier
   };
   for (const wchar_t* text : malformed) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(text)));

@@ -58,8 +58,8 @@ TEST(Module, LoadsAreCountedAndDllMainSeesFirstLoadAndLastUnload) {
 TEST(Module, LibrarySeesOneHandleWhileLoading) {
   HMODULE module = LoadLibraryW(fixture::WideLibraryPath().c_str());
   ASSERT_NE(module, nullptr);
-  auto atInit = reinterpret_cast<fixture::ModuleSeenFn>(
-      GetProcAddress(module, fixture::kModuleAtInitSymbol));
+  auto atInit =
+      reinterpret_cast<fixture::ModuleSeenFn>(GetProcAddress(module, fixture::kModuleAtInitSymbol));
   auto atAttach = reinterpret_cast<fixture::ModuleSeenFn>(
       GetProcAddress(module, fixture::kModuleAtAttachSymbol));
   ASSERT_NE(atInit, nullptr);
@@ -195,11 +195,11 @@ TEST(Module, LoadStringWCopiesCutsAndMisses) {
   } cases[] = {
       {1, 64, 22, L"Hello from the fixture"},
       {7, 64, 5, L"Seven"},
-      {1, 6, 5, L"Hello"},   // cut to the buffer and terminated
-      {7, 6, 5, L"Seven"},   // exactly fits with its terminator
-      {1, 1, 0, L""},        // room for the terminator only
-      {3, 64, 0, L""},       // an empty string
-      {99, 64, 0, L""},      // no such string
+      {1, 6, 5, L"Hello"},  // cut to the buffer and terminated
+      {7, 6, 5, L"Seven"},  // exactly fits with its terminator
+      {1, 1, 0, L""},       // room for the terminator only
+      {3, 64, 0, L""},      // an empty string
+      {99, 64, 0, L""},     // no such string
   };
   for (const Case& c : cases) {
     wchar_t buffer[64];

@@ -57,8 +57,8 @@ LONG Set(HKEY key, const wchar_t* name, DWORD type, const Bytes& data) {
 }
 
 LONG Create(HKEY root, const wchar_t* path, ScopedRegKey* key, DWORD* disposition = nullptr) {
-  return RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key->put(),
-                         disposition);
+  return RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                         key->put(), disposition);
 }
 
 LONG Open(HKEY root, const wchar_t* path, ScopedRegKey* key) {
@@ -71,8 +71,9 @@ std::vector<std::wstring> Names(HKEY key, bool values) {
   for (DWORD i = 0;; ++i) {
     wchar_t name[256];
     DWORD chars = 256;
-    const LONG status = values ? RegEnumValueW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr)
-                               : RegEnumKeyExW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr);
+    const LONG status =
+        values ? RegEnumValueW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr)
+               : RegEnumKeyExW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr);
     if (status != ERROR_SUCCESS) {
       EXPECT_EQ(status, ERROR_NO_MORE_ITEMS);
       return names;
@@ -108,7 +109,8 @@ TEST_F(RegistryTest, ValuesOfEveryKindSurviveAReload) {
     DWORD type;
     Bytes data;
   };
-  const wchar_t awkwardName[] = {L'a', L'"', L'%', L']', L'[', L'\n', L'\\', 0x7F, 0x1F600, 0xD800, L'z', 0};
+  const wchar_t awkwardName[] = {L'a',  L'"', L'%',    L']',   L'[', L'\n',
+                                 L'\\', 0x7F, 0x1F600, 0xD800, L'z', 0};
   const std::vector<Case> cases = {
       {nullptr, REG_SZ, TextBytes(L"/usr/lib/libthing.so")},
       {L"Empty", REG_SZ, TextBytes(L"")},
@@ -213,14 +215,16 @@ TEST_F(RegistryTest, FolderDefaultsToTheUsersConfiguration) {
 TEST_F(RegistryTest, NamesCompareWithoutCaseAndKeepTheirFirstSpelling) {
   {
     ScopedRegKey key;
-    ASSERT_EQ(Create(HKEY_CURRENT_USER, L"\\Software\\MixedCase\\\u00c9t\u00e9", &key), ERROR_SUCCESS);
+    ASSERT_EQ(Create(HKEY_CURRENT_USER, L"\\Software\\MixedCase\\\u00c9t\u00e9", &key),
+              ERROR_SUCCESS);
     ASSERT_EQ(Set(key.get(), L"ValueName", REG_DWORD, NumberBytes<uint32_t>(1)), ERROR_SUCCESS);
     ASSERT_EQ(Set(key.get(), L"VALUENAME", REG_DWORD, NumberBytes<uint32_t>(2)), ERROR_SUCCESS);
   }
   DWORD disposition = 0;
   ScopedRegKey again;
-  ASSERT_EQ(Create(HKEY_CURRENT_USER, L"SOFTWARE\\mixedcase\\\u00c9T\u00c9\\", &again, &disposition),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      Create(HKEY_CURRENT_USER, L"SOFTWARE\\mixedcase\\\u00c9T\u00c9\\", &again, &disposition),
+      ERROR_SUCCESS);
   EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
   EXPECT_EQ(Query(again.get(), L"valuename").data, NumberBytes<uint32_t>(2));
   EXPECT_EQ(ValueNames(again.get()), std::vector<std::wstring>{L"ValueName"});
@@ -284,8 +288,8 @@ TEST_F(RegistryTest, FailuresAnswerTheirWin32Codes) {
        ERROR_INVALID_PARAMETER},
       {"create with an empty name inside the path",
        [&] {
-         return RegCreateKeyExW(HKEY_CLASSES_ROOT, L"A\\\\B", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &out,
-                                nullptr);
+         return RegCreateKeyExW(HKEY_CLASSES_ROOT, L"A\\\\B", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &out, nullptr);
        },
        ERROR_INVALID_PARAMETER},
       {"query a missing value",
@@ -294,40 +298,50 @@ TEST_F(RegistryTest, FailuresAnswerTheirWin32Codes) {
       {"query an unset default value",
        [&] { return RegQueryValueExW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr); },
        ERROR_FILE_NOT_FOUND},
-      {"delete a missing value", [&] { return RegDeleteValueW(key.get(), L"Nope"); }, ERROR_FILE_NOT_FOUND},
+      {"delete a missing value", [&] { return RegDeleteValueW(key.get(), L"Nope"); },
+       ERROR_FILE_NOT_FOUND},
       {"delete a missing key", [&] { return RegDeleteKeyW(HKEY_CLASSES_ROOT, L"Parent\\Nope"); },
        ERROR_FILE_NOT_FOUND},
       {"delete a key with subkeys", [&] { return RegDeleteKeyW(HKEY_CLASSES_ROOT, L"Parent"); },
        ERROR_ACCESS_DENIED},
       {"delete a root", [&] { return RegDeleteKeyW(HKEY_CLASSES_ROOT, L""); }, ERROR_ACCESS_DENIED},
       {"enumerate keys past the end",
-       [&] { return RegEnumKeyExW(key.get(), 0, name, &chars, nullptr, nullptr, nullptr, nullptr); },
+       [&] {
+         return RegEnumKeyExW(key.get(), 0, name, &chars, nullptr, nullptr, nullptr, nullptr);
+       },
        ERROR_NO_MORE_ITEMS},
       {"enumerate values past the end",
-       [&] { return RegEnumValueW(key.get(), 1, name, &chars, nullptr, nullptr, nullptr, nullptr); },
+       [&] {
+         return RegEnumValueW(key.get(), 1, name, &chars, nullptr, nullptr, nullptr, nullptr);
+       },
        ERROR_NO_MORE_ITEMS},
       {"query through a deleted key",
        [&] { return RegQueryValueExW(doomed.get(), L"x", nullptr, nullptr, nullptr, nullptr); },
        ERROR_KEY_DELETED},
       {"set through a deleted key",
-       [&] { return Set(doomed.get(), L"x", REG_DWORD, NumberBytes<uint32_t>(1)); }, ERROR_KEY_DELETED},
+       [&] { return Set(doomed.get(), L"x", REG_DWORD, NumberBytes<uint32_t>(1)); },
+       ERROR_KEY_DELETED},
       {"create below a deleted key",
        [&] {
-         return RegCreateKeyExW(doomed.get(), L"Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &out, nullptr);
+         return RegCreateKeyExW(doomed.get(), L"Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &out,
+                                nullptr);
        },
        ERROR_KEY_DELETED},
       {"enumerate a deleted key",
-       [&] { return RegEnumKeyExW(doomed.get(), 0, name, &chars, nullptr, nullptr, nullptr, nullptr); },
+       [&] {
+         return RegEnumKeyExW(doomed.get(), 0, name, &chars, nullptr, nullptr, nullptr, nullptr);
+       },
        ERROR_KEY_DELETED},
-      {"open through a closed handle", [&] { return RegOpenKeyExW(closed, nullptr, 0, KEY_READ, &out); },
-       ERROR_INVALID_HANDLE},
+      {"open through a closed handle",
+       [&] { return RegOpenKeyExW(closed, nullptr, 0, KEY_READ, &out); }, ERROR_INVALID_HANDLE},
       {"close a closed handle", [&] { return RegCloseKey(closed); }, ERROR_INVALID_HANDLE},
-      {"set through a bogus handle", [&] { return Set(bogus, L"x", REG_DWORD, NumberBytes<uint32_t>(1)); },
-       ERROR_INVALID_HANDLE},
+      {"set through a bogus handle",
+       [&] { return Set(bogus, L"x", REG_DWORD, NumberBytes<uint32_t>(1)); }, ERROR_INVALID_HANDLE},
       {"query through a null handle",
        [&] { return RegQueryValueExW(nullptr, L"x", nullptr, nullptr, nullptr, nullptr); },
        ERROR_INVALID_HANDLE},
-      {"delete through a bogus handle", [&] { return RegDeleteKeyW(bogus, L"x"); }, ERROR_INVALID_HANDLE},
+      {"delete through a bogus handle", [&] { return RegDeleteKeyW(bogus, L"x"); },
+       ERROR_INVALID_HANDLE},
   };
   for (const auto& c : cases) {
     chars = 64;
@@ -356,16 +370,19 @@ TEST_F(RegistryTest, SmallBuffersAnswerMoreDataWithTheSizeNeeded) {
   EXPECT_EQ(type, REG_SZ);
   Bytes buffer(text.size() - 1, 0xAA);
   bytes = static_cast<DWORD>(buffer.size());
-  EXPECT_EQ(RegQueryValueExW(key.get(), L"Text", nullptr, nullptr, buffer.data(), &bytes), ERROR_MORE_DATA);
+  EXPECT_EQ(RegQueryValueExW(key.get(), L"Text", nullptr, nullptr, buffer.data(), &bytes),
+            ERROR_MORE_DATA);
   EXPECT_EQ(bytes, text.size());
   EXPECT_EQ(RegQueryValueExW(key.get(), L"Text", nullptr, nullptr, buffer.data(), nullptr),
             ERROR_INVALID_PARAMETER);
 
   wchar_t name[16];
   DWORD chars = 10;  // "LongerName" needs 11 with its terminator
-  EXPECT_EQ(RegEnumKeyExW(key.get(), 0, name, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  EXPECT_EQ(RegEnumKeyExW(key.get(), 0, name, &chars, nullptr, nullptr, nullptr, nullptr),
+            ERROR_MORE_DATA);
   EXPECT_EQ(chars, 11u);
-  ASSERT_EQ(RegEnumKeyExW(key.get(), 0, name, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  ASSERT_EQ(RegEnumKeyExW(key.get(), 0, name, &chars, nullptr, nullptr, nullptr, nullptr),
+            ERROR_SUCCESS);
   EXPECT_EQ(chars, 10u);
   EXPECT_EQ(std::wstring(name), L"LongerName");
 
@@ -375,12 +392,13 @@ TEST_F(RegistryTest, SmallBuffersAnswerMoreDataWithTheSizeNeeded) {
             ERROR_MORE_DATA);
   EXPECT_EQ(bytes, text.size());
   chars = 4;
-  EXPECT_EQ(RegEnumValueW(key.get(), 0, name, &chars, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  EXPECT_EQ(RegEnumValueW(key.get(), 0, name, &chars, nullptr, nullptr, nullptr, nullptr),
+            ERROR_MORE_DATA);
   EXPECT_EQ(chars, 5u);
 
   DWORD subKeys = 0, longestKey = 0, values = 0, longestValue = 0, largest = 0;
-  ASSERT_EQ(RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subKeys, &longestKey, nullptr, &values,
-                             &longestValue, &largest, nullptr, nullptr),
+  ASSERT_EQ(RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subKeys, &longestKey, nullptr,
+                             &values, &longestValue, &largest, nullptr, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(subKeys, 1u);
   EXPECT_EQ(longestKey, 10u);
@@ -398,7 +416,8 @@ TEST_F(RegistryTest, DeniedWritesFailAndChangeNothing) {
   ScopedRegKey key;
   EXPECT_EQ(Create(HKEY_CLASSES_ROOT, L"CLSID\\{A}\\New", &key), ERROR_ACCESS_DENIED);
   EXPECT_EQ(Set(existing.get(), L"Kept", REG_DWORD, NumberBytes<uint32_t>(2)), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(Set(existing.get(), L"Added", REG_DWORD, NumberBytes<uint32_t>(2)), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Set(existing.get(), L"Added", REG_DWORD, NumberBytes<uint32_t>(2)),
+            ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegDeleteValueW(existing.get(), L"Kept"), ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegDeleteKeyW(HKEY_CLASSES_ROOT, L"CLSID\\{A}\\Existing"), ERROR_ACCESS_DENIED);
   // Opening what exists is no write; a sibling whose name merely starts alike, another root and
@@ -443,7 +462,8 @@ TEST_F(RegistryTest, HandWrittenFileIsRead) {
   const ReadValue raw = Query(key.get(), L"Raw");
   EXPECT_EQ(raw.type, REG_DWORD);
   EXPECT_EQ(raw.data, (Bytes{1, 2}));
-  EXPECT_EQ(ValueNames(key.get()), (std::vector<std::wstring>{L"", L"Count", L"Big", L"List", L"Raw"}));
+  EXPECT_EQ(ValueNames(key.get()),
+            (std::vector<std::wstring>{L"", L"Count", L"Big", L"List", L"Raw"}));
   EXPECT_EQ(SubkeyNames(key.get()), std::vector<std::wstring>{L"Kept"});
 }
 
@@ -498,8 +518,9 @@ TEST_F(RegistryTest, ChangesByAnotherWriterAreSeenWithoutAReset) {
   WriteFile(RootFile(), text + "[Shared\n");
   EXPECT_EQ(Query(key.get(), L"Mine").status, ERROR_BADDB);
   // A file replaced by another writer is read whole; a removed file is an empty registry.
-  WriteFile(RootFile(),
-            "ovix-registry 1 HKEY_CLASSES_ROOT 00000000000000aa\n[Shared]\n\"New\"=dword:00000003\n");
+  WriteFile(
+      RootFile(),
+      "ovix-registry 1 HKEY_CLASSES_ROOT 00000000000000aa\n[Shared]\n\"New\"=dword:00000003\n");
   EXPECT_EQ(Query(key.get(), L"New").data, NumberBytes<uint32_t>(3));
   EXPECT_EQ(Query(key.get(), L"Mine").status, ERROR_FILE_NOT_FOUND);
   ASSERT_EQ(std::remove(RootFile().c_str()), 0);
@@ -540,8 +561,8 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
   // This process sees every value through the key it already had open, and so does a fresh read.
   for (int pass = 0; pass < 2; ++pass) {
     DWORD values = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
-                               nullptr, nullptr, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               &values, nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(values, 2u * kEach);
     for (const wchar_t* prefix : {L"first", L"second"}) {
@@ -574,7 +595,8 @@ TEST_F(RegistryTest, ThreadsWritingAtOnceLoseNothing) {
   PlatformResetRegistry();
   for (int t = 0; t < kThreads; ++t) {
     ScopedRegKey key;
-    ASSERT_EQ(Open(HKEY_CLASSES_ROOT, (L"Threads\\T" + std::to_wstring(t)).c_str(), &key), ERROR_SUCCESS);
+    ASSERT_EQ(Open(HKEY_CLASSES_ROOT, (L"Threads\\T" + std::to_wstring(t)).c_str(), &key),
+              ERROR_SUCCESS);
     const std::vector<std::wstring> names = SubkeyNames(key.get());
     ASSERT_EQ(names.size(), static_cast<size_t>(kEach));
     ScopedRegKey last;
@@ -595,7 +617,8 @@ TEST_F(RegistryTest, RegisteringHundredsOfClassesIsQuick) {
       ASSERT_EQ(Set(key.get(), nullptr, REG_SZ, TextBytes(L"Library.Class.1")), ERROR_SUCCESS);
     }
     ScopedRegKey server;
-    ASSERT_EQ(Open(HKEY_CLASSES_ROOT, (clsid + L"\\InprocServer32").c_str(), &server), ERROR_SUCCESS);
+    ASSERT_EQ(Open(HKEY_CLASSES_ROOT, (clsid + L"\\InprocServer32").c_str(), &server),
+              ERROR_SUCCESS);
     ASSERT_EQ(Set(server.get(), L"ThreadingModel", REG_SZ, TextBytes(L"Apartment")), ERROR_SUCCESS);
   }
   const auto elapsed = std::chrono::steady_clock::now() - start;

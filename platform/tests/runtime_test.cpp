@@ -47,10 +47,10 @@ std::function<IUnknown*()> MakesPersist(CLSID clsid) {
 }
 
 void RegisterServer(REFCLSID clsid, const std::wstring& path) {
-  ASSERT_EQ(platform::WriteDefaultText(HKEY_CLASSES_ROOT,
-                                       L"CLSID\\" + platform::GuidText(clsid) + L"\\InprocServer32",
-                                       path),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      platform::WriteDefaultText(
+          HKEY_CLASSES_ROOT, L"CLSID\\" + platform::GuidText(clsid) + L"\\InprocServer32", path),
+      ERROR_SUCCESS);
 }
 
 CLSID ClassOf(IPersist* object) {
@@ -67,9 +67,9 @@ TEST(Runtime, CreatesAClassFromTheLibraryTheRegistryNames) {
   RegisterServer(fixture::kWidgetClass, fixture::WideLibraryPath());
 
   ComPtr<IPersist> first;
-  ASSERT_EQ(CoCreateInstance(fixture::kWidgetClass, nullptr, CLSCTX_ALL, IID_IPersist,
-                             first.put_void()),
-            S_OK);
+  ASSERT_EQ(
+      CoCreateInstance(fixture::kWidgetClass, nullptr, CLSCTX_ALL, IID_IPersist, first.put_void()),
+      S_OK);
   EXPECT_EQ(ClassOf(first.get()), fixture::kWidgetClass);
   ComPtr<IPersist> second;
   ASSERT_EQ(CoCreateInstance(fixture::kWidgetClass, nullptr, CLSCTX_INPROC_SERVER, IID_IPersist,
@@ -99,9 +99,9 @@ TEST(Runtime, ProcessRegistrationWinsOverBuiltInAndRegistryClasses) {
   for (const CLSID& clsid : classes) {
     fixture::StackFactory factory(MakesPersist(kOtherClass));
     DWORD cookie = 0;
-    ASSERT_EQ(CoRegisterClassObject(clsid, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                    &cookie),
-              S_OK);
+    ASSERT_EQ(
+        CoRegisterClassObject(clsid, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+        S_OK);
     ComPtr<IPersist> object;
     ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IPersist, object.put_void()), S_OK);
     EXPECT_EQ(ClassOf(object.get()), kOtherClass);
@@ -109,8 +109,9 @@ TEST(Runtime, ProcessRegistrationWinsOverBuiltInAndRegistryClasses) {
 
     // A registration for a context that is not asked for is not used.
     object = nullptr;
-    EXPECT_NE(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IPersist, object.put_void()),
-              S_OK);
+    EXPECT_NE(
+        CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IPersist, object.put_void()),
+        S_OK);
     EXPECT_EQ(factory.created(), 1);
 
     EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
@@ -119,9 +120,9 @@ TEST(Runtime, ProcessRegistrationWinsOverBuiltInAndRegistryClasses) {
   }
   // Revoked: the registry's class and the built-in class answer again.
   ComPtr<IPersist> widget;
-  ASSERT_EQ(CoCreateInstance(fixture::kWidgetClass, nullptr, CLSCTX_ALL, IID_IPersist,
-                             widget.put_void()),
-            S_OK);
+  ASSERT_EQ(
+      CoCreateInstance(fixture::kWidgetClass, nullptr, CLSCTX_ALL, IID_IPersist, widget.put_void()),
+      S_OK);
   EXPECT_EQ(ClassOf(widget.get()), fixture::kWidgetClass);
   ComPtr<IErrorRecords> records;
   EXPECT_EQ(CoCreateInstance(CLSID_OVIXExtendedErrorInfo, nullptr, CLSCTX_ALL, IID_IErrorRecords,
@@ -136,16 +137,20 @@ TEST(Runtime, NewestRegistrationOfAClassWins) {
   fixture::StackFactory newer(MakesPersist(kOtherClass));
   DWORD olderCookie = 0;
   DWORD newerCookie = 0;
-  ASSERT_EQ(CoRegisterClassObject(kOtherClass, &older, CLSCTX_ALL, REGCLS_MULTIPLEUSE, &olderCookie),
-            S_OK);
-  ASSERT_EQ(CoRegisterClassObject(kOtherClass, &newer, CLSCTX_ALL, REGCLS_MULTIPLEUSE, &newerCookie),
-            S_OK);
+  ASSERT_EQ(
+      CoRegisterClassObject(kOtherClass, &older, CLSCTX_ALL, REGCLS_MULTIPLEUSE, &olderCookie),
+      S_OK);
+  ASSERT_EQ(
+      CoRegisterClassObject(kOtherClass, &newer, CLSCTX_ALL, REGCLS_MULTIPLEUSE, &newerCookie),
+      S_OK);
   EXPECT_NE(olderCookie, newerCookie);
   ComPtr<IPersist> object;
-  ASSERT_EQ(CoCreateInstance(kOtherClass, nullptr, CLSCTX_ALL, IID_IPersist, object.put_void()), S_OK);
+  ASSERT_EQ(CoCreateInstance(kOtherClass, nullptr, CLSCTX_ALL, IID_IPersist, object.put_void()),
+            S_OK);
   EXPECT_EQ(newer.created(), 1);
   EXPECT_EQ(CoRevokeClassObject(newerCookie), S_OK);
-  ASSERT_EQ(CoCreateInstance(kOtherClass, nullptr, CLSCTX_ALL, IID_IPersist, object.put_void()), S_OK);
+  ASSERT_EQ(CoCreateInstance(kOtherClass, nullptr, CLSCTX_ALL, IID_IPersist, object.put_void()),
+            S_OK);
   EXPECT_EQ(older.created(), 1);
   EXPECT_EQ(CoRevokeClassObject(olderCookie), S_OK);
 }
@@ -203,9 +208,9 @@ TEST(Runtime, FreeUnusedLibrariesUnloadsOnlyAnIdleLibrary) {
   test_support::TempRegistry registry;
   RegisterServer(fixture::kWidgetClass, fixture::WideLibraryPath());
   ComPtr<IPersist> object;
-  ASSERT_EQ(CoCreateInstance(fixture::kWidgetClass, nullptr, CLSCTX_ALL, IID_IPersist,
-                             object.put_void()),
-            S_OK);
+  ASSERT_EQ(
+      CoCreateInstance(fixture::kWidgetClass, nullptr, CLSCTX_ALL, IID_IPersist, object.put_void()),
+      S_OK);
   CoFreeUnusedLibraries();
   ASSERT_TRUE(FixtureLoaded());
   EXPECT_EQ(ClassOf(object.get()), fixture::kWidgetClass);  // its code is still there
@@ -225,9 +230,9 @@ TEST(Runtime, FreeUnusedLibrariesUnloadsOnlyAnIdleLibrary) {
   EXPECT_FALSE(FixtureLoaded());
 
   // A library loaded for a class comes back when asked again.
-  ASSERT_EQ(CoCreateInstance(fixture::kWidgetClass, nullptr, CLSCTX_ALL, IID_IPersist,
-                             object.put_void()),
-            S_OK);
+  ASSERT_EQ(
+      CoCreateInstance(fixture::kWidgetClass, nullptr, CLSCTX_ALL, IID_IPersist, object.put_void()),
+      S_OK);
   object = nullptr;
   CoFreeUnusedLibraries();
   EXPECT_FALSE(FixtureLoaded());
@@ -240,8 +245,8 @@ TEST(Runtime, LibraryStaysWhileItsFactoryMakesTheObject) {
   RegisterServer(fixture::kWidgetClass, fixture::WideLibraryPath());
   setenv(fixture::kFreeInCreateVariable, "1", 1);
   ComPtr<IPersist> object;
-  HRESULT hr = CoCreateInstance(fixture::kWidgetClass, nullptr, CLSCTX_ALL, IID_IPersist,
-                                object.put_void());
+  HRESULT hr =
+      CoCreateInstance(fixture::kWidgetClass, nullptr, CLSCTX_ALL, IID_IPersist, object.put_void());
   unsetenv(fixture::kFreeInCreateVariable);
   ASSERT_EQ(hr, S_OK);
   EXPECT_EQ(ClassOf(object.get()), fixture::kWidgetClass);

@@ -102,10 +102,10 @@ TEST(SafeArray, DimensionsKeepTheirOrderAndTheFirstVariesFastest) {
     }
   }
   auto* data = static_cast<LONG*>(a->pvData);
-  EXPECT_EQ(data[0], 9);    // (1, -1)
-  EXPECT_EQ(data[1], 19);   // (2, -1)
-  EXPECT_EQ(data[3], 10);   // (1, 0)
-  EXPECT_EQ(data[5], 30);   // (3, 0)
+  EXPECT_EQ(data[0], 9);   // (1, -1)
+  EXPECT_EQ(data[1], 19);  // (2, -1)
+  EXPECT_EQ(data[3], 10);  // (1, 0)
+  EXPECT_EQ(data[5], 30);  // (3, 0)
   LONG outside[] = {4, 0};
   void* element = nullptr;
   EXPECT_EQ(SafeArrayPtrOfIndex(a, outside, &element), DISP_E_BADINDEX);

@@ -54,16 +54,15 @@ TEST(SystemTime, KeepsMillisecondsAndRoundsIntoTheNextDay) {
 
 TEST(SystemTime, RefusesInvalidDatesAndValues) {
   const SYSTEMTIME invalid[] = {
-      {2023, 2, 0, 29, 0, 0, 0, 0},   // not a leap year
-      {99, 12, 0, 31, 0, 0, 0, 0},    // before year 100
-      {2026, 13, 0, 1, 0, 0, 0, 0},
-      {2026, 1, 0, 0, 0, 0, 0, 0},
-      {2026, 1, 0, 1, 24, 0, 0, 0},
-      {2026, 1, 0, 1, 0, 0, 0, 1000},
+      {2023, 2, 0, 29, 0, 0, 0, 0},  // not a leap year
+      {99, 12, 0, 31, 0, 0, 0, 0},   // before year 100
+      {2026, 13, 0, 1, 0, 0, 0, 0}, {2026, 1, 0, 0, 0, 0, 0, 0},
+      {2026, 1, 0, 1, 24, 0, 0, 0}, {2026, 1, 0, 1, 0, 0, 0, 1000},
   };
   for (const auto& t : invalid) {
     DATE date = 7;
-    EXPECT_EQ(SystemTimeToVariantTime(&t, &date), FALSE) << t.wYear << "-" << t.wMonth << "-" << t.wDay;
+    EXPECT_EQ(SystemTimeToVariantTime(&t, &date), FALSE)
+        << t.wYear << "-" << t.wMonth << "-" << t.wDay;
     EXPECT_EQ(date, 7);
   }
   SYSTEMTIME t{};

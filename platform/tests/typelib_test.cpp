@@ -43,8 +43,8 @@ struct Attributes {
 Attributes Read(ITypeLib* library) {
   TLIBATTR* attributes = nullptr;
   EXPECT_EQ(library->GetLibAttr(&attributes), S_OK);
-  Attributes out{attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
-                 attributes->lcid, {}};
+  Attributes out{
+      attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum, attributes->lcid, {}};
   EXPECT_EQ(attributes->syskind, SYS_WIN64);
   library->ReleaseTLibAttr(attributes);
   BString name;
@@ -56,13 +56,14 @@ Attributes Read(ITypeLib* library) {
 std::wstring ReadKey(const std::wstring& path) {
   std::wstring text;
   return platform::ReadDefaultText(HKEY_CLASSES_ROOT, path, &text) == ERROR_SUCCESS ? text
-                                                                                   : L"<missing>";
+                                                                                    : L"<missing>";
 }
 
 TEST(TypeLib, LoadsATextFile) {
   test_support::TempFolder folder;
   ComPtr<ITypeLib> library;
-  ASSERT_EQ(LoadTypeLib(WriteFile(folder, "text.tlb", kTextLibraryText).c_str(), library.put()), S_OK);
+  ASSERT_EQ(LoadTypeLib(WriteFile(folder, "text.tlb", kTextLibraryText).c_str(), library.put()),
+            S_OK);
   Attributes attributes = Read(library.get());
   EXPECT_EQ(attributes.guid, kTextLibrary);
   EXPECT_EQ(attributes.major, 2);
@@ -99,7 +100,11 @@ TEST(TypeLib, RefusesWhatIsNotAWholeTypeLibrary) {
        TYPE_E_CANTLOADLIBRARY},
       {"empty file", WriteFile(folder, "empty.tlb", ""), TYPE_E_CANTLOADLIBRARY},
       {"library without text", fixture::WideBarePath(), TYPE_E_CANTLOADLIBRARY},
-      {"not ELF enough", WriteFile(folder, "broken.so", "\x7f" "ELF garbage"), TYPE_E_CANTLOADLIBRARY},
+      {"not ELF enough",
+       WriteFile(folder, "broken.so",
+                 "\x7f"
+                 "ELF garbage"),
+       TYPE_E_CANTLOADLIBRARY},
       {"bad guid",
        WriteFile(folder, "guid.tlb", "OVIX-TYPELIB 1\nname=x\nguid={zz}\nversion=1.0\n"),
        TYPE_E_INVDATAREAD},
@@ -149,8 +154,8 @@ TEST(TypeLib, RegisterWritesTheVersionKeysAndUnregisterRemovesThem) {
   // Unregistered the way a library does it: through "oleaut32.dll" by name.
   HMODULE oleaut = LoadLibraryW(L"oleaut32.dll");
   ASSERT_NE(oleaut, nullptr);
-  auto unregister = reinterpret_cast<decltype(&UnRegisterTypeLib)>(
-      GetProcAddress(oleaut, "UnRegisterTypeLib"));
+  auto unregister =
+      reinterpret_cast<decltype(&UnRegisterTypeLib)>(GetProcAddress(oleaut, "UnRegisterTypeLib"));
   ASSERT_NE(unregister, nullptr);
   EXPECT_EQ(unregister(fixture::kLibraryId, 1, 2, 0, SYS_WIN64), S_OK);
   FreeLibrary(oleaut);

@@ -30,22 +30,86 @@ Var Make(VARTYPE vt) {
   r.v.vt = vt;
   return r;
 }
-Var I1(int x) { Var r = Make(VT_I1); r.v.cVal = static_cast<CHAR>(x); return r; }
-Var I2(int x) { Var r = Make(VT_I2); r.v.iVal = static_cast<SHORT>(x); return r; }
-Var I4(LONG x) { Var r = Make(VT_I4); r.v.lVal = x; return r; }
-Var Int(INT x) { Var r = Make(VT_INT); r.v.intVal = x; return r; }
-Var I8(LONGLONG x) { Var r = Make(VT_I8); r.v.llVal = x; return r; }
-Var UI1(BYTE x) { Var r = Make(VT_UI1); r.v.bVal = x; return r; }
-Var UI2(USHORT x) { Var r = Make(VT_UI2); r.v.uiVal = x; return r; }
-Var UI4(ULONG x) { Var r = Make(VT_UI4); r.v.ulVal = x; return r; }
-Var UInt(UINT x) { Var r = Make(VT_UINT); r.v.uintVal = x; return r; }
-Var UI8(ULONGLONG x) { Var r = Make(VT_UI8); r.v.ullVal = x; return r; }
-Var R4(float x) { Var r = Make(VT_R4); r.v.fltVal = x; return r; }
-Var R8(double x) { Var r = Make(VT_R8); r.v.dblVal = x; return r; }
-Var Cy(LONGLONG scaled) { Var r = Make(VT_CY); r.v.cyVal.int64 = scaled; return r; }
-Var Date(double x) { Var r = Make(VT_DATE); r.v.date = x; return r; }
-Var Bool(bool x) { Var r = Make(VT_BOOL); r.v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE; return r; }
-Var Str(const wchar_t* text) { Var r = Make(VT_BSTR); r.v.bstrVal = SysAllocString(text); return r; }
+Var I1(int x) {
+  Var r = Make(VT_I1);
+  r.v.cVal = static_cast<CHAR>(x);
+  return r;
+}
+Var I2(int x) {
+  Var r = Make(VT_I2);
+  r.v.iVal = static_cast<SHORT>(x);
+  return r;
+}
+Var I4(LONG x) {
+  Var r = Make(VT_I4);
+  r.v.lVal = x;
+  return r;
+}
+Var Int(INT x) {
+  Var r = Make(VT_INT);
+  r.v.intVal = x;
+  return r;
+}
+Var I8(LONGLONG x) {
+  Var r = Make(VT_I8);
+  r.v.llVal = x;
+  return r;
+}
+Var UI1(BYTE x) {
+  Var r = Make(VT_UI1);
+  r.v.bVal = x;
+  return r;
+}
+Var UI2(USHORT x) {
+  Var r = Make(VT_UI2);
+  r.v.uiVal = x;
+  return r;
+}
+Var UI4(ULONG x) {
+  Var r = Make(VT_UI4);
+  r.v.ulVal = x;
+  return r;
+}
+Var UInt(UINT x) {
+  Var r = Make(VT_UINT);
+  r.v.uintVal = x;
+  return r;
+}
+Var UI8(ULONGLONG x) {
+  Var r = Make(VT_UI8);
+  r.v.ullVal = x;
+  return r;
+}
+Var R4(float x) {
+  Var r = Make(VT_R4);
+  r.v.fltVal = x;
+  return r;
+}
+Var R8(double x) {
+  Var r = Make(VT_R8);
+  r.v.dblVal = x;
+  return r;
+}
+Var Cy(LONGLONG scaled) {
+  Var r = Make(VT_CY);
+  r.v.cyVal.int64 = scaled;
+  return r;
+}
+Var Date(double x) {
+  Var r = Make(VT_DATE);
+  r.v.date = x;
+  return r;
+}
+Var Bool(bool x) {
+  Var r = Make(VT_BOOL);
+  r.v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE;
+  return r;
+}
+Var Str(const wchar_t* text) {
+  Var r = Make(VT_BSTR);
+  r.v.bstrVal = SysAllocString(text);
+  return r;
+}
 Var Empty() { return Make(VT_EMPTY); }
 Var Null() { return Make(VT_NULL); }
 
@@ -102,7 +166,8 @@ void Check(const std::vector<Conversion>& cases) {
     HRESULT hr = VariantChangeType(&out.v, &c.from.v, c.flags, c.to);
     EXPECT_EQ(hr, c.hr) << Describe(out.v);
     if (SUCCEEDED(c.hr) && SUCCEEDED(hr)) {
-      EXPECT_TRUE(SameValue(out.v, c.expected.v)) << Describe(out.v) << " expected " << Describe(c.expected.v);
+      EXPECT_TRUE(SameValue(out.v, c.expected.v))
+          << Describe(out.v) << " expected " << Describe(c.expected.v);
     } else {
       EXPECT_EQ(out.v.vt, VT_EMPTY);
     }
@@ -230,7 +295,8 @@ TEST(VariantChangeType, EmptyNullAndOtherTypes) {
       {"null to text", Null(), VT_BSTR, 0, DISP_E_TYPEMISMATCH, Empty()},
       {"I4 to empty", I4(5), VT_EMPTY, 0, S_OK, Empty()},
       {"text to null", Str(L"x"), VT_NULL, 0, S_OK, Null()},
-      {"to an array", I4(1), static_cast<VARTYPE>(VT_ARRAY | VT_I4), 0, DISP_E_TYPEMISMATCH, Empty()},
+      {"to an array", I4(1), static_cast<VARTYPE>(VT_ARRAY | VT_I4), 0, DISP_E_TYPEMISMATCH,
+       Empty()},
       {"to an unknown type", I4(1), 0x0FFF, 0, DISP_E_BADVARTYPE, Empty()},
       {"I4 to unknown", I4(1), VT_UNKNOWN, 0, DISP_E_TYPEMISMATCH, Empty()},
   });
@@ -250,7 +316,8 @@ TEST(VariantChangeType, DatesAsText) {
       {"both", Date(evening), VT_BSTR, 0, S_OK, Str(L"12/31/2026 6:05:09 PM")},
       {"day zero", Date(0), VT_BSTR, 0, S_OK, Str(L"12:00:00 AM")},
       {"noon", Date(1.5), VT_BSTR, 0, S_OK, Str(L"12/31/1899 12:00:00 PM")},
-      {"negative counts time forward", Date(-1.25), VT_BSTR, 0, S_OK, Str(L"12/29/1899 6:00:00 AM")},
+      {"negative counts time forward", Date(-1.25), VT_BSTR, 0, S_OK,
+       Str(L"12/29/1899 6:00:00 AM")},
       {"first day", Date(-657434), VT_BSTR, 0, S_OK, Str(L"1/1/100")},
       {"last day", Date(2958465), VT_BSTR, 0, S_OK, Str(L"12/31/9999")},
       {"leap day", Date(45351), VT_BSTR, 0, S_OK, Str(L"2/29/2024")},
@@ -280,8 +347,12 @@ TEST(VariantChangeType, DatesAsText) {
 }
 
 TEST(VariantChangeType, NumbersRoundTripThroughText) {
-  const double doubles[] = {0.1, 1.0 / 3, -2.5, 1e-300, 5e-324, 1.7976931348623157e308, -0.0,
-                            123456789012345678.0, 1e21, kInf, -kInf, 6.02214076e23};
+  const double doubles[] = {0.1,    1.0 / 3,
+                            -2.5,   1e-300,
+                            5e-324, 1.7976931348623157e308,
+                            -0.0,   123456789012345678.0,
+                            1e21,   kInf,
+                            -kInf,  6.02214076e23};
   for (double d : doubles) {
     SCOPED_TRACE(d);
     Var v = R8(d);
@@ -306,8 +377,9 @@ TEST(VariantChangeType, NumbersRoundTripThroughText) {
     Var value;
     VARTYPE vt;
   };
-  for (const Whole& w : {Whole{I8(INT64_MIN), VT_I8}, Whole{UI8(UINT64_MAX), VT_UI8},
-                         Whole{Cy(INT64_MAX), VT_CY}, Whole{Cy(-5), VT_CY}, Whole{I1(-128), VT_I1}}) {
+  for (const Whole& w :
+       {Whole{I8(INT64_MIN), VT_I8}, Whole{UI8(UINT64_MAX), VT_UI8}, Whole{Cy(INT64_MAX), VT_CY},
+        Whole{Cy(-5), VT_CY}, Whole{I1(-128), VT_I1}}) {
     SCOPED_TRACE(Describe(w.value.v));
     Var text;
     ASSERT_EQ(VariantChangeType(&text.v, &w.value.v, 0, VT_BSTR), S_OK);

@@ -24,7 +24,8 @@ Attachment::Attachment(IUnknown* outer) : framework::Unknown(outer) {}
 HRESULT Attachment::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IAttachment) return AnswerInterface(static_cast<IAttachment*>(this), object);
-  if (riid == IID_IAttachmentImpl) return AnswerInterface(static_cast<IAttachmentImpl*>(this), object);
+  if (riid == IID_IAttachmentImpl)
+    return AnswerInterface(static_cast<IAttachmentImpl*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -61,7 +62,8 @@ HRESULT Attachment::get_AttachmentID(LONG* id) {
 HRESULT Attachment::get_GlobalID(BSTR* globalId) {
   if (!globalId) return E_POINTER;
   *globalId = nullptr;
-  if (globalId_.empty()) return recordkitlib::RecordkitUtil::ChainError(GDB_E_NO_GLOBAL_ID, IID_IWorkspace);
+  if (globalId_.empty())
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_NO_GLOBAL_ID, IID_IWorkspace);
   return globalId_.CopyTo(globalId);
 }
 
@@ -124,7 +126,8 @@ HRESULT Attachment::Init(IRow* row, LONG contentTypePosition, LONG namePosition,
     row->get_Value(sizePosition, &size);
     if (globalIdPosition >= 0) row->get_Value(globalIdPosition, &globalId);
 
-    if (contentType.vt != VT_BSTR || name.vt != VT_BSTR || parentId.vt != VT_I4 || attachmentId.vt != VT_I4) {
+    if (contentType.vt != VT_BSTR || name.vt != VT_BSTR || parentId.vt != VT_I4 ||
+        attachmentId.vt != VT_I4) {
       return Error(E_UNEXPECTED, kMissingValue, 0, IID_IAttachmentImpl);
     }
     LONG sizeValue = 0;

@@ -33,8 +33,9 @@ class Attachment final : public framework::Unknown, public IAttachment, public I
   HRESULT get_Data(IMemoryBlobStream** data) override;
 
   // IAttachmentImpl
-  HRESULT Init(IRow* row, LONG contentTypePosition, LONG namePosition, LONG dataPosition, LONG parentIdPosition,
-               LONG attachmentIdPosition, LONG globalIdPosition, LONG sizePosition) override;
+  HRESULT Init(IRow* row, LONG contentTypePosition, LONG namePosition, LONG dataPosition,
+               LONG parentIdPosition, LONG attachmentIdPosition, LONG globalIdPosition,
+               LONG sizePosition) override;
   HRESULT put_AttachmentID(LONG id) override;
   HRESULT put_ParentID(LONG id) override;
   HRESULT put_Size(LONG size) override;

@@ -75,14 +75,18 @@ std::wstring ExtensionOfName(const wchar_t* name) {
 }
 
 bool WriteBytes(const wchar_t* path, SAFEARRAY* bytes) {
-  return Guarded([&]() -> bool {
-    std::ofstream file(std::filesystem::path(std::wstring(path)), std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    const ULONG count = ByteCount(bytes);
-    if (count > 0) file.write(static_cast<const char*>(bytes->pvData), static_cast<std::streamsize>(count));
-    file.close();
-    return !file.fail();
-  }, OnException<bool>{false});
+  return Guarded(
+      [&]() -> bool {
+        std::ofstream file(std::filesystem::path(std::wstring(path)),
+                           std::ios::binary | std::ios::trunc);
+        if (!file) return false;
+        const ULONG count = ByteCount(bytes);
+        if (count > 0)
+          file.write(static_cast<const char*>(bytes->pvData), static_cast<std::streamsize>(count));
+        file.close();
+        return !file.fail();
+      },
+      OnException<bool>{false});
 }
 
 }  // namespace
@@ -93,12 +97,17 @@ AttachmentData::~AttachmentData() { SetData(nullptr); }
 
 HRESULT AttachmentData::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IAttachmentData) return AnswerInterface(static_cast<IAttachmentData*>(this), object);
-  if (riid == IID_IAttachmentDataImpl) return AnswerInterface(static_cast<IAttachmentDataImpl*>(this), object);
+  if (riid == IID_IAttachmentData)
+    return AnswerInterface(static_cast<IAttachmentData*>(this), object);
+  if (riid == IID_IAttachmentDataImpl)
+    return AnswerInterface(static_cast<IAttachmentDataImpl*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
-  if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
-  if (riid == IID_IXMLVersionSupport) return AnswerInterface(static_cast<IXMLVersionSupport*>(this), object);
-  if (riid == IID_IDocumentVersionSupport) return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
+  if (riid == IID_IPersistStream || riid == IID_IPersist)
+    return AnswerInterface(static_cast<IPersistStream*>(this), object);
+  if (riid == IID_IXMLVersionSupport)
+    return AnswerInterface(static_cast<IXMLVersionSupport*>(this), object);
+  if (riid == IID_IDocumentVersionSupport)
+    return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -216,11 +225,13 @@ HRESULT AttachmentData::WriteToFile(IAttachment* attachment, BSTR filePath, BSTR
   });
 }
 
-HRESULT AttachmentData::InitEx(IAttachment* attachment, ovixTransportType type, BSTR filePath, BSTR urlPrefix) {
+HRESULT AttachmentData::InitEx(IAttachment* attachment, ovixTransportType type, BSTR filePath,
+                               BSTR urlPrefix) {
   HRESULT hr = Fill(attachment);
   if (hr != S_OK) return hr;
   transportType_ = type;
-  if (type == ovixTransportTypeUrl && FAILED(hr = WriteToFile(attachment, filePath, urlPrefix))) return hr;
+  if (type == ovixTransportTypeUrl && FAILED(hr = WriteToFile(attachment, filePath, urlPrefix)))
+    return hr;
   dirty_ = true;
   return S_OK;
 }
@@ -236,12 +247,14 @@ HRESULT AttachmentData::Save(IStream* stream, BOOL clearDirty) {
   // The stream form counts the bytes in 32 signed bits: a larger array is refused before anything
   // is written rather than saved with a count that does not match its bytes.
   const ULONG elements = ByteCount(data_);
-  if (elements > static_cast<ULONG>(INT32_MAX)) return Error(DISP_E_OVERFLOW, kTooLarge, 0, IID_IPersistStream);
+  if (elements > static_cast<ULONG>(INT32_MAX))
+    return Error(DISP_E_OVERFLOW, kTooLarge, 0, IID_IPersistStream);
   const LONG count = static_cast<LONG>(elements);
   SHORT version = schema::SaveVersionFor(stream, cSupportedVersions, std::size(cSupportedVersions));
   HRESULT hr = ZyqStreamWrite(stream, &version, sizeof version);
   if (SUCCEEDED(hr)) hr = ZyqStreamWrite(stream, &count, sizeof count);
-  if (SUCCEEDED(hr) && count > 0) hr = ZyqStreamWrite(stream, data_->pvData, static_cast<ULONG>(count));
+  if (SUCCEEDED(hr) && count > 0)
+    hr = ZyqStreamWrite(stream, data_->pvData, static_cast<ULONG>(count));
   if (SUCCEEDED(hr)) hr = SaveObject(info_.get(), stream, clearDirty);
   if (FAILED(hr)) return hr;
   if (version > 1) {
@@ -257,14 +270,17 @@ HRESULT AttachmentData::Save(IStream* stream, BOOL clearDirty) {
 HRESULT AttachmentData::Load(IStream* stream) {
   if (!stream) return E_POINTER;
   SHORT version = 0;
-  if (FAILED(ZyqStreamRead(stream, &version, sizeof version)) || version > cCurrentVersion) return E_FAIL;
+  if (FAILED(ZyqStreamRead(stream, &version, sizeof version)) || version > cCurrentVersion)
+    return E_FAIL;
   Reset();
   LONG count = 0;
   HRESULT hr = ZyqStreamRead(stream, &count, sizeof count);
   if (FAILED(hr)) return hr;
   if (count != 0) {
     ULONGLONG remaining = 0;
-    if (count < 0 || !ZyqStreamRemaining(stream, &remaining) || static_cast<ULONGLONG>(count) > remaining) return E_FAIL;
+    if (count < 0 || !ZyqStreamRemaining(stream, &remaining) ||
+        static_cast<ULONGLONG>(count) > remaining)
+      return E_FAIL;
     SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(count));
     if (!bytes) return E_OUTOFMEMORY;
     SetData(bytes);
@@ -310,12 +326,15 @@ HRESULT AttachmentData::Deserialize(IXMLSerializeData* data) {
   }
   if (data->Find(Name(L"AttachmentInfo"), &index) == S_OK) {
     ComPtr<IUnknown> object;
-    if (FAILED(hr = data->GetObject(index, c_bstr_xml_ns_ovix, Name(L"AttachmentInfo"), object.put()))) return hr;
+    if (FAILED(
+            hr = data->GetObject(index, c_bstr_xml_ns_ovix, Name(L"AttachmentInfo"), object.put())))
+      return hr;
     ComPtr<IAttachmentInfo> info;
     if (object) object->QueryInterface(IID_IAttachmentInfo, info.put_void());
     info_ = info;
   }
-  if (data->Find(Name(L"URL"), &index) == S_OK && FAILED(hr = data->GetString(index, &url_))) return hr;
+  if (data->Find(Name(L"URL"), &index) == S_OK && FAILED(hr = data->GetString(index, &url_)))
+    return hr;
   if (data->Find(Name(L"TransportType"), &index) == S_OK) {
     BString text;
     if (FAILED(hr = data->GetString(index, &text))) return hr;

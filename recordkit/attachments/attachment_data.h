@@ -39,7 +39,8 @@ class AttachmentData final : public framework::Unknown,
   HRESULT put_TransportType(ovixTransportType type) override;
 
   HRESULT Init(IAttachment* attachment) override;
-  HRESULT InitEx(IAttachment* attachment, ovixTransportType type, BSTR filePath, BSTR urlPrefix) override;
+  HRESULT InitEx(IAttachment* attachment, ovixTransportType type, BSTR filePath,
+                 BSTR urlPrefix) override;
 
   HRESULT GetClassID(CLSID* clsid) override;
   HRESULT IsDirty() override;

@@ -4,7 +4,8 @@
 
 namespace recordkit {
 
-HRESULT AttachmentEnumerator::Create(const framework::BaseArray<IAttachment*>& attachments, IEnumAttachment** out) {
+HRESULT AttachmentEnumerator::Create(const framework::BaseArray<IAttachment*>& attachments,
+                                     IEnumAttachment** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   return Guarded([&] {

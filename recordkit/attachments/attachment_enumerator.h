@@ -8,13 +8,15 @@
 
 namespace recordkit {
 
-class AttachmentEnumerator final : public framework::SimpleEnumerator<IEnumAttachment, IAttachment> {
+class AttachmentEnumerator final
+    : public framework::SimpleEnumerator<IEnumAttachment, IAttachment> {
  public:
   using SimpleEnumerator::SimpleEnumerator;
 
   // A new enumerator over a copy of the attachments given, in their order, with a reference taken
   // on each; E_OUTOFMEMORY when the copy cannot be made.
-  static HRESULT Create(const framework::BaseArray<IAttachment*>& attachments, IEnumAttachment** out);
+  static HRESULT Create(const framework::BaseArray<IAttachment*>& attachments,
+                        IEnumAttachment** out);
 
   const wchar_t* GetClassNameW() override { return L"ENUM_TYPE"; }
 };

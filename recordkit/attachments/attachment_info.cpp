@@ -23,12 +23,17 @@ AttachmentInfo::AttachmentInfo(IUnknown* outer) : framework::Unknown(outer) {}
 
 HRESULT AttachmentInfo::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IAttachmentInfo) return AnswerInterface(static_cast<IAttachmentInfo*>(this), object);
-  if (riid == IID_IAttachmentInfoImpl) return AnswerInterface(static_cast<IAttachmentInfoImpl*>(this), object);
+  if (riid == IID_IAttachmentInfo)
+    return AnswerInterface(static_cast<IAttachmentInfo*>(this), object);
+  if (riid == IID_IAttachmentInfoImpl)
+    return AnswerInterface(static_cast<IAttachmentInfoImpl*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
-  if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
-  if (riid == IID_IXMLVersionSupport) return AnswerInterface(static_cast<IXMLVersionSupport*>(this), object);
-  if (riid == IID_IDocumentVersionSupport) return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
+  if (riid == IID_IPersistStream || riid == IID_IPersist)
+    return AnswerInterface(static_cast<IPersistStream*>(this), object);
+  if (riid == IID_IXMLVersionSupport)
+    return AnswerInterface(static_cast<IXMLVersionSupport*>(this), object);
+  if (riid == IID_IDocumentVersionSupport)
+    return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -66,8 +71,12 @@ HRESULT AttachmentInfo::put_ParentID(LONG id) {
   return S_OK;
 }
 
-HRESULT AttachmentInfo::get_ContentType(BSTR* contentType) { return contentType_.CopyTo(contentType); }
-HRESULT AttachmentInfo::put_ContentType(BSTR contentType) { return contentType_.Assign(contentType); }
+HRESULT AttachmentInfo::get_ContentType(BSTR* contentType) {
+  return contentType_.CopyTo(contentType);
+}
+HRESULT AttachmentInfo::put_ContentType(BSTR contentType) {
+  return contentType_.Assign(contentType);
+}
 
 HRESULT AttachmentInfo::get_Size(LONG* size) {
   if (!size) return E_POINTER;
@@ -111,7 +120,8 @@ HRESULT AttachmentInfo::Save(IStream* stream, BOOL clearDirty) {
 HRESULT AttachmentInfo::Load(IStream* stream) {
   if (!stream) return E_POINTER;
   SHORT version = 0;
-  if (FAILED(ZyqStreamRead(stream, &version, sizeof version)) || version > cCurrentVersion) return E_FAIL;
+  if (FAILED(ZyqStreamRead(stream, &version, sizeof version)) || version > cCurrentVersion)
+    return E_FAIL;
   Reset();
   HRESULT hr = ZyqStreamRead(stream, &attachmentId_, sizeof attachmentId_);
   if (SUCCEEDED(hr)) hr = ReadString(stream, &name_);
@@ -144,13 +154,17 @@ HRESULT AttachmentInfo::Deserialize(IXMLSerializeData* data) {
   LONG index = -1;
   HRESULT hr = S_OK;
   for (auto [element, member] : {std::pair{L"AttachmentID", &attachmentId_}}) {
-    if (data->Find(Name(element), &index) == S_OK && FAILED(hr = data->GetInteger(index, member))) return hr;
+    if (data->Find(Name(element), &index) == S_OK && FAILED(hr = data->GetInteger(index, member)))
+      return hr;
   }
-  for (auto [element, member] : {std::pair{L"Name", &name_}, std::pair{L"ContentType", &contentType_}}) {
-    if (data->Find(Name(element), &index) == S_OK && FAILED(hr = data->GetString(index, &*member))) return hr;
+  for (auto [element, member] :
+       {std::pair{L"Name", &name_}, std::pair{L"ContentType", &contentType_}}) {
+    if (data->Find(Name(element), &index) == S_OK && FAILED(hr = data->GetString(index, &*member)))
+      return hr;
   }
   for (auto [element, member] : {std::pair{L"Size", &size_}, std::pair{L"ParentID", &parentId_}}) {
-    if (data->Find(Name(element), &index) == S_OK && FAILED(hr = data->GetInteger(index, member))) return hr;
+    if (data->Find(Name(element), &index) == S_OK && FAILED(hr = data->GetInteger(index, member)))
+      return hr;
   }
   dirty_ = false;
   return S_OK;

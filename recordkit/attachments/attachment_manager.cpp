@@ -1,5 +1,6 @@
 // The attachment manager's binding: recognising an attachment table behind a relationship class,
-// finding a table's storage, and keeping the positions, tables and column list of the storage bound.
+// finding a table's storage, and keeping the positions, tables and column list of the storage
+// bound.
 #include "attachments/attachment_manager.h"
 
 #include <interfaces/geodatabase/fields.h>
@@ -44,8 +45,10 @@ AttachmentManager::~AttachmentManager() = default;
 
 HRESULT AttachmentManager::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IAttachmentManager) return AnswerInterface(static_cast<IAttachmentManager*>(this), object);
-  if (riid == IID_IAttachmentStorageAdmin) return AnswerInterface(static_cast<IAttachmentStorageAdmin*>(this), object);
+  if (riid == IID_IAttachmentManager)
+    return AnswerInterface(static_cast<IAttachmentManager*>(this), object);
+  if (riid == IID_IAttachmentStorageAdmin)
+    return AnswerInterface(static_cast<IAttachmentStorageAdmin*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -63,7 +66,8 @@ bool AttachmentManager::IsGeodatabase(ITable* table) {
   ComPtr<IWorkspaceProperties> properties = QueryAs<IWorkspaceProperties>(workspace.get());
   if (!properties) return false;
   ComPtr<IWorkspaceProperty> property;
-  if (FAILED(properties->get_Property(ovixWorkspacePropertyGroup, kGeodatabaseProperty, property.put())) ||
+  if (FAILED(properties->get_Property(ovixWorkspacePropertyGroup, kGeodatabaseProperty,
+                                      property.put())) ||
       !property) {
     return false;
   }
@@ -75,11 +79,13 @@ bool AttachmentManager::IsGeodatabase(ITable* table) {
   return geodatabase;
 }
 
-bool AttachmentManager::IsAttachmentTable(IRelationshipClass* relationshipClass, ITable* table, Positions* positions) {
+bool AttachmentManager::IsAttachmentTable(IRelationshipClass* relationshipClass, ITable* table,
+                                          Positions* positions) {
   if (!relationshipClass || !table || !positions) return false;
   // The link must be an attachment relationship over the parent-ID column: columns of the right
   // names behind any other relationship class are not attachment storage.
-  ComPtr<IRelationshipClassImpl2> relationship = QueryAs<IRelationshipClassImpl2>(relationshipClass);
+  ComPtr<IRelationshipClassImpl2> relationship =
+      QueryAs<IRelationshipClassImpl2>(relationshipClass);
   VARIANT_BOOL attachment = VARIANT_FALSE;
   if (!relationship || FAILED(relationship->get_IsAttachmentRelationship(&attachment)) ||
       attachment != VARIANT_TRUE) {
@@ -126,8 +132,8 @@ bool AttachmentManager::IsAttachmentTable(IRelationshipClass* relationshipClass,
   for (LONG i = 0; i < count && found.globalId == -1; ++i) {
     ComPtr<IField> field;
     ovixFieldType type = ovixFieldTypeInteger;
-    if (SUCCEEDED(fields->get_Field(i, field.put())) && field && SUCCEEDED(field->get_Type(&type)) &&
-        type == ovixFieldTypeGlobalID) {
+    if (SUCCEEDED(fields->get_Field(i, field.put())) && field &&
+        SUCCEEDED(field->get_Type(&type)) && type == ovixFieldTypeGlobalID) {
       found.globalId = i;
     }
   }
@@ -151,7 +157,8 @@ HRESULT AttachmentManager::FindAttachmentStorage(ITable* table, AttachmentStorag
     if (FAILED(hr)) return hr;
     ComPtr<ITable> destinationTable = QueryAs<ITable>(destination.get());
     Positions positions;
-    if (destinationTable && IsAttachmentTable(relationshipClass.get(), destinationTable.get(), &positions)) {
+    if (destinationTable &&
+        IsAttachmentTable(relationshipClass.get(), destinationTable.get(), &positions)) {
       info->positions = positions;
       info->parentTable = ComPtr<ITable>(table);
       info->attachmentTable = destinationTable;
@@ -162,8 +169,8 @@ HRESULT AttachmentManager::FindAttachmentStorage(ITable* table, AttachmentStorag
 }
 
 HRESULT AttachmentManager::CacheMembers(const AttachmentStorageInfo& info) {
-  return CacheMembers(info.parentTable.get(), info.relationshipClass.get(), info.attachmentTable.get(),
-                      info.positions);
+  return CacheMembers(info.parentTable.get(), info.relationshipClass.get(),
+                      info.attachmentTable.get(), info.positions);
 }
 
 HRESULT AttachmentManager::CacheMembers(ITable* parentTable, IRelationshipClass* relationshipClass,
@@ -173,26 +180,30 @@ HRESULT AttachmentManager::CacheMembers(ITable* parentTable, IRelationshipClass*
   relationshipClass_ = ComPtr<IRelationshipClass>(relationshipClass);
   attachmentTable_ = ComPtr<ITable>(attachmentTable);
   workspace_.reset();
-  if (ComPtr<IDataset> dataset = QueryAs<IDataset>(parentTable)) dataset->get_Workspace(workspace_.put());
+  if (ComPtr<IDataset> dataset = QueryAs<IDataset>(parentTable))
+    dataset->get_Workspace(workspace_.put());
   return CacheInfosOnlySubfields();
 }
 
 HRESULT AttachmentManager::CacheInfosOnlySubfields() {
   BString oidName;
-  if (ComPtr<IClass> objectClass = QueryAs<IClass>(attachmentTable_.get())) objectClass->get_OIDFieldName(&oidName);
-  return Guarded([&] {
-    std::wstring list = recordkitlib::c_fnAttachmentTableContentType;
-    list += L",";
-    list += recordkitlib::c_fnAttachmentTableName;
-    list += L",";
-    if (oidName.get()) list.append(oidName.get(), oidName.length());
-    list += L",";
-    list += recordkitlib::c_fnAttachmentTableParentId;
-    list += L",";
-    list += recordkitlib::c_fnAttachmentTableSize;
-    infosOnlySubfields_ = BString(list.c_str(), static_cast<UINT>(list.size()));
-    return infosOnlySubfields_.get() ? S_OK : E_OUTOFMEMORY;
-  }, OnException<HRESULT>{E_OUTOFMEMORY});
+  if (ComPtr<IClass> objectClass = QueryAs<IClass>(attachmentTable_.get()))
+    objectClass->get_OIDFieldName(&oidName);
+  return Guarded(
+      [&] {
+        std::wstring list = recordkitlib::c_fnAttachmentTableContentType;
+        list += L",";
+        list += recordkitlib::c_fnAttachmentTableName;
+        list += L",";
+        if (oidName.get()) list.append(oidName.get(), oidName.length());
+        list += L",";
+        list += recordkitlib::c_fnAttachmentTableParentId;
+        list += L",";
+        list += recordkitlib::c_fnAttachmentTableSize;
+        infosOnlySubfields_ = BString(list.c_str(), static_cast<UINT>(list.size()));
+        return infosOnlySubfields_.get() ? S_OK : E_OUTOFMEMORY;
+      },
+      OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 void AttachmentManager::CleanUp() {

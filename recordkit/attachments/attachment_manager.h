@@ -21,7 +21,9 @@ struct IFIDSet;
 
 namespace recordkit {
 
-class AttachmentManager final : public framework::Unknown, public IAttachmentManager, public IAttachmentStorageAdmin {
+class AttachmentManager final : public framework::Unknown,
+                                public IAttachmentManager,
+                                public IAttachmentStorageAdmin {
  public:
   // The seven positions of an attachment table's fields; -1 for unbound or absent.
   struct Positions {
@@ -76,15 +78,16 @@ class AttachmentManager final : public framework::Unknown, public IAttachmentMan
   // Whether `table`, the destination of `relationshipClass`, is an attachment table: the
   // relationship class is an attachment relationship class and the table has the attachment
   // columns and an object ID. Fills the positions when it is.
-  static bool IsAttachmentTable(IRelationshipClass* relationshipClass, ITable* table, Positions* positions);
+  static bool IsAttachmentTable(IRelationshipClass* relationshipClass, ITable* table,
+                                Positions* positions);
   // True when the table lives in a geodatabase workspace.
   static bool IsGeodatabase(ITable* table);
 
  private:
   HRESULT FindAttachmentStorage(ITable* table, AttachmentStorageInfo* info);
   HRESULT CacheMembers(const AttachmentStorageInfo& info);
-  HRESULT CacheMembers(ITable* parentTable, IRelationshipClass* relationshipClass, ITable* attachmentTable,
-                       const Positions& positions);
+  HRESULT CacheMembers(ITable* parentTable, IRelationshipClass* relationshipClass,
+                       ITable* attachmentTable, const Positions& positions);
   HRESULT CacheInfosOnlySubfields();
   void CleanUp();
 

@@ -41,13 +41,15 @@ constexpr ColumnDef kColumns[] = {
 // The field set of a new attachment table, in the fixed order of its columns.
 HRESULT BuildAttachmentFields(IFields** out) {
   ComPtr<IFieldsEdit> fields;
-  HRESULT hr = CoCreateInstance(CLSID_Fields, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldsEdit, fields.put_void());
+  HRESULT hr = CoCreateInstance(CLSID_Fields, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldsEdit,
+                                fields.put_void());
   if (FAILED(hr)) return hr;
   fields->put_FieldCount(static_cast<LONG>(std::size(kColumns)));
   for (LONG i = 0; i < static_cast<LONG>(std::size(kColumns)); ++i) {
     const ColumnDef& column = kColumns[i];
     ComPtr<IFieldEdit> field;
-    hr = CoCreateInstance(CLSID_Field, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldEdit, field.put_void());
+    hr = CoCreateInstance(CLSID_Field, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldEdit,
+                          field.put_void());
     if (FAILED(hr)) return hr;
     field->put_Name(BString(column.name));
     field->put_Type(column.type);
@@ -79,7 +81,8 @@ HRESULT AttachmentManager::Init(ITable* table) {
     HRESULT hr = FindAttachmentStorage(table, &info);
     if (FAILED(hr)) return hr;
     if (hr == S_FALSE) {
-      return Error(E_INVALIDARG, L"The table doesn't have attachment storage setup.", 0, IID_IAttachmentManager);
+      return Error(E_INVALIDARG, L"The table doesn't have attachment storage setup.", 0,
+                   IID_IAttachmentManager);
     }
     hr = CacheMembers(info);
     if (FAILED(hr)) CleanUp();
@@ -115,7 +118,8 @@ HRESULT AttachmentManager::CreateAttachmentStorage(ITable* table) {
     VARIANT_BOOL hasOid = VARIANT_FALSE;
     if (objectClass) objectClass->get_HasOID(&hasOid);
     if (hasOid == VARIANT_FALSE) {
-      return Error(E_INVALIDARG, L"Table doesn't have an object id field.", 0, IID_IAttachmentStorageAdmin);
+      return Error(E_INVALIDARG, L"Table doesn't have an object id field.", 0,
+                   IID_IAttachmentStorageAdmin);
     }
 
     ComPtr<IDataset> dataset = QueryAs<IDataset>(table);
@@ -127,8 +131,10 @@ HRESULT AttachmentManager::CreateAttachmentStorage(ITable* table) {
     hr = dataset->get_Workspace(workspace.put());
     if (FAILED(hr)) return hr;
     if (!workspace) return E_UNEXPECTED;
-    // Only an S_OK answer says that the connected user owns the table; a failure to tell refuses too.
-    if (recordkitlib::RecordkitUtil::UserIsOwner(workspace.get(), parentName.get() ? parentName.get() : L"") != S_OK) {
+    // Only an S_OK answer says that the connected user owns the table; a failure to tell refuses
+    // too.
+    if (recordkitlib::RecordkitUtil::UserIsOwner(
+            workspace.get(), parentName.get() ? parentName.get() : L"") != S_OK) {
       return recordkitlib::RecordkitUtil::ChainError(GDB_E_NOT_OWNER, IID_IAttachmentStorageAdmin);
     }
     hr = CreateStorage(table, workspace.get(), parentName.get());
@@ -148,7 +154,8 @@ HRESULT AttachmentManager::CreateStorage(ITable* table, IWorkspace* workspace, B
   HRESULT hr = BuildAttachmentFields(fields.put());
   if (FAILED(hr)) return hr;
   ComPtr<IUIDAdmin> instanceClass;
-  hr = CoCreateInstance(CLSID_UID, nullptr, CLSCTX_INPROC_SERVER, IID_IUIDAdmin, instanceClass.put_void());
+  hr = CoCreateInstance(CLSID_UID, nullptr, CLSCTX_INPROC_SERVER, IID_IUIDAdmin,
+                        instanceClass.put_void());
   if (FAILED(hr)) return hr;
   instanceClass->put_GUID(&CLSID_Object);
   ComPtr<IUID> instanceUid = QueryAs<IUID>(instanceClass.get());
@@ -167,7 +174,8 @@ HRESULT AttachmentManager::CreateStorage(ITable* table, IWorkspace* workspace, B
     return failure;
   };
 
-  ComPtr<IWorkspaceCatalogManagerImpl> catalogManager = QueryAs<IWorkspaceCatalogManagerImpl>(workspace);
+  ComPtr<IWorkspaceCatalogManagerImpl> catalogManager =
+      QueryAs<IWorkspaceCatalogManagerImpl>(workspace);
   if (!catalogManager) return dropTable(E_NOINTERFACE);
   ComPtr<ICatalogDataset> catalog;
   hr = catalogManager->get_GeodatabaseCatalog(catalog.put());
@@ -186,7 +194,8 @@ HRESULT AttachmentManager::CreateStorage(ITable* table, IWorkspace* workspace, B
   BString rootPath;
   geostore::GdbCatalogUtil::GetRootFolderPath(workspace, &rootPath);
   BString parentOidName;
-  if (ComPtr<IClass> parentClass = QueryAs<IClass>(table)) parentClass->get_OIDFieldName(&parentOidName);
+  if (ComPtr<IClass> parentClass = QueryAs<IClass>(table))
+    parentClass->get_OIDFieldName(&parentOidName);
   BString originName;
   BString destinationName;
   DatasetName(table, &originName);
@@ -194,16 +203,17 @@ HRESULT AttachmentManager::CreateStorage(ITable* table, IWorkspace* workspace, B
 
   ComPtr<IDERelationshipClassEx2> element;
   geostore::GeomodelUtil::DERelationshipClassFromArgumentList(
-      rootPath.get(), relationshipName.get(), originName.get(), destinationName.get(), L"attachment", L"object",
-      ovixRelCardinalityOneToMany, ovixRelNotificationNone, VARIANT_TRUE, VARIANT_FALSE, VARIANT_TRUE, nullptr,
-      parentOidName.get(), nullptr, recordkitlib::c_fnAttachmentTableParentId, nullptr, element.put());
+      rootPath.get(), relationshipName.get(), originName.get(), destinationName.get(),
+      L"attachment", L"object", ovixRelCardinalityOneToMany, ovixRelNotificationNone, VARIANT_TRUE,
+      VARIANT_FALSE, VARIANT_TRUE, nullptr, parentOidName.get(), nullptr,
+      recordkitlib::c_fnAttachmentTableParentId, nullptr, element.put());
   if (!element) return dropTable(E_OUTOFMEMORY);
 
   ComPtr<ICatalogWorkspaceImpl> catalogWorkspace = QueryAs<ICatalogWorkspaceImpl>(workspace);
   if (!catalogWorkspace) return dropTable(E_NOINTERFACE);
   ComPtr<IRelationshipClass> relationshipClass;
-  hr = catalogWorkspace->CreateRelationshipClassEx(element.get(), relationshipName, VARIANT_TRUE, rootId,
-                                                   relationshipClass.put());
+  hr = catalogWorkspace->CreateRelationshipClassEx(element.get(), relationshipName, VARIANT_TRUE,
+                                                   rootId, relationshipClass.put());
   if (FAILED(hr)) return dropTable(hr);
   if (!relationshipClass) return dropTable(E_UNEXPECTED);
 
@@ -220,44 +230,47 @@ HRESULT AttachmentManager::CreateStorage(ITable* table, IWorkspace* workspace, B
 
 HRESULT AttachmentManager::DeleteAttachmentStorage(ITable* table) {
   if (!table) return E_POINTER;
-  return Guarded([&] {
-    ComPtr<ITableAttachments> attachments = QueryAs<ITableAttachments>(table);
-    if (!attachments) return S_FALSE;
-    VARIANT_BOOL hasStorage = VARIANT_FALSE;
-    HRESULT hr = attachments->get_HasAttachments(&hasStorage);
-    if (FAILED(hr)) return hr;
-    if (hasStorage != VARIANT_TRUE) return S_FALSE;
+  return Guarded(
+      [&] {
+        ComPtr<ITableAttachments> attachments = QueryAs<ITableAttachments>(table);
+        if (!attachments) return S_FALSE;
+        VARIANT_BOOL hasStorage = VARIANT_FALSE;
+        HRESULT hr = attachments->get_HasAttachments(&hasStorage);
+        if (FAILED(hr)) return hr;
+        if (hasStorage != VARIANT_TRUE) return S_FALSE;
 
-    // The same ownership test, with the same meaning, as storage creation.
-    ComPtr<IDataset> dataset = QueryAs<IDataset>(table);
-    BString name;
-    ComPtr<IWorkspace> workspace;
-    if (dataset) {
-      dataset->get_Name(&name);
-      dataset->get_Workspace(workspace.put());
-    }
-    if (!workspace ||
-        recordkitlib::RecordkitUtil::UserIsOwner(workspace.get(), name.get() ? name.get() : L"") != S_OK) {
-      return recordkitlib::RecordkitUtil::ChainError(GDB_E_NOT_OWNER, IID_IAttachmentStorageAdmin);
-    }
-    // Only the storage bound to this very table is deleted: a manager bound to another table's
-    // storage would otherwise drop that table's attachments after checking this one.
-    if (!attachmentTable_ || table != parentTable_) return E_UNEXPECTED;
+        // The same ownership test, with the same meaning, as storage creation.
+        ComPtr<IDataset> dataset = QueryAs<IDataset>(table);
+        BString name;
+        ComPtr<IWorkspace> workspace;
+        if (dataset) {
+          dataset->get_Name(&name);
+          dataset->get_Workspace(workspace.put());
+        }
+        if (!workspace || recordkitlib::RecordkitUtil::UserIsOwner(
+                              workspace.get(), name.get() ? name.get() : L"") != S_OK) {
+          return recordkitlib::RecordkitUtil::ChainError(GDB_E_NOT_OWNER,
+                                                         IID_IAttachmentStorageAdmin);
+        }
+        // Only the storage bound to this very table is deleted: a manager bound to another table's
+        // storage would otherwise drop that table's attachments after checking this one.
+        if (!attachmentTable_ || table != parentTable_) return E_UNEXPECTED;
 
-    // The relationship class goes first: a relationship class left over a deleted table would keep
-    // the parent table looking as if it had storage.
-    if (ComPtr<IDataset> relationship = QueryAs<IDataset>(relationshipClass_.get())) {
-      hr = relationship->Delete();
-      if (FAILED(hr)) {
+        // The relationship class goes first: a relationship class left over a deleted table would
+        // keep the parent table looking as if it had storage.
+        if (ComPtr<IDataset> relationship = QueryAs<IDataset>(relationshipClass_.get())) {
+          hr = relationship->Delete();
+          if (FAILED(hr)) {
+            CleanUp();
+            return hr;
+          }
+        }
+        ComPtr<IDataset> attachmentDataset = QueryAs<IDataset>(attachmentTable_.get());
+        hr = attachmentDataset ? attachmentDataset->Delete() : E_NOINTERFACE;
         CleanUp();
         return hr;
-      }
-    }
-    ComPtr<IDataset> attachmentDataset = QueryAs<IDataset>(attachmentTable_.get());
-    hr = attachmentDataset ? attachmentDataset->Delete() : E_NOINTERFACE;
-    CleanUp();
-    return hr;
-  }, OnException<HRESULT>{E_OUTOFMEMORY});
+      },
+      OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 }  // namespace recordkit

@@ -24,13 +24,16 @@ RecordArray::RecordArray(IUnknown* outer)
     : XMLObjectArray(outer, L"Record", c_xml_ns_ovix, nullptr, nullptr, ovixTarvolaVersion1) {}
 
 FilterDefs::FilterDefs(IUnknown* outer)
-    : XMLObjectArray(outer, L"FilterDef", c_xml_ns_ovix, c_xml_ns_ovix, L"FilterDef", ovixTarvolaVersion2) {}
+    : XMLObjectArray(outer, L"FilterDef", c_xml_ns_ovix, c_xml_ns_ovix, L"FilterDef",
+                     ovixTarvolaVersion2) {}
 HRESULT FilterDefs::GetCLSID(CLSID* clsid) { return AnswerClassId<FilterDefs>(clsid); }
 
 WorkspaceFieldInfos::WorkspaceFieldInfos(IUnknown* outer)
-    : XMLObjectArray(outer, L"WorkspaceFieldInfo", c_xml_ns_ovix, c_xml_ns_ovix, L"WorkspaceFieldInfo",
-                     ovixTarvolaVersion4) {}
-HRESULT WorkspaceFieldInfos::GetCLSID(CLSID* clsid) { return AnswerClassId<WorkspaceFieldInfos>(clsid); }
+    : XMLObjectArray(outer, L"WorkspaceFieldInfo", c_xml_ns_ovix, c_xml_ns_ovix,
+                     L"WorkspaceFieldInfo", ovixTarvolaVersion4) {}
+HRESULT WorkspaceFieldInfos::GetCLSID(CLSID* clsid) {
+  return AnswerClassId<WorkspaceFieldInfos>(clsid);
+}
 
 AttachmentInfoArray::AttachmentInfoArray(IUnknown* outer)
     : XMLObjectArray(outer, L"AttachmentInfo", c_xml_ns_ovix, c_xml_ns_ovix, L"AttachmentInfo",

@@ -30,7 +30,8 @@ class FilterDefs final : public framework::XMLObjectArray<IFilterDefs, IFilterDe
 };
 
 class WorkspaceFieldInfos final
-    : public framework::XMLObjectArray<IWorkspaceFieldInfos, IWorkspaceFieldInfo*, WorkspaceFieldInfos> {
+    : public framework::XMLObjectArray<IWorkspaceFieldInfos, IWorkspaceFieldInfo*,
+                                       WorkspaceFieldInfos> {
  public:
   static constexpr const CLSID& kClassId = CLSID_WorkspaceFieldInfos;
   explicit WorkspaceFieldInfos(IUnknown* outer);
@@ -39,14 +40,16 @@ class WorkspaceFieldInfos final
 };
 
 class AttachmentInfoArray final
-    : public framework::XMLObjectArray<IAttachmentInfoArray, IAttachmentInfo*, AttachmentInfoArray> {
+    : public framework::XMLObjectArray<IAttachmentInfoArray, IAttachmentInfo*,
+                                       AttachmentInfoArray> {
  public:
   static constexpr const CLSID& kClassId = CLSID_AttachmentInfoArray;
   explicit AttachmentInfoArray(IUnknown* outer);
 };
 
 class AttachmentDataArray final
-    : public framework::XMLObjectArray<IAttachmentDataArray, IAttachmentData*, AttachmentDataArray> {
+    : public framework::XMLObjectArray<IAttachmentDataArray, IAttachmentData*,
+                                       AttachmentDataArray> {
  public:
   static constexpr const CLSID& kClassId = CLSID_AttachmentDataArray;
   explicit AttachmentDataArray(IUnknown* outer);

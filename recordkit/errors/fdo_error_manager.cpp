@@ -37,7 +37,8 @@ void CopyRecords(IErrorRecords* records, IGeoDatabaseErrorRecordsImpl* target) {
     info->GetDescription(&description);
     info->GetSource(&source);
     info->GetHelpContext(&helpContext);
-    target->AddGeoDatabaseErrorRecord(basic.hrError, MakeUid(basic.iid).get(), source, description, helpContext);
+    target->AddGeoDatabaseErrorRecord(basic.hrError, MakeUid(basic.iid).get(), source, description,
+                                      helpContext);
   }
 }
 
@@ -50,14 +51,16 @@ void CopyPlainError(IErrorInfo* info, IGeoDatabaseErrorRecordsImpl* target) {
   info->GetSource(&source);
   info->GetHelpContext(&helpContext);
   info->GetGUID(&guid);
-  target->AddGeoDatabaseErrorRecord(GDB_E_PLAIN_ERROR_INFO, MakeUid(guid).get(), source, description, helpContext);
+  target->AddGeoDatabaseErrorRecord(GDB_E_PLAIN_ERROR_INFO, MakeUid(guid).get(), source,
+                                    description, helpContext);
 }
 
 }  // namespace
 
 HRESULT FdoErrorManager::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IFDOErrorManager) return AnswerInterface(static_cast<IFDOErrorManager*>(this), object);
+  if (riid == IID_IFDOErrorManager)
+    return AnswerInterface(static_cast<IFDOErrorManager*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -93,7 +96,8 @@ HRESULT FdoErrorManager::ChainError(HRESULT code, const IID* iid, BSTR detail) {
       message.assign(known.get(), known.length());
     } else {
       wchar_t fallback[32];
-      std::swprintf(fallback, sizeof fallback / sizeof fallback[0], L"FDO error: %d", static_cast<int>(code));
+      std::swprintf(fallback, sizeof fallback / sizeof fallback[0], L"FDO error: %d",
+                    static_cast<int>(code));
       message = fallback;
     }
     if (detail && SysStringLen(detail) > 0) {
@@ -109,13 +113,14 @@ HRESULT FdoErrorManager::ChainError(HRESULT code, const IID* iid, BSTR detail) {
   });
 }
 
-HRESULT FdoErrorManager::ChainOtherError(HRESULT code, const CLSID* lookupClass, BSTR source, const IID* iid,
-                                         BSTR description) {
+HRESULT FdoErrorManager::ChainOtherError(HRESULT code, const CLSID* lookupClass, BSTR source,
+                                         const IID* iid, BSTR description) {
   if (!iid) return E_POINTER;
   ComPtr<IGeoDatabaseErrorRecordsImpl> error = TakeOverThreadError();
   if (!error) return code;
   if (lookupClass) {
-    error->AddOtherErrorRecord(code, MakeUid(*lookupClass).get(), MakeUid(*iid).get(), source, description, 0);
+    error->AddOtherErrorRecord(code, MakeUid(*lookupClass).get(), MakeUid(*iid).get(), source,
+                               description, 0);
   } else {
     error->AddGeoDatabaseErrorRecord(code, MakeUid(*iid).get(), source, description, 0);
   }
@@ -135,8 +140,8 @@ ComPtr<IGeoDatabaseErrorRecordsImpl> FdoErrorManager::TakeOverThreadError() {
     framework::ReportFailedQuery(IID_IGeoDatabaseErrorRecordsImpl, hr);
     error = nullptr;
   }
-  if (FAILED(ZyqCreateInstance(CLSID_GeoDatabaseError, nullptr, CLSCTX_ALL, IID_IGeoDatabaseErrorRecordsImpl,
-                               error.put_void())) ||
+  if (FAILED(ZyqCreateInstance(CLSID_GeoDatabaseError, nullptr, CLSCTX_ALL,
+                               IID_IGeoDatabaseErrorRecordsImpl, error.put_void())) ||
       !error) {
     return nullptr;
   }
@@ -155,7 +160,8 @@ ComPtr<IGeoDatabaseErrorRecordsImpl> FdoErrorManager::TakeOverThreadError() {
 
 void FdoErrorManager::SetThreadError(IGeoDatabaseErrorRecordsImpl* error) {
   ComPtr<IErrorInfo> info;
-  if (SUCCEEDED(error->QueryInterface(IID_IErrorInfo, info.put_void()))) SetErrorInfo(0, info.get());
+  if (SUCCEEDED(error->QueryInterface(IID_IErrorInfo, info.put_void())))
+    SetErrorInfo(0, info.get());
 }
 
 }  // namespace recordkit

@@ -24,7 +24,8 @@ HRESULT GeoDatabaseELS::GetErrorDescription(HRESULT, DWORD, DISPPARAMS* params, 
       params->rgvarg[1].vt != VT_BSTR) {
     return GDB_E_BAD_RECORD_PARAMETERS;
   }
-  BSTR sourceCopy = SysAllocStringLen(params->rgvarg[1].bstrVal, SysStringLen(params->rgvarg[1].bstrVal));
+  BSTR sourceCopy =
+      SysAllocStringLen(params->rgvarg[1].bstrVal, SysStringLen(params->rgvarg[1].bstrVal));
   BSTR descriptionCopy =
       SysAllocStringLen(params->rgvarg[0].bstrVal, SysStringLen(params->rgvarg[0].bstrVal));
   if (!sourceCopy || !descriptionCopy) {
@@ -37,7 +38,8 @@ HRESULT GeoDatabaseELS::GetErrorDescription(HRESULT, DWORD, DISPPARAMS* params, 
   return S_OK;
 }
 
-HRESULT GeoDatabaseELS::GetHelpInfo(HRESULT, DWORD lookupId, LCID, BSTR* helpFile, DWORD* helpContext) {
+HRESULT GeoDatabaseELS::GetHelpInfo(HRESULT, DWORD lookupId, LCID, BSTR* helpFile,
+                                    DWORD* helpContext) {
   if (!helpFile || !helpContext) return E_POINTER;
   *helpFile = SysAllocString(kGeoDatabaseErrorHelpFile);
   if (!*helpFile) return E_OUTOFMEMORY;

@@ -18,9 +18,10 @@ class GeoDatabaseELS final : public framework::Unknown, public IErrorLookup {
   HRESULT GetCLSID(CLSID* clsid) override;
 
   // The parameters must hold exactly two texts: 0 the description, 1 the source.
-  HRESULT GetErrorDescription(HRESULT error, DWORD lookupId, DISPPARAMS* params, LCID locale, BSTR* source,
-                              BSTR* description) override;
-  HRESULT GetHelpInfo(HRESULT error, DWORD lookupId, LCID locale, BSTR* helpFile, DWORD* helpContext) override;
+  HRESULT GetErrorDescription(HRESULT error, DWORD lookupId, DISPPARAMS* params, LCID locale,
+                              BSTR* source, BSTR* description) override;
+  HRESULT GetHelpInfo(HRESULT error, DWORD lookupId, LCID locale, BSTR* helpFile,
+                      DWORD* helpContext) override;
   HRESULT ReleaseErrors(DWORD dynamicErrorId) override;
 };
 

@@ -15,14 +15,16 @@ constexpr LCID kRecordLocale = 0x409;
 
 GeoDatabaseError::GeoDatabaseError(IUnknown* outer) : framework::Unknown(outer) {
   if (SUCCEEDED(CreateErrorInfo(creator_.put()))) creator_.As(&reader_);
-  ZyqCreateInstance(CLSID_OVIXExtendedErrorInfo, nullptr, CLSCTX_ALL, IID_IErrorRecords, store_.put_void());
+  ZyqCreateInstance(CLSID_OVIXExtendedErrorInfo, nullptr, CLSCTX_ALL, IID_IErrorRecords,
+                    store_.put_void());
 }
 
 HRESULT GeoDatabaseError::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IErrorInfo) return AnswerInterface(static_cast<IErrorInfo*>(this), object);
   if (riid == IID_IErrorRecords) return AnswerInterface(static_cast<IErrorRecords*>(this), object);
-  if (riid == IID_IErrorCollection) return AnswerInterface(static_cast<IErrorCollection*>(this), object);
+  if (riid == IID_IErrorCollection)
+    return AnswerInterface(static_cast<IErrorCollection*>(this), object);
   if (riid == IID_IGeoDatabaseErrorRecords) {
     return AnswerInterface(static_cast<IGeoDatabaseErrorRecords*>(this), object);
   }
@@ -32,7 +34,9 @@ HRESULT GeoDatabaseError::InternalQueryInterface(REFIID riid, void** object) {
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
-HRESULT GeoDatabaseError::GetGUID(GUID* guid) { return reader_ ? reader_->GetGUID(guid) : E_UNEXPECTED; }
+HRESULT GeoDatabaseError::GetGUID(GUID* guid) {
+  return reader_ ? reader_->GetGUID(guid) : E_UNEXPECTED;
+}
 HRESULT GeoDatabaseError::GetSource(BSTR* source) {
   return reader_ ? reader_->GetSource(source) : E_UNEXPECTED;
 }
@@ -90,13 +94,13 @@ HRESULT GeoDatabaseError::get_ErrorDescription(LONG index, BSTR* description) {
   return info->GetDescription(description);
 }
 
-HRESULT GeoDatabaseError::AddGeoDatabaseErrorRecord(HRESULT code, IUID* iid, BSTR source, BSTR description,
-                                                    DWORD lookupId) {
+HRESULT GeoDatabaseError::AddGeoDatabaseErrorRecord(HRESULT code, IUID* iid, BSTR source,
+                                                    BSTR description, DWORD lookupId) {
   return AddRecord(code, CLSID_GeoDatabaseELS, iid, source, description, lookupId);
 }
 
-HRESULT GeoDatabaseError::AddOtherErrorRecord(HRESULT code, IUID* lookupClass, IUID* iid, BSTR source,
-                                              BSTR description, DWORD lookupId) {
+HRESULT GeoDatabaseError::AddOtherErrorRecord(HRESULT code, IUID* lookupClass, IUID* iid,
+                                              BSTR source, BSTR description, DWORD lookupId) {
   return AddRecord(code, UidValue(lookupClass), iid, source, description, lookupId);
 }
 

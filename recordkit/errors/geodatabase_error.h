@@ -52,8 +52,8 @@ class GeoDatabaseError final : public framework::Unknown,
   // IGeoDatabaseErrorRecordsImpl.
   HRESULT AddGeoDatabaseErrorRecord(HRESULT code, IUID* iid, BSTR source, BSTR description,
                                     DWORD lookupId) override;
-  HRESULT AddOtherErrorRecord(HRESULT code, IUID* lookupClass, IUID* iid, BSTR source, BSTR description,
-                              DWORD lookupId) override;
+  HRESULT AddOtherErrorRecord(HRESULT code, IUID* lookupClass, IUID* iid, BSTR source,
+                              BSTR description, DWORD lookupId) override;
 
  private:
   HRESULT AddRecord(HRESULT code, REFCLSID lookupClass, IUID* iid, BSTR source, BSTR description,

@@ -7,7 +7,8 @@ namespace recordkit {
 
 ComPtr<IUID> MakeUid(REFGUID value) {
   ComPtr<IUID> uid;
-  if (FAILED(ZyqCreateInstance(CLSID_UID, nullptr, CLSCTX_ALL, IID_IUID, uid.put_void()))) return nullptr;
+  if (FAILED(ZyqCreateInstance(CLSID_UID, nullptr, CLSCTX_ALL, IID_IUID, uid.put_void())))
+    return nullptr;
   VARIANT text;
   VariantInit(&text);
   HRESULT hr = Guid(value).ToVariant(&text);

@@ -22,7 +22,8 @@ class ConnectionHelper : public framework::Unknown, public IConnectionHelper {
 
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
-    if (riid == IID_IConnectionHelper) return AnswerInterface(static_cast<IConnectionHelper*>(this), object);
+    if (riid == IID_IConnectionHelper)
+      return AnswerInterface(static_cast<IConnectionHelper*>(this), object);
     if (eventIid_ != GUID_NULL && riid == eventIid_) return AnswerInterface(GetThis(), object);
     return framework::Unknown::InternalQueryInterface(riid, object);
   }

@@ -18,7 +18,9 @@ HRESULT Forward(I* listener, Call call) {
 
 }  // namespace
 
-HRESULT ObjectClassEventsHelper::GetCLSID(CLSID* clsid) { return AnswerClsid(clsid, CLSID_ObjectClassEventsHelper); }
+HRESULT ObjectClassEventsHelper::GetCLSID(CLSID* clsid) {
+  return AnswerClsid(clsid, CLSID_ObjectClassEventsHelper);
+}
 HRESULT ObjectClassEventsHelper::OnCreate(IObject* object) {
   return Forward(Listener(), [&](IObjectClassEvents* l) { return l->OnCreate(object); });
 }
@@ -36,7 +38,8 @@ HRESULT ObjectClassSchemaEventsHelper::OnAddField(BSTR fieldName) {
   return Forward(Listener(), [&](IObjectClassSchemaEvents* l) { return l->OnAddField(fieldName); });
 }
 HRESULT ObjectClassSchemaEventsHelper::OnDeleteField(BSTR fieldName) {
-  return Forward(Listener(), [&](IObjectClassSchemaEvents* l) { return l->OnDeleteField(fieldName); });
+  return Forward(Listener(),
+                 [&](IObjectClassSchemaEvents* l) { return l->OnDeleteField(fieldName); });
 }
 HRESULT ObjectClassSchemaEventsHelper::OnBehaviorChanged() {
   return Forward(Listener(), [](IObjectClassSchemaEvents* l) { return l->OnBehaviorChanged(); });
@@ -46,7 +49,8 @@ HRESULT WorkspaceEditEventsHelper::GetCLSID(CLSID* clsid) {
   return AnswerClsid(clsid, CLSID_WorkspaceEditEventsHelper);
 }
 HRESULT WorkspaceEditEventsHelper::OnStartEditing(VARIANT_BOOL withUndoRedo) {
-  return Forward(Listener(), [&](IWorkspaceEditEvents* l) { return l->OnStartEditing(withUndoRedo); });
+  return Forward(Listener(),
+                 [&](IWorkspaceEditEvents* l) { return l->OnStartEditing(withUndoRedo); });
 }
 HRESULT WorkspaceEditEventsHelper::OnStopEditing(VARIANT_BOOL saveEdits) {
   return Forward(Listener(), [&](IWorkspaceEditEvents* l) { return l->OnStopEditing(saveEdits); });
@@ -67,23 +71,31 @@ HRESULT WorkspaceEditEventsHelper::OnRedoEditOperation() {
   return Forward(Listener(), [](IWorkspaceEditEvents* l) { return l->OnRedoEditOperation(); });
 }
 
-HRESULT WorkspaceEventsHelper::GetCLSID(CLSID* clsid) { return AnswerClsid(clsid, CLSID_WorkspaceEventsHelper); }
+HRESULT WorkspaceEventsHelper::GetCLSID(CLSID* clsid) {
+  return AnswerClsid(clsid, CLSID_WorkspaceEventsHelper);
+}
 HRESULT WorkspaceEventsHelper::OnCreateDataset(IDataset* dataset) {
   return Forward(Listener(), [&](IWorkspaceEvents* l) { return l->OnCreateDataset(dataset); });
 }
 HRESULT WorkspaceEventsHelper::OnRenameDataset(IDataset* dataset, BSTR oldName, BSTR newName) {
-  return Forward(Listener(), [&](IWorkspaceEvents* l) { return l->OnRenameDataset(dataset, oldName, newName); });
+  return Forward(Listener(), [&](IWorkspaceEvents* l) {
+    return l->OnRenameDataset(dataset, oldName, newName);
+  });
 }
 HRESULT WorkspaceEventsHelper::OnDeleteDataset(IDataset* dataset) {
   return Forward(Listener(), [&](IWorkspaceEvents* l) { return l->OnDeleteDataset(dataset); });
 }
 
-HRESULT WorkspaceEvents2Helper::GetCLSID(CLSID* clsid) { return AnswerClsid(clsid, CLSID_WorkspaceEvents2Helper); }
+HRESULT WorkspaceEvents2Helper::GetCLSID(CLSID* clsid) {
+  return AnswerClsid(clsid, CLSID_WorkspaceEvents2Helper);
+}
 HRESULT WorkspaceEvents2Helper::OnCreateDataset(IDataset* dataset) {
   return Forward(Listener(), [&](IWorkspaceEvents2* l) { return l->OnCreateDataset(dataset); });
 }
 HRESULT WorkspaceEvents2Helper::OnRenameDataset(IDataset* dataset, BSTR oldName, BSTR newName) {
-  return Forward(Listener(), [&](IWorkspaceEvents2* l) { return l->OnRenameDataset(dataset, oldName, newName); });
+  return Forward(Listener(), [&](IWorkspaceEvents2* l) {
+    return l->OnRenameDataset(dataset, oldName, newName);
+  });
 }
 HRESULT WorkspaceEvents2Helper::OnDeleteDataset(IDataset* dataset) {
   return Forward(Listener(), [&](IWorkspaceEvents2* l) { return l->OnDeleteDataset(dataset); });

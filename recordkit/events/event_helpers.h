@@ -6,7 +6,8 @@
 
 namespace recordkit {
 
-class ObjectClassEventsHelper final : public ConnectionHelper<IObjectClassEvents>, public IObjectClassEvents {
+class ObjectClassEventsHelper final : public ConnectionHelper<IObjectClassEvents>,
+                                      public IObjectClassEvents {
  public:
   explicit ObjectClassEventsHelper(IUnknown* outer) : ConnectionHelper(outer) {}
   OVIX_DELEGATING_UNKNOWN
@@ -37,7 +38,8 @@ class ObjectClassSchemaEventsHelper final : public ConnectionHelper<IObjectClass
   IObjectClassSchemaEvents* GetThis() override { return this; }
 };
 
-class WorkspaceEditEventsHelper final : public ConnectionHelper<IWorkspaceEditEvents>, public IWorkspaceEditEvents {
+class WorkspaceEditEventsHelper final : public ConnectionHelper<IWorkspaceEditEvents>,
+                                        public IWorkspaceEditEvents {
  public:
   explicit WorkspaceEditEventsHelper(IUnknown* outer) : ConnectionHelper(outer) {}
   OVIX_DELEGATING_UNKNOWN
@@ -56,7 +58,8 @@ class WorkspaceEditEventsHelper final : public ConnectionHelper<IWorkspaceEditEv
   IWorkspaceEditEvents* GetThis() override { return this; }
 };
 
-class WorkspaceEventsHelper final : public ConnectionHelper<IWorkspaceEvents>, public IWorkspaceEvents {
+class WorkspaceEventsHelper final : public ConnectionHelper<IWorkspaceEvents>,
+                                    public IWorkspaceEvents {
  public:
   explicit WorkspaceEventsHelper(IUnknown* outer) : ConnectionHelper(outer) {}
   OVIX_DELEGATING_UNKNOWN
@@ -71,7 +74,8 @@ class WorkspaceEventsHelper final : public ConnectionHelper<IWorkspaceEvents>, p
   IWorkspaceEvents* GetThis() override { return this; }
 };
 
-class WorkspaceEvents2Helper final : public ConnectionHelper<IWorkspaceEvents2>, public IWorkspaceEvents2 {
+class WorkspaceEvents2Helper final : public ConnectionHelper<IWorkspaceEvents2>,
+                                     public IWorkspaceEvents2 {
  public:
   explicit WorkspaceEvents2Helper(IUnknown* outer) : ConnectionHelper(outer) {}
   OVIX_DELEGATING_UNKNOWN

@@ -25,7 +25,8 @@ HRESULT NewUID(const CLSID& value, IUID** out) {
 
 }  // namespace
 
-ObjectClassDescription::ObjectClassDescription(IUnknown* outer, UINT nameResource, const CLSID& instanceClass,
+ObjectClassDescription::ObjectClassDescription(IUnknown* outer, UINT nameResource,
+                                               const CLSID& instanceClass,
                                                const CLSID& extensionClass)
     : framework::Unknown(outer),
       nameResource_(nameResource),
@@ -36,7 +37,8 @@ ObjectClassDescription::ObjectClassDescription(IUnknown* outer, UINT nameResourc
 
 HRESULT ObjectClassDescription::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IObjectClassDescription) return AnswerInterface(static_cast<IObjectClassDescription*>(this), object);
+  if (riid == IID_IObjectClassDescription)
+    return AnswerInterface(static_cast<IObjectClassDescription*>(this), object);
   if (riid == IID_IOVIXDefaultObjectClassDescription) {
     return AnswerInterface(static_cast<IOVIXDefaultObjectClassDescription*>(this), object);
   }
@@ -63,7 +65,9 @@ HRESULT ObjectClassDescription::get_AliasName(BSTR* name) {
   return aliasName_.IsEmpty() ? get_ModelName(name) : schema::CopyText(aliasName_, name);
 }
 
-HRESULT ObjectClassDescription::get_ModelName(BSTR* name) { return schema::CopyText(modelName_, name); }
+HRESULT ObjectClassDescription::get_ModelName(BSTR* name) {
+  return schema::CopyText(modelName_, name);
+}
 
 HRESULT ObjectClassDescription::get_ModelNameUnique(VARIANT_BOOL* unique) {
   if (!unique) return E_POINTER;
@@ -89,7 +93,8 @@ HRESULT ObjectClassDescription::get_RequiredFields(IFields** fields) {
   *fields = nullptr;
   ComPtr<IFieldsEdit> set;
   ComPtr<IField> objectId;
-  HRESULT hr = ZyqCreateInstance(CLSID_Fields, nullptr, CLSCTX_ALL, IID_IFieldsEdit, set.put_void());
+  HRESULT hr =
+      ZyqCreateInstance(CLSID_Fields, nullptr, CLSCTX_ALL, IID_IFieldsEdit, set.put_void());
   if (SUCCEEDED(hr)) hr = set->put_FieldCount(1);
   if (SUCCEEDED(hr)) hr = recordkitlib::RecordkitUtil::CreateObjectIdField(objectId.put());
   if (SUCCEEDED(hr)) hr = set->putref_Field(0, objectId.get());
@@ -102,7 +107,8 @@ FeatureClassDescription::FeatureClassDescription(IUnknown* outer)
 
 HRESULT FeatureClassDescription::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IFeatureClassDescription) return AnswerInterface(static_cast<IFeatureClassDescription*>(this), object);
+  if (riid == IID_IFeatureClassDescription)
+    return AnswerInterface(static_cast<IFeatureClassDescription*>(this), object);
   return ObjectClassDescription::InternalQueryInterface(riid, object);
 }
 

@@ -17,7 +17,8 @@ class ObjectClassDescription : public framework::Unknown,
   explicit ObjectClassDescription(IUnknown* outer)
       : ObjectClassDescription(outer, 969, CLSID_Object, CLSID_Object) {}
   // `extensionClass` CLSID_Object stands for no class extension.
-  ObjectClassDescription(IUnknown* outer, UINT nameResource, const CLSID& instanceClass, const CLSID& extensionClass);
+  ObjectClassDescription(IUnknown* outer, UINT nameResource, const CLSID& instanceClass,
+                         const CLSID& extensionClass);
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
@@ -40,7 +41,8 @@ class ObjectClassDescription : public framework::Unknown,
   String modelName_;
 };
 
-class FeatureClassDescription final : public ObjectClassDescription, public IFeatureClassDescription {
+class FeatureClassDescription final : public ObjectClassDescription,
+                                      public IFeatureClassDescription {
  public:
   explicit FeatureClassDescription(IUnknown* outer);
 

@@ -23,9 +23,10 @@ String DisplayName(UINT resource) {
   return text;
 }
 
-recordkitlib::GPDataType::Identity TypeIdentity(const wchar_t* name, const String& displayName, const CLSID& typeClass,
-                                  const CLSID& valueClass, const CLSID& controlClass, const IID& typeInterface,
-                                  const IID& valueInterface) {
+recordkitlib::GPDataType::Identity TypeIdentity(const wchar_t* name, const String& displayName,
+                                                const CLSID& typeClass, const CLSID& valueClass,
+                                                const CLSID& controlClass, const IID& typeInterface,
+                                                const IID& valueInterface) {
   return {name,
           displayName.IsNull() ? nullptr : displayName.c_str(),
           recordkitlib::c_ovixDataTypeHelpfile,
@@ -51,8 +52,9 @@ HRESULT SameObject(IUnknown* a, IUnknown* b, VARIANT_BOOL* identical) {
 
 FieldType::FieldType(IUnknown* outer)
     : framework::Unknown(outer),
-      recordkitlib::GPDataType(TypeIdentity(recordkitlib::c_FieldTypeName, DisplayName(971), CLSID_FieldType,
-                                            CLSID_Field, CLSID_MdFieldCtrl, IID_IFieldType, IID_IField)) {}
+      recordkitlib::GPDataType(TypeIdentity(recordkitlib::c_FieldTypeName, DisplayName(971),
+                                            CLSID_FieldType, CLSID_Field, CLSID_MdFieldCtrl,
+                                            IID_IFieldType, IID_IField)) {}
 
 HRESULT FieldType::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -73,14 +75,16 @@ HRESULT FieldType::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
   return SameObject(static_cast<IClone*>(this), other, identical);
 }
 
-HRESULT FieldType::MakeChoiceList(IArray* values, IGPDomain* domain, IGPCodedValueDomain** choices) {
+HRESULT FieldType::MakeChoiceList(IArray* values, IGPDomain* domain,
+                                  IGPCodedValueDomain** choices) {
   if (!choices) return E_POINTER;
   *choices = nullptr;
   CLSID builderClass{};
   HRESULT hr = CLSIDFromString(kChoiceListClass, &builderClass);
   if (FAILED(hr)) return hr;
   ComPtr<IGPChoiceList> builder;
-  if (FAILED(ZyqCreateInstance(builderClass, nullptr, CLSCTX_INPROC_SERVER, IID_IGPChoiceList, builder.put_void())) ||
+  if (FAILED(ZyqCreateInstance(builderClass, nullptr, CLSCTX_INPROC_SERVER, IID_IGPChoiceList,
+                               builder.put_void())) ||
       !builder) {
     return E_FAIL;
   }
@@ -89,8 +93,9 @@ HRESULT FieldType::MakeChoiceList(IArray* values, IGPDomain* domain, IGPCodedVal
 
 IndexType::IndexType(IUnknown* outer)
     : framework::Unknown(outer),
-      recordkitlib::GPDataType(TypeIdentity(recordkitlib::c_IndexTypeName, DisplayName(973), CLSID_IndexType,
-                                            CLSID_Index, CLSID_MdStringCtrl, IID_IIndexType, IID_IIndex)) {}
+      recordkitlib::GPDataType(TypeIdentity(recordkitlib::c_IndexTypeName, DisplayName(973),
+                                            CLSID_IndexType, CLSID_Index, CLSID_MdStringCtrl,
+                                            IID_IIndexType, IID_IIndex)) {}
 
 HRESULT IndexType::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;

@@ -28,7 +28,9 @@ class FieldType final : public framework::Unknown,
   HRESULT MakeChoiceList(IArray* values, IGPDomain* domain, IGPCodedValueDomain** choices) override;
 };
 
-class IndexType final : public framework::Unknown, public recordkitlib::GPDataType, public IIndexType {
+class IndexType final : public framework::Unknown,
+                        public recordkitlib::GPDataType,
+                        public IIndexType {
  public:
   explicit IndexType(IUnknown* outer);
 

@@ -28,12 +28,15 @@ constexpr USHORT kCurrentVersion = 2;
 constexpr SHORT kVersions[] = {-1, 2};
 
 constexpr const wchar_t* kTypeTexts[] = {
-    L"ovixFieldTypeSmallInteger", L"ovixFieldTypeInteger", L"ovixFieldTypeSingle", L"ovixFieldTypeDouble",
-    L"ovixFieldTypeString",       L"ovixFieldTypeDate",    L"ovixFieldTypeOID",    L"ovixFieldTypeGeometry",
-    L"ovixFieldTypeBlob",         L"ovixFieldTypeRaster",  L"ovixFieldTypeGUID",   L"ovixFieldTypeGlobalID",
+    L"ovixFieldTypeSmallInteger", L"ovixFieldTypeInteger",  L"ovixFieldTypeSingle",
+    L"ovixFieldTypeDouble",       L"ovixFieldTypeString",   L"ovixFieldTypeDate",
+    L"ovixFieldTypeOID",          L"ovixFieldTypeGeometry", L"ovixFieldTypeBlob",
+    L"ovixFieldTypeRaster",       L"ovixFieldTypeGUID",     L"ovixFieldTypeGlobalID",
     L"ovixFieldTypeXML"};
 
-bool IsNamedType(ovixFieldType type) { return type >= ovixFieldTypeSmallInteger && type <= ovixFieldTypeXML; }
+bool IsNamedType(ovixFieldType type) {
+  return type >= ovixFieldTypeSmallInteger && type <= ovixFieldTypeXML;
+}
 
 bool SameNoCase(const BString& a, const BString& b) {
   return _wcsicmp(a.get() ? a.get() : L"", b.get() ? b.get() : L"") == 0;
@@ -108,16 +111,20 @@ Field::~Field() = default;
 
 HRESULT Field::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IField || riid == IID_IField2) return AnswerInterface(static_cast<IField2*>(this), object);
-  if (riid == IID_IFieldEdit || riid == IID_IFieldEdit2) return AnswerInterface(static_cast<IFieldEdit2*>(this), object);
+  if (riid == IID_IField || riid == IID_IField2)
+    return AnswerInterface(static_cast<IField2*>(this), object);
+  if (riid == IID_IFieldEdit || riid == IID_IFieldEdit2)
+    return AnswerInterface(static_cast<IFieldEdit2*>(this), object);
   if (riid == IID_IModelInfo) return AnswerInterface(static_cast<IModelInfo*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
-  if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
+  if (riid == IID_IPersistStream || riid == IID_IPersist)
+    return AnswerInterface(static_cast<IPersistStream*>(this), object);
   if (riid == IID_IFieldImpl) return AnswerInterface(static_cast<IFieldImpl*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
   if (riid == IID_IGPValue) return AnswerInterface(static_cast<IGPValue*>(this), object);
   if (riid == IID_IGPDescribe) return AnswerInterface(static_cast<IGPDescribe*>(this), object);
-  if (riid == IID_IDocumentVersionSupport) return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
+  if (riid == IID_IDocumentVersionSupport)
+    return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -127,7 +134,9 @@ HRESULT Field::GetCLSID(CLSID* clsid) {
   return S_OK;
 }
 
-const wchar_t* Field::TypeText(ovixFieldType type) { return IsNamedType(type) ? kTypeTexts[type] : nullptr; }
+const wchar_t* Field::TypeText(ovixFieldType type) {
+  return IsNamedType(type) ? kTypeTexts[type] : nullptr;
+}
 
 // ---- IField ----
 
@@ -297,7 +306,8 @@ HRESULT Field::put_Type(ovixFieldType type) {
   } else if (type == ovixFieldTypeGUID) {
     scale_ = 0;
     length_ = 38;
-  } else if (type == ovixFieldTypeSmallInteger || type == ovixFieldTypeInteger || type == ovixFieldTypeString) {
+  } else if (type == ovixFieldTypeSmallInteger || type == ovixFieldTypeInteger ||
+             type == ovixFieldTypeString) {
     scale_ = 0;
   }
   type_ = type;
@@ -435,7 +445,8 @@ HRESULT Field::CopyField(IField* target) {
   return Guarded([&] {
     if (!name_.IsEmpty()) edit->put_Name(BString(name_.c_str()));
     if (!aliasName_.IsEmpty() || aliasSet_) edit->put_AliasName(BString(aliasName_.c_str()));
-    if (model && (!modelName_.IsEmpty() || modelNameSet_)) model->put_ModelName(BString(modelName_.c_str()));
+    if (model && (!modelName_.IsEmpty() || modelNameSet_))
+      model->put_ModelName(BString(modelName_.c_str()));
     impl->put_QueryName(BString(QueryNameOrName().c_str()));
     if (defaultSet_) edit->put_DefaultValue(defaultValue_);
     if (domain_) edit->putref_Domain(domain_.get());
@@ -516,12 +527,13 @@ HRESULT Field::IsEqualField(IField* other, VARIANT_BOOL* equal) {
   LONG otherLength = 0, otherPrecision = 0, otherScale = 0;
   VARIANT_BOOL otherNullable = VARIANT_FALSE;
   if (FAILED(hr = other->get_Type(&otherType)) || FAILED(hr = other->get_Length(&otherLength)) ||
-      FAILED(hr = other->get_Precision(&otherPrecision)) || FAILED(hr = other->get_Scale(&otherScale)) ||
+      FAILED(hr = other->get_Precision(&otherPrecision)) ||
+      FAILED(hr = other->get_Scale(&otherScale)) ||
       FAILED(hr = other->get_IsNullable(&otherNullable))) {
     return hr;
   }
-  if (otherType != type_ || otherLength != length_ || otherPrecision != precision_ || otherScale != scale_ ||
-      IsTrue(otherNullable) != nullable_) {
+  if (otherType != type_ || otherLength != length_ || otherPrecision != precision_ ||
+      otherScale != scale_ || IsTrue(otherNullable) != nullable_) {
     return S_FALSE;
   }
 
@@ -562,7 +574,8 @@ HRESULT Field::SetAsText(BSTR text, IGPMessage** message) {
     if (!message) return result;
     *message = nullptr;
     ComPtr<IGPMessage> created;
-    if (FAILED(ZyqCreateInstance(CLSID_GPMessage, nullptr, CLSCTX_INPROC_SERVER, IID_IGPMessage, created.put_void())) ||
+    if (FAILED(ZyqCreateInstance(CLSID_GPMessage, nullptr, CLSCTX_INPROC_SERVER, IID_IGPMessage,
+                                 created.put_void())) ||
         !created) {
       return E_FAIL;
     }
@@ -589,8 +602,8 @@ HRESULT Field::Describe(BSTR name, VARIANT* value) {
   if (is(L"FieldType") || is(L"Type")) {
     BString display;
     ComPtr<IDEGdbUtilities> utilities;
-    if (SUCCEEDED(ZyqCreateInstance(CLSID_DEGdbUtilities, nullptr, CLSCTX_INPROC_SERVER, IID_IDEGdbUtilities,
-                                    utilities.put_void())) &&
+    if (SUCCEEDED(ZyqCreateInstance(CLSID_DEGdbUtilities, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IDEGdbUtilities, utilities.put_void())) &&
         utilities) {
       utilities->GetFieldTypeDisplayName(type_, &display);
     }
@@ -615,17 +628,20 @@ HRESULT Field::Describe(BSTR name, VARIANT* value) {
 // ---- IClone ----
 
 HRESULT Field::Clone(IClone** clone) {
-  return schema::CloneNew<Field>(clone, [this](Field* copy) { return CopyField(static_cast<IField2*>(copy)); });
+  return schema::CloneNew<Field>(
+      clone, [this](Field* copy) { return CopyField(static_cast<IField2*>(copy)); });
 }
 
 HRESULT Field::Assign(IClone* source) {
-  return schema::AssignFrom<IFieldImpl>(source, CLSID_Field,
-                                        [this](IFieldImpl* impl) { return impl->CopyField(static_cast<IField2*>(this)); });
+  return schema::AssignFrom<IFieldImpl>(source, CLSID_Field, [this](IFieldImpl* impl) {
+    return impl->CopyField(static_cast<IField2*>(this));
+  });
 }
 
 HRESULT Field::IsEqual(IClone* other, VARIANT_BOOL* equal) {
-  return schema::IsEqualAs<IField>(other, CLSID_Field, equal,
-                                   [this, equal](IField* field) { return IsEqualField(field, equal); });
+  return schema::IsEqualAs<IField>(other, CLSID_Field, equal, [this, equal](IField* field) {
+    return IsEqualField(field, equal);
+  });
 }
 
 HRESULT Field::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
@@ -642,10 +658,12 @@ HRESULT Field::GetSizeMax(ULARGE_INTEGER*) { return E_NOTIMPL; }
 
 HRESULT Field::Save(IStream* stream, BOOL clearDirty) {
   if (!stream) return E_POINTER;
-  SHORT version = schema::SaveVersionFor(stream, kVersions, static_cast<int32_t>(std::size(kVersions)));
+  SHORT version =
+      schema::SaveVersionFor(stream, kVersions, static_cast<int32_t>(std::size(kVersions)));
   if (version < 0) return S_OK;
-  return schema::SaveVersioned(stream, static_cast<USHORT>(version), clearDirty, &dirty_,
-                               [this, stream, clearDirty] { return SaveContent(stream, clearDirty); });
+  return schema::SaveVersioned(
+      stream, static_cast<USHORT>(version), clearDirty, &dirty_,
+      [this, stream, clearDirty] { return SaveContent(stream, clearDirty); });
 }
 
 HRESULT Field::SaveContent(IStream* stream, BOOL clearDirty) {
@@ -666,14 +684,16 @@ HRESULT Field::SaveContent(IStream* stream, BOOL clearDirty) {
   }
   if (SUCCEEDED(hr)) hr = SaveObject(domain_.get(), stream, clearDirty);
   if (SUCCEEDED(hr)) hr = SaveObject(geometryDef_.get(), stream, clearDirty);
-  if (SUCCEEDED(hr) && type_ == ovixFieldTypeRaster) hr = SaveObject(rasterDef_.get(), stream, clearDirty);
+  if (SUCCEEDED(hr) && type_ == ovixFieldTypeRaster)
+    hr = SaveObject(rasterDef_.get(), stream, clearDirty);
   return hr;
 }
 
 HRESULT Field::Load(IStream* stream) {
   return Guarded([&] {
-    return schema::LoadVersioned(stream, kCurrentVersion, &dirty_,
-                                 [this, stream](USHORT version) { return LoadContent(stream, version); });
+    return schema::LoadVersioned(stream, kCurrentVersion, &dirty_, [this, stream](USHORT version) {
+      return LoadContent(stream, version);
+    });
   });
 }
 
@@ -738,9 +758,12 @@ HRESULT Field::SerializeContent(IXMLSerializeData* data) {
   if (SUCCEEDED(hr) && required_) hr = data->AddBoolean(BString(L"Required"), VARIANT_TRUE);
   if (SUCCEEDED(hr) && !editable_) hr = data->AddBoolean(BString(L"Editable"), VARIANT_FALSE);
   if (SUCCEEDED(hr) && domainFixed_) hr = data->AddBoolean(BString(L"DomainFixed"), VARIANT_TRUE);
-  if (SUCCEEDED(hr) && geometryDef_) hr = data->AddObject(BString(L"GeometryDef"), geometryDef_.get());
-  if (SUCCEEDED(hr) && aliasSet_) hr = data->AddString(BString(L"AliasName"), BString(aliasName_.c_str()));
-  if (SUCCEEDED(hr) && modelNameSet_) hr = data->AddString(BString(L"ModelName"), BString(modelName_.c_str()));
+  if (SUCCEEDED(hr) && geometryDef_)
+    hr = data->AddObject(BString(L"GeometryDef"), geometryDef_.get());
+  if (SUCCEEDED(hr) && aliasSet_)
+    hr = data->AddString(BString(L"AliasName"), BString(aliasName_.c_str()));
+  if (SUCCEEDED(hr) && modelNameSet_)
+    hr = data->AddString(BString(L"ModelName"), BString(modelName_.c_str()));
   if (FAILED(hr)) return hr;
   if (defaultSet_ && defaultValue_.vt != VT_NULL) {
     Variant copy(defaultValue_);
@@ -791,22 +814,25 @@ HRESULT Field::DeserializeContent(IXMLSerializeData* data) {
     if (FAILED(hr = data->GetBoolean(index, &flag))) return hr;
     put_IsNullable(flag);
   }
-  for (auto [element, put] : {std::pair{L"Length", &Field::put_Length}, std::pair{L"Precision", &Field::put_Precision},
-                              std::pair{L"Scale", &Field::put_Scale}}) {
+  for (auto [element, put] :
+       {std::pair{L"Length", &Field::put_Length}, std::pair{L"Precision", &Field::put_Precision},
+        std::pair{L"Scale", &Field::put_Scale}}) {
     if (found(element)) {
       if (FAILED(hr = data->GetInteger(index, &number))) return hr;
       (this->*put)(number);
     }
   }
-  for (auto [element, put] : {std::pair{L"Required", &Field::put_Required}, std::pair{L"Editable", &Field::put_Editable},
-                              std::pair{L"DomainFixed", &Field::put_DomainFixed}}) {
+  for (auto [element, put] :
+       {std::pair{L"Required", &Field::put_Required}, std::pair{L"Editable", &Field::put_Editable},
+        std::pair{L"DomainFixed", &Field::put_DomainFixed}}) {
     if (found(element)) {
       if (FAILED(hr = data->GetBoolean(index, &flag))) return hr;
       (this->*put)(flag);
     }
   }
   hr = schema::DeserializeObjectElement<IGeometryDef>(
-      data, L"GeometryDef", [this](IGeometryDef* definition) { return putref_GeometryDef(definition); });
+      data, L"GeometryDef",
+      [this](IGeometryDef* definition) { return putref_GeometryDef(definition); });
   if (FAILED(hr)) return hr;
   if (found(L"AliasName")) {
     if (FAILED(hr = data->GetString(index, &text))) return hr;
@@ -821,8 +847,8 @@ HRESULT Field::DeserializeContent(IXMLSerializeData* data) {
     if (FAILED(hr = data->GetVariant(index, &value))) return hr;
     if (FAILED(hr = put_DefaultValue(value))) return hr;
   }
-  hr = schema::DeserializeObjectElement<IDomain>(data, L"Domain",
-                                                 [this](IDomain* domain) { return putref_Domain(domain); });
+  hr = schema::DeserializeObjectElement<IDomain>(
+      data, L"Domain", [this](IDomain* domain) { return putref_Domain(domain); });
   if (FAILED(hr)) return hr;
   hr = schema::DeserializeObjectElement<IRasterDef>(
       data, L"RasterDef", [this](IRasterDef* definition) { return putref_RasterDef(definition); });

@@ -42,7 +42,8 @@ void EffectiveArrays(IFields* set, LONG count, std::vector<LONG>* map, std::vect
     } else {
       ComPtr<IField> field;
       LONG varType = 0;
-      if (SUCCEEDED(set->get_Field(i, field.put())) && field && SUCCEEDED(field->get_VarType(&varType))) {
+      if (SUCCEEDED(set->get_Field(i, field.put())) && field &&
+          SUCCEEDED(field->get_VarType(&varType))) {
         (*types)[static_cast<size_t>(i)] = static_cast<USHORT>(varType);
       }
     }
@@ -74,13 +75,16 @@ FieldSet::FieldSet(IUnknown* outer) : framework::Unknown(outer) {}
 
 HRESULT FieldSet::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IFields || riid == IID_IFields2) return AnswerInterface(static_cast<IFields2*>(this), object);
+  if (riid == IID_IFields || riid == IID_IFields2)
+    return AnswerInterface(static_cast<IFields2*>(this), object);
   if (riid == IID_IFieldsEdit) return AnswerInterface(static_cast<IFieldsEdit*>(this), object);
   if (riid == IID_IFieldsInfo) return AnswerInterface(static_cast<IFieldsInfo*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
-  if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
+  if (riid == IID_IPersistStream || riid == IID_IPersist)
+    return AnswerInterface(static_cast<IPersistStream*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
-  if (riid == IID_IDocumentVersionSupport) return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
+  if (riid == IID_IDocumentVersionSupport)
+    return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -96,15 +100,18 @@ HRESULT FieldSet::get_FieldCount(LONG* count) {
   return S_OK;
 }
 
-HRESULT FieldSet::get_Field(LONG index, IField** field) { return schema::GetSlot(slots_, index, field); }
+HRESULT FieldSet::get_Field(LONG index, IField** field) {
+  return schema::GetSlot(slots_, index, field);
+}
 
 HRESULT FieldSet::FindField(BSTR name, LONG* index) {
-  return schema::FindSlotByName(slots_, name, index, [](IField* field, BSTR* text) { return field->get_Name(text); });
+  return schema::FindSlotByName(slots_, name, index,
+                                [](IField* field, BSTR* text) { return field->get_Name(text); });
 }
 
 HRESULT FieldSet::FindFieldByAliasName(BSTR name, LONG* index) {
-  return schema::FindSlotByName(slots_, name, index,
-                                [](IField* field, BSTR* text) { return field->get_AliasName(text); });
+  return schema::FindSlotByName(
+      slots_, name, index, [](IField* field, BSTR* text) { return field->get_AliasName(text); });
 }
 
 HRESULT FieldSet::FindFieldIgnoreQualification(ISQLSyntax* syntax, BSTR name, LONG* index) {
@@ -150,17 +157,19 @@ void FieldSet::RebuildArrays() {
 
 HRESULT FieldSet::put_FieldCount(LONG count) {
   if (count < 0) return E_INVALIDARG;
-  return Guarded([&] {
-    std::vector<LONG> map(static_cast<size_t>(count), -1);
-    std::vector<ULONG> types(static_cast<size_t>(count), 0);
-    HRESULT hr = schema::ResetSlots(&slots_, count);
-    if (FAILED(hr)) return hr;
-    map_.swap(map);
-    types_.swap(types);
-    hasMap_ = hasTypes_ = count > 0;
-    dirty_ = true;
-    return S_OK;
-  }, E_OUTOFMEMORY);
+  return Guarded(
+      [&] {
+        std::vector<LONG> map(static_cast<size_t>(count), -1);
+        std::vector<ULONG> types(static_cast<size_t>(count), 0);
+        HRESULT hr = schema::ResetSlots(&slots_, count);
+        if (FAILED(hr)) return hr;
+        map_.swap(map);
+        types_.swap(types);
+        hasMap_ = hasTypes_ = count > 0;
+        dirty_ = true;
+        return S_OK;
+      },
+      E_OUTOFMEMORY);
 }
 
 HRESULT FieldSet::CheckObjectId(IField* field, LONG slot) {
@@ -269,7 +278,9 @@ HRESULT FieldSet::CopyFieldSet(IFields* source, IUnknown* target) {
 }
 
 HRESULT FieldSet::Clone(IClone** clone) {
-  return schema::CloneNew<FieldSet>(clone, [this](FieldSet* copy) { return CopyFieldSet(static_cast<IFields2*>(this), copy->NonDelegatingUnknown()); });
+  return schema::CloneNew<FieldSet>(clone, [this](FieldSet* copy) {
+    return CopyFieldSet(static_cast<IFields2*>(this), copy->NonDelegatingUnknown());
+  });
 }
 
 HRESULT FieldSet::Assign(IClone* source) {
@@ -297,15 +308,17 @@ HRESULT FieldSet::GetSizeMax(ULARGE_INTEGER*) { return E_NOTIMPL; }
 
 HRESULT FieldSet::Save(IStream* stream, BOOL clearDirty) {
   if (!stream) return E_POINTER;
-  SHORT version = schema::SaveVersionFor(stream, kVersions, static_cast<int32_t>(std::size(kVersions)));
+  SHORT version =
+      schema::SaveVersionFor(stream, kVersions, static_cast<int32_t>(std::size(kVersions)));
   if (version < 0) return S_OK;
-  return schema::SaveVersioned(stream, static_cast<USHORT>(version), clearDirty, &dirty_, [this, stream, clearDirty] {
-    // A set with slots is followed by its field map.
-    HRESULT hr = schema::SaveSlots(stream, slots_, clearDirty);
-    if (FAILED(hr) || slots_.empty()) return hr;
-    if (!hasMap_) RebuildArrays();
-    return ZyqStreamWrite(stream, map_.data(), static_cast<ULONG>(map_.size() * sizeof(LONG)));
-  });
+  return schema::SaveVersioned(
+      stream, static_cast<USHORT>(version), clearDirty, &dirty_, [this, stream, clearDirty] {
+        // A set with slots is followed by its field map.
+        HRESULT hr = schema::SaveSlots(stream, slots_, clearDirty);
+        if (FAILED(hr) || slots_.empty()) return hr;
+        if (!hasMap_) RebuildArrays();
+        return ZyqStreamWrite(stream, map_.data(), static_cast<ULONG>(map_.size() * sizeof(LONG)));
+      });
 }
 
 HRESULT FieldSet::Load(IStream* stream) {
@@ -320,12 +333,15 @@ HRESULT FieldSet::LoadContent(IStream* stream) {
   // A version-2 set holds one map entry a slot after the slots.
   LONG count = 0;
   hr = schema::LoadSlots<IField>(
-      stream, version == 2 ? sizeof(LONG) : 0, &count, [this](LONG size) { return put_FieldCount(size); },
+      stream, version == 2 ? sizeof(LONG) : 0, &count,
+      [this](LONG size) { return put_FieldCount(size); },
       [this](LONG i, IField* field) { return putref_Field(i, field); });
   if (FAILED(hr)) return hr;
   if (version == 2 && count != 0) {
     std::vector<LONG> map(static_cast<size_t>(count));
-    if (FAILED(hr = ZyqStreamRead(stream, map.data(), static_cast<ULONG>(map.size() * sizeof(LONG))))) return hr;
+    if (FAILED(
+            hr = ZyqStreamRead(stream, map.data(), static_cast<ULONG>(map.size() * sizeof(LONG)))))
+      return hr;
     map_.swap(map);
     hasMap_ = true;
   } else {
@@ -338,7 +354,8 @@ HRESULT FieldSet::LoadContent(IStream* stream) {
 HRESULT FieldSet::Serialize(IXMLSerializeData* data) {
   return schema::SerializeTyped(data, L"Fields", [this, data] {
     ComPtr<IFieldArray> array;
-    HRESULT hr = ZyqCreateInstance(CLSID_FieldArray, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldArray, array.put_void());
+    HRESULT hr = ZyqCreateInstance(CLSID_FieldArray, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldArray,
+                                   array.put_void());
     if (FAILED(hr)) return hr;
     for (const ComPtr<IField>& slot : slots_) {
       // The XML form has no place for an empty slot: such a set cannot be written.

@@ -29,8 +29,10 @@ struct GeometryTypeText {
   const wchar_t* text;
 };
 constexpr GeometryTypeText kGeometryTypeTexts[] = {
-    {ovixGeometryPoint, L"ovixGeometryPoint"},       {ovixGeometryMultipoint, L"ovixGeometryMultipoint"},
-    {ovixGeometryPolyline, L"ovixGeometryPolyline"}, {ovixGeometryPolygon, L"ovixGeometryPolygon"},
+    {ovixGeometryPoint, L"ovixGeometryPoint"},
+    {ovixGeometryMultipoint, L"ovixGeometryMultipoint"},
+    {ovixGeometryPolyline, L"ovixGeometryPolyline"},
+    {ovixGeometryPolygon, L"ovixGeometryPolygon"},
     {ovixGeometryMultiPatch, L"ovixGeometryMultiPatch"}};
 
 const wchar_t* TextOfType(ovixGeometryType type) {
@@ -49,9 +51,11 @@ HRESULT GeometryDef::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IGeometryDef || riid == IID_IGeometryDefEdit) {
     return AnswerInterface(static_cast<IGeometryDefEdit*>(this), object);
   }
-  if (riid == IID_IGeometryDefImpl) return AnswerInterface(static_cast<IGeometryDefImpl*>(this), object);
+  if (riid == IID_IGeometryDefImpl)
+    return AnswerInterface(static_cast<IGeometryDefImpl*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
-  if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
+  if (riid == IID_IPersistStream || riid == IID_IPersist)
+    return AnswerInterface(static_cast<IPersistStream*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
@@ -90,7 +94,8 @@ HRESULT GeometryDef::get_GridCount(LONG* count) {
 HRESULT GeometryDef::get_SpatialReference(ISpatialReference** reference) {
   if (!reference) return E_POINTER;
   if (!spatialReference_)
-    return recordkitlib::RecordkitUtil::ChainError(GDB_E_NO_SPATIAL_REFERENCE, IID_IFeatureWorkspace);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_NO_SPATIAL_REFERENCE,
+                                                   IID_IFeatureWorkspace);
   return spatialReference_.CopyTo(reference);
 }
 
@@ -174,7 +179,8 @@ HRESULT GeometryDef::put_HasGrids(VARIANT_BOOL hasGrids) {
   return S_OK;
 }
 
-HRESULT GeometryDef::CopyGeometryDef(IGeometryDef* source, IGeometryDef* target, VARIANT_BOOL hasGrids) {
+HRESULT GeometryDef::CopyGeometryDef(IGeometryDef* source, IGeometryDef* target,
+                                     VARIANT_BOOL hasGrids) {
   if (!source || !target) return E_POINTER;
   ComPtr<IGeometryDefEdit> edit;
   if (FAILED(target->QueryInterface(IID_IGeometryDefEdit, edit.put_void())) || !edit) return E_FAIL;
@@ -201,7 +207,8 @@ HRESULT GeometryDef::CopyGeometryDef(IGeometryDef* source, IGeometryDef* target,
     }
   }
   ComPtr<IGeometryDefImpl> impl;
-  if (SUCCEEDED(target->QueryInterface(IID_IGeometryDefImpl, impl.put_void())) && impl) impl->put_HasGrids(hasGrids);
+  if (SUCCEEDED(target->QueryInterface(IID_IGeometryDefImpl, impl.put_void())) && impl)
+    impl->put_HasGrids(hasGrids);
   ComPtr<ISpatialReference> reference;
   source->get_SpatialReference(reference.put());
   edit->putref_SpatialReference(reference.get());
@@ -255,14 +262,16 @@ HRESULT GeometryDef::IsEqualGeometryDef(IGeometryDef* a, IGeometryDef* b, VARIAN
 }
 
 HRESULT GeometryDef::Clone(IClone** clone) {
-  return schema::CloneNew<GeometryDef>(clone, [this](GeometryDef* copy) { return CopyGeometryDef(this, copy, hasGrids_); });
+  return schema::CloneNew<GeometryDef>(
+      clone, [this](GeometryDef* copy) { return CopyGeometryDef(this, copy, hasGrids_); });
 }
 
 HRESULT GeometryDef::Assign(IClone* source) {
   if (!source) return E_POINTER;
   if (!schema::HasClassId(source, CLSID_GeometryDef)) return E_FAIL;
   ComPtr<IGeometryDef> definition;
-  if (FAILED(source->QueryInterface(IID_IGeometryDef, definition.put_void())) || !definition) return E_FAIL;
+  if (FAILED(source->QueryInterface(IID_IGeometryDef, definition.put_void())) || !definition)
+    return E_FAIL;
   dirty_ = true;
   return CopyGeometryDef(definition.get(), this, hasGrids_);
 }
@@ -272,7 +281,8 @@ HRESULT GeometryDef::IsEqual(IClone* other, VARIANT_BOOL* equal) {
   *equal = VARIANT_FALSE;
   if (!schema::HasClassId(other, CLSID_GeometryDef)) return S_FALSE;
   ComPtr<IGeometryDef> definition;
-  if (FAILED(other->QueryInterface(IID_IGeometryDef, definition.put_void())) || !definition) return S_FALSE;
+  if (FAILED(other->QueryInterface(IID_IGeometryDef, definition.put_void())) || !definition)
+    return S_FALSE;
   return IsEqualGeometryDef(this, definition.get(), equal);
 }
 
@@ -297,7 +307,8 @@ HRESULT GeometryDef::Save(IStream* stream, BOOL clearDirty) {
   for (double size : gridSizes_) ok = ok && SUCCEEDED(ZyqStreamWrite(stream, &size, sizeof size));
   ok = ok && SUCCEEDED(ZyqStreamWrite(stream, &type, sizeof type)) &&
        SUCCEEDED(SaveObject(spatialReference_.get(), stream, clearDirty)) &&
-       SUCCEEDED(ZyqStreamWrite(stream, &hasZ_, sizeof hasZ_)) && SUCCEEDED(ZyqStreamWrite(stream, &hasM_, sizeof hasM_));
+       SUCCEEDED(ZyqStreamWrite(stream, &hasZ_, sizeof hasZ_)) &&
+       SUCCEEDED(ZyqStreamWrite(stream, &hasM_, sizeof hasM_));
   if (!ok) return E_FAIL;
   if (clearDirty) dirty_ = false;
   return S_OK;
@@ -307,7 +318,8 @@ HRESULT GeometryDef::Load(IStream* stream) {
   if (!stream) return E_POINTER;
   return Guarded([&] {
     USHORT version = 0;
-    if (FAILED(ZyqStreamRead(stream, &version, sizeof version)) || version > kCurrentVersion) return E_FAIL;
+    if (FAILED(ZyqStreamRead(stream, &version, sizeof version)) || version > kCurrentVersion)
+      return E_FAIL;
     HRESULT hr = LoadContent(stream);
     if (SUCCEEDED(hr)) dirty_ = false;
     return hr;
@@ -336,7 +348,8 @@ HRESULT GeometryDef::LoadContent(IStream* stream) {
   ComPtr<ISpatialReference> reference;
   if (FAILED(LoadObject(reference.put(), IID_ISpatialReference, stream))) return E_FAIL;
   spatialReference_ = reference;
-  if (FAILED(ZyqStreamRead(stream, &hasZ_, sizeof hasZ_)) || FAILED(ZyqStreamRead(stream, &hasM_, sizeof hasM_))) {
+  if (FAILED(ZyqStreamRead(stream, &hasZ_, sizeof hasZ_)) ||
+      FAILED(ZyqStreamRead(stream, &hasM_, sizeof hasM_))) {
     return E_FAIL;
   }
   return S_OK;
@@ -354,8 +367,10 @@ HRESULT GeometryDef::Serialize(IXMLSerializeData* data) {
     }
     if (SUCCEEDED(hr)) hr = data->AddBoolean(BString(L"HasM"), hasM_);
     if (SUCCEEDED(hr)) hr = data->AddBoolean(BString(L"HasZ"), hasZ_);
-    if (SUCCEEDED(hr) && spatialReference_) hr = data->AddObject(BString(L"SpatialReference"), spatialReference_.get());
-    for (size_t level = 0; SUCCEEDED(hr) && level < gridSizes_.size() && level < std::size(kGridElements); ++level) {
+    if (SUCCEEDED(hr) && spatialReference_)
+      hr = data->AddObject(BString(L"SpatialReference"), spatialReference_.get());
+    for (size_t level = 0;
+         SUCCEEDED(hr) && level < gridSizes_.size() && level < std::size(kGridElements); ++level) {
       hr = data->AddDouble(BString(kGridElements[level]), gridSizes_[level]);
     }
     return hr;
@@ -366,11 +381,14 @@ HRESULT GeometryDef::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
   return Guarded([&] {
     LONG index = -1;
-    auto found = [&](const wchar_t* element) { return data->Find(BString(element), &index) == S_OK; };
+    auto found = [&](const wchar_t* element) {
+      return data->Find(BString(element), &index) == S_OK;
+    };
     HRESULT hr = S_OK;
     if (found(L"AvgNumPoints")) {
       LONG count = 0;
-      if (FAILED(hr = data->GetInteger(index, &count)) || FAILED(hr = put_AvgNumPoints(count))) return hr;
+      if (FAILED(hr = data->GetInteger(index, &count)) || FAILED(hr = put_AvgNumPoints(count)))
+        return hr;
     }
     if (found(L"GeometryType")) {
       BString text;
@@ -382,15 +400,19 @@ HRESULT GeometryDef::Deserialize(IXMLSerializeData* data) {
       if (!match) return GDB_E_UNKNOWN_ENUMERATION_TEXT;
       if (FAILED(hr = put_GeometryType(match->type))) return hr;
     }
-    for (auto [element, put] : {std::pair{L"HasM", &GeometryDef::put_HasM}, std::pair{L"HasZ", &GeometryDef::put_HasZ}}) {
+    for (auto [element, put] :
+         {std::pair{L"HasM", &GeometryDef::put_HasM}, std::pair{L"HasZ", &GeometryDef::put_HasZ}}) {
       if (found(element)) {
         VARIANT_BOOL flag = VARIANT_FALSE;
-        if (FAILED(hr = data->GetBoolean(index, &flag)) || FAILED(hr = (this->*put)(flag))) return hr;
+        if (FAILED(hr = data->GetBoolean(index, &flag)) || FAILED(hr = (this->*put)(flag)))
+          return hr;
       }
     }
     if (found(L"SpatialReference")) {
       ComPtr<IUnknown> object;
-      if (FAILED(hr = data->GetObject(index, c_bstr_xml_ns_ovix, BString(L"SpatialReference"), object.put()))) return hr;
+      if (FAILED(hr = data->GetObject(index, c_bstr_xml_ns_ovix, BString(L"SpatialReference"),
+                                      object.put())))
+        return hr;
       ComPtr<ISpatialReference> reference;
       if (object) object->QueryInterface(IID_ISpatialReference, reference.put_void());
       if (FAILED(hr = putref_SpatialReference(reference.get()))) return hr;

@@ -38,7 +38,8 @@ HRESULT LoadVersioned(IStream* stream, USHORT current, bool* dirty, Content cont
 // IPersistStream::Save of a value object: the version word, then `content()` under the guard. The
 // object is clean afterwards when both were written and `clearDirty` asks for it.
 template <class Content>
-HRESULT SaveVersioned(IStream* stream, USHORT version, BOOL clearDirty, bool* dirty, Content content) {
+HRESULT SaveVersioned(IStream* stream, USHORT version, BOOL clearDirty, bool* dirty,
+                      Content content) {
   if (!stream) return E_POINTER;
   HRESULT hr = Guarded([&] {
     HRESULT result = ZyqStreamWrite(stream, &version, sizeof version);
@@ -57,7 +58,8 @@ template <class I>
 HRESULT SaveSlots(IStream* stream, const Slots<I>& slots, BOOL clearDirty) {
   LONG count = static_cast<LONG>(slots.size());
   HRESULT hr = ZyqStreamWrite(stream, &count, sizeof count);
-  for (size_t i = 0; SUCCEEDED(hr) && i < slots.size(); ++i) hr = SaveObject(slots[i].get(), stream, clearDirty);
+  for (size_t i = 0; SUCCEEDED(hr) && i < slots.size(); ++i)
+    hr = SaveObject(slots[i].get(), stream, clearDirty);
   return hr;
 }
 

@@ -72,7 +72,8 @@ HRESULT IsEqualAs(IClone* other, const CLSID& clsid, VARIANT_BOOL* equal, Compar
   return compare(typed.get());
 }
 
-// IDocumentVersionSupport::IsSupportedAtVersion of an object written by every release but the first.
+// IDocumentVersionSupport::IsSupportedAtVersion of an object written by every release but the
+// first.
 HRESULT SupportedAfterFirstRelease(ovixTarvolaVersion release, VARIANT_BOOL* supported);
 
 // The text of a BSTR, embedded NULs included; a null or empty BSTR gives the empty text.
@@ -98,10 +99,12 @@ HRESULT CheckStreamCount(IStream* stream, LONG count, ULONG minimumBytesEach);
 template <class I>
 HRESULT CloneAs(IUnknown* object, ComPtr<I>* copy) {
   ComPtr<IClone> original, cloned;
-  if (!object || FAILED(object->QueryInterface(IID_IClone, original.put_void())) || !original) return E_FAIL;
+  if (!object || FAILED(object->QueryInterface(IID_IClone, original.put_void())) || !original)
+    return E_FAIL;
   HRESULT hr = original->Clone(cloned.put());
   if (FAILED(hr)) return hr;
-  if (!cloned || FAILED(cloned->QueryInterface(IidOf<I>(), copy->put_void())) || !*copy) return E_FAIL;
+  if (!cloned || FAILED(cloned->QueryInterface(IidOf<I>(), copy->put_void())) || !*copy)
+    return E_FAIL;
   return S_OK;
 }
 
@@ -124,10 +127,12 @@ HRESULT GetSlot(const Slots<I>& slots, LONG index, I** item) {
 template <class I>
 HRESULT ResetSlots(Slots<I>* slots, LONG count) {
   if (count < 0) return E_INVALIDARG;
-  return Guarded([&] {
-    Slots<I>(static_cast<size_t>(count)).swap(*slots);
-    return S_OK;
-  }, E_OUTOFMEMORY);
+  return Guarded(
+      [&] {
+        Slots<I>(static_cast<size_t>(count)).swap(*slots);
+        return S_OK;
+      },
+      E_OUTOFMEMORY);
 }
 
 // The position of the first filled slot whose name (as `nameOf` reads it) equals the name without
@@ -138,7 +143,8 @@ HRESULT FindSlotByName(const Slots<I>& slots, BSTR name, LONG* index, NameOf nam
   *index = -1;
   for (size_t i = 0; i < slots.size(); ++i) {
     BString text;
-    if (slots[i] && SUCCEEDED(nameOf(slots[i].get(), &text)) && text.get() && _wcsicmp(text.get(), name) == 0) {
+    if (slots[i] && SUCCEEDED(nameOf(slots[i].get(), &text)) && text.get() &&
+        _wcsicmp(text.get(), name) == 0) {
       *index = static_cast<LONG>(i);
       break;
     }
@@ -149,8 +155,8 @@ HRESULT FindSlotByName(const Slots<I>& slots, BSTR name, LONG* index, NameOf nam
 // Two lists read through their count and item getters are equal when they have as many slots and,
 // slot by slot, both are empty or the first item's IClone finds the second equal.
 template <class List, class Item>
-HRESULT SlotsEqual(List* a, List* b, HRESULT (List::*count)(LONG*), HRESULT (List::*get)(LONG, Item**),
-                   bool* equal) {
+HRESULT SlotsEqual(List* a, List* b, HRESULT (List::*count)(LONG*),
+                   HRESULT (List::*get)(LONG, Item**), bool* equal) {
   *equal = false;
   LONG countA = 0, countB = 0;
   HRESULT hr = (a->*count)(&countA);

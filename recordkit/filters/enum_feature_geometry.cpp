@@ -41,7 +41,8 @@ EnumFeatureGeometry::~EnumFeatureGeometry() = default;
 HRESULT EnumFeatureGeometry::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IEnumGeometry) return AnswerInterface(static_cast<IEnumGeometry*>(this), object);
-  if (riid == IID_IEnumGeometryBind) return AnswerInterface(static_cast<IEnumGeometryBind*>(this), object);
+  if (riid == IID_IEnumGeometryBind)
+    return AnswerInterface(static_cast<IEnumGeometryBind*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
@@ -116,7 +117,8 @@ HRESULT EnumFeatureGeometry::BindGeometrySource(IQueryFilter* outputFilter, IUnk
     return S_OK;
   }
   if (featureClass_) {
-    if (FAILED(featureClass_->Search(outputFilter_.get(), VARIANT_FALSE, cursor_.put()))) cursor_.reset();
+    if (FAILED(featureClass_->Search(outputFilter_.get(), VARIANT_FALSE, cursor_.put())))
+      cursor_.reset();
     return S_OK;
   }
   return E_FAIL;
@@ -125,7 +127,8 @@ HRESULT EnumFeatureGeometry::BindGeometrySource(IQueryFilter* outputFilter, IUnk
 HRESULT EnumFeatureGeometry::get_GeometrySource(IUnknown** source) {
   if (!source) return E_POINTER;
   *source = nullptr;
-  if (IUnknown* bound = Source()) bound->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(source));
+  if (IUnknown* bound = Source())
+    bound->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(source));
   return S_OK;
 }
 

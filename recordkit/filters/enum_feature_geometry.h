@@ -1,6 +1,6 @@
 // EnumFeatureGeometry: hands out, one after the other, the shapes of the features of a feature
-// class or a selection set that pass an output filter. It keeps no geometries of its own: it holds a
-// search over the source and takes each shape from the next feature of that search.
+// class or a selection set that pass an output filter. It keeps no geometries of its own: it holds
+// a search over the source and takes each shape from the next feature of that search.
 #pragma once
 #include <interfaces/geodatabase/datasets.h>
 #include <interfaces/geodatabase/enum_geometry.h>

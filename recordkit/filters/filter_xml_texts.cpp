@@ -14,13 +14,19 @@ namespace filter_xml {
 
 namespace {
 
-constexpr const wchar_t* kSearchOrderTexts[] = {L"ovixSearchOrderSpatial", L"ovixSearchOrderAttribute"};
+constexpr const wchar_t* kSearchOrderTexts[] = {L"ovixSearchOrderSpatial",
+                                                L"ovixSearchOrderAttribute"};
 
-constexpr const wchar_t* kSpatialRelTexts[] = {
-    L"ovixSpatialRelUndefined", L"ovixSpatialRelIntersects", L"ovixSpatialRelEnvelopeIntersects",
-    L"ovixSpatialRelIndexIntersects", L"ovixSpatialRelTouches", L"ovixSpatialRelOverlaps",
-    L"ovixSpatialRelCrosses", L"ovixSpatialRelWithin", L"ovixSpatialRelContains",
-    L"ovixSpatialRelRelation"};
+constexpr const wchar_t* kSpatialRelTexts[] = {L"ovixSpatialRelUndefined",
+                                               L"ovixSpatialRelIntersects",
+                                               L"ovixSpatialRelEnvelopeIntersects",
+                                               L"ovixSpatialRelIndexIntersects",
+                                               L"ovixSpatialRelTouches",
+                                               L"ovixSpatialRelOverlaps",
+                                               L"ovixSpatialRelCrosses",
+                                               L"ovixSpatialRelWithin",
+                                               L"ovixSpatialRelContains",
+                                               L"ovixSpatialRelRelation"};
 
 template <size_t N>
 BSTR TextOfValue(const wchar_t* const (&texts)[N], int32_t value) {
@@ -54,7 +60,9 @@ BSTR Name(const wchar_t* text) {
   return entry->second.get();
 }
 
-BSTR ConvertSearchOrderToXMLString(ovixSearchOrder order) { return TextOfValue(kSearchOrderTexts, order); }
+BSTR ConvertSearchOrderToXMLString(ovixSearchOrder order) {
+  return TextOfValue(kSearchOrderTexts, order);
+}
 
 BSTR ConvertSpatialRelEnumToXMLString(ovixSpatialRelEnum relation) {
   return TextOfValue(kSpatialRelTexts, relation);

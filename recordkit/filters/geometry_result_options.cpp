@@ -20,10 +20,13 @@ constexpr USHORT cCurrentVersions = 1;
 // IPersist alone is not answered; IPersistStream is.
 HRESULT GeometryResultOptions::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IGeometryResultOptions) return AnswerInterface(static_cast<IGeometryResultOptions*>(this), object);
+  if (riid == IID_IGeometryResultOptions)
+    return AnswerInterface(static_cast<IGeometryResultOptions*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
-  if (riid == IID_IPersistStream) return AnswerInterface(static_cast<IPersistStream*>(this), object);
-  if (riid == IID_IXMLVersionSupport) return AnswerInterface(static_cast<IXMLVersionSupport*>(this), object);
+  if (riid == IID_IPersistStream)
+    return AnswerInterface(static_cast<IPersistStream*>(this), object);
+  if (riid == IID_IXMLVersionSupport)
+    return AnswerInterface(static_cast<IXMLVersionSupport*>(this), object);
   if (riid == IID_IDocumentVersionSupportGEN) {
     return AnswerInterface(static_cast<IDocumentVersionSupportGEN*>(this), object);
   }
@@ -55,13 +58,21 @@ HRESULT Get(const T& member, T* out) {
 
 }  // namespace
 
-HRESULT GeometryResultOptions::get_DensifyGeometries(VARIANT_BOOL* densify) { return Get(densifyGeometries_, densify); }
-HRESULT GeometryResultOptions::get_MaximumSegmentLength(DOUBLE* length) { return Get(maximumSegmentLength_, length); }
-HRESULT GeometryResultOptions::get_MaximumDeviation(DOUBLE* deviation) { return Get(maximumDeviation_, deviation); }
+HRESULT GeometryResultOptions::get_DensifyGeometries(VARIANT_BOOL* densify) {
+  return Get(densifyGeometries_, densify);
+}
+HRESULT GeometryResultOptions::get_MaximumSegmentLength(DOUBLE* length) {
+  return Get(maximumSegmentLength_, length);
+}
+HRESULT GeometryResultOptions::get_MaximumDeviation(DOUBLE* deviation) {
+  return Get(maximumDeviation_, deviation);
+}
 HRESULT GeometryResultOptions::get_GeneralizeGeometries(VARIANT_BOOL* generalize) {
   return Get(generalizeGeometries_, generalize);
 }
-HRESULT GeometryResultOptions::get_MaximumAllowableOffset(DOUBLE* offset) { return Get(maximumAllowableOffset_, offset); }
+HRESULT GeometryResultOptions::get_MaximumAllowableOffset(DOUBLE* offset) {
+  return Get(maximumAllowableOffset_, offset);
+}
 
 HRESULT GeometryResultOptions::put_DensifyGeometries(VARIANT_BOOL densify) {
   densifyGeometries_ = densify;
@@ -106,12 +117,14 @@ HRESULT GeometryResultOptions::Deserialize(IXMLSerializeData* data) {
   HRESULT hr = S_OK;
   for (auto [element, member] : {std::pair{L"DensifyGeometries", &densifyGeometries_},
                                  std::pair{L"GeneralizeGeometries", &generalizeGeometries_}}) {
-    if (data->Find(Name(element), &index) == S_OK && FAILED(hr = data->GetBoolean(index, member))) return hr;
+    if (data->Find(Name(element), &index) == S_OK && FAILED(hr = data->GetBoolean(index, member)))
+      return hr;
   }
   for (auto [element, member] : {std::pair{L"MaximumSegmentLength", &maximumSegmentLength_},
                                  std::pair{L"MaximumDeviation", &maximumDeviation_},
                                  std::pair{L"MaximumAllowableOffset", &maximumAllowableOffset_}}) {
-    if (data->Find(Name(element), &index) == S_OK && FAILED(hr = data->GetDouble(index, member))) return hr;
+    if (data->Find(Name(element), &index) == S_OK && FAILED(hr = data->GetDouble(index, member)))
+      return hr;
   }
   return S_OK;
 }
@@ -128,10 +141,13 @@ HRESULT GeometryResultOptions::Save(IStream* stream, BOOL clearDirty) {
   USHORT version = cCurrentVersions;
   HRESULT hr = ZyqStreamWrite(stream, &version, sizeof version);
   if (SUCCEEDED(hr)) hr = ZyqStreamWrite(stream, &densifyGeometries_, sizeof densifyGeometries_);
-  if (SUCCEEDED(hr)) hr = ZyqStreamWrite(stream, &maximumSegmentLength_, sizeof maximumSegmentLength_);
+  if (SUCCEEDED(hr))
+    hr = ZyqStreamWrite(stream, &maximumSegmentLength_, sizeof maximumSegmentLength_);
   if (SUCCEEDED(hr)) hr = ZyqStreamWrite(stream, &maximumDeviation_, sizeof maximumDeviation_);
-  if (SUCCEEDED(hr)) hr = ZyqStreamWrite(stream, &generalizeGeometries_, sizeof generalizeGeometries_);
-  if (SUCCEEDED(hr)) hr = ZyqStreamWrite(stream, &maximumAllowableOffset_, sizeof maximumAllowableOffset_);
+  if (SUCCEEDED(hr))
+    hr = ZyqStreamWrite(stream, &generalizeGeometries_, sizeof generalizeGeometries_);
+  if (SUCCEEDED(hr))
+    hr = ZyqStreamWrite(stream, &maximumAllowableOffset_, sizeof maximumAllowableOffset_);
   if (FAILED(hr)) return hr;
   if (clearDirty) dirty_ = false;
   return S_OK;
@@ -148,7 +164,8 @@ HRESULT GeometryResultOptions::Load(IStream* stream) {
       FAILED(hr = ZyqStreamRead(stream, &maximumSegmentLength_, sizeof maximumSegmentLength_)) ||
       FAILED(hr = ZyqStreamRead(stream, &maximumDeviation_, sizeof maximumDeviation_)) ||
       FAILED(hr = ZyqStreamRead(stream, &generalizeGeometries_, sizeof generalizeGeometries_)) ||
-      FAILED(hr = ZyqStreamRead(stream, &maximumAllowableOffset_, sizeof maximumAllowableOffset_))) {
+      FAILED(hr =
+                 ZyqStreamRead(stream, &maximumAllowableOffset_, sizeof maximumAllowableOffset_))) {
     return hr;
   }
   dirty_ = false;
@@ -162,7 +179,8 @@ HRESULT GeometryResultOptions::get_MinNamespaceSupported(BSTR* ns) {
 }
 
 // Documents of the first three releases cannot hold the object.
-HRESULT GeometryResultOptions::IsSupportedAtVersion(ovixTarvolaVersion release, VARIANT_BOOL* supported) {
+HRESULT GeometryResultOptions::IsSupportedAtVersion(ovixTarvolaVersion release,
+                                                    VARIANT_BOOL* supported) {
   if (!supported) return E_POINTER;
   *supported = static_cast<int32_t>(release) > 2 ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;

@@ -32,7 +32,9 @@ constexpr DWORD kAnyServer = 23;
 bool SameText(BSTR a, BSTR b) { return schema::TextOf(a) == schema::TextOf(b); }
 
 // True when two namespaces are the same text ignoring case; a null one matches nothing.
-bool SameNamespace(BSTR ns, const wchar_t* other) { return ns && other && _wcsicmp(ns, other) == 0; }
+bool SameNamespace(BSTR ns, const wchar_t* other) {
+  return ns && other && _wcsicmp(ns, other) == 0;
+}
 
 // Compares two filter definition lists element by element (each through its own IClone); lists of
 // different lengths differ.
@@ -66,7 +68,8 @@ QueryFilter::~QueryFilter() = default;
 HRESULT QueryFilter::CreateFilterDefs() {
   filterDefs_.reset();
   ComPtr<IUnknown> unknown;
-  HRESULT hr = ZyqCreateInstance(CLSID_FilterDefs, nullptr, kAnyServer, IID_IUnknown, unknown.put_void());
+  HRESULT hr =
+      ZyqCreateInstance(CLSID_FilterDefs, nullptr, kAnyServer, IID_IUnknown, unknown.put_void());
   if (FAILED(hr)) return hr;
   ComPtr<IFilterDefs> defs;
   hr = unknown->QueryInterface(IID_IFilterDefs, defs.put_void());
@@ -80,10 +83,13 @@ HRESULT QueryFilter::CreateFilterDefs() {
 
 HRESULT QueryFilter::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IQueryFilter || riid == IID_IQueryFilter2) return AnswerInterface(static_cast<IQueryFilter2*>(this), object);
-  if (riid == IID_IQueryFilterFIDSet) return AnswerInterface(static_cast<IQueryFilterFIDSet*>(this), object);
+  if (riid == IID_IQueryFilter || riid == IID_IQueryFilter2)
+    return AnswerInterface(static_cast<IQueryFilter2*>(this), object);
+  if (riid == IID_IQueryFilterFIDSet)
+    return AnswerInterface(static_cast<IQueryFilterFIDSet*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
-  if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
+  if (riid == IID_IPersistStream || riid == IID_IPersist)
+    return AnswerInterface(static_cast<IPersistStream*>(this), object);
   if (riid == IID_IQueryFilterDefinition || riid == IID_IQueryFilterDefinition2) {
     return AnswerInterface(static_cast<IQueryFilterDefinition2*>(this), object);
   }
@@ -156,7 +162,8 @@ HRESULT QueryFilter::putref_OutputSpatialReference(BSTR fieldName, ISpatialRefer
   if (reference && SysStringLen(fieldName) == 0) return E_INVALIDARG;
   return Guarded([&] {
     outputSpatialReferenceField_ = schema::TextOf(fieldName);
-    if (outputSpatialReference_.get() != reference) outputSpatialReference_ = ComPtr<ISpatialReference>(reference);
+    if (outputSpatialReference_.get() != reference)
+      outputSpatialReference_ = ComPtr<ISpatialReference>(reference);
     return S_OK;
   });
 }
@@ -238,14 +245,16 @@ HRESULT QueryFilter::CopyFilter(IQueryFilter* target) {
       if (!copy) copy = outputSpatialReference_;
       target->putref_OutputSpatialReference(BString(outputSpatialReferenceField_), copy.get());
     }
-    if (ComPtr<IQueryFilter2> target2 = Query<IQueryFilter2>(target)) target2->put_SpatialResolution(spatialResolution_);
+    if (ComPtr<IQueryFilter2> target2 = Query<IQueryFilter2>(target))
+      target2->put_SpatialResolution(spatialResolution_);
 
     ComPtr<IFIDSet> set;
     if (ComPtr<IClone> clone = Query<IClone>(fidSet_.get())) {
       ComPtr<IClone> made;
       if (SUCCEEDED(clone->Clone(made.put()))) set = Query<IFIDSet>(made.get());
     }
-    if (ComPtr<IQueryFilterFIDSet> targetSet = Query<IQueryFilterFIDSet>(target)) targetSet->putref_FIDSet(set.get());
+    if (ComPtr<IQueryFilterFIDSet> targetSet = Query<IQueryFilterFIDSet>(target))
+      targetSet->putref_FIDSet(set.get());
 
     ComPtr<IQueryFilterDefinition2> definition = Query<IQueryFilterDefinition2>(target);
     if (definition) {
@@ -254,7 +263,8 @@ HRESULT QueryFilter::CopyFilter(IQueryFilter* target) {
     }
 
     ComPtr<IUnknown> unknown;
-    HRESULT hr = ZyqCreateInstance(CLSID_FilterDefs, nullptr, kAnyServer, IID_IUnknown, unknown.put_void());
+    HRESULT hr =
+        ZyqCreateInstance(CLSID_FilterDefs, nullptr, kAnyServer, IID_IUnknown, unknown.put_void());
     if (FAILED(hr)) return hr;
     ComPtr<IFilterDefs> defs;
     if (FAILED(hr = unknown->QueryInterface(IID_IFilterDefs, defs.put_void()))) return hr;
@@ -282,12 +292,15 @@ HRESULT QueryFilter::IsEqualFilter(IQueryFilter* other, VARIANT_BOOL* equal) {
   if (!other) return S_FALSE;
   return Guarded([&] {
     BString text;
-    if (FAILED(other->get_SubFields(&text)) || !(schema::TextOf(text) == subFields_)) return S_FALSE;
-    if (FAILED(other->get_WhereClause(&text)) || !(schema::TextOf(text) == whereClause_)) return S_FALSE;
+    if (FAILED(other->get_SubFields(&text)) || !(schema::TextOf(text) == subFields_))
+      return S_FALSE;
+    if (FAILED(other->get_WhereClause(&text)) || !(schema::TextOf(text) == whereClause_))
+      return S_FALSE;
 
     ComPtr<IQueryFilter2> other2 = Query<IQueryFilter2>(other);
     double resolution = 0;
-    if (!other2 || FAILED(other2->get_SpatialResolution(&resolution)) || resolution != spatialResolution_) {
+    if (!other2 || FAILED(other2->get_SpatialResolution(&resolution)) ||
+        resolution != spatialResolution_) {
       return S_FALSE;
     }
 
@@ -301,7 +314,8 @@ HRESULT QueryFilter::IsEqualFilter(IQueryFilter* other, VARIANT_BOOL* equal) {
     if (fidSet_) {
       ComPtr<IClone> clone = Query<IClone>(otherSet.get());
       VARIANT_BOOL same = VARIANT_FALSE;
-      if (!clone || FAILED(clone->IsEqual(Query<IClone>(fidSet_.get()).get(), &same)) || same != VARIANT_TRUE) {
+      if (!clone || FAILED(clone->IsEqual(Query<IClone>(fidSet_.get()).get(), &same)) ||
+          same != VARIANT_TRUE) {
         return S_FALSE;
       }
     }
@@ -309,8 +323,10 @@ HRESULT QueryFilter::IsEqualFilter(IQueryFilter* other, VARIANT_BOOL* equal) {
     // The clauses around the query and the further conditions change the rows selected too.
     ComPtr<IQueryFilterDefinition2> definition = Query<IQueryFilterDefinition2>(other);
     if (!definition) return S_FALSE;
-    if (FAILED(definition->get_PrefixClause(&text)) || !SameText(text, prefixClause_)) return S_FALSE;
-    if (FAILED(definition->get_PostfixClause(&text)) || !SameText(text, postfixClause_)) return S_FALSE;
+    if (FAILED(definition->get_PrefixClause(&text)) || !SameText(text, prefixClause_))
+      return S_FALSE;
+    if (FAILED(definition->get_PostfixClause(&text)) || !SameText(text, postfixClause_))
+      return S_FALSE;
     ComPtr<IFilterDefs> otherDefs;
     definition->get_FilterDefs(otherDefs.put());
     if (!SameFilterDefs(filterDefs_.get(), otherDefs.get())) return S_FALSE;
@@ -337,16 +353,18 @@ HRESULT QueryFilter::Clone(IClone** clone) {
   if (!clone) return E_POINTER;
   *clone = nullptr;
   // Running out of memory for the copy answers E_FAIL, as any other failure to make it.
-  return Guarded([&] {
-    QueryFilter* copy = NewOfSameClass();
-    HRESULT hr = CopyFilter(static_cast<IQueryFilter2*>(copy));
-    if (FAILED(hr)) {
-      copy->InternalRelease();
-      return hr;
-    }
-    *clone = static_cast<IClone*>(copy);
-    return S_OK;
-  }, OnException<HRESULT>{E_FAIL});
+  return Guarded(
+      [&] {
+        QueryFilter* copy = NewOfSameClass();
+        HRESULT hr = CopyFilter(static_cast<IQueryFilter2*>(copy));
+        if (FAILED(hr)) {
+          copy->InternalRelease();
+          return hr;
+        }
+        *clone = static_cast<IClone*>(copy);
+        return S_OK;
+      },
+      OnException<HRESULT>{E_FAIL});
 }
 
 HRESULT QueryFilter::Assign(IClone* source) {
@@ -388,7 +406,8 @@ HRESULT QueryFilter::GetSizeMax(ULARGE_INTEGER*) { return S_OK; }
 bool QueryFilter::StorableAt(IUnknown* object, ovixTarvolaVersion release) {
   ComPtr<IDocumentVersionSupport> support = Query<IDocumentVersionSupport>(object);
   VARIANT_BOOL supported = VARIANT_TRUE;
-  return !support || FAILED(support->IsSupportedAtVersion(release, &supported)) || supported == VARIANT_TRUE;
+  return !support || FAILED(support->IsSupportedAtVersion(release, &supported)) ||
+         supported == VARIANT_TRUE;
 }
 
 bool QueryFilter::PartsStorableAt(ovixTarvolaVersion release) {
@@ -399,7 +418,8 @@ bool QueryFilter::PartsStorableAt(ovixTarvolaVersion release) {
 HRESULT QueryFilter::Save(IStream* stream, BOOL) {
   if (!stream) return E_POINTER;
   ovixTarvolaVersion release = ZyqStreamGetDocumentVersion(stream);
-  SHORT version = ZyqStreamGetSaveVersion(release, std::size(cQFSupportedVersions), cQFSupportedVersions);
+  SHORT version =
+      ZyqStreamGetSaveVersion(release, std::size(cQFSupportedVersions), cQFSupportedVersions);
   if (version == -1) return S_OK;
   // A part that the release cannot hold fails the save before anything is written, rather than
   // leaving a stream that reports success and then cannot be loaded.
@@ -435,8 +455,10 @@ HRESULT QueryFilter::Load(IStream* stream) {
         FAILED(hr = outputSpatialReferenceField_.Read(stream))) {
       return hr;
     }
-    if (FAILED(hr = LoadObject(outputSpatialReference_.put(), IID_ISpatialReference, stream))) return hr;
-    if (FAILED(hr = ZyqStreamRead(stream, &spatialResolution_, sizeof spatialResolution_))) return hr;
+    if (FAILED(hr = LoadObject(outputSpatialReference_.put(), IID_ISpatialReference, stream)))
+      return hr;
+    if (FAILED(hr = ZyqStreamRead(stream, &spatialResolution_, sizeof spatialResolution_)))
+      return hr;
     fidSet_.reset();
     if (FAILED(hr = LoadObject(fidSet_.put(), IID_IFIDSet, stream))) return hr;
     if (version == 1) return S_OK;
@@ -450,7 +472,9 @@ HRESULT QueryFilter::Load(IStream* stream) {
       LONG count = 0;
       if (FAILED(hr = ZyqStreamRead(stream, &count, sizeof count))) return hr;
       // Each embedded object takes at least its class identifier and length.
-      if (count > 0 && FAILED(hr = schema::CheckStreamCount(stream, count, sizeof(GUID) + sizeof(ULONG)))) return hr;
+      if (count > 0 &&
+          FAILED(hr = schema::CheckStreamCount(stream, count, sizeof(GUID) + sizeof(ULONG))))
+        return hr;
       for (LONG i = 0; i < count; ++i) {
         ComPtr<IFilterDef> element;
         if (FAILED(hr = LoadObject(element.put(), IID_IFilterDef, stream))) return hr;
@@ -488,7 +512,8 @@ HRESULT QueryFilter::SerializeMembers(IXMLSerializeData* data, BSTR ns) {
     data->AddString(Name(L"SubFields"), BString(subFields_));
     data->AddString(Name(L"WhereClause"), BString(whereClause_));
     data->AddString(Name(L"SpatialReferenceFieldName"), BString(outputSpatialReferenceField_));
-    data->AddObject(Name(L"OutputSpatialReference"), Query<IUnknown>(outputSpatialReference_.get()).get());
+    data->AddObject(Name(L"OutputSpatialReference"),
+                    Query<IUnknown>(outputSpatialReference_.get()).get());
     data->AddDouble(Name(L"Resolution"), spatialResolution_);
     data->AddObject(Name(L"FIDSet"), Query<IUnknown>(fidSet_.get()).get());
     if (SameNamespace(ns, c_xml_ns_ovix_90)) return S_OK;
@@ -507,8 +532,9 @@ HRESULT QueryFilter::Deserialize(IXMLSerializeData* data) {
     LONG index = -1;
     auto found = [&](const wchar_t* element) { return data->Find(Name(element), &index) == S_OK; };
     HRESULT hr = S_OK;
-    for (auto [element, member] : {std::pair{L"SubFields", &subFields_}, std::pair{L"WhereClause", &whereClause_},
-                                   std::pair{L"SpatialReferenceFieldName", &outputSpatialReferenceField_}}) {
+    for (auto [element, member] :
+         {std::pair{L"SubFields", &subFields_}, std::pair{L"WhereClause", &whereClause_},
+          std::pair{L"SpatialReferenceFieldName", &outputSpatialReferenceField_}}) {
       if (!found(element)) continue;
       BString text;
       if (FAILED(hr = data->GetString(index, &text))) return hr;
@@ -521,10 +547,14 @@ HRESULT QueryFilter::Deserialize(IXMLSerializeData* data) {
       HRESULT result = data->GetObject(index, c_bstr_xml_ns_ovix, Name(type), object.put());
       if (FAILED(result)) return result;
       member.reset();
-      if (object) object->QueryInterface(IidOf<std::remove_pointer_t<decltype(member.get())>>(), member.put_void());
+      if (object)
+        object->QueryInterface(IidOf<std::remove_pointer_t<decltype(member.get())>>(),
+                               member.put_void());
       return S_OK;
     };
-    if (FAILED(hr = readObject(L"OutputSpatialReference", L"SpatialReference", outputSpatialReference_))) return hr;
+    if (FAILED(hr = readObject(L"OutputSpatialReference", L"SpatialReference",
+                               outputSpatialReference_)))
+      return hr;
     if (found(L"Resolution")) {
       double resolution = 0;
       if (FAILED(hr = data->GetDouble(index, &resolution))) return hr;

@@ -27,7 +27,8 @@ SpatialFilter::SpatialFilter(IUnknown* outer) : QueryFilter(outer) {}
 
 HRESULT SpatialFilter::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_ISpatialFilter) return AnswerInterface(static_cast<ISpatialFilter*>(this), object);
+  if (riid == IID_ISpatialFilter)
+    return AnswerInterface(static_cast<ISpatialFilter*>(this), object);
   return QueryFilter::InternalQueryInterface(riid, object);
 }
 
@@ -66,7 +67,9 @@ HRESULT SpatialFilter::get_Geometry(IGeometry** shape) {
   return geometry_.CopyTo(shape);
 }
 
-HRESULT SpatialFilter::putref_Geometry(IGeometry* shape) { return putref_GeometryEx(shape, VARIANT_FALSE); }
+HRESULT SpatialFilter::putref_Geometry(IGeometry* shape) {
+  return putref_GeometryEx(shape, VARIANT_FALSE);
+}
 
 HRESULT SpatialFilter::putref_GeometryEx(IGeometry* shape, VARIANT_BOOL filterOwnsGeometry) {
   if (geometry_.get() != shape) geometry_ = ComPtr<IGeometry>(shape);
@@ -74,7 +77,8 @@ HRESULT SpatialFilter::putref_GeometryEx(IGeometry* shape, VARIANT_BOOL filterOw
   if (!shape) return S_OK;
   // The shape is kept all the same, so that the caller can still read back what it gave.
   if (!Query<IRelationalOperator>(shape)) {
-    return recordkitlib::RecordkitUtil::ChainError(GDB_E_SHAPE_WITHOUT_RELATIONS, IID_ISpatialFilter);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_SHAPE_WITHOUT_RELATIONS,
+                                                   IID_ISpatialFilter);
   }
   return S_OK;
 }
@@ -139,7 +143,8 @@ HRESULT SpatialFilter::IsEqualFilter(IQueryFilter* other, VARIANT_BOOL* equal) {
 
     ComPtr<IGeometry> theirs;
     spatial->get_Geometry(theirs.put());
-    ComPtr<IClone> mineClone = Query<IClone>(geometry_.get()), theirClone = Query<IClone>(theirs.get());
+    ComPtr<IClone> mineClone = Query<IClone>(geometry_.get()),
+                   theirClone = Query<IClone>(theirs.get());
     if (static_cast<bool>(mineClone) != static_cast<bool>(theirClone)) return S_FALSE;
     if (mineClone) {
       VARIANT_BOOL same = VARIANT_FALSE;
@@ -207,8 +212,10 @@ HRESULT SpatialFilter::Serialize(IXMLSerializeData* data) {
     data->put_TypeNamespace(c_bstr_xml_ns_ovix);
     HRESULT hr = SerializeMembers(data, c_bstr_xml_ns_ovix);
     if (FAILED(hr)) return hr;
-    data->AddString(Name(L"SearchOrder"), BString::Adopt(filter_xml::ConvertSearchOrderToXMLString(searchOrder_)));
-    data->AddString(Name(L"SpatialRel"), BString::Adopt(filter_xml::ConvertSpatialRelEnumToXMLString(spatialRel_)));
+    data->AddString(Name(L"SearchOrder"),
+                    BString::Adopt(filter_xml::ConvertSearchOrderToXMLString(searchOrder_)));
+    data->AddString(Name(L"SpatialRel"),
+                    BString::Adopt(filter_xml::ConvertSpatialRelEnumToXMLString(spatialRel_)));
     data->AddString(Name(L"SpatialRelDescription"), BString(spatialRelDescription_));
     data->AddObject(Name(L"FilterGeometry"), Query<IUnknown>(geometry_.get()).get());
     data->AddString(Name(L"GeometryFieldName"), BString(geometryField_));
@@ -242,7 +249,9 @@ HRESULT SpatialFilter::Deserialize(IXMLSerializeData* data) {
     }
     if (found(L"FilterGeometry")) {
       ComPtr<IUnknown> object;
-      if (FAILED(hr = data->GetObject(index, c_bstr_xml_ns_ovix, Name(L"FilterGeometry"), object.put()))) return hr;
+      if (FAILED(hr = data->GetObject(index, c_bstr_xml_ns_ovix, Name(L"FilterGeometry"),
+                                      object.put())))
+        return hr;
       // Read as stored: the relational check of putref_GeometryEx is not made here.
       geometry_ = Query<IGeometry>(object.get());
     }

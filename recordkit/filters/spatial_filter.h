@@ -18,8 +18,12 @@ class SpatialFilter final : public QueryFilter, public ISpatialFilter {
   HRESULT get_SubFields(BSTR* subFields) override { return QueryFilter::get_SubFields(subFields); }
   HRESULT put_SubFields(BSTR subFields) override { return QueryFilter::put_SubFields(subFields); }
   HRESULT AddField(BSTR name) override { return QueryFilter::AddField(name); }
-  HRESULT get_WhereClause(BSTR* whereClause) override { return QueryFilter::get_WhereClause(whereClause); }
-  HRESULT put_WhereClause(BSTR whereClause) override { return QueryFilter::put_WhereClause(whereClause); }
+  HRESULT get_WhereClause(BSTR* whereClause) override {
+    return QueryFilter::get_WhereClause(whereClause);
+  }
+  HRESULT put_WhereClause(BSTR whereClause) override {
+    return QueryFilter::put_WhereClause(whereClause);
+  }
   HRESULT get_OutputSpatialReference(BSTR fieldName, ISpatialReference** reference) override {
     return QueryFilter::get_OutputSpatialReference(fieldName, reference);
   }

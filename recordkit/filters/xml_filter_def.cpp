@@ -30,9 +30,12 @@ HRESULT XMLFilterDef::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IFilterDef) return AnswerInterface(static_cast<IFilterDef*>(this), object);
   if (riid == IID_IXMLFilterDef) return AnswerInterface(static_cast<IXMLFilterDef*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
-  if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
-  if (riid == IID_IDocumentVersionSupport) return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
-  if (riid == IID_IXMLVersionSupport) return AnswerInterface(static_cast<IXMLVersionSupport*>(this), object);
+  if (riid == IID_IPersistStream || riid == IID_IPersist)
+    return AnswerInterface(static_cast<IPersistStream*>(this), object);
+  if (riid == IID_IDocumentVersionSupport)
+    return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
+  if (riid == IID_IXMLVersionSupport)
+    return AnswerInterface(static_cast<IXMLVersionSupport*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
@@ -61,7 +64,8 @@ HRESULT XMLFilterDef::put_Expression(BSTR expression) {
 
 HRESULT XMLFilterDef::Clone(IClone** clone) {
   if (!clone) return E_POINTER;
-  return schema::CloneNew<XMLFilterDef>(clone, [this](XMLFilterDef* copy) { return copy->Assign(this); });
+  return schema::CloneNew<XMLFilterDef>(clone,
+                                        [this](XMLFilterDef* copy) { return copy->Assign(this); });
 }
 
 // Any object that offers IXMLFilterDef can be the source.
@@ -84,10 +88,12 @@ HRESULT XMLFilterDef::IsEqual(IClone* other, VARIANT_BOOL* equal) {
     ComPtr<IXMLFilterDef> definition = Query<IXMLFilterDef>(other);
     if (!definition) return S_FALSE;
     BString text;
-    if (FAILED(definition->get_FieldName(&text)) || !(schema::TextOf(text) == schema::TextOf(fieldName_))) {
+    if (FAILED(definition->get_FieldName(&text)) ||
+        !(schema::TextOf(text) == schema::TextOf(fieldName_))) {
       return S_FALSE;
     }
-    if (FAILED(definition->get_Expression(&text)) || !(schema::TextOf(text) == schema::TextOf(expression_))) {
+    if (FAILED(definition->get_Expression(&text)) ||
+        !(schema::TextOf(text) == schema::TextOf(expression_))) {
       return S_FALSE;
     }
     *equal = VARIANT_TRUE;
@@ -105,7 +111,8 @@ HRESULT XMLFilterDef::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
 
 HRESULT XMLFilterDef::GetSizeMax(ULARGE_INTEGER* size) {
   if (!size) return E_POINTER;
-  size->QuadPart = static_cast<ULONGLONG>(SysStringByteLen(fieldName_.get())) + SysStringByteLen(expression_.get()) + 10u;
+  size->QuadPart = static_cast<ULONGLONG>(SysStringByteLen(fieldName_.get())) +
+                   SysStringByteLen(expression_.get()) + 10u;
   size->QuadPart &= 0xFFFFFFFFu;
   return S_OK;
 }
@@ -148,7 +155,8 @@ HRESULT XMLFilterDef::Deserialize(IXMLSerializeData* data) {
   using filter_xml::Name;
   LONG index = -1;
   HRESULT hr = S_OK;
-  for (auto [element, member] : {std::pair{L"FieldName", std::addressof(fieldName_)}, std::pair{L"Expression", std::addressof(expression_)}}) {
+  for (auto [element, member] : {std::pair{L"FieldName", std::addressof(fieldName_)},
+                                 std::pair{L"Expression", std::addressof(expression_)}}) {
     if (data->Find(Name(element), &index) != S_OK) continue;
     if (FAILED(hr = data->GetString(index, &*member))) return hr;
   }

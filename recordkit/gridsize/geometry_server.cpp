@@ -10,12 +10,14 @@ namespace recordkit {
 GeometryServer::GeometryServer(IUnknown* outer) : framework::Unknown(outer) {
   // The service is created as a part of this object; a failure is reported by the creation
   // helper and leaves an object that answers only the framework's interfaces.
-  ZyqCreateInstance(CLSID_GeometryServerImpl, ControllingUnknown(), CLSCTX_ALL, IID_IUnknown, inner_.put_void());
+  ZyqCreateInstance(CLSID_GeometryServerImpl, ControllingUnknown(), CLSCTX_ALL, IID_IUnknown,
+                    inner_.put_void());
 }
 
 HRESULT GeometryServer::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IClassID) return framework::Unknown::InternalQueryInterface(riid, object);
+  if (riid == IID_IUnknown || riid == IID_IClassID)
+    return framework::Unknown::InternalQueryInterface(riid, object);
   if (!inner_) {
     *object = nullptr;
     return E_NOINTERFACE;

@@ -10,7 +10,8 @@ namespace recordkit {
 
 HRESULT GridSizeCalculator::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IGridSizeCalculator) return AnswerInterface(static_cast<IGridSizeCalculator*>(this), object);
+  if (riid == IID_IGridSizeCalculator)
+    return AnswerInterface(static_cast<IGridSizeCalculator*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -33,8 +34,8 @@ HRESULT GridSizeCalculator::ShapeType(IFeatureClass* featureClass, ovixGeometryT
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IField> field;
     ovixFieldType fieldType = ovixFieldTypeInteger;
-    if (FAILED(fields->get_Field(i, field.put())) || !field || FAILED(field->get_Type(&fieldType)) ||
-        fieldType != ovixFieldTypeGeometry) {
+    if (FAILED(fields->get_Field(i, field.put())) || !field ||
+        FAILED(field->get_Type(&fieldType)) || fieldType != ovixFieldTypeGeometry) {
       continue;
     }
     ComPtr<IGeometryDef> definition;

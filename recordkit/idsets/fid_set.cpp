@@ -46,14 +46,17 @@ FIDSet::~FIDSet() { members_.ClearAll(true); }
 
 HRESULT FIDSet::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IFIDSet || riid == IID_IFIDSet2) return AnswerInterface(static_cast<IFIDSet2*>(this), object);
-  if (riid == IID_IFIDSetOperator) return AnswerInterface(static_cast<IFIDSetOperator*>(this), object);
+  if (riid == IID_IFIDSet || riid == IID_IFIDSet2)
+    return AnswerInterface(static_cast<IFIDSet2*>(this), object);
+  if (riid == IID_IFIDSetOperator)
+    return AnswerInterface(static_cast<IFIDSetOperator*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
   if (riid == IID_IPersistStream || riid == IID_IPersist) {
     return AnswerInterface(static_cast<IPersistStream*>(this), object);
   }
-  if (riid == IID_IDocumentVersionSupport) return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
+  if (riid == IID_IDocumentVersionSupport)
+    return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -120,17 +123,24 @@ HRESULT FIDSet::Combine(IFIDSet* other, IdSetOperation op, IFIDSet** result) {
     FIDSet* made = new FIDSet(nullptr);
     ComPtr<IFIDSet> keep = ComPtr<IFIDSet>::Adopt(static_cast<IFIDSet2*>(made));
     // The result's bits are written directly, so it does not count as changed.
-    hr = idsets::MergeAscending(idsets::WalkOf(members_), idsets::WalkOf(theirs), op,
-                                [made](LONG id) { return made->members_.Set(id) ? S_OK : E_OUTOFMEMORY; });
+    hr = idsets::MergeAscending(
+        idsets::WalkOf(members_), idsets::WalkOf(theirs), op,
+        [made](LONG id) { return made->members_.Set(id) ? S_OK : E_OUTOFMEMORY; });
     if (FAILED(hr)) return hr;
     *result = keep.detach();
     return S_OK;
   });
 }
 
-HRESULT FIDSet::Union(IFIDSet* other, IFIDSet** result) { return Combine(other, IdSetOperation::Union, result); }
-HRESULT FIDSet::Intersect(IFIDSet* other, IFIDSet** result) { return Combine(other, IdSetOperation::Intersect, result); }
-HRESULT FIDSet::Difference(IFIDSet* other, IFIDSet** result) { return Combine(other, IdSetOperation::Difference, result); }
+HRESULT FIDSet::Union(IFIDSet* other, IFIDSet** result) {
+  return Combine(other, IdSetOperation::Union, result);
+}
+HRESULT FIDSet::Intersect(IFIDSet* other, IFIDSet** result) {
+  return Combine(other, IdSetOperation::Intersect, result);
+}
+HRESULT FIDSet::Difference(IFIDSet* other, IFIDSet** result) {
+  return Combine(other, IdSetOperation::Difference, result);
+}
 HRESULT FIDSet::SymmetricDifference(IFIDSet* other, IFIDSet** result) {
   return Combine(other, IdSetOperation::SymmetricDifference, result);
 }
@@ -189,7 +199,8 @@ HRESULT FIDSet::GetSizeMax(ULARGE_INTEGER* size) {
 
 HRESULT FIDSet::Save(IStream* stream, BOOL clearDirty) {
   if (!stream) return E_POINTER;
-  SHORT version = schema::SaveVersionFor(stream, kSaveVersions, static_cast<int32_t>(std::size(kSaveVersions)));
+  SHORT version =
+      schema::SaveVersionFor(stream, kSaveVersions, static_cast<int32_t>(std::size(kSaveVersions)));
   if (version == -1) return S_OK;
   if (FAILED(ZyqStreamWrite(stream, &version, sizeof version))) return E_FAIL;
   Reset();
@@ -208,7 +219,8 @@ HRESULT FIDSet::Save(IStream* stream, BOOL clearDirty) {
 HRESULT FIDSet::Load(IStream* stream) {
   if (!stream) return E_POINTER;
   SHORT version = 0;
-  if (FAILED(ZyqStreamRead(stream, &version, sizeof version)) || version > kStreamVersion) return E_FAIL;
+  if (FAILED(ZyqStreamRead(stream, &version, sizeof version)) || version > kStreamVersion)
+    return E_FAIL;
   members_.ClearAll(true);
   LONG count = 0;
   if (FAILED(ZyqStreamRead(stream, &count, sizeof count))) return E_FAIL;
@@ -238,9 +250,11 @@ HRESULT FIDSet::Serialize(IXMLSerializeData* data) {
   return Guarded([&] {
     Reset();
     ComPtr<ILongArray> array;
-    HRESULT hr = ZyqCreateInstance(CLSID_LongArray, nullptr, CLSCTX_INPROC_SERVER, IID_ILongArray, array.put_void());
+    HRESULT hr = ZyqCreateInstance(CLSID_LongArray, nullptr, CLSCTX_INPROC_SERVER, IID_ILongArray,
+                                   array.put_void());
     if (FAILED(hr) || !array) return FAILED(hr) ? hr : E_FAIL;
-    if (FAILED(hr = data->put_TypeName(BString(L"FIDSet"))) || FAILED(hr = data->put_TypeNamespace(c_bstr_xml_ns_ovix))) {
+    if (FAILED(hr = data->put_TypeName(BString(L"FIDSet"))) ||
+        FAILED(hr = data->put_TypeNamespace(c_bstr_xml_ns_ovix))) {
       return hr;
     }
     LONG id = -1;
@@ -260,9 +274,12 @@ HRESULT FIDSet::Deserialize(IXMLSerializeData* data) {
     if (FAILED(hr)) return hr;
     if (hr != S_OK || index < 0) return E_FAIL;
     ComPtr<IUnknown> object;
-    if (FAILED(hr = data->GetObject(index, c_bstr_xml_ns_ovix, BString(L"ArrayOfInt"), object.put()))) return hr;
+    if (FAILED(
+            hr = data->GetObject(index, c_bstr_xml_ns_ovix, BString(L"ArrayOfInt"), object.put())))
+      return hr;
     ComPtr<ILongArray> array;
-    if (!object || FAILED(object->QueryInterface(IID_ILongArray, array.put_void())) || !array) return E_FAIL;
+    if (!object || FAILED(object->QueryInterface(IID_ILongArray, array.put_void())) || !array)
+      return E_FAIL;
     LONG count = 0;
     if (FAILED(hr = array->get_Count(&count))) return hr;
     members_.ClearAll(true);
@@ -275,7 +292,8 @@ HRESULT FIDSet::Deserialize(IXMLSerializeData* data) {
   });
 }
 
-FIDSetEnum::FIDSetEnum(FIDSet* set) : framework::Unknown(nullptr), hold_(static_cast<IFIDSet2*>(set)), set_(set) {}
+FIDSetEnum::FIDSetEnum(FIDSet* set)
+    : framework::Unknown(nullptr), hold_(static_cast<IFIDSet2*>(set)), set_(set) {}
 
 HRESULT FIDSetEnum::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;

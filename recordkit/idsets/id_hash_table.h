@@ -34,7 +34,8 @@ class IdHashTable {
 
   // The entry of `key`, or null.
   Entry* Find(LONG key) const {
-    for (Entry* e = buckets_[BucketOf(key)].get(); e && Order(e->key) <= Order(key); e = e->next.get()) {
+    for (Entry* e = buckets_[BucketOf(key)].get(); e && Order(e->key) <= Order(key);
+         e = e->next.get()) {
       if (e->key == key) return e;
     }
     return nullptr;

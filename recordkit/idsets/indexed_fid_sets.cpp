@@ -10,7 +10,8 @@ IndexedFIDSets::~IndexedFIDSets() { ReleaseObjects(); }
 
 HRESULT IndexedFIDSets::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IIndexedFIDSets) return AnswerInterface(static_cast<IIndexedFIDSets*>(this), object);
+  if (riid == IID_IIndexedFIDSets)
+    return AnswerInterface(static_cast<IIndexedFIDSets*>(this), object);
   if (riid == IID_IEnumFIDSet) return AnswerInterface(static_cast<IEnumFIDSet*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }

@@ -8,8 +8,10 @@ IndexedIDMapping::IndexedIDMapping(IUnknown* outer) : framework::Unknown(outer) 
 
 HRESULT IndexedIDMapping::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IIndexedIDMapping) return AnswerInterface(static_cast<IIndexedIDMapping*>(this), object);
-  if (riid == IID_IEnumIDMapping) return AnswerInterface(static_cast<IEnumIDMapping*>(this), object);
+  if (riid == IID_IIndexedIDMapping)
+    return AnswerInterface(static_cast<IIndexedIDMapping*>(this), object);
+  if (riid == IID_IEnumIDMapping)
+    return AnswerInterface(static_cast<IEnumIDMapping*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 

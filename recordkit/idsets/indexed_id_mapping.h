@@ -8,7 +8,9 @@
 
 namespace recordkit {
 
-class IndexedIDMapping final : public framework::Unknown, public IEnumIDMapping, public IIndexedIDMapping {
+class IndexedIDMapping final : public framework::Unknown,
+                               public IEnumIDMapping,
+                               public IIndexedIDMapping {
  public:
   explicit IndexedIDMapping(IUnknown* outer);
 

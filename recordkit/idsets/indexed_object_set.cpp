@@ -27,7 +27,8 @@ IndexedObjectSet::~IndexedObjectSet() { ReleaseObjects(); }
 
 HRESULT IndexedObjectSet::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IIndexedObjectSet) return AnswerInterface(static_cast<IIndexedObjectSet*>(this), object);
+  if (riid == IID_IIndexedObjectSet)
+    return AnswerInterface(static_cast<IIndexedObjectSet*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -47,7 +48,9 @@ HRESULT IndexedObjectSet::Add(LONG objectId, IRow* row) {
   });
 }
 
-HRESULT IndexedObjectSet::Remove(LONG objectId, IRow*) { return table_.Remove(objectId) ? S_OK : S_FALSE; }
+HRESULT IndexedObjectSet::Remove(LONG objectId, IRow*) {
+  return table_.Remove(objectId) ? S_OK : S_FALSE;
+}
 
 HRESULT IndexedObjectSet::Find(LONG objectId, IRow** row) {
   if (!row) return E_POINTER;
@@ -113,7 +116,8 @@ IndexedObjectsEnum::IndexedObjectsEnum(IndexedObjectSet* set)
 
 HRESULT IndexedObjectsEnum::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IEnumIndexedObjects) return AnswerInterface(static_cast<IEnumIndexedObjects*>(this), object);
+  if (riid == IID_IEnumIndexedObjects)
+    return AnswerInterface(static_cast<IEnumIndexedObjects*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 

@@ -36,11 +36,15 @@ RecordNumberSet* RecordNumberSet::Over(recordkitlib::BitSet bits, LONG minimum, 
 
 HRESULT RecordNumberSet::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IFIDSet || riid == IID_IFIDSet2) return AnswerInterface(static_cast<IFIDSet2*>(this), object);
-  if (riid == IID_IRecordNumberSet) return AnswerInterface(static_cast<IRecordNumberSet*>(this), object);
-  if (riid == IID_IFIDSetOperator) return AnswerInterface(static_cast<IFIDSetOperator*>(this), object);
+  if (riid == IID_IFIDSet || riid == IID_IFIDSet2)
+    return AnswerInterface(static_cast<IFIDSet2*>(this), object);
+  if (riid == IID_IRecordNumberSet)
+    return AnswerInterface(static_cast<IRecordNumberSet*>(this), object);
+  if (riid == IID_IFIDSetOperator)
+    return AnswerInterface(static_cast<IFIDSetOperator*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
-  if (riid == IID_IRecordNumberSetImpl) return AnswerInterface(static_cast<IRecordNumberSetImpl*>(this), object);
+  if (riid == IID_IRecordNumberSetImpl)
+    return AnswerInterface(static_cast<IRecordNumberSetImpl*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -51,14 +55,16 @@ HRESULT RecordNumberSet::GetCLSID(CLSID* clsid) {
 }
 
 bool RecordNumberSet::Holds(int64_t number) const {
-  return bits_ && number >= minimum_ && number <= maximum_ && bits_->IsSet(static_cast<int32_t>(number - minimum_));
+  return bits_ && number >= minimum_ && number <= maximum_ &&
+         bits_->IsSet(static_cast<int32_t>(number - minimum_));
 }
 
 HRESULT RecordNumberSet::Grow(int64_t maximum, bool limited) {
   if (maximum <= maximum_) return S_FALSE;
   int64_t size = maximum - minimum_ + 1;
   if (size > INT32_MAX) return E_INVALIDARG;
-  if (limited && maximum - maximum_ > std::max<int64_t>(bits_->GetSize(), kGrowthAllowance)) return E_INVALIDARG;
+  if (limited && maximum - maximum_ > std::max<int64_t>(bits_->GetSize(), kGrowthAllowance))
+    return E_INVALIDARG;
   return Guarded([&] {
     bits_->Extend(static_cast<int32_t>(maximum - maximum_), false);
     maximum_ = static_cast<LONG>(maximum);
@@ -97,7 +103,9 @@ HRESULT RecordNumberSet::StepFrom(int64_t* position, LONG* number) const {
   *number = -1;
   if (!bits_) return E_UNEXPECTED;
   int64_t after = *position - minimum_;
-  int32_t next = after >= bits_->GetSize() ? -1 : bits_->GetNextSet(static_cast<int32_t>(std::max<int64_t>(after, -1)));
+  int32_t next = after >= bits_->GetSize()
+                     ? -1
+                     : bits_->GetNextSet(static_cast<int32_t>(std::max<int64_t>(after, -1)));
   if (next < 0) {
     // Past the end the walk stays there until it is reset.
     *position = int64_t{maximum_} + 1;
@@ -186,7 +194,8 @@ HRESULT RecordNumberSet::SetAll() {
   });
 }
 
-HRESULT RecordNumberSet::BitWise(IRecordNumberSet* other, recordkitlib::BitSetOps::Op op, RecordNumberSet** result) {
+HRESULT RecordNumberSet::BitWise(IRecordNumberSet* other, recordkitlib::BitSetOps::Op op,
+                                 RecordNumberSet** result) {
   *result = nullptr;
   OVIX_REQUIRE_BOUNDS;
   LONG otherMinimum = 0, otherMaximum = 0;
@@ -195,7 +204,8 @@ HRESULT RecordNumberSet::BitWise(IRecordNumberSet* other, recordkitlib::BitSetOp
   if (otherMinimum != minimum_) return E_FAIL;
   if (FAILED(hr = other->get_MaximumRecordNumber(&otherMaximum))) return hr;
   ComPtr<IRecordNumberSetImpl> impl;
-  if (FAILED(other->QueryInterface(IID_IRecordNumberSetImpl, impl.put_void())) || !impl) return E_FAIL;
+  if (FAILED(other->QueryInterface(IID_IRecordNumberSetImpl, impl.put_void())) || !impl)
+    return E_FAIL;
   LONG wordCount = 0, size = 0, setCount = 0, usedWords = 0;
   const ULONG* words = nullptr;
   if (FAILED(hr = impl->ExportBitSet(&wordCount, &size, &setCount, &usedWords, &words))) return hr;
@@ -249,8 +259,8 @@ HRESULT RecordNumberSet::Operate(IFIDSet* other, IdSetOperation op, IFIDSet** re
     ComPtr<IRecordNumberSet> numbers;
     if (SUCCEEDED(other->QueryInterface(IID_IRecordNumberSet, numbers.put_void())) && numbers) {
       static constexpr recordkitlib::BitSetOps::Op kBitWise[] = {
-          recordkitlib::BitSetOps::Op::Or, recordkitlib::BitSetOps::Op::And, recordkitlib::BitSetOps::Op::AndNot,
-          recordkitlib::BitSetOps::Op::XOr};
+          recordkitlib::BitSetOps::Op::Or, recordkitlib::BitSetOps::Op::And,
+          recordkitlib::BitSetOps::Op::AndNot, recordkitlib::BitSetOps::Op::XOr};
       RecordNumberSet* made = nullptr;
       if (SUCCEEDED(BitWise(numbers.get(), kBitWise[static_cast<int>(op)], &made))) {
         *result = static_cast<IFIDSet2*>(made);
@@ -266,7 +276,8 @@ HRESULT RecordNumberSet::Operate(IFIDSet* other, IdSetOperation op, IFIDSet** re
     if (FAILED(hr = idsets::CollectIds(ids.get(), &theirs))) return hr;
 
     RecordNumberSet* made =
-        Over(op == IdSetOperation::Union ? recordkitlib::BitSet(*bits_) : recordkitlib::BitSet(bits_->GetSize()),
+        Over(op == IdSetOperation::Union ? recordkitlib::BitSet(*bits_)
+                                         : recordkitlib::BitSet(bits_->GetSize()),
              minimum_, maximum_);
     ComPtr<IFIDSet> keep = ComPtr<IFIDSet>::Adopt(static_cast<IFIDSet2*>(made));
     // Numbers below the minimum are dropped (Add answers E_FAIL for them); any other failure,
@@ -290,7 +301,9 @@ HRESULT RecordNumberSet::Operate(IFIDSet* other, IdSetOperation op, IFIDSet** re
   });
 }
 
-HRESULT RecordNumberSet::Union(IFIDSet* other, IFIDSet** result) { return Operate(other, IdSetOperation::Union, result); }
+HRESULT RecordNumberSet::Union(IFIDSet* other, IFIDSet** result) {
+  return Operate(other, IdSetOperation::Union, result);
+}
 HRESULT RecordNumberSet::Intersect(IFIDSet* other, IFIDSet** result) {
   return Operate(other, IdSetOperation::Intersect, result);
 }
@@ -305,8 +318,8 @@ HRESULT RecordNumberSet::Clone(IClone** copy) {
   if (!copy) return E_POINTER;
   *copy = nullptr;
   return Guarded([&] {
-    RecordNumberSet* made =
-        bits_ ? Over(recordkitlib::BitSet(*bits_), minimum_, maximum_) : new RecordNumberSet(nullptr);
+    RecordNumberSet* made = bits_ ? Over(recordkitlib::BitSet(*bits_), minimum_, maximum_)
+                                  : new RecordNumberSet(nullptr);
     *copy = made;
     return S_OK;
   });
@@ -324,7 +337,8 @@ HRESULT RecordNumberSet::Assign(IClone* source) {
   LONG minimum = 0, maximum = 0, wordCount = 0, size = 0, setCount = 0, usedWords = 0;
   const ULONG* words = nullptr;
   HRESULT hr = S_OK;
-  if (FAILED(hr = numbers->get_MinimumRecordNumber(&minimum)) || FAILED(hr = numbers->get_MaximumRecordNumber(&maximum)) ||
+  if (FAILED(hr = numbers->get_MinimumRecordNumber(&minimum)) ||
+      FAILED(hr = numbers->get_MaximumRecordNumber(&maximum)) ||
       FAILED(hr = impl->ExportBitSet(&wordCount, &size, &setCount, &usedWords, &words))) {
     return hr;
   }
@@ -341,10 +355,12 @@ HRESULT RecordNumberSet::IsEqual(IClone* other, VARIANT_BOOL* equal) {
   if (!other || !equal) return E_POINTER;
   *equal = VARIANT_FALSE;
   ComPtr<IRecordNumberSet> numbers;
-  if (!bits_ || FAILED(other->QueryInterface(IID_IRecordNumberSet, numbers.put_void())) || !numbers) return S_FALSE;
+  if (!bits_ || FAILED(other->QueryInterface(IID_IRecordNumberSet, numbers.put_void())) || !numbers)
+    return S_FALSE;
   LONG minimum = 0, maximum = 0;
-  if (FAILED(numbers->get_MinimumRecordNumber(&minimum)) || FAILED(numbers->get_MaximumRecordNumber(&maximum)) ||
-      minimum != minimum_ || maximum != maximum_) {
+  if (FAILED(numbers->get_MinimumRecordNumber(&minimum)) ||
+      FAILED(numbers->get_MaximumRecordNumber(&maximum)) || minimum != minimum_ ||
+      maximum != maximum_) {
     return S_FALSE;
   }
   RecordNumberSet* made = nullptr;
@@ -364,7 +380,8 @@ HRESULT RecordNumberSet::Extend(LONG maximum) {
   return Grow(maximum, false);
 }
 
-HRESULT RecordNumberSet::ExportBitSet(LONG* wordCount, LONG* size, LONG* setCount, LONG* usedWords, const ULONG** words) {
+HRESULT RecordNumberSet::ExportBitSet(LONG* wordCount, LONG* size, LONG* setCount, LONG* usedWords,
+                                      const ULONG** words) {
   if (!wordCount || !size || !setCount || !usedWords || !words) return E_POINTER;
   *words = nullptr;
   OVIX_REQUIRE_BOUNDS;
@@ -375,7 +392,10 @@ HRESULT RecordNumberSet::ExportBitSet(LONG* wordCount, LONG* size, LONG* setCoun
 }
 
 RecordNumberSetEnum::RecordNumberSetEnum(RecordNumberSet* set)
-    : framework::Unknown(nullptr), hold_(static_cast<IFIDSet2*>(set)), set_(set), position_(set->BeforeFirst()) {}
+    : framework::Unknown(nullptr),
+      hold_(static_cast<IFIDSet2*>(set)),
+      set_(set),
+      position_(set->BeforeFirst()) {}
 
 HRESULT RecordNumberSetEnum::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;

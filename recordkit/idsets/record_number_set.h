@@ -69,7 +69,8 @@ class RecordNumberSet final : public framework::Unknown,
 
   // IRecordNumberSetImpl
   HRESULT Extend(LONG maximum) override;
-  HRESULT ExportBitSet(LONG* wordCount, LONG* size, LONG* setCount, LONG* usedWords, const ULONG** words) override;
+  HRESULT ExportBitSet(LONG* wordCount, LONG* size, LONG* setCount, LONG* usedWords,
+                       const ULONG** words) override;
 
   // One step of a walk from `position` over the live bits and bounds.
   HRESULT StepFrom(int64_t* position, LONG* number) const;
@@ -84,8 +85,10 @@ class RecordNumberSet final : public framework::Unknown,
   HRESULT Grow(int64_t maximum, bool limited);
   // The bit-wise combination with another record-number set of the same minimum, as a new set
   // reaching to the larger maximum; neither input changes.
-  HRESULT BitWise(IRecordNumberSet* other, recordkitlib::BitSetOps::Op op, RecordNumberSet** result);
-  HRESULT HandOutBitWise(IRecordNumberSet* other, recordkitlib::BitSetOps::Op op, IRecordNumberSet** result);
+  HRESULT BitWise(IRecordNumberSet* other, recordkitlib::BitSetOps::Op op,
+                  RecordNumberSet** result);
+  HRESULT HandOutBitWise(IRecordNumberSet* other, recordkitlib::BitSetOps::Op op,
+                         IRecordNumberSet** result);
   HRESULT Operate(IFIDSet* other, IdSetOperation op, IFIDSet** result);
   bool Holds(int64_t number) const;
 

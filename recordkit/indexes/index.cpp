@@ -27,10 +27,12 @@ Index::Index(IUnknown* outer)
 
 HRESULT Index::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IIndex || riid == IID_IIndexEdit) return AnswerInterface(static_cast<IIndexEdit*>(this), object);
+  if (riid == IID_IIndex || riid == IID_IIndexEdit)
+    return AnswerInterface(static_cast<IIndexEdit*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
-  if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
+  if (riid == IID_IPersistStream || riid == IID_IPersist)
+    return AnswerInterface(static_cast<IPersistStream*>(this), object);
   if (riid == IID_IGPValue) return AnswerInterface(static_cast<IGPValue*>(this), object);
   if (riid == IID_IGPDescribe) return AnswerInterface(static_cast<IGPDescribe*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
@@ -142,7 +144,9 @@ HRESULT Index::Describe(BSTR name, VARIANT* value) {
   if (_wcsicmp(name, L"Fields") == 0) {
     VariantInit(value);
     ComPtr<IArray> array;
-    if (FAILED(ZyqCreateInstance(CLSID_Array, nullptr, CLSCTX_INPROC_SERVER, IID_IArray, array.put_void())) || !array) {
+    if (FAILED(ZyqCreateInstance(CLSID_Array, nullptr, CLSCTX_INPROC_SERVER, IID_IArray,
+                                 array.put_void())) ||
+        !array) {
       value->vt = VT_NULL;
       return S_OK;
     }
@@ -214,17 +218,20 @@ HRESULT Index::IsEqualIndex(IIndex* a, IIndex* b, VARIANT_BOOL* equal) {
 }
 
 HRESULT Index::Clone(IClone** clone) {
-  return schema::CloneNew<Index>(clone, [this](Index* copy) { return CopyIndex(this, copy->NonDelegatingUnknown()); });
+  return schema::CloneNew<Index>(
+      clone, [this](Index* copy) { return CopyIndex(this, copy->NonDelegatingUnknown()); });
 }
 
 HRESULT Index::Assign(IClone* source) {
-  return schema::AssignFrom<IIndex>(source, CLSID_Index,
-                                    [this](IIndex* index) { return CopyIndex(index, NonDelegatingUnknown()); });
+  return schema::AssignFrom<IIndex>(source, CLSID_Index, [this](IIndex* index) {
+    return CopyIndex(index, NonDelegatingUnknown());
+  });
 }
 
 HRESULT Index::IsEqual(IClone* other, VARIANT_BOOL* equal) {
-  return schema::IsEqualAs<IIndex>(other, CLSID_Index, equal,
-                                   [this, equal](IIndex* index) { return IsEqualIndex(this, index, equal); });
+  return schema::IsEqualAs<IIndex>(other, CLSID_Index, equal, [this, equal](IIndex* index) {
+    return IsEqualIndex(this, index, equal);
+  });
 }
 
 HRESULT Index::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
@@ -238,15 +245,16 @@ HRESULT Index::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
 HRESULT Index::GetSizeMax(ULARGE_INTEGER*) { return E_NOTIMPL; }
 
 HRESULT Index::Save(IStream* stream, BOOL clearDirty) {
-  return schema::SaveVersioned(stream, kCurrentVersion, clearDirty, &dirty_, [this, stream, clearDirty] {
-    HRESULT hr = SaveValue(stream, clearDirty);
-    if (FAILED(hr)) return hr;
-    if (FAILED(name_.Write(stream))) return E_FAIL;
-    for (bool flag : {explicitName_, unique_, ascending_}) {
-      if (SUCCEEDED(hr)) hr = schema::WriteFlag(stream, flag);
-    }
-    return SUCCEEDED(hr) ? SaveObject(fields_.get(), stream, clearDirty) : hr;
-  });
+  return schema::SaveVersioned(
+      stream, kCurrentVersion, clearDirty, &dirty_, [this, stream, clearDirty] {
+        HRESULT hr = SaveValue(stream, clearDirty);
+        if (FAILED(hr)) return hr;
+        if (FAILED(name_.Write(stream))) return E_FAIL;
+        for (bool flag : {explicitName_, unique_, ascending_}) {
+          if (SUCCEEDED(hr)) hr = schema::WriteFlag(stream, flag);
+        }
+        return SUCCEEDED(hr) ? SaveObject(fields_.get(), stream, clearDirty) : hr;
+      });
 }
 
 HRESULT Index::Load(IStream* stream) {
@@ -290,8 +298,8 @@ HRESULT Index::Deserialize(IXMLSerializeData* data) {
       if (FAILED(hr = data->GetString(index, &text))) return hr;
       put_Name(text);
     }
-    for (auto [element, put] :
-         {std::pair{L"IsUnique", &Index::put_IsUnique}, std::pair{L"IsAscending", &Index::put_IsAscending}}) {
+    for (auto [element, put] : {std::pair{L"IsUnique", &Index::put_IsUnique},
+                                std::pair{L"IsAscending", &Index::put_IsAscending}}) {
       if (data->Find(BString(element), &index) == S_OK) {
         VARIANT_BOOL flag = VARIANT_FALSE;
         if (FAILED(hr = data->GetBoolean(index, &flag))) return hr;

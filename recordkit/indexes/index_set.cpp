@@ -34,10 +34,12 @@ IndexSet::IndexSet(IUnknown* outer) : framework::Unknown(outer) {}
 
 HRESULT IndexSet::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IIndexes || riid == IID_IIndexesEdit) return AnswerInterface(static_cast<IIndexesEdit*>(this), object);
+  if (riid == IID_IIndexes || riid == IID_IIndexesEdit)
+    return AnswerInterface(static_cast<IIndexesEdit*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
-  if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
+  if (riid == IID_IPersistStream || riid == IID_IPersist)
+    return AnswerInterface(static_cast<IPersistStream*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -53,10 +55,13 @@ HRESULT IndexSet::get_IndexCount(LONG* count) {
   return S_OK;
 }
 
-HRESULT IndexSet::get_Index(LONG index, IIndex** value) { return schema::GetSlot(slots_, index, value); }
+HRESULT IndexSet::get_Index(LONG index, IIndex** value) {
+  return schema::GetSlot(slots_, index, value);
+}
 
 HRESULT IndexSet::FindIndex(BSTR name, LONG* index) {
-  return schema::FindSlotByName(slots_, name, index, [](IIndex* item, BSTR* text) { return item->get_Name(text); });
+  return schema::FindSlotByName(slots_, name, index,
+                                [](IIndex* item, BSTR* text) { return item->get_Name(text); });
 }
 
 HRESULT IndexSet::FindIndexesByFieldName(BSTR fieldName, IEnumIndex** indexes) {
@@ -74,7 +79,8 @@ HRESULT IndexSet::FindIndexesByFieldName(BSTR fieldName, IEnumIndex** indexes) {
     if (FAILED(hr = fields->FindField(fieldName, &position))) return hr;
     if (position != -1 && found.Insert(slots_[i].get()) < 0) return E_OUTOFMEMORY;
   }
-  return framework::SimpleEnumerator<IEnumIndex, IIndex>::Create(NonDelegatingUnknown(), found, true, indexes);
+  return framework::SimpleEnumerator<IEnumIndex, IIndex>::Create(NonDelegatingUnknown(), found,
+                                                                 true, indexes);
 }
 
 HRESULT IndexSet::put_IndexCount(LONG count) {
@@ -153,7 +159,8 @@ HRESULT IndexSet::CopyIndexSet(IIndexes* source, IUnknown* target) {
 }
 
 HRESULT IndexSet::Clone(IClone** clone) {
-  return schema::CloneNew<IndexSet>(clone, [this](IndexSet* copy) { return CopyIndexSet(this, copy->NonDelegatingUnknown()); });
+  return schema::CloneNew<IndexSet>(
+      clone, [this](IndexSet* copy) { return CopyIndexSet(this, copy->NonDelegatingUnknown()); });
 }
 
 HRESULT IndexSet::Assign(IClone* source) {
@@ -164,8 +171,9 @@ HRESULT IndexSet::Assign(IClone* source) {
 }
 
 HRESULT IndexSet::IsEqual(IClone* other, VARIANT_BOOL* equal) {
-  return schema::IsEqualAs<IIndexes>(other, CLSID_Indexes, equal,
-                                     [this, equal](IIndexes* indexes) { return IsEqualIndexSet(this, indexes, equal); });
+  return schema::IsEqualAs<IIndexes>(other, CLSID_Indexes, equal, [this, equal](IIndexes* indexes) {
+    return IsEqualIndexSet(this, indexes, equal);
+  });
 }
 
 HRESULT IndexSet::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
@@ -179,8 +187,9 @@ HRESULT IndexSet::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
 HRESULT IndexSet::GetSizeMax(ULARGE_INTEGER*) { return E_NOTIMPL; }
 
 HRESULT IndexSet::Save(IStream* stream, BOOL clearDirty) {
-  return schema::SaveVersioned(stream, kCurrentVersion, clearDirty, &dirty_,
-                               [this, stream, clearDirty] { return schema::SaveSlots(stream, slots_, clearDirty); });
+  return schema::SaveVersioned(
+      stream, kCurrentVersion, clearDirty, &dirty_,
+      [this, stream, clearDirty] { return schema::SaveSlots(stream, slots_, clearDirty); });
 }
 
 HRESULT IndexSet::Load(IStream* stream) {
@@ -201,7 +210,8 @@ HRESULT IndexSet::Serialize(IXMLSerializeData* data) {
   return schema::SerializeTyped(data, L"Indexes", [this, data] {
     HRESULT hr = S_OK;
     ComPtr<IArray> array;
-    if (FAILED(hr = ZyqCreateInstance(CLSID_Array, nullptr, CLSCTX_INPROC_SERVER, IID_IArray, array.put_void()))) {
+    if (FAILED(hr = ZyqCreateInstance(CLSID_Array, nullptr, CLSCTX_INPROC_SERVER, IID_IArray,
+                                      array.put_void()))) {
       return hr;
     }
     ComPtr<IXMLArray> naming;
@@ -222,7 +232,8 @@ HRESULT IndexSet::Deserialize(IXMLSerializeData* data) {
     HRESULT hr = schema::GetElementObject(data, L"IndexArray", L"ArrayOfIndex", &object);
     if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
     ComPtr<IArray> array;
-    if (!object || FAILED(object->QueryInterface(IID_IArray, array.put_void())) || !array) return E_FAIL;
+    if (!object || FAILED(object->QueryInterface(IID_IArray, array.put_void())) || !array)
+      return E_FAIL;
     LONG count = 0;
     if (FAILED(hr = array->get_Count(&count))) return hr;
     if (FAILED(hr = put_IndexCount(count))) return hr;

@@ -73,14 +73,22 @@ using namespace recordkit;
 
 // Records 23 and 24 construct one class, each through a factory of its own.
 ComponentRecord g_components[] = {
-    /* 0 */ Record(&CLSID_Feature, L"Feature", new FeatureClassFactory()).Categories(&CATID_GeoObjects),
-    /* 1 */ Record(&CLSID_Object, L"Object", new ObjectClassFactory()).Categories(&CATID_GeoObjects),
+    /* 0 */ Record(&CLSID_Feature, L"Feature", new FeatureClassFactory())
+        .Categories(&CATID_GeoObjects),
+    /* 1 */
+    Record(&CLSID_Object, L"Object", new ObjectClassFactory()).Categories(&CATID_GeoObjects),
     /* 2 */ Record(&CLSID_Row, L"Row", new RowClassFactory()),
     /* 3 */ ClassRecord<XMLFilterDef>(&CLSID_XMLFilterDef, L"XMLFilterDef"),
-    /* 4 */ ClassRecord<CoverageAnnotationFeature>(&CLSID_CoverageAnnotationFeature, L"CoverageAnnotationFeature"),
+    /* 4 */
+    ClassRecord<CoverageAnnotationFeature>(&CLSID_CoverageAnnotationFeature,
+                                           L"CoverageAnnotationFeature"),
     /* 5 */ ClassRecord<DataStatistics>(&CLSID_DataStatistics, L"DataStatistics"),
-    /* 6 */ ClassRecord<Placeholder<&CLSID_MetadataCopyHelper>>(&CLSID_MetadataCopyHelper, L"MetadataCopyHelper"),
-    /* 7 */ ClassRecord<Placeholder<&CLSID_XmlPropertySetEdit>>(&CLSID_XmlPropertySetEdit, L"XmlPropertySetEdit"),
+    /* 6 */
+    ClassRecord<Placeholder<&CLSID_MetadataCopyHelper>>(&CLSID_MetadataCopyHelper,
+                                                        L"MetadataCopyHelper"),
+    /* 7 */
+    ClassRecord<Placeholder<&CLSID_XmlPropertySetEdit>>(&CLSID_XmlPropertySetEdit,
+                                                        L"XmlPropertySetEdit"),
     /* 8 */ ClassRecord<Field>(&CLSID_Field, L"Field"),
     /* 9 */ ClassRecord<FieldType>(&CLSID_FieldType, L"FieldType"),
     /* 10 */ ClassRecord<FieldSet>(&CLSID_Fields, L"Fields"),
@@ -101,17 +109,27 @@ ComponentRecord g_components[] = {
     /* 25 */ ClassRecord<FdbUnknownDatasetName>(&CLSID_UnknownDatasetName, L"UnknownDatasetName"),
     /* 26 */ ClassRecord<WorkspaceCache>(&CLSID_WorkspaceCache, L"WorkspaceCache"),
     /* 27 */ ClassRecord<WorkspaceName>(&CLSID_WorkspaceName, L"WorkspaceName"),
-    /* 28 */ ClassRecord<ObjectClassEventsHelper>(&CLSID_ObjectClassEventsHelper, L"ObjectClassEventsHelper"),
-    /* 29 */ ClassRecord<ObjectClassSchemaEventsHelper>(&CLSID_ObjectClassSchemaEventsHelper, L"ObjectClassSchemaEventsHelper"),
-    /* 30 */ ClassRecord<WorkspaceEditEventsHelper>(&CLSID_WorkspaceEditEventsHelper, L"WorkspaceEditEventsHelper"),
-    /* 31 */ ClassRecord<WorkspaceEventsHelper>(&CLSID_WorkspaceEventsHelper, L"WorkspaceEventsHelper"),
-    /* 32 */ ClassRecord<WorkspaceEvents2Helper>(&CLSID_WorkspaceEvents2Helper, L"WorkspaceEvents2Helper"),
+    /* 28 */
+    ClassRecord<ObjectClassEventsHelper>(&CLSID_ObjectClassEventsHelper,
+                                         L"ObjectClassEventsHelper"),
+    /* 29 */
+    ClassRecord<ObjectClassSchemaEventsHelper>(&CLSID_ObjectClassSchemaEventsHelper,
+                                               L"ObjectClassSchemaEventsHelper"),
+    /* 30 */
+    ClassRecord<WorkspaceEditEventsHelper>(&CLSID_WorkspaceEditEventsHelper,
+                                           L"WorkspaceEditEventsHelper"),
+    /* 31 */
+    ClassRecord<WorkspaceEventsHelper>(&CLSID_WorkspaceEventsHelper, L"WorkspaceEventsHelper"),
+    /* 32 */
+    ClassRecord<WorkspaceEvents2Helper>(&CLSID_WorkspaceEvents2Helper, L"WorkspaceEvents2Helper"),
     /* 33 */ ClassRecord<WorkspaceProperty>(&CLSID_WorkspaceProperty, L"WorkspaceProperty"),
     /* 34 */ ClassRecord<EnumFeatureGeometry>(&CLSID_EnumFeatureGeometry, L"EnumFeatureGeometry"),
     /* 35 */ ClassRecord<TableSort>(&CLSID_TableSort, L"TableSort"),
     /* 36 */ ClassRecord<FIDSet>(&CLSID_FIDSet, L"FIDSet"),
     /* 37 */ ClassRecord<WorkspaceHelper>(&CLSID_WorkspaceHelper, L"WorkspaceHelper"),
-    /* 38 */ ClassRecord<FeatureRelationshipInfo>(&CLSID_FeatureRelationshipInfo, L"FeatureRelationshipInfo"),
+    /* 38 */
+    ClassRecord<FeatureRelationshipInfo>(&CLSID_FeatureRelationshipInfo,
+                                         L"FeatureRelationshipInfo"),
     /* 39 */ ClassRecord<FileSelection>(&CLSID_FileSelection, L"FileSelection"),
     /* 40 */ ClassRecord<RecordNumberSet>(&CLSID_RecordNumberSet, L"RecordNumberSet"),
     /* 41 */ ClassRecord<FIDSetSelection>(&CLSID_FIDSetSelection, L"FIDSetSelection"),
@@ -125,29 +143,51 @@ ComponentRecord g_components[] = {
     /* 49 */ ClassRecord<SQLDictionary>(&CLSID_SQLDictionary, L"SQLDictionary"),
     /* 50 */ ClassRecord<GeoDatabaseError>(&CLSID_GeoDatabaseError, L"GeoDatabaseError"),
     /* 51 */ SingletonRecord<FdoErrorManager>(&CLSID_FdoErrorManager, L"FdoErrorManager"),
-    /* 52 */ ClassRecord<GeoDatabaseELS>(&CLSID_GeoDatabaseELS, L"GeoDatabase Error Lookup Service"),
-    /* 53 */ ClassRecord<Placeholder<&CLSID_FGDCSynchronizationHelper>>(&CLSID_FGDCSynchronizationHelper, L"FGDCSynchronizationHelper"),
-    /* 54 */ ClassRecord<Placeholder<&CLSID_XmlPropertySet>>(&CLSID_XmlPropertySet, L"XmlPropertySet"),
-    /* 55 */ SingletonRecord<Placeholder<&CLSID_MetadataSynchronizer>>(&CLSID_MetadataSynchronizer, L"MetadataSynchronizer"),
-    /* 56 */ ClassRecord<Placeholder<&CLSID_FGDCSynchronizer>>(&CLSID_FGDCSynchronizer, L"FGDCSynchronizer")
+    /* 52 */
+    ClassRecord<GeoDatabaseELS>(&CLSID_GeoDatabaseELS, L"GeoDatabase Error Lookup Service"),
+    /* 53 */
+    ClassRecord<Placeholder<&CLSID_FGDCSynchronizationHelper>>(&CLSID_FGDCSynchronizationHelper,
+                                                               L"FGDCSynchronizationHelper"),
+    /* 54 */
+    ClassRecord<Placeholder<&CLSID_XmlPropertySet>>(&CLSID_XmlPropertySet, L"XmlPropertySet"),
+    /* 55 */
+    SingletonRecord<Placeholder<&CLSID_MetadataSynchronizer>>(&CLSID_MetadataSynchronizer,
+                                                              L"MetadataSynchronizer"),
+    /* 56 */
+    ClassRecord<Placeholder<&CLSID_FGDCSynchronizer>>(&CLSID_FGDCSynchronizer, L"FGDCSynchronizer")
         .Categories(&CATID_MetadataSynchronizers),
-    /* 57 */ ClassRecord<FdbGeometricNetworkName>(&CLSID_GeometricNetworkName, L"GeometricNetworkName"),
-    /* 58 */ ClassRecord<ObjectClassDescription>(&CLSID_ObjectClassDescription, L"ObjectClassDescription")
+    /* 57 */
+    ClassRecord<FdbGeometricNetworkName>(&CLSID_GeometricNetworkName, L"GeometricNetworkName"),
+    /* 58 */
+    ClassRecord<ObjectClassDescription>(&CLSID_ObjectClassDescription, L"ObjectClassDescription")
         .Categories(&CATID_GeoObjectClassDescriptions),
-    /* 59 */ ClassRecord<FeatureClassDescription>(&CLSID_FeatureClassDescription, L"FeatureClassDescription")
+    /* 59 */
+    ClassRecord<FeatureClassDescription>(&CLSID_FeatureClassDescription, L"FeatureClassDescription")
         .Categories(&CATID_GeoObjectClassDescriptions),
-    /* 60 */ ClassRecord<ObjectClassContainerEnumImpl>(&CLSID_ObjectClassContainerEnumImpl, L"ObjectClassContainerEnumImpl"),
-    /* 61 */ ClassRecord<FeatureClassContainerEnumImpl>(&CLSID_FeatureClassContainerEnumImpl, L"FeatureClassContainerEnumImpl"),
-    /* 62 */ ClassRecord<AggregateDatasetEnumImpl>(&CLSID_AggregateDatasetEnumImpl, L"AggregateDatasetEnumImpl"),
-    /* 63 */ ClassRecord<AggregateDatasetNameEnumImpl>(&CLSID_AggregateDatasetNameEnumImpl, L"AggregateDatasetNameEnumImpl"),
+    /* 60 */
+    ClassRecord<ObjectClassContainerEnumImpl>(&CLSID_ObjectClassContainerEnumImpl,
+                                              L"ObjectClassContainerEnumImpl"),
+    /* 61 */
+    ClassRecord<FeatureClassContainerEnumImpl>(&CLSID_FeatureClassContainerEnumImpl,
+                                               L"FeatureClassContainerEnumImpl"),
+    /* 62 */
+    ClassRecord<AggregateDatasetEnumImpl>(&CLSID_AggregateDatasetEnumImpl,
+                                          L"AggregateDatasetEnumImpl"),
+    /* 63 */
+    ClassRecord<AggregateDatasetNameEnumImpl>(&CLSID_AggregateDatasetNameEnumImpl,
+                                              L"AggregateDatasetNameEnumImpl"),
     /* 64 */ ClassRecord<SchemaLockEnumImpl>(&CLSID_SchemaLockEnumImpl, L"SchemaLockEnumImpl"),
     /* 65 */ ClassRecord<EmptyCursorImpl>(&CLSID_EmptyCursorImpl, L"EmptyCursorImpl"),
-    /* 66 */ ClassRecord<BatchedInQueryCursorImpl>(&CLSID_BatchedInQueryCursorImpl, L"BatchedInQueryCursorImpl"),
+    /* 66 */
+    ClassRecord<BatchedInQueryCursorImpl>(&CLSID_BatchedInQueryCursorImpl,
+                                          L"BatchedInQueryCursorImpl"),
     /* 67 */ ClassRecord<FieldArray>(&CLSID_FieldArray, L"FieldArray"),
     /* 68 */ ClassRecord<RecordArray>(&CLSID_RecordArray, L"RecordArray"),
-    /* 69 */ ClassRecord<WorkspaceItemToNameMap>(&CLSID_WorkspaceItemToNameMap, L"WorkspaceItemToNameMap"),
+    /* 69 */
+    ClassRecord<WorkspaceItemToNameMap>(&CLSID_WorkspaceItemToNameMap, L"WorkspaceItemToNameMap"),
     /* 70 */ ClassRecord<GridSizeCalculator>(&CLSID_GridSizeCalculator, L"GridSizeCalculator"),
-    /* 71 */ ClassRecord<GeometryResultOptions>(&CLSID_GeometryResultOptions, L"GeometryResultOptions"),
+    /* 71 */
+    ClassRecord<GeometryResultOptions>(&CLSID_GeometryResultOptions, L"GeometryResultOptions"),
     /* 72 */ ClassRecord<GeometryServer>(&CLSID_GeometryServer, L"GeometryServer"),
     /* 73 */ ClassRecord<WorkspaceItemInfo>(&CLSID_WorkspaceItemInfo, L"WorkspaceItemInfo"),
     /* 74 */ ClassRecord<WorkspaceFieldInfo>(&CLSID_WorkspaceFieldInfo, L"WorkspaceFieldInfo"),
@@ -159,8 +199,13 @@ ComponentRecord g_components[] = {
     /* 80 */ ClassRecord<AttachmentInfoArray>(&CLSID_AttachmentInfoArray, L"AttachmentInfoArray"),
     /* 81 */ ClassRecord<AttachmentDataArray>(&CLSID_AttachmentDataArray, L"AttachmentDataArray"),
     /* 82 */ ClassRecord<DatasetTypeEnum>(&CLSID_EnumDatasetType, L"EnumDatasetType"),
-    /* 83 */ ClassRecord<Placeholder<&CLSID_JSONSerializerGdb>>(&CLSID_JSONSerializerGdb, L"JSONSerializerGdb"),
-    /* 84 */ ClassRecord<Placeholder<&CLSID_AMFSerializerGdb>>(&CLSID_AMFSerializerGdb, L"AMFSerializerGdb"),
-    /* 85 */ ClassRecord<Placeholder<&CLSID_JSONDeserializerGdb>>(&CLSID_JSONDeserializerGdb, L"JSONDeserializerGdb"),
+    /* 83 */
+    ClassRecord<Placeholder<&CLSID_JSONSerializerGdb>>(&CLSID_JSONSerializerGdb,
+                                                       L"JSONSerializerGdb"),
+    /* 84 */
+    ClassRecord<Placeholder<&CLSID_AMFSerializerGdb>>(&CLSID_AMFSerializerGdb, L"AMFSerializerGdb"),
+    /* 85 */
+    ClassRecord<Placeholder<&CLSID_JSONDeserializerGdb>>(&CLSID_JSONDeserializerGdb,
+                                                         L"JSONDeserializerGdb"),
     {},
 };

@@ -9,6 +9,7 @@
 
 HRESULT RegisterMore(HRESULT tableResult) {
   // The lookup service is filed even when a class failed; its own failure is not reported.
-  framework::RegisterELSWithCLSID(CLSID_GeoDatabase, CLSID_GeoDatabaseELS, L"GeoDatabase Error Lookup Service");
+  framework::RegisterELSWithCLSID(CLSID_GeoDatabase, CLSID_GeoDatabaseELS,
+                                  L"GeoDatabase Error Lookup Service");
   return tableResult;
 }

@@ -16,7 +16,9 @@ namespace recordkit {
 template <class IEnum, class IAggregate, class Item, const CLSID* Clsid>
 class AggregateEnumerator final : public framework::Unknown, public IEnum, public IAggregate {
  public:
-  explicit AggregateEnumerator(IUnknown* outer) : framework::Unknown(outer) { enumerators_.reserve(16); }
+  explicit AggregateEnumerator(IUnknown* outer) : framework::Unknown(outer) {
+    enumerators_.reserve(16);
+  }
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
@@ -65,10 +67,11 @@ class AggregateEnumerator final : public framework::Unknown, public IEnum, publi
   size_t current_ = 0;
 };
 
-using AggregateDatasetEnumImpl =
-    AggregateEnumerator<IEnumDataset, IAggregateDatasetEnumImpl, IDataset, &CLSID_AggregateDatasetEnumImpl>;
-using AggregateDatasetNameEnumImpl = AggregateEnumerator<IEnumDatasetName, IAggregateDatasetNameEnumImpl,
-                                                         IDatasetName, &CLSID_AggregateDatasetNameEnumImpl>;
+using AggregateDatasetEnumImpl = AggregateEnumerator<IEnumDataset, IAggregateDatasetEnumImpl,
+                                                     IDataset, &CLSID_AggregateDatasetEnumImpl>;
+using AggregateDatasetNameEnumImpl =
+    AggregateEnumerator<IEnumDatasetName, IAggregateDatasetNameEnumImpl, IDatasetName,
+                        &CLSID_AggregateDatasetNameEnumImpl>;
 
 template <>
 inline const wchar_t* AggregateDatasetEnumImpl::GetClassNameW() {

@@ -20,12 +20,14 @@ HRESULT NextDataset(Enumerator* walk, IDataset** dataset) {
 
 HRESULT FeatureClassContainerEnumImpl::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IEnumFeatureClass) return AnswerInterface(static_cast<IEnumFeatureClass*>(this), object);
+  if (riid == IID_IEnumFeatureClass)
+    return AnswerInterface(static_cast<IEnumFeatureClass*>(this), object);
   if (riid == IID_IEnumDataset) return AnswerInterface(static_cast<IEnumDataset*>(this), object);
   if (riid == IID_IFeatureClassContainerEnumImpl) {
     return AnswerInterface(static_cast<IFeatureClassContainerEnumImpl*>(this), object);
   }
-  if (riid == IID_ISupportErrorInfo) return AnswerInterface(static_cast<ISupportErrorInfo*>(this), object);
+  if (riid == IID_ISupportErrorInfo)
+    return AnswerInterface(static_cast<ISupportErrorInfo*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -35,7 +37,8 @@ HRESULT FeatureClassContainerEnumImpl::GetCLSID(CLSID* clsid) {
   return S_OK;
 }
 
-HRESULT FeatureClassContainerEnumImpl::putref_FeatureClassContainer(SHORT walkPlain, IFeatureClassContainer* container) {
+HRESULT FeatureClassContainerEnumImpl::putref_FeatureClassContainer(
+    SHORT walkPlain, IFeatureClassContainer* container) {
   walkPlain_ = walkPlain != 0;
   count_ = 0;
   position_ = 0;
@@ -76,12 +79,14 @@ HRESULT FeatureClassContainerEnumImpl::Next(IDataset** dataset) {
 
 HRESULT ObjectClassContainerEnumImpl::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IEnumObjectClass) return AnswerInterface(static_cast<IEnumObjectClass*>(this), object);
+  if (riid == IID_IEnumObjectClass)
+    return AnswerInterface(static_cast<IEnumObjectClass*>(this), object);
   if (riid == IID_IEnumDataset) return AnswerInterface(static_cast<IEnumDataset*>(this), object);
   if (riid == IID_IObjectClassContainerEnumImpl) {
     return AnswerInterface(static_cast<IObjectClassContainerEnumImpl*>(this), object);
   }
-  if (riid == IID_ISupportErrorInfo) return AnswerInterface(static_cast<ISupportErrorInfo*>(this), object);
+  if (riid == IID_ISupportErrorInfo)
+    return AnswerInterface(static_cast<ISupportErrorInfo*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -91,7 +96,8 @@ HRESULT ObjectClassContainerEnumImpl::GetCLSID(CLSID* clsid) {
   return S_OK;
 }
 
-HRESULT ObjectClassContainerEnumImpl::putref_ObjectClassContainer(IObjectClassContainer* container) {
+HRESULT ObjectClassContainerEnumImpl::putref_ObjectClassContainer(
+    IObjectClassContainer* container) {
   count_ = 0;
   position_ = 0;
   if (!container) {

@@ -14,7 +14,8 @@ HRESULT GetMetadata(IUnknown* workspace, ovixDatasetType type, BSTR name, IPrope
 
 HRESULT PutMetadata(IUnknown* workspace, ovixDatasetType type, BSTR name, IDatasetName* self,
                     IPropertySet* metadata) {
-  if (ComPtr<IWorkspaceMetadataEditImpl2> byName = QueryAs<IWorkspaceMetadataEditImpl2>(workspace)) {
+  if (ComPtr<IWorkspaceMetadataEditImpl2> byName =
+          QueryAs<IWorkspaceMetadataEditImpl2>(workspace)) {
     return byName->put_Metadata(self, metadata);
   }
   ComPtr<IWorkspaceMetadataImpl> service = QueryAs<IWorkspaceMetadataImpl>(workspace);
@@ -24,7 +25,8 @@ HRESULT PutMetadata(IUnknown* workspace, ovixDatasetType type, BSTR name, IDatas
 
 HRESULT CanEditMetadata(IUnknown* workspace, ovixDatasetType type, BSTR name, IDatasetName* self,
                         VARIANT_BOOL* can) {
-  if (ComPtr<IWorkspaceMetadataEditImpl2> byName = QueryAs<IWorkspaceMetadataEditImpl2>(workspace)) {
+  if (ComPtr<IWorkspaceMetadataEditImpl2> byName =
+          QueryAs<IWorkspaceMetadataEditImpl2>(workspace)) {
     return byName->get_CanEditMetadata(self, can);
   }
   ComPtr<IWorkspaceMetadataEditImpl> service = QueryAs<IWorkspaceMetadataEditImpl>(workspace);
@@ -32,7 +34,8 @@ HRESULT CanEditMetadata(IUnknown* workspace, ovixDatasetType type, BSTR name, ID
   return service->get_CanEditMetadata(type, name, can);
 }
 
-HRESULT GetNativeType(IUnknown* workspace, ovixDatasetType type, BSTR name, INativeType** nativeType) {
+HRESULT GetNativeType(IUnknown* workspace, ovixDatasetType type, BSTR name,
+                      INativeType** nativeType) {
   ComPtr<IWorkspaceNativeTypeInfoImpl> service = QueryAs<IWorkspaceNativeTypeInfoImpl>(workspace);
   if (!service) return S_OK;
   return service->get_NativeType(type, name, nativeType);
@@ -44,7 +47,8 @@ HRESULT GetPrivileges(IUnknown* workspace, IDatasetName* self, LONG* privileges)
   return service->get_SQLPrivileges(self, privileges);
 }
 
-HRESULT Grant(IUnknown* workspace, IDatasetName* self, BSTR user, LONG privileges, VARIANT_BOOL withGrant) {
+HRESULT Grant(IUnknown* workspace, IDatasetName* self, BSTR user, LONG privileges,
+              VARIANT_BOOL withGrant) {
   ComPtr<IWorkspaceSQLPrivilegeImpl> service = QueryAs<IWorkspaceSQLPrivilegeImpl>(workspace);
   if (!service) return E_NOINTERFACE;
   return service->Grant(self, user, privileges, static_cast<LONG>(withGrant));

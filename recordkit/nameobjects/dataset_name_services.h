@@ -20,10 +20,12 @@ HRESULT PutMetadata(IUnknown* workspace, ovixDatasetType type, BSTR name, IDatas
 // `can` is left as it was (true) when the workspace cannot answer.
 HRESULT CanEditMetadata(IUnknown* workspace, ovixDatasetType type, BSTR name, IDatasetName* self,
                         VARIANT_BOOL* can);
-HRESULT GetNativeType(IUnknown* workspace, ovixDatasetType type, BSTR name, INativeType** nativeType);
+HRESULT GetNativeType(IUnknown* workspace, ovixDatasetType type, BSTR name,
+                      INativeType** nativeType);
 
 HRESULT GetPrivileges(IUnknown* workspace, IDatasetName* self, LONG* privileges);
-HRESULT Grant(IUnknown* workspace, IDatasetName* self, BSTR user, LONG privileges, VARIANT_BOOL withGrant);
+HRESULT Grant(IUnknown* workspace, IDatasetName* self, BSTR user, LONG privileges,
+              VARIANT_BOOL withGrant);
 HRESULT Revoke(IUnknown* workspace, IDatasetName* self, BSTR user, LONG privileges);
 
 // Opens the dataset through the name's own Open and synchronises its metadata; E_FAIL when it
@@ -53,7 +55,8 @@ class MetadataServices : public IMetadata, public IMetadataEdit, public INativeT
     Key key;
     HRESULT hr = Open(&key);
     return FAILED(hr) ? hr
-                      : PutMetadata(key.workspace.get(), key.type, key.name, Self().ServiceName().get(), metadata);
+                      : PutMetadata(key.workspace.get(), key.type, key.name,
+                                    Self().ServiceName().get(), metadata);
   }
   HRESULT Synchronize(ovixMetadataSyncAction action, LONG value) override {
     return names::Synchronize(static_cast<IName*>(&Self()), action, value);
@@ -64,7 +67,8 @@ class MetadataServices : public IMetadata, public IMetadataEdit, public INativeT
     Key key;
     HRESULT hr = Open(&key);
     return FAILED(hr) ? hr
-                      : CanEditMetadata(key.workspace.get(), key.type, key.name, Self().ServiceName().get(), can);
+                      : CanEditMetadata(key.workspace.get(), key.type, key.name,
+                                        Self().ServiceName().get(), can);
   }
   // A workspace that cannot be reached gives E_FAIL rather than its own failure.
   HRESULT get_NativeType(INativeType** nativeType) override {
@@ -106,12 +110,16 @@ class PrivilegeServices : public ISQLPrivilege {
   HRESULT Grant(BSTR user, LONG privileges, VARIANT_BOOL withGrant) override {
     ComPtr<IUnknown> workspace;
     HRESULT hr = Self().OpenWorkspace(&workspace);
-    return FAILED(hr) ? hr : names::Grant(workspace.get(), Self().ServiceName().get(), user, privileges, withGrant);
+    return FAILED(hr) ? hr
+                      : names::Grant(workspace.get(), Self().ServiceName().get(), user, privileges,
+                                     withGrant);
   }
   HRESULT Revoke(BSTR user, LONG privileges) override {
     ComPtr<IUnknown> workspace;
     HRESULT hr = Self().OpenWorkspace(&workspace);
-    return FAILED(hr) ? hr : names::Revoke(workspace.get(), Self().ServiceName().get(), user, privileges);
+    return FAILED(hr)
+               ? hr
+               : names::Revoke(workspace.get(), Self().ServiceName().get(), user, privileges);
   }
 
  protected:

@@ -6,8 +6,10 @@ namespace recordkit {
 
 HRESULT DatasetTypeEnum::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IEnumDatasetType) return AnswerInterface(static_cast<IEnumDatasetType*>(this), object);
-  if (riid == IID_IEnumDatasetTypeImpl) return AnswerInterface(static_cast<IEnumDatasetTypeImpl*>(this), object);
+  if (riid == IID_IEnumDatasetType)
+    return AnswerInterface(static_cast<IEnumDatasetType*>(this), object);
+  if (riid == IID_IEnumDatasetTypeImpl)
+    return AnswerInterface(static_cast<IEnumDatasetTypeImpl*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 

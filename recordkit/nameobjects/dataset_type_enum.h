@@ -1,5 +1,5 @@
-// DatasetTypeEnum: the stock enumeration of dataset types. Its producer fills it through Add; values
-// added while it is being read are handed out when the walk reaches them.
+// DatasetTypeEnum: the stock enumeration of dataset types. Its producer fills it through Add;
+// values added while it is being read are handed out when the walk reaches them.
 #pragma once
 #include <interfaces/geodatabase/datasets.h>
 
@@ -9,7 +9,9 @@
 
 namespace recordkit {
 
-class DatasetTypeEnum final : public framework::Unknown, public IEnumDatasetType, public IEnumDatasetTypeImpl {
+class DatasetTypeEnum final : public framework::Unknown,
+                              public IEnumDatasetType,
+                              public IEnumDatasetTypeImpl {
  public:
   explicit DatasetTypeEnum(IUnknown* outer) : framework::Unknown(outer) { types_.reserve(16); }
 

@@ -31,8 +31,10 @@ HRESULT FdbFeatureClassName::InternalQueryInterface(REFIID riid, void** object) 
     return AnswerInterface(static_cast<IDatasetName2*>(this), object);
   }
   if (AnswerClassInterface(riid, workspaceName_.get(), object)) return S_OK;
-  if (riid == IID_IFeatureClassName) return AnswerInterface(static_cast<IFeatureClassName*>(this), object);
-  if (riid == IID_ITopologyClassName) return AnswerInterface(static_cast<ITopologyClassName*>(this), object);
+  if (riid == IID_IFeatureClassName)
+    return AnswerInterface(static_cast<IFeatureClassName*>(this), object);
+  if (riid == IID_ITopologyClassName)
+    return AnswerInterface(static_cast<ITopologyClassName*>(this), object);
   if (riid == IID_IPersistStream || riid == IID_IPersist) {
     return AnswerInterface(static_cast<IPersistStream*>(this), object);
   }
@@ -41,7 +43,8 @@ HRESULT FdbFeatureClassName::InternalQueryInterface(REFIID riid, void** object) 
   if (riid == IID_ISQLPrivilege && privileges_.Offered(workspaceName_.get())) {
     return AnswerInterface(static_cast<ISQLPrivilege*>(this), object);
   }
-  if (riid == IID_INativeTypeInfo) return AnswerInterface(static_cast<INativeTypeInfo*>(this), object);
+  if (riid == IID_INativeTypeInfo)
+    return AnswerInterface(static_cast<INativeTypeInfo*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -75,9 +78,10 @@ HRESULT FdbFeatureClassName::Open(IUnknown** featureClass) {
   if (!featureClass) return E_POINTER;
   *featureClass = nullptr;
   ComPtr<IUnknown> opened;
-  HRESULT hr = names::OpenNamed(featureDatasetName_ ? static_cast<IUnknown*>(featureDatasetName_.get())
-                                                    : static_cast<IUnknown*>(workspaceName_.get()),
-                                &opened);
+  HRESULT hr =
+      names::OpenNamed(featureDatasetName_ ? static_cast<IUnknown*>(featureDatasetName_.get())
+                                           : static_cast<IUnknown*>(workspaceName_.get()),
+                       &opened);
   if (FAILED(hr)) return hr;
   BString name(name_);
   ComPtr<IFeatureClass> found;
@@ -85,9 +89,11 @@ HRESULT FdbFeatureClassName::Open(IUnknown** featureClass) {
     // The first way of finding a class by name that the feature dataset offers.
     if (ComPtr<IFeatureDatasetImpl> impl = QueryAs<IFeatureDatasetImpl>(opened.get())) {
       hr = impl->get_ClassByNameRefreshSchema(name, VARIANT_FALSE, found.put());
-    } else if (ComPtr<IFeatureClassContainerEx> containerEx = QueryAs<IFeatureClassContainerEx>(opened.get())) {
+    } else if (ComPtr<IFeatureClassContainerEx> containerEx =
+                   QueryAs<IFeatureClassContainerEx>(opened.get())) {
       hr = containerEx->get_ClassByNameEx(name, found.put());
-    } else if (ComPtr<IFeatureClassContainer> classes = QueryAs<IFeatureClassContainer>(opened.get())) {
+    } else if (ComPtr<IFeatureClassContainer> classes =
+                   QueryAs<IFeatureClassContainer>(opened.get())) {
       hr = classes->get_ClassByName(name, found.put());
     } else {
       return E_FAIL;
@@ -130,10 +136,8 @@ HRESULT FdbFeatureClassName::putref_ControllerName(IDatasetName* name) {
   HRESULT hr = name->get_Type(&type);
   if (FAILED(hr)) return hr;
   switch (type) {
-    case ovixDatasetTypeFeatureDataset:
-      return putref_FeatureDatasetName(name);
-    case ovixDatasetTypeTopology:
-      return putref_TopologyName(QueryAs<ITopologyName>(name).get());
+    case ovixDatasetTypeFeatureDataset: return putref_FeatureDatasetName(name);
+    case ovixDatasetTypeTopology: return putref_TopologyName(QueryAs<ITopologyName>(name).get());
     case ovixDatasetTypeControllerDataset:
       if (!controllers_) {
         hr = ZyqCreateInstance(CLSID_Set, nullptr, CLSCTX_ALL, IID_ISet, controllers_.put_void());
@@ -142,7 +146,8 @@ HRESULT FdbFeatureClassName::putref_ControllerName(IDatasetName* name) {
       controllers_->Add(name);
       return S_OK;
     default:
-      return recordkitlib::RecordkitUtil::ChainError(GDB_E_UNKNOWN_CONTROLLER_TYPE, IID_IDatasetName2);
+      return recordkitlib::RecordkitUtil::ChainError(GDB_E_UNKNOWN_CONTROLLER_TYPE,
+                                                     IID_IDatasetName2);
   }
 }
 
@@ -156,25 +161,29 @@ HRESULT FdbFeatureClassName::get_ControllerNames(ovixDatasetType type, IEnumData
         if (featureDatasetName_) found.push_back(featureDatasetName_);
         break;
       case ovixDatasetTypeTopology:
-        if (ComPtr<IDatasetName> topology = QueryAs<IDatasetName>(topologyName_.get())) found.push_back(topology);
+        if (ComPtr<IDatasetName> topology = QueryAs<IDatasetName>(topologyName_.get()))
+          found.push_back(topology);
         break;
       case ovixDatasetTypeControllerDataset: {
         if (!controllers_) return S_OK;
         controllers_->Reset();
         ComPtr<IUnknown> member;
         while (controllers_->Next(member.put()) == S_OK) {
-          if (ComPtr<IDatasetName> controller = QueryAs<IDatasetName>(member.get())) found.push_back(controller);
+          if (ComPtr<IDatasetName> controller = QueryAs<IDatasetName>(member.get()))
+            found.push_back(controller);
         }
         break;
       }
       default:
-        return recordkitlib::RecordkitUtil::ChainError(GDB_E_UNKNOWN_CONTROLLER_TYPE, IID_IDatasetName2);
+        return recordkitlib::RecordkitUtil::ChainError(GDB_E_UNKNOWN_CONTROLLER_TYPE,
+                                                       IID_IDatasetName2);
     }
     framework::BaseArray<IDatasetName*> items(static_cast<int>(found.size()));
     for (const ComPtr<IDatasetName>& name : found) {
       if (!items.Insert(name.get())) return E_OUTOFMEMORY;
     }
-    return framework::SimpleEnumerator<IEnumDatasetName, IDatasetName>::Create(nullptr, items, true, names);
+    return framework::SimpleEnumerator<IEnumDatasetName, IDatasetName>::Create(nullptr, items, true,
+                                                                               names);
   });
 }
 

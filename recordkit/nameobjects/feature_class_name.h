@@ -52,7 +52,9 @@ class FdbFeatureClassName final : public framework::Unknown,
   HRESULT put_ShapeType(ovixGeometryType type) override;
   HRESULT get_FeatureType(ovixFeatureType* type) override;
   HRESULT put_FeatureType(ovixFeatureType type) override;
-  HRESULT get_FeatureDatasetName(IDatasetName** name) override { return featureDatasetName_.CopyTo(name); }
+  HRESULT get_FeatureDatasetName(IDatasetName** name) override {
+    return featureDatasetName_.CopyTo(name);
+  }
   // Takes the feature dataset's workspace name as its own; null drops both.
   HRESULT putref_FeatureDatasetName(IDatasetName* name) override;
   HRESULT get_ShapeFieldName(BSTR* name) override { return names::CopyOut(shapeFieldName_, name); }

@@ -14,8 +14,8 @@ constexpr SHORT kVersion = 1;
 
 // A new aggregate of dataset-name enumerations.
 HRESULT NewAggregate(ComPtr<IAggregateDatasetNameEnumImpl>* aggregate) {
-  return ZyqCreateInstance(CLSID_AggregateDatasetNameEnumImpl, nullptr, CLSCTX_ALL, IID_IAggregateDatasetNameEnumImpl,
-                           aggregate->put_void());
+  return ZyqCreateInstance(CLSID_AggregateDatasetNameEnumImpl, nullptr, CLSCTX_ALL,
+                           IID_IAggregateDatasetNameEnumImpl, aggregate->put_void());
 }
 
 HRESULT HandOut(IAggregateDatasetNameEnumImpl* aggregate, IEnumDatasetName** names) {
@@ -34,7 +34,8 @@ HRESULT FdbFeatureDatasetName::InternalQueryInterface(REFIID riid, void** object
   if (riid == IID_IFeatureDatasetName || riid == IID_IFeatureDatasetName2) {
     return AnswerInterface(static_cast<IFeatureDatasetName2*>(this), object);
   }
-  if (riid == IID_IDatasetContainerName) return AnswerInterface(static_cast<IDatasetContainerName*>(this), object);
+  if (riid == IID_IDatasetContainerName)
+    return AnswerInterface(static_cast<IDatasetContainerName*>(this), object);
   if (riid == IID_IFeatureDatasetNameImpl) {
     return AnswerInterface(static_cast<IFeatureDatasetNameImpl*>(this), object);
   }
@@ -46,7 +47,8 @@ HRESULT FdbFeatureDatasetName::InternalQueryInterface(REFIID riid, void** object
   if (riid == IID_ISQLPrivilege && privileges_.Offered(workspaceName_.get())) {
     return AnswerInterface(static_cast<ISQLPrivilege*>(this), object);
   }
-  if (riid == IID_INativeTypeInfo) return AnswerInterface(static_cast<INativeTypeInfo*>(this), object);
+  if (riid == IID_INativeTypeInfo)
+    return AnswerInterface(static_cast<INativeTypeInfo*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -69,7 +71,8 @@ HRESULT FdbFeatureDatasetName::get_Type(ovixDatasetType* type) {
   return S_OK;
 }
 
-HRESULT FdbFeatureDatasetName::Members(HRESULT (IFeatureWorkspaceImpl::*list)(IDatasetName*, IEnumDatasetName**),
+HRESULT FdbFeatureDatasetName::Members(HRESULT (IFeatureWorkspaceImpl::*list)(IDatasetName*,
+                                                                              IEnumDatasetName**),
                                        IEnumDatasetName** names) {
   if (!names) return E_POINTER;
   *names = nullptr;
@@ -103,7 +106,8 @@ HRESULT FdbFeatureDatasetName::get_TopologyNames(IEnumDatasetName** names) {
   ComPtr<IUnknown> workspace;
   HRESULT hr = OpenWorkspace(&workspace);
   if (FAILED(hr)) return hr;
-  ComPtr<IFeatureWorkspaceTopologyImpl> listing = QueryAs<IFeatureWorkspaceTopologyImpl>(workspace.get());
+  ComPtr<IFeatureWorkspaceTopologyImpl> listing =
+      QueryAs<IFeatureWorkspaceTopologyImpl>(workspace.get());
   if (!listing) return S_OK;
   return listing->get_TopologyNames(Self(), names);
 }
@@ -121,12 +125,13 @@ HRESULT FdbFeatureDatasetName::get_SubsetNames(IEnumDatasetName** names) {
   if (catalog != VARIANT_FALSE) {
     // The item catalog records the members under the feature dataset.
     ComPtr<ICatalogDatasetEnumImpl> members;
-    hr = ZyqCreateInstance(CLSID_CatalogDatasetEnum, nullptr, CLSCTX_ALL, IID_ICatalogDatasetEnumImpl,
-                           members.put_void());
+    hr = ZyqCreateInstance(CLSID_CatalogDatasetEnum, nullptr, CLSCTX_ALL,
+                           IID_ICatalogDatasetEnumImpl, members.put_void());
     if (FAILED(hr)) return hr;
     ComPtr<IWorkspace> opened = QueryAs<IWorkspace>(workspace.get());
     if (!opened) return E_NOINTERFACE;
-    if (FAILED(hr = members->Init(opened.get(), static_cast<ovixDatasetType>(-1), Self()))) return hr;
+    if (FAILED(hr = members->Init(opened.get(), static_cast<ovixDatasetType>(-1), Self())))
+      return hr;
     return members->QueryInterface(IID_IEnumDatasetName, reinterpret_cast<void**>(names));
   }
   const MemberGetter kinds[] = {&FdbFeatureDatasetName::get_FeatureClassNames,
@@ -151,27 +156,24 @@ HRESULT FdbFeatureDatasetName::get_DatasetNames(ovixDatasetType type, IEnumDatas
   if (!names) return E_POINTER;
   *names = nullptr;
   switch (type) {
-    case ovixDatasetTypeFeatureClass:
-      return get_FeatureClassNames(names);
-    case ovixDatasetTypeGeometricNetwork:
-      return get_GeometricNetworkNames(names);
-    case ovixDatasetTypeTopology:
-      return get_TopologyNames(names);
-    case ovixDatasetTypeTable:
-      return get_TableNames(names);
-    case ovixDatasetTypeRelationshipClass:
-      return get_RelationshipClassNames(names);
-    default:
-      break;
+    case ovixDatasetTypeFeatureClass: return get_FeatureClassNames(names);
+    case ovixDatasetTypeGeometricNetwork: return get_GeometricNetworkNames(names);
+    case ovixDatasetTypeTopology: return get_TopologyNames(names);
+    case ovixDatasetTypeTable: return get_TableNames(names);
+    case ovixDatasetTypeRelationshipClass: return get_RelationshipClassNames(names);
+    default: break;
   }
   ComPtr<IUnknown> workspace;
   HRESULT hr = OpenWorkspace(&workspace);
   if (FAILED(hr)) return hr;
-  ComPtr<IWorkspaceExtensionManagerImpl> extensions = QueryAs<IWorkspaceExtensionManagerImpl>(workspace.get());
+  ComPtr<IWorkspaceExtensionManagerImpl> extensions =
+      QueryAs<IWorkspaceExtensionManagerImpl>(workspace.get());
   if (!extensions) return S_OK;
   ComPtr<IWorkspaceExtension> extension;
-  if (FAILED(hr = extensions->get_ExtensionDatasetByType(type, VARIANT_TRUE, extension.put()))) return hr;
-  ComPtr<IWorkspaceDatasetExtension> datasets = QueryAs<IWorkspaceDatasetExtension>(extension.get());
+  if (FAILED(hr = extensions->get_ExtensionDatasetByType(type, VARIANT_TRUE, extension.put())))
+    return hr;
+  ComPtr<IWorkspaceDatasetExtension> datasets =
+      QueryAs<IWorkspaceDatasetExtension>(extension.get());
   if (!datasets) return S_OK;
   return datasets->get_DatasetNames(type, Self(), names);
 }
@@ -184,17 +186,22 @@ HRESULT FdbFeatureDatasetName::get_ExtensionDatasetNames(IEnumDatasetName** name
   if (FAILED(hr)) return hr;
   ComPtr<IUnknown> workspace;
   if (FAILED(hr = OpenWorkspace(&workspace))) return hr;
-  if (ComPtr<IWorkspaceExtensionManagerImpl> extensions = QueryAs<IWorkspaceExtensionManagerImpl>(workspace.get())) {
+  if (ComPtr<IWorkspaceExtensionManagerImpl> extensions =
+          QueryAs<IWorkspaceExtensionManagerImpl>(workspace.get())) {
     LONG count = 0;
-    if (FAILED(hr = extensions->get_ExtensionCountEx(VARIANT_TRUE, VARIANT_TRUE, &count))) return hr;
+    if (FAILED(hr = extensions->get_ExtensionCountEx(VARIANT_TRUE, VARIANT_TRUE, &count)))
+      return hr;
     for (LONG i = 0; i < count; ++i) {
       ComPtr<IWorkspaceExtension> extension;
-      if (FAILED(hr = extensions->get_ExtensionEx(i, VARIANT_TRUE, VARIANT_TRUE, extension.put()))) return hr;
+      if (FAILED(hr = extensions->get_ExtensionEx(i, VARIANT_TRUE, VARIANT_TRUE, extension.put())))
+        return hr;
       // An extension that keeps no datasets of its own adds nothing.
-      ComPtr<IWorkspaceDatasetExtension> datasets = QueryAs<IWorkspaceDatasetExtension>(extension.get());
+      ComPtr<IWorkspaceDatasetExtension> datasets =
+          QueryAs<IWorkspaceDatasetExtension>(extension.get());
       if (!datasets) continue;
       ComPtr<IEnumDatasetName> kept;
-      if (FAILED(hr = datasets->get_DatasetNames(ovixDatasetTypeAny, Self(), kept.put()))) return hr;
+      if (FAILED(hr = datasets->get_DatasetNames(ovixDatasetTypeAny, Self(), kept.put())))
+        return hr;
       if (kept && FAILED(hr = aggregate->AddEnumerator(kept.get()))) return hr;
     }
   }

@@ -51,8 +51,12 @@ class FdbFeatureDatasetName final : public framework::Unknown,
   HRESULT get_DatasetNames(ovixDatasetType type, IEnumDatasetName** names) override;
 
   // IFeatureDatasetNameImpl
-  HRESULT get_FeatureClassCategory(BSTR* category) override { return names::CopyOut(classCategory_, category); }
-  HRESULT put_FeatureClassCategory(BSTR category) override { return names::Assign(&classCategory_, category); }
+  HRESULT get_FeatureClassCategory(BSTR* category) override {
+    return names::CopyOut(classCategory_, category);
+  }
+  HRESULT put_FeatureClassCategory(BSTR category) override {
+    return names::Assign(&classCategory_, category);
+  }
   HRESULT get_IsVirtual(VARIANT_BOOL* isVirtual) override;
   HRESULT put_IsVirtual(VARIANT_BOOL isVirtual) override;
   HRESULT get_ExtensionDatasetNames(IEnumDatasetName** names) override;
@@ -66,7 +70,9 @@ class FdbFeatureDatasetName final : public framework::Unknown,
   HRESULT GetSizeMax(ULARGE_INTEGER*) override { return S_OK; }
 
   // What the privilege and metadata services ask of the name.
-  HRESULT OpenWorkspace(ComPtr<IUnknown>* workspace) { return names::OpenWorkspace(workspaceName_.get(), workspace); }
+  HRESULT OpenWorkspace(ComPtr<IUnknown>* workspace) {
+    return names::OpenWorkspace(workspaceName_.get(), workspace);
+  }
   HRESULT MetadataKey(IUnknown* workspace, ovixDatasetType* type, BSTR* name);
   ComPtr<IDatasetName> ServiceName() { return ComPtr<IDatasetName>(Self()); }
 

@@ -17,13 +17,15 @@ HRESULT FdbGeometricNetworkName::InternalQueryInterface(REFIID riid, void** obje
   if (!object) return E_POINTER;
   if (riid == IID_IName) return AnswerInterface(static_cast<IName*>(this), object);
   if (riid == IID_IDatasetName) return AnswerInterface(static_cast<IDatasetName*>(this), object);
-  if (riid == IID_IGeometricNetworkName) return AnswerInterface(static_cast<IGeometricNetworkName*>(this), object);
+  if (riid == IID_IGeometricNetworkName)
+    return AnswerInterface(static_cast<IGeometricNetworkName*>(this), object);
   if (riid == IID_IPersistStream || riid == IID_IPersist) {
     return AnswerInterface(static_cast<IPersistStream*>(this), object);
   }
   if (riid == IID_IMetadata) return AnswerInterface(static_cast<IMetadata*>(this), object);
   if (riid == IID_IMetadataEdit) return AnswerInterface(static_cast<IMetadataEdit*>(this), object);
-  if (riid == IID_INativeTypeInfo) return AnswerInterface(static_cast<INativeTypeInfo*>(this), object);
+  if (riid == IID_INativeTypeInfo)
+    return AnswerInterface(static_cast<INativeTypeInfo*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -81,7 +83,8 @@ HRESULT FdbGeometricNetworkName::Load(IStream* stream) {
     if (FAILED(hr = LoadObject(featureDatasetName_.put(), IID_IDatasetName, stream))) return hr;
     workspaceName_.reset();
     // A stream that held no feature dataset name leaves the name without a workspace name.
-    return featureDatasetName_ ? featureDatasetName_->get_WorkspaceName(workspaceName_.put()) : S_OK;
+    return featureDatasetName_ ? featureDatasetName_->get_WorkspaceName(workspaceName_.put())
+                               : S_OK;
   });
 }
 

@@ -36,7 +36,9 @@ class FdbGeometricNetworkName final : public framework::Unknown,
   HRESULT putref_WorkspaceName(IWorkspaceName* name) override;
 
   // IGeometricNetworkName
-  HRESULT get_FeatureDatasetName(IDatasetName** name) override { return featureDatasetName_.CopyTo(name); }
+  HRESULT get_FeatureDatasetName(IDatasetName** name) override {
+    return featureDatasetName_.CopyTo(name);
+  }
   HRESULT putref_FeatureDatasetName(IDatasetName* name) override;
 
   // IPersistStream. Form: version 1, the name, name string and category, and the feature dataset
@@ -48,9 +50,13 @@ class FdbGeometricNetworkName final : public framework::Unknown,
   HRESULT GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
 
   // What the metadata services ask of the name.
-  HRESULT OpenWorkspace(ComPtr<IUnknown>* workspace) { return names::OpenWorkspace(workspaceName_.get(), workspace); }
+  HRESULT OpenWorkspace(ComPtr<IUnknown>* workspace) {
+    return names::OpenWorkspace(workspaceName_.get(), workspace);
+  }
   HRESULT MetadataKey(IUnknown* workspace, ovixDatasetType* type, BSTR* name);
-  ComPtr<IDatasetName> ServiceName() { return ComPtr<IDatasetName>(static_cast<IDatasetName*>(this)); }
+  ComPtr<IDatasetName> ServiceName() {
+    return ComPtr<IDatasetName>(static_cast<IDatasetName*>(this));
+  }
 
  private:
   ComPtr<IDatasetName> featureDatasetName_;

@@ -31,12 +31,13 @@ HRESULT CopyPropertySet(IPropertySet* source, ComPtr<IPropertySet>* copy) {
 
 bool IsRegisteredWorkspaceFactory(REFCLSID clsid) {
   ComPtr<ICatInformation> categories;
-  if (FAILED(CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER, IID_ICatInformation,
-                              categories.put_void())) ||
+  if (FAILED(CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_ICatInformation, categories.put_void())) ||
       !categories) {
     return false;
   }
-  return categories->IsClassOfCategories(clsid, 1, &CATID_WorkspaceFactory, static_cast<ULONG>(-1), nullptr) == S_OK;
+  return categories->IsClassOfCategories(clsid, 1, &CATID_WorkspaceFactory, static_cast<ULONG>(-1),
+                                         nullptr) == S_OK;
 }
 
 HRESULT CreateWorkspaceFactory(REFCLSID clsid, ComPtr<IWorkspaceFactory>* factory) {
@@ -52,21 +53,24 @@ HRESULT OpenNamed(IUnknown* name, ComPtr<IUnknown>* opened) {
   return opener->Open(opened->put());
 }
 
-HRESULT OpenWorkspace(IWorkspaceName* name, ComPtr<IUnknown>* workspace) { return OpenNamed(name, workspace); }
+HRESULT OpenWorkspace(IWorkspaceName* name, ComPtr<IUnknown>* workspace) {
+  return OpenNamed(name, workspace);
+}
 
 HRESULT HandOutOpened(IUnknown* found, IUnknown** out) {
   if (!found) return E_FAIL;
   return found->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(out));
 }
 
-HRESULT PlainMetadataKey(ovixDatasetType datasetType, const String& datasetName, ovixDatasetType* type, BSTR* name) {
+HRESULT PlainMetadataKey(ovixDatasetType datasetType, const String& datasetName,
+                         ovixDatasetType* type, BSTR* name) {
   *type = datasetType;
   *name = SysAllocString(datasetName.c_str());
   return *name ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT HoldFeatureDatasetName(IDatasetName* name, ComPtr<IDatasetName>* dataset, ComPtr<IWorkspaceName>* workspace,
-                               bool* workspaceChanged) {
+HRESULT HoldFeatureDatasetName(IDatasetName* name, ComPtr<IDatasetName>* dataset,
+                               ComPtr<IWorkspaceName>* workspace, bool* workspaceChanged) {
   ComPtr<IWorkspaceName> given;
   if (name) {
     HRESULT hr = name->get_WorkspaceName(given.put());

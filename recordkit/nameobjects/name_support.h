@@ -37,13 +37,14 @@ HRESULT OpenWorkspace(IWorkspaceName* name, ComPtr<IUnknown>* workspace);
 HRESULT HandOutOpened(IUnknown* found, IUnknown** out);
 // The metadata key of a dataset that its workspace keeps under its plain name: the type given and
 // a copy of the name.
-HRESULT PlainMetadataKey(ovixDatasetType datasetType, const String& datasetName, ovixDatasetType* type, BSTR* name);
+HRESULT PlainMetadataKey(ovixDatasetType datasetType, const String& datasetName,
+                         ovixDatasetType* type, BSTR* name);
 
 // Holds a feature dataset's name and the workspace name it gives (null drops both); a failure to
 // get the workspace name changes nothing. `workspaceChanged` tells whether another workspace name
 // is now held.
-HRESULT HoldFeatureDatasetName(IDatasetName* name, ComPtr<IDatasetName>* dataset, ComPtr<IWorkspaceName>* workspace,
-                               bool* workspaceChanged);
+HRESULT HoldFeatureDatasetName(IDatasetName* name, ComPtr<IDatasetName>* dataset,
+                               ComPtr<IWorkspaceName>* workspace, bool* workspaceChanged);
 
 // Whether a name offers an interface that depends on its workspace name's type. The first request
 // decides for the object's life, so that the object's answers to QueryInterface never change.

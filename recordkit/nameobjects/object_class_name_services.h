@@ -24,17 +24,25 @@ class ObjectClassNameServices : public IDatasetNameFileStat,
                                 public IModelInfo {
  public:
   // IDatasetNameFileStat
-  HRESULT put_StatTime(ovixDatasetFileStatTimeMode mode, LONG time) override { return stat_.PutTime(mode, time); }
-  HRESULT get_StatTime(ovixDatasetFileStatTimeMode mode, LONG* time) override { return stat_.GetTime(mode, time); }
+  HRESULT put_StatTime(ovixDatasetFileStatTimeMode mode, LONG time) override {
+    return stat_.PutTime(mode, time);
+  }
+  HRESULT get_StatTime(ovixDatasetFileStatTimeMode mode, LONG* time) override {
+    return stat_.GetTime(mode, time);
+  }
   HRESULT put_StatSize(LONG size) override { return stat_.PutSize(size); }
   HRESULT get_StatSize(LONG* size) override { return stat_.GetSize(size); }
   HRESULT put_StatMode(ovixDatasetFileStatAccessMode mode) override { return stat_.PutMode(mode); }
   HRESULT get_StatMode(ovixDatasetFileStatAccessMode* mode) override { return stat_.GetMode(mode); }
 
   // IObjectClassName, IObjectClassNameImpl, IModelInfo
-  HRESULT get_ObjectClassID(LONG* id) override { return classInfo_.ObjectClassID(Opener(), Self()->ClassKey(), id); }
+  HRESULT get_ObjectClassID(LONG* id) override {
+    return classInfo_.ObjectClassID(Opener(), Self()->ClassKey(), id);
+  }
   HRESULT put_ObjectClassID(LONG id) override { return classInfo_.PutObjectClassID(id); }
-  HRESULT get_ModelName(BSTR* name) override { return classInfo_.ModelName(Opener(), Self()->ClassKey(), name); }
+  HRESULT get_ModelName(BSTR* name) override {
+    return classInfo_.ModelName(Opener(), Self()->ClassKey(), name);
+  }
   HRESULT put_ModelName(BSTR name) override { return classInfo_.PutModelName(name); }
 
  protected:

@@ -16,12 +16,17 @@ BString CopyOf(const wchar_t* text) {
 
 }  // namespace
 
-SchemaLockInfoImpl::SchemaLockInfoImpl(ovixSchemaLock type, const wchar_t* userName, const wchar_t* tableName)
-    : framework::Unknown(nullptr), type_(type), userName_(CopyOf(userName)), tableName_(CopyOf(tableName)) {}
+SchemaLockInfoImpl::SchemaLockInfoImpl(ovixSchemaLock type, const wchar_t* userName,
+                                       const wchar_t* tableName)
+    : framework::Unknown(nullptr),
+      type_(type),
+      userName_(CopyOf(userName)),
+      tableName_(CopyOf(tableName)) {}
 
 HRESULT SchemaLockInfoImpl::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_ISchemaLockInfo) return AnswerInterface(static_cast<ISchemaLockInfo*>(this), object);
+  if (riid == IID_ISchemaLockInfo)
+    return AnswerInterface(static_cast<ISchemaLockInfo*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -45,7 +50,8 @@ HRESULT SchemaLockInfoImpl::get_TableName(BSTR* name) {
 
 HRESULT SchemaLockEnumImpl::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IEnumSchemaLockInfo) return AnswerInterface(static_cast<IEnumSchemaLockInfo*>(this), object);
+  if (riid == IID_IEnumSchemaLockInfo)
+    return AnswerInterface(static_cast<IEnumSchemaLockInfo*>(this), object);
   if (riid == IID_IEnumSchemaLockInfoImpl) {
     return AnswerInterface(static_cast<IEnumSchemaLockInfoImpl*>(this), object);
   }
@@ -65,11 +71,13 @@ HRESULT SchemaLockEnumImpl::Next(ISchemaLockInfo** info) {
   return records_[position_++].CopyTo(info);
 }
 
-HRESULT SchemaLockEnumImpl::AddBasic(ovixSchemaLock type, const wchar_t* userName, const wchar_t* tableName) {
+HRESULT SchemaLockEnumImpl::AddBasic(ovixSchemaLock type, const wchar_t* userName,
+                                     const wchar_t* tableName) {
   // Nothing is added when the record or the room for it cannot be had.
   return Guarded([&] {
     records_.reserve(records_.size() + 1);
-    records_.push_back(ComPtr<ISchemaLockInfo>::Adopt(new SchemaLockInfoImpl(type, userName, tableName)));
+    records_.push_back(
+        ComPtr<ISchemaLockInfo>::Adopt(new SchemaLockInfoImpl(type, userName, tableName)));
     return S_OK;
   });
 }

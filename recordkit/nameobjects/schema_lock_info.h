@@ -31,7 +31,9 @@ class SchemaLockInfoImpl final : public framework::Unknown, public ISchemaLockIn
   BString tableName_;
 };
 
-class SchemaLockEnumImpl final : public framework::Unknown, public IEnumSchemaLockInfo, public IEnumSchemaLockInfoImpl {
+class SchemaLockEnumImpl final : public framework::Unknown,
+                                 public IEnumSchemaLockInfo,
+                                 public IEnumSchemaLockInfoImpl {
  public:
   explicit SchemaLockEnumImpl(IUnknown* outer) : framework::Unknown(outer) { records_.reserve(16); }
 

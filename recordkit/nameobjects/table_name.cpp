@@ -23,7 +23,8 @@ HRESULT FdbTableName::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_ISQLPrivilege && privileges_.Offered(WorkspaceNameHeld())) {
     return AnswerInterface(static_cast<ISQLPrivilege*>(this), object);
   }
-  if (riid == IID_INativeTypeInfo) return AnswerInterface(static_cast<INativeTypeInfo*>(this), object);
+  if (riid == IID_INativeTypeInfo)
+    return AnswerInterface(static_cast<INativeTypeInfo*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 

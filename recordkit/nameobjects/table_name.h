@@ -35,9 +35,13 @@ class FdbTableName final : public framework::Unknown,
   HRESULT GetClassID(CLSID* clsid) override;
 
   // What the object-class, privilege and metadata services ask of the name.
-  HRESULT OpenWorkspace(ComPtr<IUnknown>* workspace) { return names::OpenWorkspace(WorkspaceNameHeld(), workspace); }
+  HRESULT OpenWorkspace(ComPtr<IUnknown>* workspace) {
+    return names::OpenWorkspace(WorkspaceNameHeld(), workspace);
+  }
   HRESULT MetadataKey(IUnknown* workspace, ovixDatasetType* type, BSTR* name);
-  ComPtr<IDatasetName> ServiceName() { return ComPtr<IDatasetName>(static_cast<IDatasetName*>(this)); }
+  ComPtr<IDatasetName> ServiceName() {
+    return ComPtr<IDatasetName>(static_cast<IDatasetName*>(this));
+  }
   BString ClassKey() const { return BString(Name().c_str()); }
 
  protected:

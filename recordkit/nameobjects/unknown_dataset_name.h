@@ -9,7 +9,8 @@
 
 namespace recordkit {
 
-class FdbUnknownDatasetName final : public framework::Unknown, public recordkitlib::FdbDatasetNameBase<IDatasetName> {
+class FdbUnknownDatasetName final : public framework::Unknown,
+                                    public recordkitlib::FdbDatasetNameBase<IDatasetName> {
  public:
   explicit FdbUnknownDatasetName(IUnknown* outer) : framework::Unknown(outer) {}
 

@@ -34,7 +34,8 @@ HRESULT WorkspaceCache::Add(IWorkspace* workspace) {
 int WorkspaceCache::Locate(IPropertySet* properties) {
   for (size_t i = 0; i < entries_.size(); ++i) {
     VARIANT_BOOL connected = VARIANT_FALSE;
-    if (SUCCEEDED(entries_[i]->IsConnectedAs(properties, &connected)) && connected != VARIANT_FALSE) {
+    if (SUCCEEDED(entries_[i]->IsConnectedAs(properties, &connected)) &&
+        connected != VARIANT_FALSE) {
       return static_cast<int>(i);
     }
   }
@@ -57,7 +58,8 @@ HRESULT WorkspaceCache::Search(IPropertySet* properties, IWorkspace** workspace)
   *workspace = nullptr;
   int at = Locate(properties);
   if (at < 0) return S_FALSE;
-  return entries_[static_cast<size_t>(at)]->QueryInterface(IID_IWorkspace, reinterpret_cast<void**>(workspace));
+  return entries_[static_cast<size_t>(at)]->QueryInterface(IID_IWorkspace,
+                                                           reinterpret_cast<void**>(workspace));
 }
 
 HRESULT WorkspaceCache::get_Count(LONG* count) {
@@ -70,7 +72,8 @@ HRESULT WorkspaceCache::get_Workspace(LONG index, IWorkspace** workspace) {
   if (!workspace) return E_POINTER;
   *workspace = nullptr;
   if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return GDB_E_INDEX_OUT_OF_RANGE;
-  return entries_[static_cast<size_t>(index)]->QueryInterface(IID_IWorkspace, reinterpret_cast<void**>(workspace));
+  return entries_[static_cast<size_t>(index)]->QueryInterface(IID_IWorkspace,
+                                                              reinterpret_cast<void**>(workspace));
 }
 
 }  // namespace recordkit

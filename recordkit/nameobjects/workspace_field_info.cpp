@@ -6,7 +6,8 @@ namespace recordkit {
 
 HRESULT WorkspaceFieldInfo::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IWorkspaceFieldInfo) return AnswerInterface(static_cast<IWorkspaceFieldInfo*>(this), object);
+  if (riid == IID_IWorkspaceFieldInfo)
+    return AnswerInterface(static_cast<IWorkspaceFieldInfo*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 

@@ -12,7 +12,8 @@ namespace recordkit {
 
 class WorkspaceFieldInfo final : public framework::Unknown, public IWorkspaceFieldInfo {
  public:
-  explicit WorkspaceFieldInfo(IUnknown* outer) : framework::Unknown(outer), name_(L""), alias_(L"") {}
+  explicit WorkspaceFieldInfo(IUnknown* outer)
+      : framework::Unknown(outer), name_(L""), alias_(L"") {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;

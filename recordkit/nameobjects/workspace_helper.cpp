@@ -4,8 +4,10 @@ namespace recordkit {
 
 HRESULT WorkspaceHelper::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IWorkspaceHelper) return AnswerInterface(static_cast<IWorkspaceHelper*>(this), object);
-  if (riid == IID_IWorkspaceHelperImpl) return AnswerInterface(static_cast<IWorkspaceHelperImpl*>(this), object);
+  if (riid == IID_IWorkspaceHelper)
+    return AnswerInterface(static_cast<IWorkspaceHelper*>(this), object);
+  if (riid == IID_IWorkspaceHelperImpl)
+    return AnswerInterface(static_cast<IWorkspaceHelperImpl*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -33,7 +35,8 @@ HRESULT WorkspaceHelper::Init(IWorkspace* workspace, IWorkspaceExtension* extens
 }
 
 HRESULT WorkspaceHelper::Shutdown() {
-  if (ComPtr<IWorkspaceExtensionControl> control = QueryAs<IWorkspaceExtensionControl>(extension_.get())) {
+  if (ComPtr<IWorkspaceExtensionControl> control =
+          QueryAs<IWorkspaceExtensionControl>(extension_.get())) {
     control->Shutdown();
   }
   extension_.reset();

@@ -10,7 +10,9 @@
 
 namespace recordkit {
 
-class WorkspaceHelper final : public framework::Unknown, public IWorkspaceHelper, public IWorkspaceHelperImpl {
+class WorkspaceHelper final : public framework::Unknown,
+                              public IWorkspaceHelper,
+                              public IWorkspaceHelperImpl {
  public:
   explicit WorkspaceHelper(IUnknown* outer) : framework::Unknown(outer) {}
 
@@ -23,7 +25,9 @@ class WorkspaceHelper final : public framework::Unknown, public IWorkspaceHelper
   // The extension must answer IWorkspaceExtensionControl; its Init failing leaves the helper with
   // the workspace and no extension.
   HRESULT Init(IWorkspace* workspace, IWorkspaceExtension* extension) override;
-  HRESULT get_Extension(IWorkspaceExtension** extension) override { return extension_.CopyTo(extension); }
+  HRESULT get_Extension(IWorkspaceExtension** extension) override {
+    return extension_.CopyTo(extension);
+  }
   // Shuts the extension down (its answer is not consulted) and forgets both.
   HRESULT Shutdown() override;
 

@@ -4,7 +4,8 @@ namespace recordkit {
 
 HRESULT WorkspaceItemInfo::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IWorkspaceItemInfo) return AnswerInterface(static_cast<IWorkspaceItemInfo*>(this), object);
+  if (riid == IID_IWorkspaceItemInfo)
+    return AnswerInterface(static_cast<IWorkspaceItemInfo*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 

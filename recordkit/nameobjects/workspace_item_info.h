@@ -27,9 +27,15 @@ class WorkspaceItemInfo final : public framework::Unknown, public IWorkspaceItem
   HRESULT put_Name(BSTR name) override { return names::Assign(&name_, name); }
   HRESULT get_Alias(BSTR* alias) override { return names::CopyOut(alias_, alias); }
   HRESULT put_Alias(BSTR alias) override { return names::Assign(&alias_, alias); }
-  HRESULT get_DefinitionQuery(BSTR* query) override { return names::CopyOut(definitionQuery_, query); }
-  HRESULT put_DefinitionQuery(BSTR query) override { return names::Assign(&definitionQuery_, query); }
-  HRESULT get_FieldInfos(IWorkspaceFieldInfos** infos) override { return fieldInfos_.CopyTo(infos); }
+  HRESULT get_DefinitionQuery(BSTR* query) override {
+    return names::CopyOut(definitionQuery_, query);
+  }
+  HRESULT put_DefinitionQuery(BSTR query) override {
+    return names::Assign(&definitionQuery_, query);
+  }
+  HRESULT get_FieldInfos(IWorkspaceFieldInfos** infos) override {
+    return fieldInfos_.CopyTo(infos);
+  }
   HRESULT putref_FieldInfos(IWorkspaceFieldInfos* infos) override;
   HRESULT get_IName(IName** name) override { return nameObject_.CopyTo(name); }
   HRESULT putref_IName(IName* name) override;

@@ -95,7 +95,8 @@ HRESULT WorkspaceItemToNameMap::Listing(const TextTable& table, bool keys, IEnum
     holder = ComPtr<IUnknown>::Adopt(listing->NonDelegatingUnknown());
     HRESULT hr = S_OK;
     table.ForEach([&](const TextTable::Entry& entry) {
-      if (SUCCEEDED(hr)) hr = keys ? listing->Add(BString(entry.key).get()) : listing->Add(entry.value.get());
+      if (SUCCEEDED(hr))
+        hr = keys ? listing->Add(BString(entry.key).get()) : listing->Add(entry.value.get());
     });
     if (FAILED(hr)) return hr;
     return holder->QueryInterface(IID_IEnumBSTR, reinterpret_cast<void**>(out));
@@ -104,7 +105,9 @@ HRESULT WorkspaceItemToNameMap::Listing(const TextTable& table, bool keys, IEnum
 
 HRESULT WorkspaceItemToNameMap::GetKeys(IEnumBSTR** keys) { return Listing(keys_, true, keys); }
 
-HRESULT WorkspaceItemToNameMap::GetNames(IEnumBSTR** names) { return Listing(names_, false, names); }
+HRESULT WorkspaceItemToNameMap::GetNames(IEnumBSTR** names) {
+  return Listing(names_, false, names);
+}
 
 HRESULT WorkspaceItemToNameMap::GetWorkspaceItemInfo(BSTR key, IWorkspaceItemInfo** info) {
   if (Empty(key)) return E_INVALIDARG;
@@ -133,7 +136,8 @@ HRESULT WorkspaceItemToNameMap::SetWorkspaceItemInfo(BSTR key, IWorkspaceItemInf
 HRESULT WorkspaceItemToNameMap::SetNameByID(LONG id, BSTR name) {
   if (id < 0 || Empty(name)) return E_INVALIDARG;
   ULONG hash = static_cast<ULONG>(id);
-  if (ids_.Find(id, hash)) return Error(E_INVALIDARG, kAlreadyMappedMessage, 0, IID_IWorkspaceItemIDToNameMap);
+  if (ids_.Find(id, hash))
+    return Error(E_INVALIDARG, kAlreadyMappedMessage, 0, IID_IWorkspaceItemIDToNameMap);
   return Guarded([&] {
     ids_.Insert({id, CopyOf(name), hash});
     return S_OK;

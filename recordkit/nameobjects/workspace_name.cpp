@@ -44,8 +44,8 @@ constexpr const wchar_t* kVersionProperty = L"VERSION";
 constexpr const wchar_t* kHistoricalNameProperty = L"HISTORICAL_NAME";
 constexpr const wchar_t* kHistoricalTimestampProperty = L"HISTORICAL_TIMESTAMP";
 
-constexpr const wchar_t* kWorkspaceTypeTexts[] = {L"ovixFileSystemWorkspace", L"ovixLocalDatabaseWorkspace",
-                                                  L"ovixRemoteDatabaseWorkspace"};
+constexpr const wchar_t* kWorkspaceTypeTexts[] = {
+    L"ovixFileSystemWorkspace", L"ovixLocalDatabaseWorkspace", L"ovixRemoteDatabaseWorkspace"};
 
 // A connection property that holds a secret: its name contains one of these words, in any case.
 bool IsSecretProperty(const wchar_t* name) {
@@ -89,12 +89,15 @@ HRESULT WorkspaceName::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IWorkspaceName || riid == IID_IWorkspaceName2) {
     return AnswerInterface(static_cast<IWorkspaceName2*>(this), object);
   }
-  if (riid == IID_IWorkspaceNameImpl) return AnswerInterface(static_cast<IWorkspaceNameImpl*>(this), object);
+  if (riid == IID_IWorkspaceNameImpl)
+    return AnswerInterface(static_cast<IWorkspaceNameImpl*>(this), object);
   if (riid == IID_IPersistStream || riid == IID_IPersist) {
     return AnswerInterface(static_cast<IPersistStream*>(this), object);
   }
-  if (riid == IID_IDatabaseCompact) return AnswerInterface(static_cast<IDatabaseCompact*>(this), object);
-  if (riid == IID_INameChangeVersionImpl) return AnswerInterface(static_cast<INameChangeVersionImpl*>(this), object);
+  if (riid == IID_IDatabaseCompact)
+    return AnswerInterface(static_cast<IDatabaseCompact*>(this), object);
+  if (riid == IID_INameChangeVersionImpl)
+    return AnswerInterface(static_cast<INameChangeVersionImpl*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
@@ -120,7 +123,8 @@ HRESULT WorkspaceName::Open(IUnknown** object) {
       hr = factory_->OpenFromFile(BString(path_.c_str()), nullptr, workspace.put());
     } else {
       if (!properties_) {
-        hr = ZyqCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_ALL, IID_IPropertySet, properties_.put_void());
+        hr = ZyqCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_ALL, IID_IPropertySet,
+                               properties_.put_void());
         if (FAILED(hr)) return hr;
       }
       hr = factory_->Open(properties_.get(), nullptr, workspace.put());
@@ -176,7 +180,8 @@ HRESULT WorkspaceName::put_HideHistoricalProperties(VARIANT_BOOL hide) {
 
 BYTE WorkspaceName::SwitchBits() const {
   return static_cast<BYTE>((hideUser_ ? kHideUserBit : 0) | (hideVersion_ ? kHideVersionBit : 0) |
-                           (hideHistorical_ ? kHideHistoricalBit : 0) | (keepSecrets_ ? kKeepSecretsBit : 0));
+                           (hideHistorical_ ? kHideHistoricalBit : 0) |
+                           (keepSecrets_ ? kKeepSecretsBit : 0));
 }
 
 void WorkspaceName::SetSwitchBits(BYTE bits) {
@@ -194,12 +199,15 @@ HRESULT WorkspaceName::WrittenProperties(ComPtr<IPropertySet>* written) {
   if (FAILED(hr)) return hr;
   std::vector<BString> all;
   if (FAILED(hr = PropertyNames(copy.get(), &all))) return hr;
-  auto same = [](const BString& name, const wchar_t* other) { return _wcsicmp(name.get(), other) == 0; };
+  auto same = [](const BString& name, const wchar_t* other) {
+    return _wcsicmp(name.get(), other) == 0;
+  };
   for (const BString& name : all) {
     bool drop = (!keepSecrets_ && IsSecretProperty(name.get())) ||
                 (hideUser_ && (same(name, kUserProperty) || same(name, kPasswordProperty))) ||
                 (hideVersion_ && same(name, kVersionProperty)) ||
-                (hideHistorical_ && (same(name, kHistoricalNameProperty) || same(name, kHistoricalTimestampProperty)));
+                (hideHistorical_ &&
+                 (same(name, kHistoricalNameProperty) || same(name, kHistoricalTimestampProperty)));
     if (drop && FAILED(hr = copy->RemoveProperty(name.get()))) return hr;
   }
   *written = std::move(copy);
@@ -238,7 +246,8 @@ HRESULT WorkspaceName::Save(IStream* stream, BOOL) {
     if (FAILED(hr = SaveObject(written.get(), stream, TRUE))) return hr;
     BYTE hasFactory = factoryClass != GUID_NULL ? 1 : 0;
     if (FAILED(hr = ZyqStreamWrite(stream, &hasFactory, 1))) return hr;
-    if (hasFactory && FAILED(hr = ZyqStreamWrite(stream, &factoryClass, sizeof factoryClass))) return hr;
+    if (hasFactory && FAILED(hr = ZyqStreamWrite(stream, &factoryClass, sizeof factoryClass)))
+      return hr;
     LONG type = type_;
     if (FAILED(hr = ZyqStreamWrite(stream, &type, sizeof type))) return hr;
     if (version == kSwitchesVersion) hr = ZyqStreamWrite(stream, &switches, 1);
@@ -370,7 +379,8 @@ HRESULT WorkspaceName::get_ConnectionProperties(IPropertySet** properties) {
   return Guarded([&] {
     if (!properties_) {
       if (path_.IsEmpty() || !factory_) return E_FAIL;
-      HRESULT hr = factory_->ReadConnectionPropertiesFromFile(BString(path_.c_str()), properties_.put());
+      HRESULT hr =
+          factory_->ReadConnectionPropertiesFromFile(BString(path_.c_str()), properties_.put());
       if (FAILED(hr)) return hr;
       if (!properties_) return E_FAIL;
     }
@@ -427,7 +437,8 @@ bool WorkspaceName::SameWorkspace(IWorkspaceName* other) {
   if (!ours || FAILED(other->get_ConnectionProperties(theirs.put()))) return false;
   ComPtr<IClone> theirClone = QueryAs<IClone>(theirs.get());
   VARIANT_BOOL equal = VARIANT_FALSE;
-  if (!theirClone || FAILED(ours->IsEqual(theirClone.get(), &equal)) || equal != VARIANT_TRUE) return false;
+  if (!theirClone || FAILED(ours->IsEqual(theirClone.get(), &equal)) || equal != VARIANT_TRUE)
+    return false;
   ComPtr<IWorkspaceFactory> theirFactory;
   other->get_WorkspaceFactory(theirFactory.put());
   if (QueryAs<IUnknown>(theirFactory.get()) != QueryAs<IUnknown>(factory_.get())) return false;
@@ -471,9 +482,11 @@ HRESULT WorkspaceName::Serialize(IXMLSerializeData* data) {
     if (FAILED(hr)) return hr;
     data->put_TypeName(BString(L"WorkspaceName"));
     data->put_TypeNamespace(c_bstr_xml_ns_ovix);
-    if (!nameString_.IsEmpty()) data->AddString(BString(L"NameString"), BString(nameString_.c_str()));
+    if (!nameString_.IsEmpty())
+      data->AddString(BString(L"NameString"), BString(nameString_.c_str()));
     if (!path_.IsEmpty()) data->AddString(BString(L"PathName"), BString(path_.c_str()));
-    if (!browseName_.IsEmpty()) data->AddString(BString(L"BrowseName"), BString(browseName_.c_str()));
+    if (!browseName_.IsEmpty())
+      data->AddString(BString(L"BrowseName"), BString(browseName_.c_str()));
     BString progId;
     if (FAILED(get_WorkspaceFactoryProgID(&progId))) progId = BString(L"");
     data->AddString(BString(L"WorkspaceFactoryProgID"), progId);
@@ -481,7 +494,8 @@ HRESULT WorkspaceName::Serialize(IXMLSerializeData* data) {
     data->AddString(BString(L"WorkspaceType"), BString(known ? kWorkspaceTypeTexts[type_] : L""));
     if (written) data->AddObject(BString(L"ConnectionProperties"), written.get());
     // The switches travel with the name, so that a name read back hides what it hid.
-    if (hideUser_ || keepSecrets_) data->AddBoolean(BString(L"HideUserProperty"), schema::AsVariantBool(hideUser_));
+    if (hideUser_ || keepSecrets_)
+      data->AddBoolean(BString(L"HideUserProperty"), schema::AsVariantBool(hideUser_));
     if (hideVersion_) data->AddBoolean(BString(L"HideVersionProperty"), VARIANT_TRUE);
     if (hideHistorical_) data->AddBoolean(BString(L"HideHistoricalProperties"), VARIANT_TRUE);
     return S_OK;
@@ -494,7 +508,9 @@ HRESULT WorkspaceName::Deserialize(IXMLSerializeData* data) {
     LONG index = -1;
     HRESULT hr = S_OK;
     for (String* text : {&nameString_, &path_, &browseName_}) {
-      const wchar_t* element = text == &nameString_ ? L"NameString" : text == &path_ ? L"PathName" : L"BrowseName";
+      const wchar_t* element = text == &nameString_ ? L"NameString"
+                               : text == &path_     ? L"PathName"
+                                                    : L"BrowseName";
       if (data->Find(BString(element), &index) != S_OK) continue;
       BString value;
       if (FAILED(hr = data->GetString(index, &value))) return hr;
@@ -518,14 +534,18 @@ HRESULT WorkspaceName::Deserialize(IXMLSerializeData* data) {
     }
     if (data->Find(BString(L"ConnectionProperties"), &index) == S_OK) {
       ComPtr<IUnknown> object;
-      if (FAILED(hr = data->GetObject(index, c_bstr_xml_ns_ovix, BString(L"PropertySet"), object.put()))) return hr;
+      if (FAILED(hr = data->GetObject(index, c_bstr_xml_ns_ovix, BString(L"PropertySet"),
+                                      object.put())))
+        return hr;
       properties_ = QueryAs<IPropertySet>(object.get());
     }
     using Put = HRESULT (WorkspaceName::*)(VARIANT_BOOL);
-    for (auto [element, put] : {std::pair<const wchar_t*, Put>{L"HideUserProperty", &WorkspaceName::put_HideUserProperty},
-                                std::pair<const wchar_t*, Put>{L"HideVersionProperty", &WorkspaceName::put_HideVersionProperty},
-                                std::pair<const wchar_t*, Put>{L"HideHistoricalProperties",
-                                                               &WorkspaceName::put_HideHistoricalProperties}}) {
+    for (auto [element, put] :
+         {std::pair<const wchar_t*, Put>{L"HideUserProperty", &WorkspaceName::put_HideUserProperty},
+          std::pair<const wchar_t*, Put>{L"HideVersionProperty",
+                                         &WorkspaceName::put_HideVersionProperty},
+          std::pair<const wchar_t*, Put>{L"HideHistoricalProperties",
+                                         &WorkspaceName::put_HideHistoricalProperties}}) {
       if (data->Find(BString(element), &index) != S_OK) continue;
       VARIANT_BOOL value = VARIANT_FALSE;
       if (FAILED(hr = data->GetBoolean(index, &value))) return hr;

@@ -6,7 +6,8 @@ namespace recordkit {
 
 HRESULT WorkspaceProperty::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IWorkspaceProperty) return AnswerInterface(static_cast<IWorkspaceProperty*>(this), object);
+  if (riid == IID_IWorkspaceProperty)
+    return AnswerInterface(static_cast<IWorkspaceProperty*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 

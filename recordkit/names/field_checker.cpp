@@ -61,7 +61,8 @@ bool Contains(const BString& list, wchar_t c) {
 // The character appended to a reserved word: the next digit after 0 to 8, '1' after '_', else '_'.
 String AddOnChar(const String& text) {
   wchar_t last = text.IsEmpty() ? 0 : text.GetAt(text.GetLength() - 1);
-  if (last >= L'0' && last <= L'8') return String(std::wstring(1, static_cast<wchar_t>(last + 1)).c_str());
+  if (last >= L'0' && last <= L'8')
+    return String(std::wstring(1, static_cast<wchar_t>(last + 1)).c_str());
   return String(last == L'_' ? L"1" : L"_");
 }
 
@@ -73,7 +74,8 @@ String AddOnString(const String& text) {
   if (start == 0 || text.GetAt(start - 1) != L'_') return String(L"_1");
   std::wstring number = text.Mid(start).str();
   int i = static_cast<int>(number.size()) - 1;
-  for (; i >= 0 && number[static_cast<size_t>(i)] == L'9'; --i) number[static_cast<size_t>(i)] = L'0';
+  for (; i >= 0 && number[static_cast<size_t>(i)] == L'9'; --i)
+    number[static_cast<size_t>(i)] = L'0';
   if (i < 0) {
     number.insert(number.begin(), L'1');
   } else {
@@ -132,7 +134,9 @@ FieldChecker::ParseColumnNames ParseColumnName(const String& name) {
   return record;
 }
 
-bool Differs(const String& a, const String& b) { return !a.IsNull() && !b.IsNull() && a.str() != b.str(); }
+bool Differs(const String& a, const String& b) {
+  return !a.IsNull() && !b.IsNull() && a.str() != b.str();
+}
 
 }  // namespace
 
@@ -155,7 +159,9 @@ HRESULT FieldChecker::GetCLSID(CLSID* clsid) {
 
 // ---- workspaces and dictionary ----
 
-HRESULT FieldChecker::get_ValidateWorkspace(IWorkspace** workspace) { return validateWorkspace_.CopyTo(workspace); }
+HRESULT FieldChecker::get_ValidateWorkspace(IWorkspace** workspace) {
+  return validateWorkspace_.CopyTo(workspace);
+}
 
 HRESULT FieldChecker::putref_ValidateWorkspace(IWorkspace* workspace) {
   validateWorkspace_ = ComPtr<IWorkspace>(workspace);
@@ -165,7 +171,9 @@ HRESULT FieldChecker::putref_ValidateWorkspace(IWorkspace* workspace) {
   return S_OK;
 }
 
-HRESULT FieldChecker::get_InputWorkspace(IWorkspace** workspace) { return inputWorkspace_.CopyTo(workspace); }
+HRESULT FieldChecker::get_InputWorkspace(IWorkspace** workspace) {
+  return inputWorkspace_.CopyTo(workspace);
+}
 
 HRESULT FieldChecker::put_InputWorkspace(IWorkspace* workspace) {
   inputWorkspace_ = ComPtr<IWorkspace>(workspace);
@@ -184,7 +192,8 @@ HRESULT FieldChecker::putref_ValidateDictionary(ISqlKeywordDictionary* dictionar
 void FieldChecker::SetupDictionary() {
   if (!validateWorkspace_ || !dictionary_) return;
   ComPtr<ISQLSyntax> syntax;
-  if (FAILED(validateWorkspace_->QueryInterface(IID_ISQLSyntax, syntax.put_void())) || !syntax) return;
+  if (FAILED(validateWorkspace_->QueryInterface(IID_ISQLSyntax, syntax.put_void())) || !syntax)
+    return;
   ComPtr<IEnumBSTR> keywords;
   if (FAILED(syntax->GetKeywords(keywords.put())) || !keywords) return;
   dictionary_->Empty();
@@ -204,7 +213,8 @@ LONG FieldChecker::MaxFieldNameWidth() const {
   ComPtr<IWorkspaceProperties> properties;
   ComPtr<IWorkspaceProperty> property;
   if (!validateWorkspace_ ||
-      FAILED(validateWorkspace_->QueryInterface(IID_IWorkspaceProperties, properties.put_void())) || !properties ||
+      FAILED(validateWorkspace_->QueryInterface(IID_IWorkspaceProperties, properties.put_void())) ||
+      !properties ||
       FAILED(properties->get_Property(ovixDatabasePropertyGroup, ovixDatabasePropMaxFieldNameLength,
                                       property.put())) ||
       !property) {
@@ -226,7 +236,8 @@ bool FieldChecker::IsDuplicate(const String& name, IFields* fields) {
     if (i == currentIndex_) continue;
     ComPtr<IField> field;
     BString other;
-    if (FAILED(fields->get_Field(i, field.put())) || !field || FAILED(field->get_Name(&other)) || !other.get()) {
+    if (FAILED(fields->get_Field(i, field.put())) || !field || FAILED(field->get_Name(&other)) ||
+        !other.get()) {
       continue;
     }
     if (_wcsicmp(other.get(), name.c_str()) != 0) continue;
@@ -237,14 +248,17 @@ bool FieldChecker::IsDuplicate(const String& name, IFields* fields) {
 
 bool FieldChecker::IsReserved(const String& name) {
   VARIANT_BOOL found = VARIANT_FALSE;
-  return dictionary_ && !name.IsEmpty() && SUCCEEDED(dictionary_->FindKeyword(BString(name.c_str()), &found)) &&
+  return dictionary_ && !name.IsEmpty() &&
+         SUCCEEDED(dictionary_->FindKeyword(BString(name.c_str()), &found)) &&
          schema::IsTrue(found);
 }
 
 bool FieldChecker::HasBadCharacter(const String& name) {
   ComPtr<ISqlInvalidCharacterDictionary> characters;
   if (name.IsEmpty() || !dictionary_ ||
-      FAILED(dictionary_->QueryInterface(IID_ISqlInvalidCharacterDictionary, characters.put_void())) || !characters) {
+      FAILED(
+          dictionary_->QueryInterface(IID_ISqlInvalidCharacterDictionary, characters.put_void())) ||
+      !characters) {
     return false;
   }
   BString invalid, invalidStarting;
@@ -257,7 +271,8 @@ bool FieldChecker::HasBadCharacter(const String& name) {
   return false;
 }
 
-ovixFieldNameErrorType FieldChecker::CheckFieldError(const String& name, IFields* fields, LONG index) {
+ovixFieldNameErrorType FieldChecker::CheckFieldError(const String& name, IFields* fields,
+                                                     LONG index) {
   currentIndex_ = index;
   if (IsDuplicate(name, fields)) return ovixFieldNameDuplicate;
   if (IsReserved(name)) return ovixFieldNameReserved;
@@ -308,7 +323,8 @@ HRESULT FieldChecker::CorrectInvalidChars(const String& input, String* output) {
     return GDB_E_INVALID_NAME;
   }
   ComPtr<ISqlInvalidCharacterDictionary> characters;
-  if (dictionary_) dictionary_->QueryInterface(IID_ISqlInvalidCharacterDictionary, characters.put_void());
+  if (dictionary_)
+    dictionary_->QueryInterface(IID_ISqlInvalidCharacterDictionary, characters.put_void());
   BString invalid, invalidStarting;
   if (characters) {
     characters->get_InvalidChars(&invalid);
@@ -326,8 +342,8 @@ HRESULT FieldChecker::CorrectInvalidChars(const String& input, String* output) {
   return S_OK;
 }
 
-HRESULT FieldChecker::CorrectFieldError(const String& input, ovixFieldNameErrorType kind, IFields* fields, LONG index,
-                                        String* output) {
+HRESULT FieldChecker::CorrectFieldError(const String& input, ovixFieldNameErrorType kind,
+                                        IFields* fields, LONG index, String* output) {
   // Every name tried is remembered: a rule that brings back an earlier name (a target that forbids
   // '_', or one whose starting-character rule goes round) would otherwise never end.
   std::set<std::wstring> tried{input.str()};
@@ -391,7 +407,8 @@ HRESULT FieldChecker::TruncateFieldNames(IFields* fields) {
     if (FAILED(fields->get_Field(i, field.put())) || !field) continue;
     String name = NameOf(field.get());
     if (CodePageLength(name) <= maxNameLength_) continue;
-    while (!name.IsEmpty() && CodePageLength(name) > maxNameLength_) name = name.Left(name.GetLength() - 1);
+    while (!name.IsEmpty() && CodePageLength(name) > maxNameLength_)
+      name = name.Left(name.GetLength() - 1);
     truncated_[static_cast<size_t>(i)] = 1;
     Rename(fields, i, name);
   }
@@ -408,11 +425,12 @@ bool FieldChecker::IsMapServerSource() const {
   ComPtr<IName> fullName;
   ComPtr<IWorkspaceName> workspaceName;
   BString progId;
-  return inputWorkspace_ && SUCCEEDED(inputWorkspace_->QueryInterface(IID_IDataset, dataset.put_void())) && dataset &&
+  return inputWorkspace_ &&
+         SUCCEEDED(inputWorkspace_->QueryInterface(IID_IDataset, dataset.put_void())) && dataset &&
          SUCCEEDED(dataset->get_FullName(fullName.put())) && fullName &&
-         SUCCEEDED(fullName->QueryInterface(IID_IWorkspaceName, workspaceName.put_void())) && workspaceName &&
-         SUCCEEDED(workspaceName->get_WorkspaceFactoryProgID(&progId)) && progId.get() &&
-         std::wcsstr(progId.get(), kMapServerFactory) != nullptr;
+         SUCCEEDED(fullName->QueryInterface(IID_IWorkspaceName, workspaceName.put_void())) &&
+         workspaceName && SUCCEEDED(workspaceName->get_WorkspaceFactoryProgID(&progId)) &&
+         progId.get() && std::wcsstr(progId.get(), kMapServerFactory) != nullptr;
 }
 
 HRESULT FieldChecker::AdjustMapServerColumnNames(IFields* fields) {
@@ -460,13 +478,15 @@ HRESULT FieldChecker::Revalidate(LONG index, ComPtr<IFields>* fixed) {
 HRESULT FieldChecker::ChangeOIDField(ComPtr<IFields>* fixed) {
   LONG count = 0;
   (*fixed)->get_FieldCount(&count);
-  const bool hasInput = static_cast<bool>(inputWorkspace_), hasTarget = static_cast<bool>(validateWorkspace_);
+  const bool hasInput = static_cast<bool>(inputWorkspace_),
+             hasTarget = static_cast<bool>(validateWorkspace_);
   const bool inputFileSystem = IsFileSystem(inputWorkspace_.get());
   const bool targetFileSystem = IsFileSystem(validateWorkspace_.get());
   for (LONG i = 0; i < count; ++i) {
     if (TypeOf(fixed->get(), i) != ovixFieldTypeOID) continue;
     bool rename = (hasInput && hasTarget && inputFileSystem && !targetFileSystem) ||
-                  (hasInput && !hasTarget && inputFileSystem) || (!hasInput && hasTarget && !targetFileSystem);
+                  (hasInput && !hasTarget && inputFileSystem) ||
+                  (!hasInput && hasTarget && !targetFileSystem);
     if (!rename) return S_OK;
     Rename(fixed->get(), i, String(L"OBJECTID"));
     return Revalidate(i, fixed);
@@ -510,7 +530,8 @@ HRESULT FieldChecker::CorrectFileSystemOIDFieldName(LONG index, ComPtr<IFields>*
   String name = NameOf(field.get());
   if (type == ovixFieldTypeOID) return S_OK;
   bool reserved = false;
-  for (const wchar_t* rowIdName : {L"OID", L"FID", L"ROWID"}) reserved |= _wcsicmp(name.c_str(), rowIdName) == 0;
+  for (const wchar_t* rowIdName : {L"OID", L"FID", L"ROWID"})
+    reserved |= _wcsicmp(name.c_str(), rowIdName) == 0;
   if (!reserved) return S_OK;
   Rename(fixed->get(), index, name + L"_");
   inReservedNameRule_ = true;
@@ -577,7 +598,8 @@ HRESULT FieldChecker::Validate(IFields* fields, IEnumFieldError** errors, IField
   });
 }
 
-HRESULT FieldChecker::ValidateField(LONG index, IFields* fields, IEnumFieldError** errors, IFields** fixedFields) {
+HRESULT FieldChecker::ValidateField(LONG index, IFields* fields, IEnumFieldError** errors,
+                                    IFields** fixedFields) {
   return Guarded([&] {
     SetupDictionary();
     earlierDuplicatesOnly_ = false;
@@ -600,7 +622,8 @@ HRESULT FieldChecker::ValidateField(LONG index, IFields* fields, IEnumFieldError
     }
     if (validateWorkspace_ && truncate_ && LocaleLength(name) > maxNameLength_) {
       truncated_[0] = 1;
-      while (!name.IsEmpty() && CodePageLength(name) > maxNameLength_) name = name.Left(name.GetLength() - 1);
+      while (!name.IsEmpty() && CodePageLength(name) > maxNameLength_)
+        name = name.Left(name.GetLength() - 1);
       Rename(fixed.get(), index, name);
     }
 
@@ -613,9 +636,11 @@ HRESULT FieldChecker::ValidateField(LONG index, IFields* fields, IEnumFieldError
         ComPtr<ISQLSyntaxImpl> syntax;
         ComPtr<IFieldImpl> impl;
         BString queryName;
-        if (validateWorkspace_ && SUCCEEDED(validateWorkspace_->QueryInterface(IID_ISQLSyntaxImpl, syntax.put_void())) &&
-            syntax && SUCCEEDED(syntax->GetQueryFieldName(BString(corrected.c_str()), &queryName)) && queryName.get() &&
-            SUCCEEDED(field->QueryInterface(IID_IFieldImpl, impl.put_void()))) {
+        if (validateWorkspace_ &&
+            SUCCEEDED(validateWorkspace_->QueryInterface(IID_ISQLSyntaxImpl, syntax.put_void())) &&
+            syntax &&
+            SUCCEEDED(syntax->GetQueryFieldName(BString(corrected.c_str()), &queryName)) &&
+            queryName.get() && SUCCEEDED(field->QueryInterface(IID_IFieldImpl, impl.put_void()))) {
           impl->put_QueryName(queryName);
         }
       }

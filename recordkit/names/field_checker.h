@@ -31,7 +31,8 @@ class FieldChecker final : public framework::Unknown, public IFieldChecker {
 
   HRESULT Validate(IFields* fields, IEnumFieldError** errors, IFields** fixedFields) override;
   HRESULT ValidateTableName(BSTR name, BSTR* fixedName, LONG* errorFlags) override;
-  HRESULT ValidateField(LONG index, IFields* fields, IEnumFieldError** errors, IFields** fixedFields) override;
+  HRESULT ValidateField(LONG index, IFields* fields, IEnumFieldError** errors,
+                        IFields** fixedFields) override;
   HRESULT get_ValidateWorkspace(IWorkspace** workspace) override;
   HRESULT putref_ValidateWorkspace(IWorkspace* workspace) override;
   HRESULT get_InputWorkspace(IWorkspace** workspace) override;
@@ -54,8 +55,8 @@ class FieldChecker final : public framework::Unknown, public IFieldChecker {
   bool IsReserved(const String& name);
   bool HasBadCharacter(const String& name);
   // Corrects a name until it passes the tests; GDB_E_INVALID_NAME when it cannot be made valid.
-  HRESULT CorrectFieldError(const String& input, ovixFieldNameErrorType kind, IFields* fields, LONG index,
-                            String* output);
+  HRESULT CorrectFieldError(const String& input, ovixFieldNameErrorType kind, IFields* fields,
+                            LONG index, String* output);
   HRESULT CorrectReservedWord(const String& input, String* output);
   HRESULT CorrectDuplicatedName(const String& input, String* output);
   HRESULT CorrectInvalidChars(const String& input, String* output);

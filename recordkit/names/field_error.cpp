@@ -30,8 +30,10 @@ HRESULT FieldError::get_FieldError(ovixFieldNameErrorType* kind) {
 
 HRESULT FieldErrorEnum::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IEnumFieldError) return AnswerInterface(static_cast<IEnumFieldError*>(this), object);
-  if (riid == IID_IEnumFieldErrorImpl) return AnswerInterface(static_cast<IEnumFieldErrorImpl*>(this), object);
+  if (riid == IID_IEnumFieldError)
+    return AnswerInterface(static_cast<IEnumFieldError*>(this), object);
+  if (riid == IID_IEnumFieldErrorImpl)
+    return AnswerInterface(static_cast<IEnumFieldErrorImpl*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 

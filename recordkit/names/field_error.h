@@ -12,7 +12,8 @@ namespace recordkit {
 
 class FieldError final : public framework::Unknown, public IFieldError {
  public:
-  FieldError(LONG index, ovixFieldNameErrorType kind) : framework::Unknown(nullptr), index_(index), kind_(kind) {}
+  FieldError(LONG index, ovixFieldNameErrorType kind)
+      : framework::Unknown(nullptr), index_(index), kind_(kind) {}
 
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
@@ -27,7 +28,9 @@ class FieldError final : public framework::Unknown, public IFieldError {
   const ovixFieldNameErrorType kind_;
 };
 
-class FieldErrorEnum final : public framework::Unknown, public IEnumFieldError, public IEnumFieldErrorImpl {
+class FieldErrorEnum final : public framework::Unknown,
+                             public IEnumFieldError,
+                             public IEnumFieldErrorImpl {
  public:
   FieldErrorEnum() : framework::Unknown(nullptr) {}
 

@@ -13,7 +13,8 @@ namespace recordkit {
 
 HRESULT SQLCheck::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_ISQLCheck || riid == IID_ISQLCheck2) return AnswerInterface(static_cast<ISQLCheck2*>(this), object);
+  if (riid == IID_ISQLCheck || riid == IID_ISQLCheck2)
+    return AnswerInterface(static_cast<ISQLCheck2*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -30,7 +31,8 @@ bool SQLCheck::Accepts(const wchar_t* fragment, int32_t length, bool compoundTes
   bool afterSetOperator = false;
   for (;;) {
     SqlLex::TokenClass tokenClass = SqlLex::kEnd;
-    if (!SqlLex::GetToken(position, left, token.data(), &tokenClass, &position, &left)) return false;
+    if (!SqlLex::GetToken(position, left, token.data(), &tokenClass, &position, &left))
+      return false;
     // The end of the text; a NUL before it would hide the rest of the fragment from the screen.
     if (tokenClass == SqlLex::kEnd) return left == 0;
     if (tokenClass == SqlLex::kSeparator || tokenClass == SqlLex::kCommentOrEscape) return false;
@@ -45,7 +47,9 @@ bool SQLCheck::Accepts(const wchar_t* fragment, int32_t length, bool compoundTes
 
 HRESULT SQLCheck::Check(BSTR fragment, bool compoundTest) {
   return Guarded([&] {
-    if (Accepts(fragment ? fragment : L"", static_cast<int32_t>(SysStringLen(fragment)), compoundTest)) return S_OK;
+    if (Accepts(fragment ? fragment : L"", static_cast<int32_t>(SysStringLen(fragment)),
+                compoundTest))
+      return S_OK;
     return recordkitlib::RecordkitUtil::ChainError(GDB_E_SQL_REJECTED, IID_ISQLCheck);
   });
 }

@@ -20,11 +20,14 @@ HRESULT CopyOut(const std::wstring& text, BSTR* out) {
 
 }  // namespace
 
-SQLDictionary::SQLDictionary(IUnknown* outer) : framework::Unknown(outer), name_(L"") { LoadReservedWords(); }
+SQLDictionary::SQLDictionary(IUnknown* outer) : framework::Unknown(outer), name_(L"") {
+  LoadReservedWords();
+}
 
 HRESULT SQLDictionary::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_ISqlKeywordDictionary) return AnswerInterface(static_cast<ISqlKeywordDictionary*>(this), object);
+  if (riid == IID_ISqlKeywordDictionary)
+    return AnswerInterface(static_cast<ISqlKeywordDictionary*>(this), object);
   if (riid == IID_ISqlInvalidCharacterDictionary) {
     return AnswerInterface(static_cast<ISqlInvalidCharacterDictionary*>(this), object);
   }
@@ -106,7 +109,9 @@ HRESULT SQLDictionary::put_InvalidChars(BSTR characters) {
   });
 }
 
-HRESULT SQLDictionary::get_InvalidChars(BSTR* characters) { return CopyOut(invalidChars_, characters); }
+HRESULT SQLDictionary::get_InvalidChars(BSTR* characters) {
+  return CopyOut(invalidChars_, characters);
+}
 
 HRESULT SQLDictionary::put_InvalidStartingChars(BSTR characters) {
   return Guarded([&] {

@@ -18,7 +18,8 @@ class SQLDictionary final : public framework::Unknown,
  public:
   // The characters that no name may hold after its first, and those no name may start with.
   static constexpr const wchar_t* kDefaultInvalidChars = L"`~@#$%^&*()-+=|\\,<>?/{}.!'[]:; ";
-  static constexpr const wchar_t* kDefaultInvalidStartingChars = L"`~@#$%^&*()-+=|\\,<>?/{}.!'[]:;_0123456789";
+  static constexpr const wchar_t* kDefaultInvalidStartingChars =
+      L"`~@#$%^&*()-+=|\\,<>?/{}.!'[]:;_0123456789";
 
   explicit SQLDictionary(IUnknown* outer);
 

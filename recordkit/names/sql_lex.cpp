@@ -13,12 +13,14 @@ namespace SqlLex {
 namespace {
 
 // In ascending order, compared without regard to case.
-constexpr const wchar_t* kSqlKeywords[] = {L"ALL", L"EXCEPT", L"INTERSECT", L"MINUS", L"SELECT", L"UNION"};
+constexpr const wchar_t* kSqlKeywords[] = {L"ALL",   L"EXCEPT", L"INTERSECT",
+                                           L"MINUS", L"SELECT", L"UNION"};
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 bool EndsWord(wchar_t c) {
-  return c == 0 || std::iswspace(static_cast<wint_t>(c)) || std::wcschr(L"\"'()*+,-./;<=>?|", c) != nullptr;
+  return c == 0 || std::iswspace(static_cast<wint_t>(c)) ||
+         std::wcschr(L"\"'()*+,-./;<=>?|", c) != nullptr;
 }
 
 // Collects characters into the token; false once the token would exceed its limit.
@@ -45,7 +47,8 @@ class TokenWriter {
 
 // Characters up to a closing delimiter, which is consumed; with `doubled`, two delimiters in a
 // row stand for one. Answers the characters used, or -1 without a closing delimiter.
-int32_t ReadDelimited(const wchar_t* p, int32_t left, wchar_t close, bool doubled, TokenWriter* out) {
+int32_t ReadDelimited(const wchar_t* p, int32_t left, wchar_t close, bool doubled,
+                      TokenWriter* out) {
   for (int32_t i = 1; i < left; ++i) {
     if (p[i] == 0) return -1;
     if (p[i] != close) {
@@ -149,7 +152,8 @@ bool GetToken(const wchar_t* position, int32_t left, wchar_t* token, TokenClass*
     found = kWord;
   }
   if (used <= 0) return false;
-  if (found != kString && found != kQuotedName && found != kCommentOrEscape && !out.Put(p, used)) return false;
+  if (found != kString && found != kQuotedName && found != kCommentOrEscape && !out.Put(p, used))
+    return false;
   if (found == kWord) found = KeywordOrIdentifier(token);
   *tokenClass = found;
   *next = p + used;

@@ -12,14 +12,14 @@ namespace SqlLex {
 inline constexpr int kMaxToken = 1024;
 
 enum TokenClass : int32_t {
-  kEnd = 0,          // no characters left, or a NUL character
-  kOperator = 1,     // ( ) * + , = ? - / < > <= <> >= || .
+  kEnd = 0,       // no characters left, or a NUL character
+  kOperator = 1,  // ( ) * + , = ? - / < > <= <> >= || .
   kNumber = 2,
-  kString = 3,       // 'text', the token holding the text with '' read as '
+  kString = 3,  // 'text', the token holding the text with '' read as '
   kWord = 4,
-  kQuotedName = 5,   // "name", the token holding the name
-  kKeyword = 6,      // one of the words that the screen looks at
-  kSeparator = 7,    // ;
+  kQuotedName = 5,       // "name", the token holding the name
+  kKeyword = 6,          // one of the words that the screen looks at
+  kSeparator = 7,        // ;
   kCommentOrEscape = 8,  // -- or /* or {escape}
 };
 

@@ -37,7 +37,8 @@ class PersistentElementPlaceholder final : public framework::Unknown,
     if (riid == IID_IPersistStream || riid == IID_IPersist) {
       return AnswerInterface(static_cast<IPersistStream*>(this), object);
     }
-    if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
+    if (riid == IID_IXMLSerialize)
+      return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
     return framework::Unknown::InternalQueryInterface(riid, object);
   }
   HRESULT GetCLSID(CLSID* clsid) override { return GetClassID(clsid); }

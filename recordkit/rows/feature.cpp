@@ -23,36 +23,54 @@ HRESULT Feature::InternalQueryInterface(REFIID riid, void** object) {
   *object = nullptr;
   const bool feature = state_ == ovixObjectStateFeature;
   if (feature && riid == IID_IFeature) return AnswerInterface(static_cast<IFeature*>(this), object);
-  if (feature && riid == IID_IFeatureEditImpl) return AnswerInterface(static_cast<IFeatureEditImpl*>(this), object);
-  if (feature && riid == IID_IFeatureBuffer) return AnswerInterface(static_cast<IFeatureBuffer*>(this), object);
-  if (riid == IID_IRowBuffer) return AnswerInterface(static_cast<IRowBuffer*>(static_cast<IFeature*>(this)), object);
+  if (feature && riid == IID_IFeatureEditImpl)
+    return AnswerInterface(static_cast<IFeatureEditImpl*>(this), object);
+  if (feature && riid == IID_IFeatureBuffer)
+    return AnswerInterface(static_cast<IFeatureBuffer*>(this), object);
+  if (riid == IID_IRowBuffer)
+    return AnswerInterface(static_cast<IRowBuffer*>(static_cast<IFeature*>(this)), object);
   if (riid == IID_IRow) return AnswerInterface(static_cast<IRow*>(this), object);
   if (riid == IID_IRowSetup) return AnswerInterface(static_cast<IRowSetup*>(this), object);
   if (riid == IID_IRowEvents) return AnswerInterface(static_cast<IRowEvents*>(this), object);
-  if (riid == IID_IRowBufferImpl) return AnswerInterface(static_cast<IRowBufferImpl*>(this), object);
+  if (riid == IID_IRowBufferImpl)
+    return AnswerInterface(static_cast<IRowBufferImpl*>(this), object);
   if (riid == IID_IRowCompare) return AnswerInterface(static_cast<IRowCompare*>(this), object);
-  if (state_ != ovixObjectStateRow && riid == IID_IObject) return AnswerInterface(static_cast<IObject*>(this), object);
-  if (riid == IID_IRelatedObjectEvents) return AnswerInterface(static_cast<IRelatedObjectEvents*>(this), object);
+  if (state_ != ovixObjectStateRow && riid == IID_IObject)
+    return AnswerInterface(static_cast<IObject*>(this), object);
+  if (riid == IID_IRelatedObjectEvents)
+    return AnswerInterface(static_cast<IRelatedObjectEvents*>(this), object);
   if (riid == IID_IRowImpl) return AnswerInterface(static_cast<IRowImpl*>(this), object);
   if (riid == IID_IRowChanges) return AnswerInterface(static_cast<IRowChanges*>(this), object);
-  if (riid == IID_IRowChangesImpl) return AnswerInterface(static_cast<IRowChangesImpl*>(this), object);
-  if (riid == IID_IRowEdit) return AnswerInterface(static_cast<IRowEdit*>(static_cast<IFeatureEdit2*>(this)), object);
+  if (riid == IID_IRowChangesImpl)
+    return AnswerInterface(static_cast<IRowChangesImpl*>(this), object);
+  if (riid == IID_IRowEdit)
+    return AnswerInterface(static_cast<IRowEdit*>(static_cast<IFeatureEdit2*>(this)), object);
   if (riid == IID_IRowSubtypes) return AnswerInterface(static_cast<IRowSubtypes*>(this), object);
   if (riid == IID_IValidate) return AnswerInterface(static_cast<IValidate*>(this), object);
   if (feature) {
-    if (riid == IID_IFeatureBufferImpl) return AnswerInterface(static_cast<IFeatureBufferImpl*>(this), object);
-    if (riid == IID_IFeatureChanges) return AnswerInterface(static_cast<IFeatureChanges*>(this), object);
-    if (riid == IID_IFeatureChangesImpl) return AnswerInterface(static_cast<IFeatureChangesImpl*>(this), object);
-    if (riid == IID_IFeatureEvents) return AnswerInterface(static_cast<IFeatureEvents*>(this), object);
-    if (riid == IID_IFeatureSetup) return AnswerInterface(static_cast<IFeatureSetup*>(this), object);
+    if (riid == IID_IFeatureBufferImpl)
+      return AnswerInterface(static_cast<IFeatureBufferImpl*>(this), object);
+    if (riid == IID_IFeatureChanges)
+      return AnswerInterface(static_cast<IFeatureChanges*>(this), object);
+    if (riid == IID_IFeatureChangesImpl)
+      return AnswerInterface(static_cast<IFeatureChangesImpl*>(this), object);
+    if (riid == IID_IFeatureEvents)
+      return AnswerInterface(static_cast<IFeatureEvents*>(this), object);
+    if (riid == IID_IFeatureSetup)
+      return AnswerInterface(static_cast<IFeatureSetup*>(this), object);
     if (riid == IID_IFeatureEdit) return AnswerInterface(static_cast<IFeatureEdit*>(this), object);
-    if (riid == IID_IFeatureEdit2) return AnswerInterface(static_cast<IFeatureEdit2*>(this), object);
-    if (riid == IID_IFeatureSimplify) return AnswerInterface(static_cast<IFeatureSimplify*>(this), object);
-    if (riid == IID_IFeatureSimplify2) return AnswerInterface(static_cast<IFeatureSimplify2*>(this), object);
-    if (riid == IID_IFeatureProject) return AnswerInterface(static_cast<IFeatureProject*>(this), object);
+    if (riid == IID_IFeatureEdit2)
+      return AnswerInterface(static_cast<IFeatureEdit2*>(this), object);
+    if (riid == IID_IFeatureSimplify)
+      return AnswerInterface(static_cast<IFeatureSimplify*>(this), object);
+    if (riid == IID_IFeatureSimplify2)
+      return AnswerInterface(static_cast<IFeatureSimplify2*>(this), object);
+    if (riid == IID_IFeatureProject)
+      return AnswerInterface(static_cast<IFeatureProject*>(this), object);
     if (riid == IID_IFeatureDraw) return AnswerInterface(static_cast<IFeatureDraw*>(this), object);
   }
-  if (riid == IID_IRowStatusImpl) return AnswerInterface(static_cast<IRowStatusImpl*>(this), object);
+  if (riid == IID_IRowStatusImpl)
+    return AnswerInterface(static_cast<IRowStatusImpl*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -83,7 +101,8 @@ void Feature::FreeValueBuffer() {
   shapeValue_ = nullptr;
 }
 
-HRESULT Feature::SetupRow(ITable* table, LONG oidFieldIndex, IMemoryBlobStream* valueBuffer, IFields* fields) {
+HRESULT Feature::SetupRow(ITable* table, LONG oidFieldIndex, IMemoryBlobStream* valueBuffer,
+                          IFields* fields) {
   if (!fields || !valueBuffer) return E_INVALIDARG;
   BYTE* memory = nullptr;
   ULONG size = 0;

@@ -85,7 +85,8 @@ class Feature : public framework::Unknown,
   HRESULT get_IsEqual(IRow* other, VARIANT_BOOL* equal) override;
 
   // IRowSetup
-  HRESULT SetupRow(ITable* table, LONG oidFieldIndex, IMemoryBlobStream* valueBuffer, IFields* fields) override;
+  HRESULT SetupRow(ITable* table, LONG oidFieldIndex, IMemoryBlobStream* valueBuffer,
+                   IFields* fields) override;
   HRESULT ReleaseValues() override;
   HRESULT get_FieldSet(IFields** fields) override;
   HRESULT QueryValueBuffer(IMemoryBlobStream* stream) override;
@@ -174,15 +175,16 @@ class Feature : public framework::Unknown,
   HRESULT SetOriginalEnvelope(WKSEnvelope* envelope) override;
 
   // IFeatureDraw
-  HRESULT Draw(ovixDrawPhase phase, IDisplay* display, ISymbol* symbol, VARIANT_BOOL symbolInstalled,
-               IGeometry* geometry, ovixDrawStyle style) override;
+  HRESULT Draw(ovixDrawPhase phase, IDisplay* display, ISymbol* symbol,
+               VARIANT_BOOL symbolInstalled, IGeometry* geometry, ovixDrawStyle style) override;
   HRESULT putref_InvalidArea(IInvalidArea* area) override;
   HRESULT get_InvalidArea(IInvalidArea** area) override;
 
   // IFeatureEditImpl
   HRESULT SetSpatialReference() override;
   HRESULT SetSpatialReferenceGeometry(IGeometry* geometry) override;
-  HRESULT SetSpatialReferenceToSpecified(IGeometry* geometry, ISpatialReference* reference) override;
+  HRESULT SetSpatialReferenceToSpecified(IGeometry* geometry,
+                                         ISpatialReference* reference) override;
   HRESULT SetSpatialReferenceSet(ISet* features) override;
   HRESULT VerifySpatialReference(VARIANT_BOOL* verified) override;
   HRESULT VerifySpatialReferenceSet(ISet* features, VARIANT_BOOL* verified) override;
@@ -199,26 +201,28 @@ class Feature : public framework::Unknown,
 
   // IFeatureSimplify, IFeatureSimplify2, IFeatureProject
   HRESULT SimplifyGeometry(IGeometry* geometry) override;
-  HRESULT get_IsSimpleGeometry(IGeometry* geometry, ovixNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) override;
+  HRESULT get_IsSimpleGeometry(IGeometry* geometry, ovixNonSimpleReasonEnum* reason,
+                               VARIANT_BOOL* simple) override;
   HRESULT Project(ISpatialReference* reference) override;
 
   // IRelatedObjectEvents: a feature that is a composite part follows its origin.
   HRESULT RelatedObjectChanged(IRelationshipClass* relationshipClass, IObject* changed) override;
-  HRESULT RelatedObjectMoved(IRelationshipClass* relationshipClass, IObject* moved, ILine* moveVector) override;
+  HRESULT RelatedObjectMoved(IRelationshipClass* relationshipClass, IObject* moved,
+                             ILine* moveVector) override;
   HRESULT RelatedObjectSetMoved(IRelationshipClass* relationshipClass, ISet* moved, ISet* others,
                                 ILine* moveVector) override;
-  HRESULT RelatedObjectRotated(IRelationshipClass* relationshipClass, IObject* rotated, IPoint* origin,
-                               double angle) override;
-  HRESULT RelatedObjectSetRotated(IRelationshipClass* relationshipClass, ISet* rotated, ISet* others,
-                                  IPoint* origin, double angle) override;
+  HRESULT RelatedObjectRotated(IRelationshipClass* relationshipClass, IObject* rotated,
+                               IPoint* origin, double angle) override;
+  HRESULT RelatedObjectSetRotated(IRelationshipClass* relationshipClass, ISet* rotated,
+                                  ISet* others, IPoint* origin, double angle) override;
 
   // Closes the notification context a geometry update opened, when it opened one.
   virtual HRESULT AbortGeometryUpdate(VARIANT_BOOL created);
   // Whether the geometry may become this feature's shape: its type fits the class's shape type
   // and its Z values fit the shape field. The codes carry no error information.
   HRESULT IsValidGeometry(IGeometry* geometry);
-  // A Z-aware polyline with vertical segments is refused (GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE) by a
-  // geodatabase below release 2.4, whose stores cannot hold such segments.
+  // A Z-aware polyline with vertical segments is refused (GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE) by
+  // a geodatabase below release 2.4, whose stores cannot hold such segments.
   HRESULT CheckZPolylineRelease(IGeometry* geometry);
   // Gives the geometry the shape field's M awareness and snaps its measures.
   HRESULT AdjustMAwarenessAndSnap(IGeometry* geometry);
@@ -294,11 +298,13 @@ class Feature : public framework::Unknown,
                        const std::function<HRESULT(VARIANT_BOOL)>& finish);
   // Hands the rest of a set to a member of each other class in turn (`step` on its IFeatureEdit),
   // then closes the notification context when this feature opened it. Any failure is E_FAIL.
-  HRESULT FinishSet(ISet* rest, const std::function<HRESULT(IFeatureEdit*)>& step, VARIANT_BOOL created);
+  HRESULT FinishSet(ISet* rest, const std::function<HRESULT(IFeatureEdit*)>& step,
+                    VARIANT_BOOL created);
   // Each member's shape copy transformed by `transform` and stored back; the class's invalid area
   // gets the copy before the transformation and after it, or, with `markAfterStore`, once it is
   // stored.
-  HRESULT TransformShapes(ISet* rows, const std::function<HRESULT(ITransform2D*)>& transform, bool markAfterStore);
+  HRESULT TransformShapes(ISet* rows, const std::function<HRESULT(ITransform2D*)>& transform,
+                          bool markAfterStore);
   // Split and SplitWithUpdate: checks that the split can be made before the relationships are
   // cached and deleted, cuts, brings the shape into the class's reference and re-creates them.
   HRESULT SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pieces);

@@ -40,9 +40,12 @@ HRESULT Scale(const VARIANT& value, double ratio, VARIANT* scaled) {
   switch (value.vt) {
     case VT_I2:
     case VT_I4: {
-      const double product = std::trunc(ratio * (value.vt == VT_I2 ? value.iVal : value.lVal) + 0.5);
-      const double low = value.vt == VT_I2 ? std::numeric_limits<SHORT>::min() : std::numeric_limits<LONG>::min();
-      const double high = value.vt == VT_I2 ? std::numeric_limits<SHORT>::max() : std::numeric_limits<LONG>::max();
+      const double product =
+          std::trunc(ratio * (value.vt == VT_I2 ? value.iVal : value.lVal) + 0.5);
+      const double low =
+          value.vt == VT_I2 ? std::numeric_limits<SHORT>::min() : std::numeric_limits<LONG>::min();
+      const double high =
+          value.vt == VT_I2 ? std::numeric_limits<SHORT>::max() : std::numeric_limits<LONG>::max();
       if (!(product >= low && product <= high)) return DISP_E_OVERFLOW;
       scaled->vt = value.vt;
       if (value.vt == VT_I2) {
@@ -63,8 +66,7 @@ HRESULT Scale(const VARIANT& value, double ratio, VARIANT* scaled) {
       scaled->vt = VT_R8;
       scaled->dblVal = ratio * value.dblVal;
       return S_OK;
-    default:
-      return VariantCopy(scaled, &value);
+    default: return VariantCopy(scaled, &value);
   }
 }
 
@@ -93,7 +95,8 @@ HRESULT Feature::ApportionAttributesEx(IGeometry* piece, double wholeMeasure, IR
   if (FAILED(hr)) return hr;
   ComPtr<IFields> fields;
   LONG count = 0;
-  if (FAILED(hr = get_Fields(fields.put())) || FAILED(hr = fields->get_FieldCount(&count))) return hr;
+  if (FAILED(hr = get_Fields(fields.put())) || FAILED(hr = fields->get_FieldCount(&count)))
+    return hr;
   ComPtr<ISubtypes> subtypes = TableAs<ISubtypes>();
   if (!subtypes) return E_NOINTERFACE;
 
@@ -107,7 +110,8 @@ HRESULT Feature::ApportionAttributesEx(IGeometry* piece, double wholeMeasure, IR
     if (target) {
       ComPtr<IGeometry> shape = CurrentShape();
       const bool area = IsPolygon(piece);
-      if (FAILED(result = MeasureOf(piece, area, &part)) || FAILED(result = MeasureOf(shape.get(), area, &whole))) {
+      if (FAILED(result = MeasureOf(piece, area, &part)) ||
+          FAILED(result = MeasureOf(shape.get(), area, &whole))) {
         return result;
       }
     } else {
@@ -127,8 +131,10 @@ HRESULT Feature::ApportionAttributesEx(IGeometry* piece, double wholeMeasure, IR
     if (i == areaIndex || i == lengthIndex) continue;
     ComPtr<IField> field;
     ovixFieldType type = ovixFieldTypeInteger;
-    if (FAILED(hr = fields->get_Field(i, field.put())) || FAILED(hr = field->get_Type(&type))) return hr;
-    if (type == ovixFieldTypeOID || type == ovixFieldTypeGeometry || type == ovixFieldTypeGlobalID) continue;
+    if (FAILED(hr = fields->get_Field(i, field.put())) || FAILED(hr = field->get_Type(&type)))
+      return hr;
+    if (type == ovixFieldTypeOID || type == ovixFieldTypeGeometry || type == ovixFieldTypeGlobalID)
+      continue;
     OwnedVariant value;
     if (FAILED(hr = get_Value(i, &value.v))) return hr;
     if (value.v.vt == VT_NULL) {
@@ -148,7 +154,8 @@ HRESULT Feature::ApportionAttributesEx(IGeometry* piece, double wholeMeasure, IR
     if (policy == ovixSPTGeometryRatio) {
       double r = 0.0;
       OwnedVariant scaled;
-      if (FAILED(hr = ratio(&r)) || FAILED(hr = Scale(value.v, r, &scaled.v)) || FAILED(hr = write(i, scaled.v))) {
+      if (FAILED(hr = ratio(&r)) || FAILED(hr = Scale(value.v, r, &scaled.v)) ||
+          FAILED(hr = write(i, scaled.v))) {
         return hr;
       }
     } else if (policy == ovixSPTDuplicate) {

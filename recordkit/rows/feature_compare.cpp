@@ -37,7 +37,8 @@ HRESULT SameFields(IFields* a, IFields* b, bool* same) {
     fb->get_Type(&tb);
     if (ta != tb || na.length() != nb.length()) return S_OK;
     for (UINT c = 0; c < na.length(); ++c) {
-      if (std::towlower(static_cast<wint_t>(na.get()[c])) != std::towlower(static_cast<wint_t>(nb.get()[c]))) {
+      if (std::towlower(static_cast<wint_t>(na.get()[c])) !=
+          std::towlower(static_cast<wint_t>(nb.get()[c]))) {
         return S_OK;
       }
     }
@@ -66,7 +67,8 @@ bool SameBlobs(IUnknown* a, IUnknown* b) {
   if (!sa || !sb) return false;
   BYTE *ma = nullptr, *mb = nullptr;
   ULONG za = 0, zb = 0;
-  if (FAILED(sa->get_Memory(&ma, &za)) || FAILED(sb->get_Memory(&mb, &zb)) || za != zb) return false;
+  if (FAILED(sa->get_Memory(&ma, &za)) || FAILED(sb->get_Memory(&mb, &zb)) || za != zb)
+    return false;
   return za == 0 || std::memcmp(ma, mb, za) == 0;
 }
 
@@ -110,7 +112,8 @@ HRESULT SameScalars(const VARIANT& a, const VARIANT& b, bool* same) {
     case VT_DECIMAL:
       // A decimal fills the whole VARIANT but its type word.
       *same = std::memcmp(reinterpret_cast<const BYTE*>(&a) + sizeof(VARTYPE),
-                          reinterpret_cast<const BYTE*>(&b) + sizeof(VARTYPE), 16 - sizeof(VARTYPE)) == 0;
+                          reinterpret_cast<const BYTE*>(&b) + sizeof(VARTYPE),
+                          16 - sizeof(VARTYPE)) == 0;
       return S_OK;
     case VT_I1:
     case VT_UI1: *same = a.bVal == b.bVal; return S_OK;
@@ -135,7 +138,9 @@ struct ScopedVariant {
 
 }  // namespace
 
-HRESULT Feature::get_IsEqualEx(IRow* other, VARIANT_BOOL* equal) { return get_IsEqual(other, equal); }
+HRESULT Feature::get_IsEqualEx(IRow* other, VARIANT_BOOL* equal) {
+  return get_IsEqual(other, equal);
+}
 
 HRESULT Feature::get_IsEqual(IRow* other, VARIANT_BOOL* equal) {
   if (!other || !equal) return E_POINTER;
@@ -150,7 +155,8 @@ HRESULT Feature::get_IsEqual(IRow* other, VARIANT_BOOL* equal) {
   for (LONG i = 0; i < fieldCount_; ++i) {
     ComPtr<IField> field;
     ovixFieldType type = ovixFieldTypeInteger;
-    if (FAILED(hr = fields_->get_Field(i, field.put())) || !field || FAILED(hr = field->get_Type(&type))) {
+    if (FAILED(hr = fields_->get_Field(i, field.put())) || !field ||
+        FAILED(hr = field->get_Type(&type))) {
       return FAILED(hr) ? hr : E_FAIL;
     }
     ScopedVariant mine, theirs;
@@ -162,7 +168,8 @@ HRESULT Feature::get_IsEqual(IRow* other, VARIANT_BOOL* equal) {
     if (a.vt == VT_EMPTY || a.vt == VT_NULL) continue;
     if (type == ovixFieldTypeGeometry || type == ovixFieldTypeBlob) {
       if (a.vt != VT_UNKNOWN) return S_OK;
-      const bool match = type == ovixFieldTypeGeometry ? SameObjects(a.punkVal, b.punkVal) : SameBlobs(a.punkVal, b.punkVal);
+      const bool match = type == ovixFieldTypeGeometry ? SameObjects(a.punkVal, b.punkVal)
+                                                       : SameBlobs(a.punkVal, b.punkVal);
       if (!match) return S_OK;
       continue;
     }

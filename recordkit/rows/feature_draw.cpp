@@ -13,18 +13,21 @@ namespace {
 template <class Fill>
 ComPtr<IPoint> NewPoint(Fill fill) {
   ComPtr<IPoint> point;
-  if (FAILED(ZyqCreateInstance(CLSID_Point, nullptr, CLSCTX_ALL, IID_IPoint, point.put_void())) || !point) return {};
+  if (FAILED(ZyqCreateInstance(CLSID_Point, nullptr, CLSCTX_ALL, IID_IPoint, point.put_void())) ||
+      !point)
+    return {};
   if (FAILED(fill(point.get()))) return {};
   return point;
 }
 
 }  // namespace
 
-HRESULT Feature::Draw(ovixDrawPhase phase, IDisplay* display, ISymbol* symbol, VARIANT_BOOL symbolInstalled,
-                      IGeometry* geometry, ovixDrawStyle style) {
+HRESULT Feature::Draw(ovixDrawPhase phase, IDisplay* display, ISymbol* symbol,
+                      VARIANT_BOOL symbolInstalled, IGeometry* geometry, ovixDrawStyle style) {
   if (!display) return E_UNEXPECTED;
   if (!symbolInstalled && symbol) display->SetSymbol(symbol);
-  if (phase != ovixDPGeography && phase != ovixDPAnnotation && phase != ovixDPSelection) return E_NOTIMPL;
+  if (phase != ovixDPGeography && phase != ovixDPAnnotation && phase != ovixDPSelection)
+    return E_NOTIMPL;
   if (!shapeValue_) return S_OK;
   ComPtr<IGeometry> drawn(geometry);
   if (!drawn) drawn = CurrentShape();

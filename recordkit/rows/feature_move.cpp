@@ -105,9 +105,10 @@ HRESULT Feature::TransformSet(ISet* features, const std::function<HRESULT(ISet*)
   bool extracted = tableWrite && SUCCEEDED(ExtractRowsForThisClass(features, rows.put(), true));
   LONG left = 0;
   // A set whose rows were all moved already by this chain of messages is not written again.
-  const bool repeatOnly = extracted && link.Admit(rows.get()) && SUCCEEDED(rows->get_Count(&left)) && left == 0;
-  if (!extracted ||
-      (!repeatOnly && (FAILED(transform(rows.get())) || FAILED(write(tableWrite.get(), rows.get()))))) {
+  const bool repeatOnly =
+      extracted && link.Admit(rows.get()) && SUCCEEDED(rows->get_Count(&left)) && left == 0;
+  if (!extracted || (!repeatOnly && (FAILED(transform(rows.get())) ||
+                                     FAILED(write(tableWrite.get(), rows.get()))))) {
     AbortGeometryUpdate(created);
     return E_FAIL;
   }
@@ -115,14 +116,17 @@ HRESULT Feature::TransformSet(ISet* features, const std::function<HRESULT(ISet*)
 }
 
 HRESULT Feature::FinishMove(ISet* rest, ILine* moveVector, VARIANT_BOOL created) {
-  return FinishSet(rest, [&](IFeatureEdit* edit) { return edit->MoveSet(rest, moveVector); }, created);
+  return FinishSet(
+      rest, [&](IFeatureEdit* edit) { return edit->MoveSet(rest, moveVector); }, created);
 }
 
 HRESULT Feature::FinishRotate(ISet* rest, IPoint* origin, double angle, VARIANT_BOOL created) {
-  return FinishSet(rest, [&](IFeatureEdit* edit) { return edit->RotateSet(rest, origin, angle); }, created);
+  return FinishSet(
+      rest, [&](IFeatureEdit* edit) { return edit->RotateSet(rest, origin, angle); }, created);
 }
 
-HRESULT Feature::FinishSet(ISet* rest, const std::function<HRESULT(IFeatureEdit*)>& step, VARIANT_BOOL created) {
+HRESULT Feature::FinishSet(ISet* rest, const std::function<HRESULT(IFeatureEdit*)>& step,
+                           VARIANT_BOOL created) {
   return Guarded([&] {
     // A nested failure is remembered, so that a partly moved set is never reported as moved; the
     // walk goes on so that the other classes are handled, and the context is closed all the same.
@@ -157,11 +161,13 @@ HRESULT Feature::FinishSet(ISet* rest, const std::function<HRESULT(IFeatureEdit*
 }
 
 HRESULT Feature::MoveGeometry(ISet* rows, ILine* moveVector) {
-  return TransformShapes(rows, [&](ITransform2D* shape) { return shape->MoveVector(moveVector); }, false);
+  return TransformShapes(
+      rows, [&](ITransform2D* shape) { return shape->MoveVector(moveVector); }, false);
 }
 
 HRESULT Feature::RotateGeometry(ISet* rows, IPoint* origin, double angle) {
-  return TransformShapes(rows, [&](ITransform2D* shape) { return shape->Rotate(origin, angle); }, true);
+  return TransformShapes(
+      rows, [&](ITransform2D* shape) { return shape->Rotate(origin, angle); }, true);
 }
 
 HRESULT Feature::TransformShapes(ISet* rows, const std::function<HRESULT(ITransform2D*)>& transform,

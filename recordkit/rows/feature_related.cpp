@@ -14,7 +14,8 @@ bool Feature::IsCompositePart(IRelationshipClass* relationshipClass) {
   if (FAILED(relationshipClass->get_IsComposite(&composite)) || !composite) return false;
   ComPtr<IObjectClass> own = TableAs<IObjectClass>();
   ComPtr<IObjectClass> destination;
-  if (!own || FAILED(relationshipClass->get_DestinationClass(destination.put())) || !destination) return false;
+  if (!own || FAILED(relationshipClass->get_DestinationClass(destination.put())) || !destination)
+    return false;
   ComPtr<IUnknown> a, b;
   own->QueryInterface(IID_IUnknown, a.put_void());
   destination->QueryInterface(IID_IUnknown, b.put_void());
@@ -36,15 +37,18 @@ HRESULT Feature::FollowOrigin(const std::function<HRESULT(IFeatureEdit*, ISet*)>
   return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT Feature::RelatedObjectMoved(IRelationshipClass* relationshipClass, IObject*, ILine* moveVector) {
+HRESULT Feature::RelatedObjectMoved(IRelationshipClass* relationshipClass, IObject*,
+                                    ILine* moveVector) {
   if (!IsCompositePart(relationshipClass)) return S_OK;
-  return FollowOrigin([&](IFeatureEdit* edit, ISet* set) { return edit->MoveSet(set, moveVector); });
+  return FollowOrigin(
+      [&](IFeatureEdit* edit, ISet* set) { return edit->MoveSet(set, moveVector); });
 }
 
-HRESULT Feature::RelatedObjectRotated(IRelationshipClass* relationshipClass, IObject*, IPoint* origin,
-                                      double angle) {
+HRESULT Feature::RelatedObjectRotated(IRelationshipClass* relationshipClass, IObject*,
+                                      IPoint* origin, double angle) {
   if (!IsCompositePart(relationshipClass)) return S_OK;
-  return FollowOrigin([&](IFeatureEdit* edit, ISet* set) { return edit->RotateSet(set, origin, angle); });
+  return FollowOrigin(
+      [&](IFeatureEdit* edit, ISet* set) { return edit->RotateSet(set, origin, angle); });
 }
 
 HRESULT Feature::RelatedObjectSetMoved(IRelationshipClass* relationshipClass, ISet* moved, ISet*,
@@ -57,8 +61,8 @@ HRESULT Feature::RelatedObjectSetMoved(IRelationshipClass* relationshipClass, IS
   return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT Feature::RelatedObjectSetRotated(IRelationshipClass* relationshipClass, ISet* rotated, ISet*,
-                                         IPoint* origin, double angle) {
+HRESULT Feature::RelatedObjectSetRotated(IRelationshipClass* relationshipClass, ISet* rotated,
+                                         ISet*, IPoint* origin, double angle) {
   if (!IsCompositePart(relationshipClass) || AlreadyTransformed()) return S_OK;
   ComPtr<IFeatureEdit> edit;
   ControllingUnknown()->QueryInterface(IID_IFeatureEdit, edit.put_void());
@@ -83,8 +87,8 @@ HRESULT Feature::RelatedObjectChanged(IRelationshipClass* relationshipClass, IOb
   if (original) from = QueryOptional<IPoint>(original);
   if (current) to = QueryOptional<IPoint>(current);
   VARIANT_BOOL fromEmpty = VARIANT_TRUE, toEmpty = VARIANT_TRUE;
-  if (!from || !to || FAILED(from->get_IsEmpty(&fromEmpty)) || fromEmpty || FAILED(to->get_IsEmpty(&toEmpty)) ||
-      toEmpty) {
+  if (!from || !to || FAILED(from->get_IsEmpty(&fromEmpty)) || fromEmpty ||
+      FAILED(to->get_IsEmpty(&toEmpty)) || toEmpty) {
     return S_OK;
   }
   ComPtr<ILine> line;
@@ -94,7 +98,8 @@ HRESULT Feature::RelatedObjectChanged(IRelationshipClass* relationshipClass, IOb
   from->get_SpatialReference(reference.put());
   line->putref_SpatialReference(reference.get());
   if (FAILED(hr = line->PutCoords(from.get(), to.get()))) return hr;
-  return FollowOrigin([&](IFeatureEdit* edit, ISet* set) { return edit->MoveSet(set, line.get()); });
+  return FollowOrigin(
+      [&](IFeatureEdit* edit, ISet* set) { return edit->MoveSet(set, line.get()); });
 }
 
 }  // namespace recordkit

@@ -46,7 +46,8 @@ HRESULT CollectRelationships(IRelationshipClass* relationshipClass, IObject* sel
       ComPtr<IRelationship> relationship;
       if (relationships->Next(relationship.put()) != S_OK || !relationship) break;
       ComPtr<IObject> other;
-      origin ? relationship->get_DestinationObject(other.put()) : relationship->get_OriginObject(other.put());
+      origin ? relationship->get_DestinationObject(other.put())
+             : relationship->get_OriginObject(other.put());
       if (other) kept->push_back({relationship, other});
     }
     return S_OK;
@@ -56,8 +57,8 @@ HRESULT CollectRelationships(IRelationshipClass* relationshipClass, IObject* sel
 // A new kept relationship with its four values.
 HRESULT NewInfo(IRelationshipClass* relationshipClass, IObject* related, bool origin,
                 ovixRelationshipSplitPolicy policy, ComPtr<IFeatureRelationshipInfo>* info) {
-  HRESULT hr = ZyqCreateInstance(CLSID_FeatureRelationshipInfo, nullptr, CLSCTX_ALL, IID_IFeatureRelationshipInfo,
-                                 info->put_void());
+  HRESULT hr = ZyqCreateInstance(CLSID_FeatureRelationshipInfo, nullptr, CLSCTX_ALL,
+                                 IID_IFeatureRelationshipInfo, info->put_void());
   if (FAILED(hr)) return hr;
   (*info)->put_Origin(origin ? VARIANT_TRUE : VARIANT_FALSE);
   (*info)->put_SplitPolicy(policy);
@@ -101,7 +102,8 @@ HRESULT Feature::CacheAndDeleteRelationships(ISet** infos) {
   LONG classId = -1;
   if (FAILED(hr = ClassId(objectClass.get(), &classId))) return hr;
   ComPtr<IEnumRelationshipClass> relationshipClasses;
-  if (FAILED(hr = objectClass->get_RelationshipClasses(ovixRelRoleAny, relationshipClasses.put()))) return hr;
+  if (FAILED(hr = objectClass->get_RelationshipClasses(ovixRelRoleAny, relationshipClasses.put())))
+    return hr;
 
   // The class extension may decide the policies itself.
   ComPtr<IClass> asClass = QueryOptional<IClass>(objectClass.get());
@@ -109,26 +111,32 @@ HRESULT Feature::CacheAndDeleteRelationships(ISet** infos) {
   if (asClass && FAILED(hr = asClass->get_Extension(extension.put()))) return hr;
   ComPtr<IFeatureClassEdit> customPolicies = QueryOptional<IFeatureClassEdit>(extension.get());
   VARIANT_BOOL custom = VARIANT_FALSE;
-  if (customPolicies && FAILED(hr = customPolicies->HasCustomSplitPolicyForRelationship(&custom))) return hr;
+  if (customPolicies && FAILED(hr = customPolicies->HasCustomSplitPolicyForRelationship(&custom)))
+    return hr;
 
   ComPtr<ISet> cache;
-  if (FAILED(hr = ZyqCreateInstance(CLSID_Set, nullptr, CLSCTX_ALL, IID_ISet, cache.put_void()))) return hr;
+  if (FAILED(hr = ZyqCreateInstance(CLSID_Set, nullptr, CLSCTX_ALL, IID_ISet, cache.put_void())))
+    return hr;
 
   IObject* self = static_cast<IFeature*>(this);
   if (relationshipClasses) relationshipClasses->Reset();
   for (;;) {
     ComPtr<IRelationshipClass> relationshipClass;
-    if (!relationshipClasses || relationshipClasses->Next(relationshipClass.put()) != S_OK || !relationshipClass) break;
+    if (!relationshipClasses || relationshipClasses->Next(relationshipClass.put()) != S_OK ||
+        !relationshipClass)
+      break;
     ComPtr<ISet> related;
     if (FAILED(hr = relationshipClass->GetObjectsRelatedToObject(self, related.put()))) return hr;
     ComPtr<IUnknown> first;
-    if (!related || related->Reset() != S_OK || related->Next(first.put()) != S_OK || !first) continue;
+    if (!related || related->Reset() != S_OK || related->Next(first.put()) != S_OK || !first)
+      continue;
     related->Reset();
 
     ovixRelationshipSplitPolicy policy = ovixRSPDefault;
     if (custom) {
       ComPtr<IRow> firstRow = QueryOptional<IRow>(first.get());
-      hr = customPolicies->get_CustomSplitPolicyForRelationship(firstRow.get(), relationshipClass.get(), &policy);
+      hr = customPolicies->get_CustomSplitPolicyForRelationship(firstRow.get(),
+                                                                relationshipClass.get(), &policy);
     } else {
       VARIANT_BOOL composite = VARIANT_FALSE;
       hr = relationshipClass->get_IsComposite(&composite);
@@ -150,7 +158,8 @@ HRESULT Feature::CacheAndDeleteRelationships(ISet** infos) {
     if (policy != ovixRSPDelete) {
       ComPtr<ITable> relationshipTable = QueryOptional<ITable>(relationshipClass.get());
       std::vector<KeptRelationship> kept;
-      if (relationshipTable && FAILED(hr = CollectRelationships(relationshipClass.get(), self, origin, &kept))) {
+      if (relationshipTable &&
+          FAILED(hr = CollectRelationships(relationshipClass.get(), self, origin, &kept))) {
         return hr;
       }
       for (;;) {
@@ -159,7 +168,8 @@ HRESULT Feature::CacheAndDeleteRelationships(ISet** infos) {
         ComPtr<IObject> object = QueryOptional<IObject>(member.get());
         if (!object) continue;
         ComPtr<IFeatureRelationshipInfo> info;
-        if (FAILED(hr = NewInfo(relationshipClass.get(), object.get(), origin, policy, &info))) return hr;
+        if (FAILED(hr = NewInfo(relationshipClass.get(), object.get(), origin, policy, &info)))
+          return hr;
         if (!relationshipTable) {
           cache->Add(info.get());
           continue;
@@ -168,8 +178,11 @@ HRESULT Feature::CacheAndDeleteRelationships(ISet** infos) {
         bool used = false;
         for (const KeptRelationship& pair : kept) {
           if (!SameIdentity(pair.other.get(), object.get())) continue;
-          if (used && FAILED(hr = NewInfo(relationshipClass.get(), object.get(), origin, policy, &info))) return hr;
-          info->put_Attributes(CopyOfAttributes(relationshipTable.get(), pair.relationship.get()).get());
+          if (used &&
+              FAILED(hr = NewInfo(relationshipClass.get(), object.get(), origin, policy, &info)))
+            return hr;
+          info->put_Attributes(
+              CopyOfAttributes(relationshipTable.get(), pair.relationship.get()).get());
           cache->Add(info.get());
           used = true;
         }

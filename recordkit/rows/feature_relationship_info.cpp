@@ -17,7 +17,8 @@ HRESULT FeatureRelationshipInfo::GetCLSID(CLSID* clsid) {
 }
 
 HRESULT FeatureRelationshipInfo::putref_RelationshipClass(IRelationshipClass* relationshipClass) {
-  if (relationshipClass != relationshipClass_.get()) relationshipClass_ = ComPtr<IRelationshipClass>(relationshipClass);
+  if (relationshipClass != relationshipClass_.get())
+    relationshipClass_ = ComPtr<IRelationshipClass>(relationshipClass);
   return S_OK;
 }
 

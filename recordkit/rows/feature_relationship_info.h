@@ -26,7 +26,9 @@ class FeatureRelationshipInfo final : public framework::Unknown, public IFeature
   HRESULT put_Origin(VARIANT_BOOL origin) override;
   HRESULT get_SplitPolicy(ovixRelationshipSplitPolicy* policy) override;
   HRESULT put_SplitPolicy(ovixRelationshipSplitPolicy policy) override;
-  HRESULT get_Attributes(IRowBuffer** attributes) override { return attributes_.CopyTo(attributes); }
+  HRESULT get_Attributes(IRowBuffer** attributes) override {
+    return attributes_.CopyTo(attributes);
+  }
   HRESULT put_Attributes(IRowBuffer* attributes) override;
 
  private:

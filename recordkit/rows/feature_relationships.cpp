@@ -17,7 +17,9 @@ namespace {
 bool SameName(const BString& a, const BString& b) {
   if (a.length() != b.length()) return false;
   for (UINT i = 0; i < a.length(); ++i) {
-    if (std::towlower(static_cast<wint_t>(a.get()[i])) != std::towlower(static_cast<wint_t>(b.get()[i]))) return false;
+    if (std::towlower(static_cast<wint_t>(a.get()[i])) !=
+        std::towlower(static_cast<wint_t>(b.get()[i])))
+      return false;
   }
   return true;
 }
@@ -30,7 +32,8 @@ void PopulateAttributedRelationship(IRelationship* relationship, IFeatureRelatio
   BString oidName, originKey, destinationKey;
   ComPtr<IRelationshipClass> relationshipClass;
   ComPtr<IRow> row = QueryOptional<IRow>(relationship);
-  if (row && SUCCEEDED(row->get_Table(table.put())) && table) relationshipTable = QueryOptional<IClass>(table.get());
+  if (row && SUCCEEDED(row->get_Table(table.put())) && table)
+    relationshipTable = QueryOptional<IClass>(table.get());
   if (relationshipTable) relationshipTable->get_OIDFieldName(&oidName);
   if (SUCCEEDED(info->get_RelationshipClass(relationshipClass.put())) && relationshipClass) {
     relationshipClass->get_OriginForeignKey(&originKey);
@@ -48,8 +51,10 @@ void PopulateAttributedRelationship(IRelationship* relationship, IFeatureRelatio
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IField> field;
     BString name;
-    if (FAILED(fields->get_Field(i, field.put())) || !field || FAILED(field->get_Name(&name))) continue;
-    if (SameName(name, oidName) || SameName(name, originKey) || SameName(name, destinationKey)) continue;
+    if (FAILED(fields->get_Field(i, field.put())) || !field || FAILED(field->get_Name(&name)))
+      continue;
+    if (SameName(name, oidName) || SameName(name, originKey) || SameName(name, destinationKey))
+      continue;
     VARIANT value;
     VariantInit(&value);
     if (SUCCEEDED(attributes->get_Value(i, &value))) target->put_Value(i, value);
@@ -62,7 +67,8 @@ void PopulateAttributedRelationship(IRelationship* relationship, IFeatureRelatio
 HRESULT Feature::ReestablishRelationships(ISet* pieces, ISet* infos) {
   if (!pieces || !infos) return E_INVALIDARG;
   ovixGeometryType type = ovixGeometryNull;
-  if (ComPtr<IFeatureClass> featureClass = TableAs<IFeatureClass>()) featureClass->get_ShapeType(&type);
+  if (ComPtr<IFeatureClass> featureClass = TableAs<IFeatureClass>())
+    featureClass->get_ShapeType(&type);
   pieces->Reset();
   if (type != ovixGeometryPolyline && type != ovixGeometryPolygon) {
     return recordkitlib::RecordkitUtil::ChainError(GDB_E_CLASS_CANNOT_SPLIT, IID_IFeatureEdit);
@@ -110,8 +116,8 @@ HRESULT Feature::ReestablishRelationships(ISet* pieces, ISet* infos) {
     ovixRelationshipSplitPolicy policy = ovixRSPDefault;
     if (FAILED(hr = member->QueryInterface(IID_IFeatureRelationshipInfo, info.put_void())) ||
         FAILED(hr = info->get_RelationshipClass(relationshipClass.put())) ||
-        FAILED(hr = info->get_RelatedObject(related.put())) || FAILED(hr = info->get_Origin(&origin)) ||
-        FAILED(hr = info->get_SplitPolicy(&policy))) {
+        FAILED(hr = info->get_RelatedObject(related.put())) ||
+        FAILED(hr = info->get_Origin(&origin)) || FAILED(hr = info->get_SplitPolicy(&policy))) {
       return hr;
     }
     if (!relationshipClass) return E_FAIL;
@@ -119,8 +125,9 @@ HRESULT Feature::ReestablishRelationships(ISet* pieces, ISet* infos) {
     auto relate = [&](IFeature* piece) -> HRESULT {
       ComPtr<IRelationship> relationship;
       IObject* object = piece;
-      HRESULT result = origin ? relationshipClass->CreateRelationship(object, related.get(), relationship.put())
-                              : relationshipClass->CreateRelationship(related.get(), object, relationship.put());
+      HRESULT result =
+          origin ? relationshipClass->CreateRelationship(object, related.get(), relationship.put())
+                 : relationshipClass->CreateRelationship(related.get(), object, relationship.put());
       if (FAILED(result)) return result;
       if (QueryOptional<IRowBuffer>(relationship.get())) {
         PopulateAttributedRelationship(relationship.get(), info.get());
@@ -134,7 +141,8 @@ HRESULT Feature::ReestablishRelationships(ISet* pieces, ISet* infos) {
     if (FAILED(hr = relate(target))) return hr;
     ovixRelCardinality cardinality = ovixRelCardinalityOneToOne;
     if (policy == ovixRSPAll && SUCCEEDED(relationshipClass->get_Cardinality(&cardinality)) &&
-        (cardinality == ovixRelCardinalityManyToMany || (cardinality == ovixRelCardinalityOneToMany && !origin))) {
+        (cardinality == ovixRelCardinalityManyToMany ||
+         (cardinality == ovixRelCardinalityOneToMany && !origin))) {
       pieces->Reset();
       for (;;) {
         ComPtr<IUnknown> other;

@@ -41,7 +41,8 @@ HRESULT Feature::ClassSpatialReference(ComPtr<ISpatialReference>* reference) {
 ComPtr<IGeometryDef> Feature::ShapeGeometryDef() {
   ComPtr<IField> field;
   ComPtr<IGeometryDef> definition;
-  if (fields_ && shapeFieldIndex_ >= 0 && SUCCEEDED(fields_->get_Field(shapeFieldIndex_, field.put())) && field) {
+  if (fields_ && shapeFieldIndex_ >= 0 &&
+      SUCCEEDED(fields_->get_Field(shapeFieldIndex_, field.put())) && field) {
     field->get_GeometryDef(definition.put());
   }
   return definition;
@@ -62,7 +63,8 @@ void Feature::CaptureOriginalEnvelope(IGeometry* geometry) {
     VARIANT_BOOL equal = VARIANT_FALSE;
     ownClone = QueryOptional<IClone>(own);
     targetClone = QueryOptional<IClone>(target);
-    same = ownClone && targetClone && SUCCEEDED(ownClone->IsEqual(targetClone.get(), &equal)) && equal;
+    same =
+        ownClone && targetClone && SUCCEEDED(ownClone->IsEqual(targetClone.get(), &equal)) && equal;
   }
   if (same) {
     envelope->QueryWKSEnvelope(&originalEnvelope_);
@@ -70,8 +72,7 @@ void Feature::CaptureOriginalEnvelope(IGeometry* geometry) {
   }
   ComPtr<IClone> source, copy;
   ComPtr<IGeometry3> projected;
-  if ((source = QueryOptional<IClone>(geometry)) &&
-      SUCCEEDED(source->Clone(copy.put())) && copy &&
+  if ((source = QueryOptional<IClone>(geometry)) && SUCCEEDED(source->Clone(copy.put())) && copy &&
       (projected = QueryOptional<IGeometry3>(copy)) &&
       SUCCEEDED(projected->Project(target.get()))) {
     projected->QueryWKSEnvelope(&originalEnvelope_);
@@ -139,7 +140,8 @@ HRESULT Feature::SetShape(IGeometry* shape) {
   ControllingUnknown()->QueryInterface(IID_IFeatureEditImpl, edit.put_void());
 
   // The old geometry is kept until the new one is in place for good.
-  ComPtr<IUnknown> old = ComPtr<IUnknown>::Adopt(slot->value.vt == VT_UNKNOWN ? slot->value.punkVal : nullptr);
+  ComPtr<IUnknown> old =
+      ComPtr<IUnknown>::Adopt(slot->value.vt == VT_UNKNOWN ? slot->value.punkVal : nullptr);
   const VARTYPE oldType = slot->value.vt;
   if (oldType != VT_UNKNOWN) VariantClear(&slot->value);
   slot->value.vt = shape ? VT_UNKNOWN : VT_NULL;
@@ -156,11 +158,13 @@ HRESULT Feature::SetShape(IGeometry* shape) {
     slot->status = oldStatus;
     if (!wasChanged) put_ValueChanged(shapeFieldIndex_, VARIANT_FALSE);
     edit->UpdateGeometryAttributes(CurrentShape().get());
-    return recordkitlib::RecordkitUtil::ChainError(GDB_E_GEOMETRY_ATTRIBUTES_FAILED, IID_IFeatureBuffer);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_GEOMETRY_ATTRIBUTES_FAILED,
+                                                   IID_IFeatureBuffer);
   }
   // The class's invalid area, when it keeps one, gets the new shape.
   ComPtr<IInvalidArea> invalidArea;
-  if (shape && SUCCEEDED(get_InvalidArea(invalidArea.put())) && invalidArea) invalidArea->Add(shape);
+  if (shape && SUCCEEDED(get_InvalidArea(invalidArea.put())) && invalidArea)
+    invalidArea->Add(shape);
   return S_OK;
 }
 
@@ -209,7 +213,8 @@ HRESULT Feature::get_Extent(IEnvelope** extent) {
   if (!extent) return E_POINTER;
   *extent = nullptr;
   ComPtr<IEnvelope> envelope;
-  if (FAILED(ZyqCreateInstance(CLSID_Envelope, nullptr, CLSCTX_ALL, IID_IEnvelope, envelope.put_void())) ||
+  if (FAILED(ZyqCreateInstance(CLSID_Envelope, nullptr, CLSCTX_ALL, IID_IEnvelope,
+                               envelope.put_void())) ||
       !envelope) {
     return E_FAIL;
   }
@@ -224,7 +229,8 @@ HRESULT Feature::get_FeatureType(ovixFeatureType* type) {
   if (!type) return E_POINTER;
   // A table that is no feature class holds simple features.
   *type = ovixFeatureTypeSimple;
-  if (ComPtr<IFeatureClass> featureClass = TableAs<IFeatureClass>()) featureClass->get_FeatureType(type);
+  if (ComPtr<IFeatureClass> featureClass = TableAs<IFeatureClass>())
+    featureClass->get_FeatureType(type);
   return S_OK;
 }
 
@@ -245,7 +251,9 @@ HRESULT Feature::get_ShapeChanged(VARIANT_BOOL* changed) {
   return S_OK;
 }
 
-HRESULT Feature::put_ShapeChanged(VARIANT_BOOL changed) { return put_ValueChanged(shapeFieldIndex_, changed); }
+HRESULT Feature::put_ShapeChanged(VARIANT_BOOL changed) {
+  return put_ValueChanged(shapeFieldIndex_, changed);
+}
 
 HRESULT Feature::get_OriginalShape(IGeometry** shape) {
   if (!shape) return E_POINTER;

@@ -24,7 +24,8 @@ HRESULT Feature::SimplifyGeometry(IGeometry* geometry) {
   VARIANT_BOOL aware = VARIANT_FALSE;
   z = QueryOptional<IZ>(geometry);
   zAware = QueryOptional<IZAware>(geometry);
-  if (z && zAware && SUCCEEDED(zAware->get_ZAware(&aware)) && aware && FAILED(hr = z->CalculateNonSimpleZs())) {
+  if (z && zAware && SUCCEEDED(zAware->get_ZAware(&aware)) && aware &&
+      FAILED(hr = z->CalculateNonSimpleZs())) {
     return hr;
   }
   if (polygon) return polygon->SimplifyPreserveFromTo();
@@ -39,7 +40,8 @@ HRESULT Feature::SimplifyGeometry(IGeometry* geometry) {
   return E_NOINTERFACE;
 }
 
-HRESULT Feature::get_IsSimpleGeometry(IGeometry* geometry, ovixNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) {
+HRESULT Feature::get_IsSimpleGeometry(IGeometry* geometry, ovixNonSimpleReasonEnum* reason,
+                                      VARIANT_BOOL* simple) {
   if (!reason || !simple) return E_POINTER;
   *reason = ovixNonSimpleOK;
   *simple = VARIANT_TRUE;
@@ -61,7 +63,8 @@ HRESULT Feature::get_IsSimpleGeometry(IGeometry* geometry, ovixNonSimpleReasonEn
   if (FAILED(hr)) return hr;
   if (type == ovixGeometryPolygon || type == ovixGeometryPolyline) {
     ComPtr<ITopologicalOperator3> topological;
-    if (FAILED(hr = geometry->QueryInterface(IID_ITopologicalOperator3, topological.put_void()))) return hr;
+    if (FAILED(hr = geometry->QueryInterface(IID_ITopologicalOperator3, topological.put_void())))
+      return hr;
     topological->put_IsKnownSimple(VARIANT_FALSE);
     if (type == ovixGeometryPolygon) return topological->get_IsSimpleEx(reason, simple);
     ComPtr<IPolyline6> polyline;
@@ -69,7 +72,8 @@ HRESULT Feature::get_IsSimpleGeometry(IGeometry* geometry, ovixNonSimpleReasonEn
     return polyline->IsSimpleNonPlanar(reason, simple);
   }
   ComPtr<ITopologicalOperator2> topological;
-  if (FAILED(hr = geometry->QueryInterface(IID_ITopologicalOperator2, topological.put_void()))) return hr;
+  if (FAILED(hr = geometry->QueryInterface(IID_ITopologicalOperator2, topological.put_void())))
+    return hr;
   topological->put_IsKnownSimple(VARIANT_FALSE);
   hr = topological->get_IsSimple(simple);
   *reason = !*simple && type == ovixGeometryMultipoint ? ovixNonSimpleMultipoint : ovixNonSimpleOK;
@@ -96,8 +100,10 @@ HRESULT Feature::Project(ISpatialReference* reference) {
   ComPtr<IUnknown> transformation;
   LONG hint = 0;
   if (featureClass && shape5 && source &&
-      SUCCEEDED(featureClass->GetProjectionHintInfo(source.get(), reference, &direction, transformation.put(), &hint))) {
-    return shape5->ProjectEx5(reference, direction, transformation.get(), VARIANT_FALSE, 0.0, 0.0, hint);
+      SUCCEEDED(featureClass->GetProjectionHintInfo(source.get(), reference, &direction,
+                                                    transformation.put(), &hint))) {
+    return shape5->ProjectEx5(reference, direction, transformation.get(), VARIANT_FALSE, 0.0, 0.0,
+                              hint);
   }
   if (FAILED(hr = shape->Project(reference))) return hr;
   return S_OK;

@@ -39,7 +39,9 @@ HRESULT MoveInto(IGeometry* geometry, ISpatialReference* reference, HRESULT snap
   HRESULT hr = S_OK;
   if (!SameObject(own.get(), reference) && FAILED(hr = geometry->Project(reference))) return hr;
   if (HasXYPrecision(reference) && FAILED(hr = geometry->SnapToSpatialReference())) {
-    return snapFailure == S_OK ? hr : recordkitlib::RecordkitUtil::ChainError(snapFailure, IID_IFeatureEditImpl);
+    return snapFailure == S_OK
+               ? hr
+               : recordkitlib::RecordkitUtil::ChainError(snapFailure, IID_IFeatureEditImpl);
   }
   return S_OK;
 }
@@ -74,16 +76,20 @@ HRESULT Feature::CheckZPolylineRelease(IGeometry* geometry) {
     HRESULT hr = dataset->get_Workspace(workspace.put());
     if (FAILED(hr)) return hr;
     ovixWorkspaceType workspaceType = ovixFileSystemWorkspace;
-    if (workspace && SUCCEEDED(workspace->get_Type(&workspaceType)) && workspaceType != ovixFileSystemWorkspace &&
+    if (workspace && SUCCEEDED(workspace->get_Type(&workspaceType)) &&
+        workspaceType != ovixFileSystemWorkspace &&
         QueryOptional<IGeodatabaseRelease>(workspace.get())) {
-      if (FAILED(hr = geostore::GeomodelUtil::IsAtOrAboveRelease(workspace.get(), 2, 4, -1, &newEnough))) return hr;
+      if (FAILED(hr = geostore::GeomodelUtil::IsAtOrAboveRelease(workspace.get(), 2, 4, -1,
+                                                                 &newEnough)))
+        return hr;
     }
   }
   if (newEnough) return S_OK;
   VARIANT_BOOL vertical = VARIANT_FALSE;
   ComPtr<IZ> z = QueryOptional<IZ>(geometry);
   if (z && SUCCEEDED(z->get_HasVerticalSegments(&vertical)) && vertical) {
-    return recordkitlib::RecordkitUtil::ChainError(GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE, IID_IFeatureEditImpl);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE,
+                                                   IID_IFeatureEditImpl);
   }
   return S_OK;
 }
@@ -176,7 +182,9 @@ HRESULT Feature::InitGeometryUpdate(ISet* features, VARIANT_BOOL* created) {
   VARIANT_BOOL verified = VARIANT_FALSE;
   HRESULT hr = VerifySpatialReferenceSet(features, &verified);
   if (FAILED(hr)) return hr;
-  if (!verified) return recordkitlib::RecordkitUtil::ChainError(GDB_E_NOT_IN_CLASS_SPATIAL_REFERENCE, IID_IFeature);
+  if (!verified)
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_NOT_IN_CLASS_SPATIAL_REFERENCE,
+                                                   IID_IFeature);
   return CreateNotificationContext(features, created);
 }
 
@@ -228,8 +236,8 @@ HRESULT Feature::IsValidGeometry(IGeometry* geometry) {
     ComPtr<IFeatureClassCreation> creation;
     VARIANT_BOOL accepts = VARIANT_FALSE;
     if (!tableClass || FAILED(tableClass->get_Extension(extension.put())) || !extension ||
-        FAILED(extension->QueryInterface(IID_IFeatureClassCreation, creation.put_void())) || !creation ||
-        FAILED(creation->get_AcceptsPointShapes(&accepts)) || !accepts) {
+        FAILED(extension->QueryInterface(IID_IFeatureClassCreation, creation.put_void())) ||
+        !creation || FAILED(creation->get_AcceptsPointShapes(&accepts)) || !accepts) {
       return GDB_E_WRONG_GEOMETRY_TYPE;
     }
   }

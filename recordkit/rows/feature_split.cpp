@@ -36,7 +36,8 @@ HRESULT TransferSR(IGeometry* shape, IGeometry* other, ComPtr<IGeometry>* result
   if (mine && theirs) {
     ComPtr<IClone> a = QueryOptional<IClone>(mine.get()), b = QueryOptional<IClone>(theirs.get());
     VARIANT_BOOL equal = VARIANT_FALSE;
-    same = mine.get() == theirs.get() || (a && b && SUCCEEDED(a->IsEqual(b.get(), &equal)) && equal);
+    same =
+        mine.get() == theirs.get() || (a && b && SUCCEEDED(a->IsEqual(b.get(), &equal)) && equal);
   }
   if (same) {
     *result = ComPtr<IGeometry>(other);
@@ -50,7 +51,8 @@ HRESULT TransferSR(IGeometry* shape, IGeometry* other, ComPtr<IGeometry>* result
 
 // A new, empty polyline with the shape's spatial reference and vertex-attribute awareness.
 HRESULT NewPolyline(IGeometry* shape, ComPtr<IGeometry>* line) {
-  HRESULT hr = ZyqCreateInstance(CLSID_Polyline, nullptr, CLSCTX_ALL, IID_IGeometry, line->put_void());
+  HRESULT hr =
+      ZyqCreateInstance(CLSID_Polyline, nullptr, CLSCTX_ALL, IID_IGeometry, line->put_void());
   if (FAILED(hr)) return hr;
   ComPtr<ISpatialReference> reference;
   shape->get_SpatialReference(reference.put());
@@ -58,7 +60,8 @@ HRESULT NewPolyline(IGeometry* shape, ComPtr<IGeometry>* line) {
   ComPtr<IAttributeAwareness> from = QueryOptional<IAttributeAwareness>(shape);
   ComPtr<IAttributeAwareness> to = QueryOptional<IAttributeAwareness>(line->get());
   LONG mask = 0;
-  if (from && to && SUCCEEDED(from->get_AttributeAwareness(&mask))) to->put_AttributeAwareness(mask);
+  if (from && to && SUCCEEDED(from->get_AttributeAwareness(&mask)))
+    to->put_AttributeAwareness(mask);
   return S_OK;
 }
 
@@ -70,9 +73,13 @@ double Length(IGeometry* geometry) {
 
 }  // namespace
 
-HRESULT Feature::Split(IGeometry* splitter, ISet** pieces) { return SplitFeature(splitter, true, pieces); }
+HRESULT Feature::Split(IGeometry* splitter, ISet** pieces) {
+  return SplitFeature(splitter, true, pieces);
+}
 
-HRESULT Feature::SplitWithUpdate(IGeometry* splitter, ISet** pieces) { return SplitFeature(splitter, false, pieces); }
+HRESULT Feature::SplitWithUpdate(IGeometry* splitter, ISet** pieces) {
+  return SplitFeature(splitter, false, pieces);
+}
 
 HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pieces) {
   if (!pieces) return E_POINTER;
@@ -83,7 +90,8 @@ HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pie
   if (FAILED(hr)) return hr;
 
   ovixGeometryType type = ovixGeometryNull;
-  if (ComPtr<IFeatureClass> featureClass = TableAs<IFeatureClass>()) featureClass->get_ShapeType(&type);
+  if (ComPtr<IFeatureClass> featureClass = TableAs<IFeatureClass>())
+    featureClass->get_ShapeType(&type);
   if (type != ovixGeometryPolyline && type != ovixGeometryPolygon) {
     return recordkitlib::RecordkitUtil::ChainError(GDB_E_CLASS_CANNOT_SPLIT, IID_IFeatureEdit);
   }
@@ -91,9 +99,11 @@ HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pie
   ComPtr<IPoint> point = QueryOptional<IPoint>(geometry.get());
   ComPtr<IPolyline> cutter = QueryOptional<IPolyline>(geometry.get());
   if (polyline && !point)
-    return recordkitlib::RecordkitUtil::ChainError(GDB_E_POLYLINE_SPLIT_NEEDS_POINT, IID_IFeatureEdit);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_POLYLINE_SPLIT_NEEDS_POINT,
+                                                   IID_IFeatureEdit);
   if (!polyline && !cutter)
-    return recordkitlib::RecordkitUtil::ChainError(GDB_E_POLYGON_SPLIT_NEEDS_POLYLINE, IID_IFeatureEdit);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_POLYGON_SPLIT_NEEDS_POLYLINE,
+                                                   IID_IFeatureEdit);
   if (!shape) return E_FAIL;
   // The cut is tried on a copy first: a split that gives no pieces touches nothing.
   ComPtr<IGeometry> trial;
@@ -103,8 +113,11 @@ HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pie
     VARIANT_BOOL split = VARIANT_FALSE;
     if (!line) return E_FAIL;
     line->SimplifyNetwork();
-    if (FAILED(hr = line->SplitAtPoint(point.get(), VARIANT_TRUE, VARIANT_TRUE, &split, nullptr, nullptr))) return hr;
-    if (!split) return recordkitlib::RecordkitUtil::ChainError(GDB_E_POINT_DOES_NOT_SPLIT, IID_IFeatureEdit);
+    if (FAILED(hr = line->SplitAtPoint(point.get(), VARIANT_TRUE, VARIANT_TRUE, &split, nullptr,
+                                       nullptr)))
+      return hr;
+    if (!split)
+      return recordkitlib::RecordkitUtil::ChainError(GDB_E_POINT_DOES_NOT_SPLIT, IID_IFeatureEdit);
   } else {
     ComPtr<ITopologicalOperator4> area = QueryOptional<ITopologicalOperator4>(trial.get());
     ComPtr<IGeometryCollection> cut;
@@ -123,8 +136,8 @@ HRESULT Feature::SplitFeature(IGeometry* splitter, bool deleteSource, ISet** pie
   hr = polyline ? SplitPolyline(geometry.get(), deleteSource, made.put())
                 : SplitPolygon(geometry.get(), deleteSource, made.put());
   if (hr == S_FALSE) {
-    hr = recordkitlib::RecordkitUtil::ChainError(polyline ? GDB_E_POINT_DOES_NOT_SPLIT : GDB_E_CUT_GIVES_NO_PIECES,
-                                                 IID_IFeatureEdit);
+    hr = recordkitlib::RecordkitUtil::ChainError(
+        polyline ? GDB_E_POINT_DOES_NOT_SPLIT : GDB_E_CUT_GIVES_NO_PIECES, IID_IFeatureEdit);
   }
   if (FAILED(hr)) return hr;
   if (FAILED(hr = SetSpatialReference())) return hr;
@@ -170,7 +183,9 @@ HRESULT Feature::SplitPolyline(IGeometry* geometry, bool deleteSource, ISet** pi
   if (!pieces) return E_POINTER;
   *pieces = nullptr;
   ComPtr<IPoint> point = QueryOptional<IPoint>(geometry);
-  if (!point) return recordkitlib::RecordkitUtil::ChainError(GDB_E_POLYLINE_SPLIT_NEEDS_POINT, IID_IFeatureEdit);
+  if (!point)
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_POLYLINE_SPLIT_NEEDS_POINT,
+                                                   IID_IFeatureEdit);
   ComPtr<IGeometry> shape;
   HRESULT hr = get_Shape(shape.put());
   if (FAILED(hr)) return hr;
@@ -179,7 +194,8 @@ HRESULT Feature::SplitPolyline(IGeometry* geometry, bool deleteSource, ISet** pi
   if (FAILED(hr = line->SimplifyNetwork())) return hr;
   VARIANT_BOOL split = VARIANT_FALSE;
   LONG firstAfter = 0;
-  if (FAILED(hr = line->SplitAtPoint(point.get(), VARIANT_TRUE, VARIANT_TRUE, &split, &firstAfter, nullptr))) {
+  if (FAILED(hr = line->SplitAtPoint(point.get(), VARIANT_TRUE, VARIANT_TRUE, &split, &firstAfter,
+                                     nullptr))) {
     return hr;
   }
   if (!split) return S_FALSE;
@@ -188,12 +204,14 @@ HRESULT Feature::SplitPolyline(IGeometry* geometry, bool deleteSource, ISet** pi
   if (events && FAILED(hr = events->OnSplit())) return hr;
 
   ComPtr<IGeometry> a, b;
-  if (FAILED(hr = NewPolyline(shape.get(), &a)) || FAILED(hr = NewPolyline(shape.get(), &b))) return hr;
+  if (FAILED(hr = NewPolyline(shape.get(), &a)) || FAILED(hr = NewPolyline(shape.get(), &b)))
+    return hr;
   ComPtr<IGeometryCollection> parts = QueryOptional<IGeometryCollection>(shape.get());
   ComPtr<IGeometryCollection> partsA = QueryOptional<IGeometryCollection>(a.get());
   ComPtr<IGeometryCollection> partsB = QueryOptional<IGeometryCollection>(b.get());
   LONG count = 0;
-  if (!parts || !partsA || !partsB || FAILED(hr = parts->get_GeometryCount(&count))) return FAILED(hr) ? hr : E_FAIL;
+  if (!parts || !partsA || !partsB || FAILED(hr = parts->get_GeometryCount(&count)))
+    return FAILED(hr) ? hr : E_FAIL;
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IGeometry> part;
     if (FAILED(hr = parts->get_Geometry(i, part.put()))) return hr;
@@ -206,12 +224,14 @@ HRESULT Feature::SplitPolyline(IGeometry* geometry, bool deleteSource, ISet** pi
   IGeometry* longer = lengthB > lengthA ? b.get() : a.get();
 
   ComPtr<ISet> made;
-  if (FAILED(hr = ZyqCreateInstance(CLSID_Set, nullptr, CLSCTX_ALL, IID_ISet, made.put_void()))) return hr;
+  if (FAILED(hr = ZyqCreateInstance(CLSID_Set, nullptr, CLSCTX_ALL, IID_ISet, made.put_void())))
+    return hr;
   if (FAILED(hr = StorePiece(shorter, made.get(), false))) return hr;
   if (deleteSource) {
     if (FAILED(hr = StorePiece(longer, made.get(), false)) || FAILED(hr = Delete())) return hr;
   } else {
-    if (FAILED(hr = putref_Shape(longer)) || FAILED(hr = ApportionAttributesEx(longer, lengthA + lengthB, nullptr)) ||
+    if (FAILED(hr = putref_Shape(longer)) ||
+        FAILED(hr = ApportionAttributesEx(longer, lengthA + lengthB, nullptr)) ||
         FAILED(hr = Store())) {
       return hr;
     }
@@ -225,7 +245,8 @@ HRESULT Feature::SplitPolygon(IGeometry* geometry, bool deleteSource, ISet** pie
   if (!pieces) return E_POINTER;
   *pieces = nullptr;
   if (!QueryOptional<IPolyline>(geometry)) {
-    return recordkitlib::RecordkitUtil::ChainError(GDB_E_POLYGON_SPLIT_NEEDS_POLYLINE, IID_IFeatureEdit);
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_POLYGON_SPLIT_NEEDS_POLYLINE,
+                                                   IID_IFeatureEdit);
   }
   ComPtr<IGeometry> shape;
   HRESULT hr = get_Shape(shape.put());
@@ -245,7 +266,8 @@ HRESULT Feature::SplitPolygon(IGeometry* geometry, bool deleteSource, ISet** pie
   if (events && FAILED(hr = events->OnSplit())) return hr;
 
   ComPtr<ISet> made;
-  if (FAILED(hr = ZyqCreateInstance(CLSID_Set, nullptr, CLSCTX_ALL, IID_ISet, made.put_void()))) return hr;
+  if (FAILED(hr = ZyqCreateInstance(CLSID_Set, nullptr, CLSCTX_ALL, IID_ISet, made.put_void())))
+    return hr;
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IGeometry> piece;
     if (FAILED(hr = cut->get_Geometry(i, piece.put()))) return hr;
@@ -261,7 +283,8 @@ HRESULT Feature::SplitPolygon(IGeometry* geometry, bool deleteSource, ISet** pie
       if (ComPtr<IZ> z = QueryOptional<IZ>(piece.get())) z->CalculateNonSimpleZs();
       hr = putref_Shape(piece.get());
     }
-    if (FAILED(hr) || FAILED(hr = ApportionAttributesEx(piece.get(), whole, nullptr)) || FAILED(hr = Store())) {
+    if (FAILED(hr) || FAILED(hr = ApportionAttributesEx(piece.get(), whole, nullptr)) ||
+        FAILED(hr = Store())) {
       return hr;
     }
     if (FAILED(hr = made->Add(static_cast<IFeature*>(this)))) return hr;

@@ -37,9 +37,7 @@ HRESULT Feature::OuterEvents(ComPtr<IRowEvents>* events) {
   return S_OK;
 }
 
-HRESULT Feature::Store() {
-  return isNew_ ? WriteNewRow() : WriteChangedRow();
-}
+HRESULT Feature::Store() { return isNew_ ? WriteNewRow() : WriteChangedRow(); }
 
 HRESULT Feature::Delete() { return RemoveDeletedRow(); }
 
@@ -93,7 +91,8 @@ HRESULT Feature::WriteRotatedRow(IPoint* origin, double angle) {
   });
 }
 
-HRESULT Feature::WriteTransformedRow(const std::function<HRESULT(ITableNotifImpl*, IObject*)>& notify) {
+HRESULT Feature::WriteTransformedRow(
+    const std::function<HRESULT(ITableNotifImpl*, IObject*)>& notify) {
   ComPtr<IRowEvents> events;
   HRESULT hr = OuterEvents(&events);
   if (FAILED(hr)) return hr;
@@ -113,7 +112,8 @@ bool Feature::TopologyIsValidatingQuietly() {
   VARIANT_BOOL inTopology = VARIANT_FALSE;
   VARIANT_BOOL notifyOnValidate = VARIANT_TRUE;
   if (!topologyClass || FAILED(topologyClass->get_IsInTopology(&inTopology)) || !inTopology ||
-      FAILED(topologyClass->get_EventNotificationOnValidate(&notifyOnValidate)) || notifyOnValidate) {
+      FAILED(topologyClass->get_EventNotificationOnValidate(&notifyOnValidate)) ||
+      notifyOnValidate) {
     return false;
   }
   ComPtr<ITopology> topology;
@@ -124,7 +124,8 @@ bool Feature::TopologyIsValidatingQuietly() {
          SUCCEEDED(topologyImpl->get_IsValidating(&validating)) && validating;
 }
 
-HRESULT Feature::WriteThroughChangeSet(const std::function<HRESULT(ITableRowNotifImpl*, IRow*)>& steps) {
+HRESULT Feature::WriteThroughChangeSet(
+    const std::function<HRESULT(ITableRowNotifImpl*, IRow*)>& steps) {
   ComPtr<ITableRowNotifImpl> notif = TableAs<ITableRowNotifImpl>();
   ComPtr<IRow> row = OuterRow();
   bool added = false;

@@ -65,7 +65,8 @@ HRESULT Feature::InitDefaultValues() {
   if (FAILED(hr = subtypes->get_SubtypeFieldIndex(&subtypeIndex))) return hr;
   // Through the controlling unknown, so that an aggregating outer object's put_Value is used.
   ComPtr<IRowBuffer> buffer;
-  if (FAILED(hr = ControllingUnknown()->QueryInterface(IID_IRowBuffer, buffer.put_void()))) return hr;
+  if (FAILED(hr = ControllingUnknown()->QueryInterface(IID_IRowBuffer, buffer.put_void())))
+    return hr;
   for (LONG i = 0; i < fieldCount_; ++i) {
     if (i == subtypeIndex) continue;
     ComPtr<IField> field;
@@ -101,7 +102,8 @@ HRESULT Feature::CopyAttributes(IRowBuffer* target) {
     if (i == areaIndex || i == lengthIndex) continue;
     ComPtr<IField> field;
     ovixFieldType type = ovixFieldTypeInteger;
-    if (FAILED(fields_->get_Field(i, field.put())) || !field || FAILED(field->get_Type(&type))) continue;
+    if (FAILED(fields_->get_Field(i, field.put())) || !field || FAILED(field->get_Type(&type)))
+      continue;
     if (type == ovixFieldTypeOID || type == ovixFieldTypeGeometry) continue;
     VARIANT value;
     VariantInit(&value);

@@ -33,7 +33,8 @@ HRESULT Feature::GetInvalidFields(IFields** result) {
   ComPtr<IValidationImpl> validator = TableAs<IValidationImpl>();
   if (!validator) return recordkitlib::RecordkitUtil::ChainError(GDB_E_NO_VALIDATOR, IID_IValidate);
   ComPtr<IFieldsEdit> invalid;
-  HRESULT hr = ZyqCreateInstance(CLSID_Fields, nullptr, CLSCTX_ALL, IID_IFieldsEdit, invalid.put_void());
+  HRESULT hr =
+      ZyqCreateInstance(CLSID_Fields, nullptr, CLSCTX_ALL, IID_IFieldsEdit, invalid.put_void());
   if (FAILED(hr)) return hr;
   if (!invalid) return E_FAIL;
   ComPtr<IRow> row = OuterRow();

@@ -24,8 +24,8 @@ BString Feature::ClassAndOidText() {
   BString name;
   if (FAILED(dataset->get_Name(&name))) return BString();
   wchar_t text[512];
-  swprintf(text, sizeof text / sizeof text[0], L" (class name: %ls, oid: %d)", name.get() ? name.get() : L"",
-           static_cast<int>(oidValue_->value.lVal));
+  swprintf(text, sizeof text / sizeof text[0], L" (class name: %ls, oid: %d)",
+           name.get() ? name.get() : L"", static_cast<int>(oidValue_->value.lVal));
   return BString(text);
 }
 
@@ -34,7 +34,8 @@ HRESULT Feature::get_Value(LONG index, VARIANT* value) {
   if (!value) return E_POINTER;
   if (!InRange(index)) {
     BString text = ClassAndOidText();
-    return recordkitlib::RecordkitUtil::ChainError(GDB_E_FIELD_INDEX_OUT_OF_RANGE, IID_IRowBuffer, text.get());
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_FIELD_INDEX_OUT_OF_RANGE, IID_IRowBuffer,
+                                                   text.get());
   }
   VariantInit(value);
   tagFieldValue* slot = Slot(index);
@@ -43,11 +44,13 @@ HRESULT Feature::get_Value(LONG index, VARIANT* value) {
 }
 
 HRESULT Feature::put_Value(LONG index, VARIANT value) {
-  if (!Slot(index)) return recordkitlib::RecordkitUtil::ChainError(GDB_E_INDEX_OUT_OF_RANGE, IID_IRowBuffer);
+  if (!Slot(index))
+    return recordkitlib::RecordkitUtil::ChainError(GDB_E_INDEX_OUT_OF_RANGE, IID_IRowBuffer);
   if (index == shapeFieldIndex_) {
     // Through the controlling unknown, so that an aggregating outer object's shape handling runs.
     ComPtr<IFeature> feature;
-    if (FAILED(ControllingUnknown()->QueryInterface(IID_IFeature, feature.put_void())) || !feature) return E_FAIL;
+    if (FAILED(ControllingUnknown()->QueryInterface(IID_IFeature, feature.put_void())) || !feature)
+      return E_FAIL;
     if (value.vt == VT_NULL) return feature->putref_Shape(nullptr);
     if (value.vt != VT_UNKNOWN) return E_FAIL;
     ComPtr<IGeometry> shape;
@@ -90,7 +93,8 @@ HRESULT Feature::SetValue(LONG index, VARIANT value) {
     if (!nullable) {
       BString name;
       field->get_Name(&name);
-      return recordkitlib::RecordkitUtil::ChainError(GDB_E_FIELD_NOT_NULLABLE, IID_IRowBuffer, name.get());
+      return recordkitlib::RecordkitUtil::ChainError(GDB_E_FIELD_NOT_NULLABLE, IID_IRowBuffer,
+                                                     name.get());
     }
     HRESULT hr = CopyOriginalValue(index);
     if (FAILED(hr)) return hr;
@@ -121,7 +125,8 @@ HRESULT Feature::SetValue(LONG index, VARIANT value) {
       VariantClear(&converted);
       BString name;
       field->get_Name(&name);
-      return recordkitlib::RecordkitUtil::ChainError(GDB_E_CANNOT_CONVERT_VALUE, IID_IFeature, name.get());
+      return recordkitlib::RecordkitUtil::ChainError(GDB_E_CANNOT_CONVERT_VALUE, IID_IFeature,
+                                                     name.get());
     }
     HRESULT hr = CopyOriginalValue(index);
     if (FAILED(hr)) {
@@ -205,7 +210,8 @@ HRESULT Feature::get_ValueChanged(LONG index, VARIANT_BOOL* changed) {
   if (!InRange(index)) return E_INVALIDARG;
   const tagFieldValue* slot = Slot(index);
   const size_t entry = slot ? static_cast<size_t>(fieldMap_[index]) : 0;
-  *changed = slot && entry < originalValues_.size() && originalValues_[entry] ? VARIANT_TRUE : VARIANT_FALSE;
+  *changed = slot && entry < originalValues_.size() && originalValues_[entry] ? VARIANT_TRUE
+                                                                              : VARIANT_FALSE;
   return S_OK;
 }
 
@@ -260,7 +266,8 @@ HRESULT Feature::get_FieldValueStatus(LONG index, ovixFieldValueStatus* status) 
 }
 
 HRESULT Feature::ResetFieldValueStatus() {
-  for (size_t i = 0; values_ && i < slotCapacity_; ++i) values_[i].status = ovixFieldValueStatusNotSet;
+  for (size_t i = 0; values_ && i < slotCapacity_; ++i)
+    values_[i].status = ovixFieldValueStatusNotSet;
   return S_OK;
 }
 

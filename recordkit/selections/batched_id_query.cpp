@@ -11,8 +11,8 @@
 
 namespace recordkit {
 
-BatchedIdQuery::BatchedIdQuery(ITable* target, IQueryFilter* filter, bool recycling, bool update, bool basic,
-                               bool dropFilterIdSet)
+BatchedIdQuery::BatchedIdQuery(ITable* target, IQueryFilter* filter, bool recycling, bool update,
+                               bool basic, bool dropFilterIdSet)
     : target_(target),
       filter_(filter),
       recycling_(recycling),
@@ -24,7 +24,8 @@ HRESULT BatchedIdQuery::Start(IEnumIDs* ids, IFIDSet* keep, size_t capacity) {
   BString oidField;
   if (FAILED(selections::OidFieldName(target_.get(), &oidField))) return E_FAIL;
   std::wstring where = selections::WhereOf(filter_.get());
-  size_t budget = IdBatcher::ListBudget(selections::WSWhereLength(target_.get()), where, oidField.get());
+  size_t budget =
+      IdBatcher::ListBudget(selections::WSWhereLength(target_.get()), where, oidField.get());
   if (budget == 0) {
     // Not even one ID fits beside the filter's clause: rows can then be fetched by ID only when the
     // filter asks for nothing else, and an update cursor cannot be made that way.
@@ -58,8 +59,8 @@ HRESULT BatchedIdQuery::OpenNextBatch() {
   BString oidField, clause;
   if (FAILED(recordkitlib::CursorUtil::CloneFilter(filter_.get(), copy.put())) || !copy ||
       FAILED(selections::OidFieldName(target_.get(), &oidField)) ||
-      FAILED(recordkitlib::CursorUtil::CreateIDWhereClause(oidField.get(), static_cast<LONG>(batch.size()),
-                                                           batch.data(), &clause)) ||
+      FAILED(recordkitlib::CursorUtil::CreateIDWhereClause(
+          oidField.get(), static_cast<LONG>(batch.size()), batch.data(), &clause)) ||
       FAILED(recordkitlib::CursorUtil::AddIDWhereClause(copy.get(), clause.get()))) {
     return E_FAIL;
   }
@@ -70,7 +71,8 @@ HRESULT BatchedIdQuery::OpenNextBatch() {
       return E_FAIL;
     }
   }
-  hr = selections::OpenTableCursor(target_.get(), copy.get(), recycling, update_, basic_, tableCursor_.put());
+  hr = selections::OpenTableCursor(target_.get(), copy.get(), recycling, update_, basic_,
+                                   tableCursor_.put());
   return FAILED(hr) ? hr : S_OK;
 }
 

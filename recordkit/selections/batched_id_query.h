@@ -1,8 +1,8 @@
-// The rows of a table whose IDs come from an enumerator, queried batch by batch. Each batch is a copy
-// of the caller's filter with an ID where clause added, cut so that the clause fits the longest
-// where clause of the table's workspace; the filter's own clause, spatial part and ID set therefore
-// apply to every batch. Only when not even one ID fits beside the filter's clause are rows fetched
-// by ID array, and then only for a plain search that asks for nothing else.
+// The rows of a table whose IDs come from an enumerator, queried batch by batch. Each batch is a
+// copy of the caller's filter with an ID where clause added, cut so that the clause fits the
+// longest where clause of the table's workspace; the filter's own clause, spatial part and ID set
+// therefore apply to every batch. Only when not even one ID fits beside the filter's clause are
+// rows fetched by ID array, and then only for a plain search that asks for nothing else.
 #pragma once
 #include <interfaces/geodatabase/cursors.h>
 #include <interfaces/geodatabase/datasets.h>

@@ -22,8 +22,10 @@ BatchedInQueryCursorImpl::BatchedInQueryCursorImpl(IUnknown* outer) : framework:
 HRESULT BatchedInQueryCursorImpl::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_ICursor) return AnswerInterface(static_cast<ICursor*>(this), object);
-  if (riid == IID_IBatchedInQueryCursorImpl) return AnswerInterface(static_cast<IBatchedInQueryCursorImpl*>(this), object);
-  if (riid == IID_IFeatureCursor && isFeatureClass_) return AnswerInterface(static_cast<IFeatureCursor*>(this), object);
+  if (riid == IID_IBatchedInQueryCursorImpl)
+    return AnswerInterface(static_cast<IBatchedInQueryCursorImpl*>(this), object);
+  if (riid == IID_IFeatureCursor && isFeatureClass_)
+    return AnswerInterface(static_cast<IFeatureCursor*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -33,8 +35,8 @@ HRESULT BatchedInQueryCursorImpl::GetCLSID(CLSID* clsid) {
   return S_OK;
 }
 
-HRESULT BatchedInQueryCursorImpl::Initialize(ITable* table, IStringArray* values, BSTR key, VARIANT_BOOL recycling,
-                                             BSTR subFields) {
+HRESULT BatchedInQueryCursorImpl::Initialize(ITable* table, IStringArray* values, BSTR key,
+                                             VARIANT_BOOL recycling, BSTR subFields) {
   if (!table || !values) return E_POINTER;
   if (!returned_) return E_OUTOFMEMORY;
   return Guarded([&] {
@@ -55,7 +57,9 @@ HRESULT BatchedInQueryCursorImpl::Initialize(ITable* table, IStringArray* values
       if (seen.insert(text).second) kept.push_back(text);
     }
     ComPtr<IFeatureClass> featureClass;
-    isFeatureClass_ = SUCCEEDED(table->QueryInterface(IID_IFeatureClass, featureClass.put_void())) && featureClass;
+    isFeatureClass_ =
+        SUCCEEDED(table->QueryInterface(IID_IFeatureClass, featureClass.put_void())) &&
+        featureClass;
     table_ = ComPtr<ITable>(table);
     key_ = keyText;
     subFields_ = subFields ? std::wstring(subFields, SysStringLen(subFields)) : std::wstring();
@@ -67,8 +71,9 @@ HRESULT BatchedInQueryCursorImpl::Initialize(ITable* table, IStringArray* values
     ComPtr<IFields> fields;
     ComPtr<IClone> source, copy;
     if (FAILED(hr = batch_->get_Fields(fields.put())) || !fields ||
-        FAILED(fields->QueryInterface(IID_IClone, source.put_void())) || !source || FAILED(source->Clone(copy.put())) ||
-        !copy || FAILED(copy->QueryInterface(IID_IFields, fields_.put_void()))) {
+        FAILED(fields->QueryInterface(IID_IClone, source.put_void())) || !source ||
+        FAILED(source->Clone(copy.put())) || !copy ||
+        FAILED(copy->QueryInterface(IID_IFields, fields_.put_void()))) {
       return FAILED(hr) ? hr : E_FAIL;
     }
     initialised_ = true;
@@ -83,7 +88,8 @@ HRESULT BatchedInQueryCursorImpl::RunBatchQuery() {
     std::wstring clause = recordkitlib::sql_in_list::ValueClause(key_, values_, position_, take);
     position_ += take;
     ComPtr<IQueryFilter> filter;
-    HRESULT hr = ZyqCreateInstance(CLSID_QueryFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IQueryFilter, filter.put_void());
+    HRESULT hr = ZyqCreateInstance(CLSID_QueryFilter, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IQueryFilter, filter.put_void());
     if (FAILED(hr) || !filter) return FAILED(hr) ? hr : E_FAIL;
     if (FAILED(hr = filter->put_WhereClause(BString(clause.c_str()))) ||
         FAILED(hr = filter->put_SubFields(BString(subFields_.c_str())))) {
@@ -139,7 +145,8 @@ HRESULT BatchedInQueryCursorImpl::NextFeature(IFeature** feature) {
   ComPtr<IRow> row;
   HRESULT hr = NextRow(row.put());
   if (hr != S_OK) return hr;
-  return SUCCEEDED(row->QueryInterface(IID_IFeature, reinterpret_cast<void**>(feature))) ? S_OK : S_FALSE;
+  return SUCCEEDED(row->QueryInterface(IID_IFeature, reinterpret_cast<void**>(feature))) ? S_OK
+                                                                                         : S_FALSE;
 }
 
 HRESULT BatchedInQueryCursorImpl::get_Fields(IFields** fields) {

@@ -42,7 +42,8 @@ class BatchedInQueryCursorImpl final : public framework::Unknown,
   HRESULT InsertFeature(IFeatureBuffer* buffer, VARIANT* oid) override;
 
   // E_INVALIDARG for a value that is not one SQL literal or a key that is not a column name.
-  HRESULT Initialize(ITable* table, IStringArray* values, BSTR key, VARIANT_BOOL recycling, BSTR subFields) override;
+  HRESULT Initialize(ITable* table, IStringArray* values, BSTR key, VARIANT_BOOL recycling,
+                     BSTR subFields) override;
 
  private:
   // Opens the next batch's cursor; S_FALSE (with an empty cursor) when no value is left.

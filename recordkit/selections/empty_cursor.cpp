@@ -15,14 +15,17 @@
 namespace recordkit {
 
 EmptyCursorImpl::EmptyCursorImpl(IUnknown* outer) : framework::Unknown(outer) {
-  ZyqCreateInstance(CLSID_Fields, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldsEdit, fields_.put_void());
+  ZyqCreateInstance(CLSID_Fields, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldsEdit,
+                    fields_.put_void());
 }
 
 HRESULT EmptyCursorImpl::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_ICursor) return AnswerInterface(static_cast<ICursor*>(this), object);
-  if (riid == IID_IEmptyCursorImpl) return AnswerInterface(static_cast<IEmptyCursorImpl*>(this), object);
-  if (riid == IID_IFeatureCursor && isFeatureClass_) return AnswerInterface(static_cast<IFeatureCursor*>(this), object);
+  if (riid == IID_IEmptyCursorImpl)
+    return AnswerInterface(static_cast<IEmptyCursorImpl*>(this), object);
+  if (riid == IID_IFeatureCursor && isFeatureClass_)
+    return AnswerInterface(static_cast<IFeatureCursor*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -67,7 +70,8 @@ HRESULT EmptyCursorImpl::Flush() { return S_FALSE; }
 HRESULT EmptyCursorImpl::Initialize(ITable* table, BSTR subFields) {
   if (!table) return E_POINTER;
   ComPtr<IFeatureClass> featureClass;
-  isFeatureClass_ = SUCCEEDED(table->QueryInterface(IID_IFeatureClass, featureClass.put_void())) && featureClass;
+  isFeatureClass_ =
+      SUCCEEDED(table->QueryInterface(IID_IFeatureClass, featureClass.put_void())) && featureClass;
   HRESULT hr = SetupFields(table, subFields);
   return FAILED(hr) ? hr : S_OK;
 }
@@ -89,13 +93,15 @@ HRESULT EmptyCursorImpl::SetupFields(ITable* table, BSTR subFields) {
     LONG* map = nullptr;
     if (FAILED(copy->QueryInterface(IID_IFieldsEdit, fields.put_void())) || !fields ||
         FAILED(copy->QueryInterface(IID_IFieldsInfo, info.put_void())) || !info ||
-        FAILED(tableFields->get_FieldCount(&count)) || FAILED(info->get_FieldMap(&map)) || (count > 0 && !map)) {
+        FAILED(tableFields->get_FieldCount(&count)) || FAILED(info->get_FieldMap(&map)) ||
+        (count > 0 && !map)) {
       return E_FAIL;
     }
     fields_ = fields;
     for (LONG i = 0; i < count; ++i) map[i] = -1;
     DelimitedList names(subFields && SysStringLen(subFields) > 0 ? subFields : L"*", L',', true);
-    bool all = names.GetCount() == 0 || (names.GetCount() == 1 && std::wstring(names[0].c_str()) == L"*");
+    bool all =
+        names.GetCount() == 0 || (names.GetCount() == 1 && std::wstring(names[0].c_str()) == L"*");
     if (all) {
       for (LONG i = 0; i < count; ++i) map[i] = i;
       return S_OK;
@@ -111,9 +117,11 @@ HRESULT EmptyCursorImpl::SetupFields(ITable* table, BSTR subFields) {
     }
     for (int k = 0; k < names.GetCount(); ++k) {
       LONG index = -1;
-      HRESULT hr = lookup->FindFieldIgnoreQualification(syntax.get(), BString(names[k].c_str()), &index);
+      HRESULT hr =
+          lookup->FindFieldIgnoreQualification(syntax.get(), BString(names[k].c_str()), &index);
       if (FAILED(hr)) return hr;
-      if (index < 0 || index >= count) return recordkitlib::RecordkitUtil::ChainError(GDB_E_NO_SUCH_FIELD, IID_ITable);
+      if (index < 0 || index >= count)
+        return recordkitlib::RecordkitUtil::ChainError(GDB_E_NO_SUCH_FIELD, IID_ITable);
       map[index] = k;
     }
     return S_OK;

@@ -18,34 +18,37 @@ HRESULT FIDSetSelectCursor::InternalQueryInterface(REFIID riid, void** object) {
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
-HRESULT FIDSetSelectCursor::StartBatches(IQueryFilter* filter, IFIDSet* ids, IFIDSet* keep, bool recycling,
-                                         bool ownIdSet) {
+HRESULT FIDSetSelectCursor::StartBatches(IQueryFilter* filter, IFIDSet* ids, IFIDSet* keep,
+                                         bool recycling, bool ownIdSet) {
   ComPtr<IFIDSet2> walkable;
   ComPtr<IEnumIDs> walk;
   HRESULT hr = ids->QueryInterface(IID_IFIDSet2, walkable.put_void());
   if (FAILED(hr) || !walkable) return FAILED(hr) ? hr : E_NOINTERFACE;
   if (FAILED(hr = walkable->get_IDs(walk.put()))) return hr;
-  query_.reset(new (std::nothrow) BatchedIdQuery(target_.get(), filter, recycling, update_, basic_, ownIdSet));
+  query_.reset(new (std::nothrow)
+                   BatchedIdQuery(target_.get(), filter, recycling, update_, basic_, ownIdSet));
   if (!query_) return E_OUTOFMEMORY;
   return query_->Start(walk.get(), keep, selections::kIdsPerQuery);
 }
 
-HRESULT FIDSetSelectCursor::Initialize(ISelectionSet* set, IQueryFilter* filter, VARIANT_BOOL recycling,
-                                       VARIANT_BOOL update, VARIANT_BOOL basic) {
+HRESULT FIDSetSelectCursor::Initialize(ISelectionSet* set, IQueryFilter* filter,
+                                       VARIANT_BOOL recycling, VARIANT_BOOL update,
+                                       VARIANT_BOOL basic) {
   HRESULT hr = InitializeBase(set);
   if (FAILED(hr)) return hr;
   update_ = update == VARIANT_TRUE;
   basic_ = basic == VARIANT_TRUE;
   ComPtr<IFIDSetSelectionImpl> impl;
   ComPtr<IFIDSet> ids;
-  if (FAILED(hr = set->QueryInterface(IID_IFIDSetSelectionImpl, impl.put_void())) || !impl) return FAILED(hr) ? hr : E_FAIL;
+  if (FAILED(hr = set->QueryInterface(IID_IFIDSetSelectionImpl, impl.put_void())) || !impl)
+    return FAILED(hr) ? hr : E_FAIL;
   if (FAILED(hr = impl->get_FIDSet(ids.put()))) return hr;
   if (!ids) return E_INVALIDARG;
   // The filter's own ID set, when it carries one, keeps only the IDs it also holds.
   ComPtr<IFIDSet> keep;
   ComPtr<IQueryFilterFIDSet> withIds;
-  if (filter && SUCCEEDED(filter->QueryInterface(IID_IQueryFilterFIDSet, withIds.put_void())) && withIds &&
-      FAILED(hr = withIds->get_FIDSet(keep.put()))) {
+  if (filter && SUCCEEDED(filter->QueryInterface(IID_IQueryFilterFIDSet, withIds.put_void())) &&
+      withIds && FAILED(hr = withIds->get_FIDSet(keep.put()))) {
     return hr;
   }
   return StartBatches(filter, ids.get(), keep.get(), recycling == VARIANT_TRUE, false);
@@ -57,7 +60,8 @@ HRESULT FIDSetSelectCursor::Initialize(ISelectionSet* set, IQueryFilter* filter)
   if (!filter) return E_INVALIDARG;
   ComPtr<IQueryFilterFIDSet> withIds;
   ComPtr<IFIDSet> ids;
-  if (FAILED(hr = filter->QueryInterface(IID_IQueryFilterFIDSet, withIds.put_void())) || !withIds) return FAILED(hr) ? hr : E_FAIL;
+  if (FAILED(hr = filter->QueryInterface(IID_IQueryFilterFIDSet, withIds.put_void())) || !withIds)
+    return FAILED(hr) ? hr : E_FAIL;
   if (FAILED(hr = withIds->get_FIDSet(ids.put()))) return hr;
   if (!ids) return E_INVALIDARG;
   // The ID clause stands for the filter's ID set, which each batch's copy then gives up.
@@ -82,6 +86,8 @@ HRESULT FIDSetSelectCursor::DeleteRow() {
   return current ? current->DeleteRow() : S_OK;
 }
 
-HRESULT FIDSetSelectCursor::InsertRow(IRowBuffer*, VARIANT*) { return GDB_E_CURSOR_OPERATION_NOT_ALLOWED; }
+HRESULT FIDSetSelectCursor::InsertRow(IRowBuffer*, VARIANT*) {
+  return GDB_E_CURSOR_OPERATION_NOT_ALLOWED;
+}
 
 }  // namespace recordkit

@@ -25,8 +25,8 @@ class FIDSetSelectCursor final : public framework::Unknown, public SelectCursor 
   const wchar_t* GetClassNameW() override { return L"FIDSetSelectCursor"; }
 
   // Over the selection's ID set: Search (update false), Update (update true).
-  HRESULT Initialize(ISelectionSet* set, IQueryFilter* filter, VARIANT_BOOL recycling, VARIANT_BOOL update,
-                     VARIANT_BOOL basic);
+  HRESULT Initialize(ISelectionSet* set, IQueryFilter* filter, VARIANT_BOOL recycling,
+                     VARIANT_BOOL update, VARIANT_BOOL basic);
   // Over the filter's own ID set, for a selection that builds itself from such a filter.
   HRESULT Initialize(ISelectionSet* set, IQueryFilter* filter);
 
@@ -37,7 +37,8 @@ class FIDSetSelectCursor final : public framework::Unknown, public SelectCursor 
 
  private:
   // Starts the batched query over the set's IDs; `keep` is the set the IDs must also be in.
-  HRESULT StartBatches(IQueryFilter* filter, IFIDSet* ids, IFIDSet* keep, bool recycling, bool ownIdSet);
+  HRESULT StartBatches(IQueryFilter* filter, IFIDSet* ids, IFIDSet* keep, bool recycling,
+                       bool ownIdSet);
 
   std::unique_ptr<BatchedIdQuery> query_;
   bool update_ = false;

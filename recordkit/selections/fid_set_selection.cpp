@@ -15,7 +15,8 @@ namespace recordkit {
 
 HRESULT FIDSetSelection::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IFIDSetSelectionImpl) return AnswerInterface(static_cast<IFIDSetSelectionImpl*>(this), object);
+  if (riid == IID_IFIDSetSelectionImpl)
+    return AnswerInterface(static_cast<IFIDSetSelectionImpl*>(this), object);
   return IdSetSelection::InternalQueryInterface(riid, object);
 }
 
@@ -38,18 +39,22 @@ HRESULT FIDSetSelection::CreateIdSet() {
   return framework::HandOutNew(set, ids_.put());
 }
 
-IdSetSelection* FIDSetSelection::NewSelection() { return new (std::nothrow) FIDSetSelection(nullptr); }
+IdSetSelection* FIDSetSelection::NewSelection() {
+  return new (std::nothrow) FIDSetSelection(nullptr);
+}
 
 bool FIDSetSelection::IsPartner(ISelectionSet* other, bool* inMemory) {
   ComPtr<IFIDSetSelectionImpl> partner;
-  if (FAILED(other->QueryInterface(IID_IFIDSetSelectionImpl, partner.put_void())) || !partner) return false;
+  if (FAILED(other->QueryInterface(IID_IFIDSetSelectionImpl, partner.put_void())) || !partner)
+    return false;
   VARIANT_BOOL memory = VARIANT_FALSE;
   partner->get_InMemory(&memory);
   *inMemory = memory == VARIANT_TRUE;
   return true;
 }
 
-HRESULT FIDSetSelection::CombineIdSets(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result) {
+HRESULT FIDSetSelection::CombineIdSets(ISelectionSet* other, ovixSetOperation operation,
+                                       ISelectionSet** result) {
   ComPtr<IFIDSetSelectionImpl> partner;
   ComPtr<IFIDSet> otherIds;
   ComPtr<IFIDSetOperator> op;
@@ -74,15 +79,18 @@ HRESULT FIDSetSelection::CombineIdSets(ISelectionSet* other, ovixSetOperation op
   return S_OK;
 }
 
-HRESULT FIDSetSelection::SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic,
-                                     ICursor** cursor) {
+HRESULT FIDSetSelection::SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update,
+                                     bool basic, ICursor** cursor) {
   auto* made = new (std::nothrow) FIDSetSelectCursor();
   if (!made) return E_OUTOFMEMORY;
   VARIANT_BOOL updateFlag = update ? VARIANT_TRUE : VARIANT_FALSE;
   VARIANT_BOOL basicFlag = basic ? VARIANT_TRUE : VARIANT_FALSE;
-  return selections::HandOutInitialized(made, [&](FIDSetSelectCursor* c) {
-    return c->Initialize(Self(), filter, recycling, updateFlag, basicFlag);
-  }, cursor);
+  return selections::HandOutInitialized(
+      made,
+      [&](FIDSetSelectCursor* c) {
+        return c->Initialize(Self(), filter, recycling, updateFlag, basicFlag);
+      },
+      cursor);
 }
 
 HRESULT FIDSetSelection::FillIdSet(IQueryFilter* filter, ovixSelectionOption option) {
@@ -94,17 +102,19 @@ HRESULT FIDSetSelection::FillIdSet(IQueryFilter* filter, ovixSelectionOption opt
   if (!filterIds) return IdSetSelection::FillIdSet(filter, option);
   ComPtr<IClass> schema;
   VARIANT_BOOL hasOID = VARIANT_FALSE;
-  if (FAILED(table_->QueryInterface(IID_IClass, schema.put_void())) || !schema || FAILED(schema->get_HasOID(&hasOID)) ||
-      hasOID != VARIANT_TRUE) {
+  if (FAILED(table_->QueryInterface(IID_IClass, schema.put_void())) || !schema ||
+      FAILED(schema->get_HasOID(&hasOID)) || hasOID != VARIANT_TRUE) {
     return recordkitlib::RecordkitUtil::ChainError(GDB_E_NO_OBJECT_ID_FIELD, IID_IObjectClass);
   }
   BString oidField;
-  if (FAILED(selections::OidFieldName(table_.get(), &oidField)) || FAILED(filter->put_SubFields(oidField.get()))) return E_FAIL;
+  if (FAILED(selections::OidFieldName(table_.get(), &oidField)) ||
+      FAILED(filter->put_SubFields(oidField.get())))
+    return E_FAIL;
   auto* made = new (std::nothrow) FIDSetSelectCursor();
   if (!made) return E_OUTOFMEMORY;
   ComPtr<ICursor> cursor;
-  HRESULT hr = selections::HandOutInitialized(made, [&](FIDSetSelectCursor* c) { return c->Initialize(Self(), filter); },
-                                              cursor.put());
+  HRESULT hr = selections::HandOutInitialized(
+      made, [&](FIDSetSelectCursor* c) { return c->Initialize(Self(), filter); }, cursor.put());
   if (FAILED(hr)) return hr;
   return InsertObjectIDs(option == ovixSelectionOptionOnlyOne, cursor.get());
 }

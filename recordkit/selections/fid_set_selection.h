@@ -22,8 +22,10 @@ class FIDSetSelection final : public IdSetSelection, public IFIDSetSelectionImpl
   HRESULT CreateIdSet() override;
   IdSetSelection* NewSelection() override;
   bool IsPartner(ISelectionSet* other, bool* inMemory) override;
-  HRESULT CombineIdSets(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result) override;
-  HRESULT SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic, ICursor** cursor) override;
+  HRESULT CombineIdSets(ISelectionSet* other, ovixSetOperation operation,
+                        ISelectionSet** result) override;
+  HRESULT SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic,
+                      ICursor** cursor) override;
   // A filter that carries its own ID set is walked through that set.
   HRESULT FillIdSet(IQueryFilter* filter, ovixSelectionOption option) override;
 };

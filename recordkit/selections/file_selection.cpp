@@ -11,7 +11,8 @@ namespace recordkit {
 
 HRESULT FileSelection::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IFileSelectionSetImpl) return AnswerInterface(static_cast<IFileSelectionSetImpl*>(this), object);
+  if (riid == IID_IFileSelectionSetImpl)
+    return AnswerInterface(static_cast<IFileSelectionSetImpl*>(this), object);
   return IdSetSelection::InternalQueryInterface(riid, object);
 }
 
@@ -45,19 +46,22 @@ IdSetSelection* FileSelection::NewSelection() { return new (std::nothrow) FileSe
 
 bool FileSelection::IsPartner(ISelectionSet* other, bool* inMemory) {
   ComPtr<IFileSelectionSetImpl> partner;
-  if (FAILED(other->QueryInterface(IID_IFileSelectionSetImpl, partner.put_void())) || !partner) return false;
+  if (FAILED(other->QueryInterface(IID_IFileSelectionSetImpl, partner.put_void())) || !partner)
+    return false;
   VARIANT_BOOL memory = VARIANT_FALSE;
   partner->get_InMemory(&memory);
   *inMemory = memory == VARIANT_TRUE;
   return true;
 }
 
-HRESULT FileSelection::CombineIdSets(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result) {
+HRESULT FileSelection::CombineIdSets(ISelectionSet* other, ovixSetOperation operation,
+                                     ISelectionSet** result) {
   ComPtr<IFileSelectionSetImpl> partner;
   ComPtr<IRecordNumberSet> theirs, mine, combined;
   HRESULT hr = other->QueryInterface(IID_IFileSelectionSetImpl, partner.put_void());
   if (FAILED(hr) || FAILED(hr = partner->get_RecordNumberSet(theirs.put()))) return hr;
-  if (!theirs || FAILED(ids_->QueryInterface(IID_IRecordNumberSet, mine.put_void())) || !mine) return E_FAIL;
+  if (!theirs || FAILED(ids_->QueryInterface(IID_IRecordNumberSet, mine.put_void())) || !mine)
+    return E_FAIL;
   switch (operation) {
     case ovixSetUnion: hr = mine->Or(theirs.get(), combined.put()); break;
     case ovixSetIntersection: hr = mine->And(theirs.get(), combined.put()); break;
@@ -73,8 +77,8 @@ HRESULT FileSelection::CombineIdSets(ISelectionSet* other, ovixSetOperation oper
   return S_OK;
 }
 
-HRESULT FileSelection::SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic,
-                                   ICursor** cursor) {
+HRESULT FileSelection::SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update,
+                                   bool basic, ICursor** cursor) {
   ComPtr<IQueryFilter> copy;
   if (FAILED(recordkitlib::CursorUtil::CloneFilter(filter, copy.put())) || !copy) return E_FAIL;
   ComPtr<IQueryFilterFIDSet> withIds;

@@ -23,10 +23,12 @@ class FileSelection final : public IdSetSelection, public IFileSelectionSetImpl 
   HRESULT CreateIdSet() override;
   IdSetSelection* NewSelection() override;
   bool IsPartner(ISelectionSet* other, bool* inMemory) override;
-  HRESULT CombineIdSets(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result) override;
+  HRESULT CombineIdSets(ISelectionSet* other, ovixSetOperation operation,
+                        ISelectionSet** result) override;
   // One query of the table with a copy of the filter that carries the selection's record numbers,
   // intersected with the filter's own ID set when it carries one (for updates too).
-  HRESULT SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic, ICursor** cursor) override;
+  HRESULT SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic,
+                      ICursor** cursor) override;
 };
 
 }  // namespace recordkit

@@ -13,7 +13,8 @@ size_t DigitsOf(LONG id) { return std::to_wstring(id).size(); }
 IdBatcher::IdBatcher(IEnumIDs* ids, IFIDSet* keep, size_t capacity, size_t listBudget)
     : ids_(ids), keep_(keep), capacity_(capacity), listBudget_(listBudget) {}
 
-size_t IdBatcher::ListBudget(int32_t longestWhereClause, const std::wstring& where, const std::wstring& field) {
+size_t IdBatcher::ListBudget(int32_t longestWhereClause, const std::wstring& where,
+                             const std::wstring& field) {
   // "field IN ( " + list + " ) ", wrapped as "(where) AND (" ... ")" when there is a clause.
   size_t fixed = field.size() + 6 + 3;
   if (!where.empty()) fixed += where.size() + 2 + 7 + 1;

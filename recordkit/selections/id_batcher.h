@@ -21,7 +21,8 @@ class IdBatcher {
 
   // The characters left for the ID list of "(where) AND (field IN ( list ) )" within a workspace's
   // longest where clause (`where` empty: "field IN ( list ) "); 0 when not even one ID fits.
-  static size_t ListBudget(int32_t longestWhereClause, const std::wstring& where, const std::wstring& field);
+  static size_t ListBudget(int32_t longestWhereClause, const std::wstring& where,
+                           const std::wstring& field);
 
   // The next batch; empty once the IDs are exhausted. A failure of the enumerator or of the ID set
   // is answered, E_INVALIDARG when one ID alone does not fit the budget.

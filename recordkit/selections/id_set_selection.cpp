@@ -20,7 +20,8 @@ namespace recordkit {
 
 IdSetSelection::IdSetSelection(IUnknown* outer) : framework::Unknown(outer) {}
 
-IdSetSelection::IdSetSelection(ITable* table, IFIDSet* ids) : framework::Unknown(nullptr), table_(table), ids_(ids) {
+IdSetSelection::IdSetSelection(ITable* table, IFIDSet* ids)
+    : framework::Unknown(nullptr), table_(table), ids_(ids) {
   UpdateCount();
 }
 
@@ -28,12 +29,15 @@ IdSetSelection::~IdSetSelection() { DisconnectEvents(); }
 
 HRESULT IdSetSelection::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_ISelectionSet || riid == IID_ISelectionSet2) return AnswerInterface(static_cast<ISelectionSet2*>(this), object);
+  if (riid == IID_ISelectionSet || riid == IID_ISelectionSet2)
+    return AnswerInterface(static_cast<ISelectionSet2*>(this), object);
   if (riid == IID_ISelectionSetImpl || riid == IID_ISelectionSetImpl2) {
     return AnswerInterface(static_cast<ISelectionSetImpl2*>(this), object);
   }
-  if (riid == IID_IObjectClassEvents) return AnswerInterface(static_cast<IObjectClassEvents*>(this), object);
-  if (riid == IID_IWorkspaceEditEvents) return AnswerInterface(static_cast<IWorkspaceEditEvents*>(this), object);
+  if (riid == IID_IObjectClassEvents)
+    return AnswerInterface(static_cast<IObjectClassEvents*>(this), object);
+  if (riid == IID_IWorkspaceEditEvents)
+    return AnswerInterface(static_cast<IWorkspaceEditEvents*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -61,16 +65,22 @@ HRESULT IdSetSelection::ConnectToEvents() {
     dataset->get_Workspace(workspace_.put());
   }
   ComPtr<IConnectionPointContainer> points;
-  if (workspace_ && SUCCEEDED(workspace_->QueryInterface(IID_IConnectionPointContainer, points.put_void())) && points &&
-      SUCCEEDED(ZyqCreateInstance(CLSID_WorkspaceEditEventsHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IConnectionHelper,
-                                  editEventsHelper_.put_void()))) {
-    editEventsHelper_->Advise(static_cast<IWorkspaceEditEvents*>(this), &IID_IWorkspaceEditEvents, workspace_.get());
+  if (workspace_ &&
+      SUCCEEDED(workspace_->QueryInterface(IID_IConnectionPointContainer, points.put_void())) &&
+      points &&
+      SUCCEEDED(ZyqCreateInstance(CLSID_WorkspaceEditEventsHelper, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IConnectionHelper, editEventsHelper_.put_void()))) {
+    editEventsHelper_->Advise(static_cast<IWorkspaceEditEvents*>(this), &IID_IWorkspaceEditEvents,
+                              workspace_.get());
   }
   points.reset();
-  if (table_ && SUCCEEDED(table_->QueryInterface(IID_IConnectionPointContainer, points.put_void())) && points &&
-      SUCCEEDED(ZyqCreateInstance(CLSID_ObjectClassEventsHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IConnectionHelper,
-                                  classEventsHelper_.put_void()))) {
-    classEventsHelper_->Advise(static_cast<IObjectClassEvents*>(this), &IID_IObjectClassEvents, table_.get());
+  if (table_ &&
+      SUCCEEDED(table_->QueryInterface(IID_IConnectionPointContainer, points.put_void())) &&
+      points &&
+      SUCCEEDED(ZyqCreateInstance(CLSID_ObjectClassEventsHelper, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IConnectionHelper, classEventsHelper_.put_void()))) {
+    classEventsHelper_->Advise(static_cast<IObjectClassEvents*>(this), &IID_IObjectClassEvents,
+                               table_.get());
   }
   return S_OK;
 }
@@ -185,7 +195,8 @@ HRESULT IdSetSelection::RemoveList(LONG count, LONG* oids) {
     std::vector<ComPtr<IRow>> kept;
     for (auto& row : rows_) {
       LONG oid = -1;
-      if (FAILED(row->get_OID(&oid)) || std::find(gone.begin(), gone.end(), oid) == gone.end()) kept.push_back(row);
+      if (FAILED(row->get_OID(&oid)) || std::find(gone.begin(), gone.end(), oid) == gone.end())
+        kept.push_back(row);
     }
     rows_.swap(kept);
     count_ = static_cast<LONG>(rows_.size());
@@ -208,7 +219,8 @@ HRESULT IdSetSelection::RemoveDeletedOIDs() {
   });
 }
 
-HRESULT IdSetSelection::Combine(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result) {
+HRESULT IdSetSelection::Combine(ISelectionSet* other, ovixSetOperation operation,
+                                ISelectionSet** result) {
   if (!other || !result) return E_POINTER;
   *result = nullptr;
   bool otherInMemory = false;
@@ -221,24 +233,28 @@ HRESULT IdSetSelection::Combine(ISelectionSet* other, ovixSetOperation operation
         FAILED(impl->RowCount(&otherCount))) {
       return E_FAIL;
     }
-    if (otherCount + count_ < selections::kMemoryLimit) return CombineInMemory(other, operation, result);
+    if (otherCount + count_ < selections::kMemoryLimit)
+      return CombineInMemory(other, operation, result);
   }
   ComPtr<ISelectionSetImpl> theirs;
-  if (FAILED(Flush()) || FAILED(other->QueryInterface(IID_ISelectionSetImpl, theirs.put_void())) || !theirs ||
-      FAILED(theirs->Flush())) {
+  if (FAILED(Flush()) || FAILED(other->QueryInterface(IID_ISelectionSetImpl, theirs.put_void())) ||
+      !theirs || FAILED(theirs->Flush())) {
     return E_FAIL;
   }
   if (!ids_ && FAILED(CreateIdSet())) return E_OUTOFMEMORY;
   return CombineIdSets(other, operation, result);
 }
 
-HRESULT IdSetSelection::CombineInMemory(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result) {
+HRESULT IdSetSelection::CombineInMemory(ISelectionSet* other, ovixSetOperation operation,
+                                        ISelectionSet** result) {
   IdSetSelection* made = NewSelection();
   if (!made) return E_OUTOFMEMORY;
   ComPtr<ISelectionSet> keep = ComPtr<ISelectionSet>::Adopt(made->Self());
   HRESULT hr = made->InitNew(table_.get(), CallerWorkspace(), nullptr);
   ComPtr<ISelectionSetImpl> theirs;
-  if (SUCCEEDED(hr) && (FAILED(other->QueryInterface(IID_ISelectionSetImpl, theirs.put_void())) || !theirs)) hr = E_FAIL;
+  if (SUCCEEDED(hr) &&
+      (FAILED(other->QueryInterface(IID_ISelectionSetImpl, theirs.put_void())) || !theirs))
+    hr = E_FAIL;
   LONG otherCount = 0;
   if (SUCCEEDED(hr)) hr = theirs->RowCount(&otherCount);
   auto held = [](ISelectionSetImpl* set, IRow* row, bool* found) {
@@ -269,8 +285,8 @@ HRESULT IdSetSelection::CombineInMemory(ISelectionSet* other, ovixSetOperation o
   return S_OK;
 }
 
-HRESULT IdSetSelection::OpenCursor(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic,
-                                    ICursor** cursor) {
+HRESULT IdSetSelection::OpenCursor(IQueryFilter* filter, VARIANT_BOOL recycling, bool update,
+                                   bool basic, ICursor** cursor) {
   if (!cursor) return E_POINTER;
   *cursor = nullptr;
   VARIANT_BOOL updateFlag = update ? VARIANT_TRUE : VARIANT_FALSE;
@@ -278,9 +294,12 @@ HRESULT IdSetSelection::OpenCursor(IQueryFilter* filter, VARIANT_BOOL recycling,
   if (inMemory_ && !Restricts(filter)) {
     auto* made = new (std::nothrow) SelectFromMemoryCursor();
     if (!made) return E_OUTOFMEMORY;
-    return selections::HandOutInitialized(made, [&](SelectFromMemoryCursor* c) {
-      return c->Initialize(Self(), filter, count_, recycling, updateFlag, basicFlag);
-    }, cursor);
+    return selections::HandOutInitialized(
+        made,
+        [&](SelectFromMemoryCursor* c) {
+          return c->Initialize(Self(), filter, count_, recycling, updateFlag, basicFlag);
+        },
+        cursor);
   }
   if (inMemory_ && FAILED(Flush())) return E_FAIL;
   HRESULT hr = EnsureStore();
@@ -290,7 +309,9 @@ HRESULT IdSetSelection::OpenCursor(IQueryFilter* filter, VARIANT_BOOL recycling,
 
 bool IdSetSelection::Restricts(IQueryFilter* filter) { return selections::IsRestriction(filter); }
 
-HRESULT IdSetSelection::EnsureStore() { return ids_ || SUCCEEDED(CreateIdSet()) ? S_OK : E_OUTOFMEMORY; }
+HRESULT IdSetSelection::EnsureStore() {
+  return ids_ || SUCCEEDED(CreateIdSet()) ? S_OK : E_OUTOFMEMORY;
+}
 
 HRESULT IdSetSelection::Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) {
   return OpenCursor(filter, recycling, false, false, cursor);
@@ -300,12 +321,13 @@ HRESULT IdSetSelection::Update(IQueryFilter* filter, VARIANT_BOOL recycling, ICu
   return OpenCursor(filter, recycling, true, false, cursor);
 }
 
-HRESULT IdSetSelection::UpdateBasic(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) {
+HRESULT IdSetSelection::UpdateBasic(IQueryFilter* filter, VARIANT_BOOL recycling,
+                                    ICursor** cursor) {
   return OpenCursor(filter, recycling, true, true, cursor);
 }
 
 HRESULT IdSetSelection::Select(IQueryFilter* filter, ovixSelectionType, ovixSelectionOption option,
-                                IWorkspace* workspace, ISelectionSet** result) {
+                               IWorkspace* workspace, ISelectionSet** result) {
   if (!result) return E_POINTER;
   *result = nullptr;
   HRESULT hr = Flush();
@@ -315,7 +337,8 @@ HRESULT IdSetSelection::Select(IQueryFilter* filter, ovixSelectionType, ovixSele
     ComPtr<IQueryFilter> copy;
     BString oidField;
     if (FAILED(recordkitlib::CursorUtil::CloneFilter(filter, copy.put())) || !copy ||
-        FAILED(selections::OidFieldName(table_.get(), &oidField)) || FAILED(copy->put_SubFields(oidField.get()))) {
+        FAILED(selections::OidFieldName(table_.get(), &oidField)) ||
+        FAILED(copy->put_SubFields(oidField.get()))) {
       return E_FAIL;
     }
     if (FAILED(hr = Search(copy.get(), VARIANT_TRUE, cursor.put()))) return hr;
@@ -323,7 +346,8 @@ HRESULT IdSetSelection::Select(IQueryFilter* filter, ovixSelectionType, ovixSele
   IdSetSelection* made = NewSelection();
   if (!made) return E_OUTOFMEMORY;
   ComPtr<ISelectionSet> keep = ComPtr<ISelectionSet>::Adopt(made->Self());
-  if (FAILED(hr = made->CreateFromCursor(table_.get(), cursor.get(), option, workspace))) return SubSelectionFailure(hr);
+  if (FAILED(hr = made->CreateFromCursor(table_.get(), cursor.get(), option, workspace)))
+    return SubSelectionFailure(hr);
   *result = keep.detach();
   return S_OK;
 }
@@ -336,7 +360,8 @@ HRESULT IdSetSelection::Refresh() {
   return Guarded([&] {
     ComPtr<ITable> table;
     BString oidField;
-    if (FAILED(rows_.front()->get_Table(table.put())) || !table || FAILED(selections::OidFieldName(table.get(), &oidField))) {
+    if (FAILED(rows_.front()->get_Table(table.put())) || !table ||
+        FAILED(selections::OidFieldName(table.get(), &oidField))) {
       return E_FAIL;
     }
     std::vector<LONG> ids;
@@ -350,7 +375,8 @@ HRESULT IdSetSelection::Refresh() {
     std::vector<ComPtr<IRow>> fresh;
     // Each query's ID list stays within the longest where clause the table's workspace accepts.
     std::vector<std::wstring> clauses = recordkitlib::sql_in_list::IdClauses(
-        oidField.get(), ids, selections::kIdsPerQuery, static_cast<size_t>(selections::WSWhereLength(table.get())));
+        oidField.get(), ids, selections::kIdsPerQuery,
+        static_cast<size_t>(selections::WSWhereLength(table.get())));
     if (clauses.empty()) return E_FAIL;
     for (const std::wstring& clause : clauses) {
       ComPtr<IQueryFilter> filter;
@@ -375,7 +401,8 @@ HRESULT IdSetSelection::get_IDs(IEnumIDs** ids) {
   if (inMemory_) {
     auto* made = new (std::nothrow) IDCursorFromMemory();
     if (!made) return E_OUTOFMEMORY;
-    return selections::HandOutInitialized(made, [&](IDCursorFromMemory* c) { return c->Initialize(Self(), count_); }, ids);
+    return selections::HandOutInitialized(
+        made, [&](IDCursorFromMemory* c) { return c->Initialize(Self(), count_); }, ids);
   }
   if (!ids_ && FAILED(CreateIdSet())) return E_OUTOFMEMORY;
   ComPtr<IFIDSet2> walkable;
@@ -393,8 +420,8 @@ HRESULT IdSetSelection::InitNew(ITable* table, IWorkspace*, ITable*) {
   return ConnectToEvents();
 }
 
-HRESULT IdSetSelection::CreateNew(ITable* table, IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option,
-                                   IWorkspace*) {
+HRESULT IdSetSelection::CreateNew(ITable* table, IQueryFilter* filter, ovixSelectionType type,
+                                  ovixSelectionOption option, IWorkspace*) {
   TakeTable(table);
   if (!table_) return E_POINTER;
   ComPtr<IQueryFilter> copy;
@@ -407,11 +434,8 @@ HRESULT IdSetSelection::CreateNew(ITable* table, IQueryFilter* filter, ovixSelec
       if (hr == S_FALSE) hr = CreateIdSetSelection(copy.get(), option);
       break;
     case ovixSelectionTypeIDSet:
-    case ovixSelectionTypeHybrid:
-      hr = CreateIdSetSelection(copy.get(), option);
-      break;
-    default:
-      return E_INVALIDARG;
+    case ovixSelectionTypeHybrid: hr = CreateIdSetSelection(copy.get(), option); break;
+    default: return E_INVALIDARG;
   }
   if (FAILED(hr)) return hr;
   ConnectToEvents();
@@ -460,7 +484,9 @@ HRESULT IdSetSelection::CreateIdSetSelection(IQueryFilter* filter, ovixSelection
 
 HRESULT IdSetSelection::FillIdSet(IQueryFilter* filter, ovixSelectionOption option) {
   BString oidField;
-  if (FAILED(selections::OidFieldName(table_.get(), &oidField)) || FAILED(filter->put_SubFields(oidField.get()))) return E_FAIL;
+  if (FAILED(selections::OidFieldName(table_.get(), &oidField)) ||
+      FAILED(filter->put_SubFields(oidField.get())))
+    return E_FAIL;
   ComPtr<ICursor> cursor;
   HRESULT hr = table_->Search(filter, VARIANT_TRUE, cursor.put());
   if (FAILED(hr)) return hr;
@@ -481,7 +507,8 @@ HRESULT IdSetSelection::InsertObjectIDs(bool firstOnly, ICursor* cursor) {
   return UpdateCount();
 }
 
-HRESULT IdSetSelection::CreateFromCursor(ITable* table, ICursor* cursor, ovixSelectionOption option, IWorkspace*) {
+HRESULT IdSetSelection::CreateFromCursor(ITable* table, ICursor* cursor, ovixSelectionOption option,
+                                         IWorkspace*) {
   TakeTable(table);
   ReleaseInMemorySelection();
   inMemory_ = false;
@@ -602,8 +629,8 @@ HRESULT IdSetSelection::OnUndoEditOperation() {
   // Rows that it brings back are not added.
   VARIANT_BOOL active = VARIANT_FALSE;
   LONG count = 0;
-  if (!undoRedoInfo_ || FAILED(undoRedoInfo_->GetUndoRedoInfoActive(&active)) || active != VARIANT_TRUE ||
-      FAILED(undoRedoInfo_->GetDeleteCount(&count)) || count <= 0) {
+  if (!undoRedoInfo_ || FAILED(undoRedoInfo_->GetUndoRedoInfoActive(&active)) ||
+      active != VARIANT_TRUE || FAILED(undoRedoInfo_->GetDeleteCount(&count)) || count <= 0) {
     return S_OK;
   }
   return Guarded([&] {

@@ -39,10 +39,11 @@ class IdSetSelection : public framework::Unknown,
   HRESULT get_Count(LONG* count) override;
   HRESULT Add(LONG oid) override;
   HRESULT AddList(LONG count, LONG* oids) override;
-  HRESULT Combine(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result) override;
+  HRESULT Combine(ISelectionSet* other, ovixSetOperation operation,
+                  ISelectionSet** result) override;
   HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
-  HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option, IWorkspace* workspace,
-                 ISelectionSet** result) override;
+  HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option,
+                 IWorkspace* workspace, ISelectionSet** result) override;
   HRESULT Refresh() override;
   HRESULT get_IDs(IEnumIDs** ids) override;
   HRESULT RemoveList(LONG count, LONG* oids) override;
@@ -50,9 +51,10 @@ class IdSetSelection : public framework::Unknown,
 
   // ISelectionSetImpl, ISelectionSetImpl2
   HRESULT InitNew(ITable* table, IWorkspace* workspace, ITable* idListTable) override;
-  HRESULT CreateNew(ITable* table, IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option,
-                    IWorkspace* workspace) override;
-  HRESULT CreateFromCursor(ITable* table, ICursor* cursor, ovixSelectionOption option, IWorkspace* workspace) override;
+  HRESULT CreateNew(ITable* table, IQueryFilter* filter, ovixSelectionType type,
+                    ovixSelectionOption option, IWorkspace* workspace) override;
+  HRESULT CreateFromCursor(ITable* table, ICursor* cursor, ovixSelectionOption option,
+                           IWorkspace* workspace) override;
   HRESULT Flush() override;
   HRESULT UpdateCount() override;
   HRESULT RowCount(LONG* count) override;
@@ -89,10 +91,13 @@ class IdSetSelection : public framework::Unknown,
   virtual IdSetSelection* NewSelection() = 0;
   // Whether another selection is of the same kind, and whether it holds its rows in memory.
   virtual bool IsPartner(ISelectionSet* other, bool* inMemory) = 0;
-  // The combination of this set's IDs with the other's (both in the ID-set form) as a new selection.
-  virtual HRESULT CombineIdSets(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result) = 0;
+  // The combination of this set's IDs with the other's (both in the ID-set form) as a new
+  // selection.
+  virtual HRESULT CombineIdSets(ISelectionSet* other, ovixSetOperation operation,
+                                ISelectionSet** result) = 0;
   // A cursor over the selected rows that pass the filter, in the ID-set form.
-  virtual HRESULT SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic, ICursor** cursor) = 0;
+  virtual HRESULT SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic,
+                              ICursor** cursor) = 0;
   // Fills the new, empty ID set with the rows that meet the filter (its sub-fields may be changed).
   virtual HRESULT FillIdSet(IQueryFilter* filter, ovixSelectionOption option);
 
@@ -126,7 +131,8 @@ class IdSetSelection : public framework::Unknown,
  private:
   HRESULT CreateIdSetSelection(IQueryFilter* filter, ovixSelectionOption option);
   HRESULT RemoveDeletedOIDs();
-  HRESULT OpenCursor(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic, ICursor** cursor);
+  HRESULT OpenCursor(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic,
+                     ICursor** cursor);
   HRESULT IndexOfId(LONG oid, LONG* index);
 
   ComPtr<IWorkspace> workspace_;

@@ -27,8 +27,8 @@ class SelectAcrossCursor final : public framework::Unknown, public SelectCursor 
   const wchar_t* GetClassNameW() override { return L"SelectAcrossCursor"; }
 
   // Search (update false) or update cursor; the IDs the filter's own ID set lacks are left out.
-  HRESULT Initialize(ISelectionSet* set, IQueryFilter* filter, VARIANT_BOOL recycling, VARIANT_BOOL update,
-                     VARIANT_BOOL basic);
+  HRESULT Initialize(ISelectionSet* set, IQueryFilter* filter, VARIANT_BOOL recycling,
+                     VARIANT_BOOL update, VARIANT_BOOL basic);
 
   HRESULT NextRow(IRow** row) override;
   HRESULT UpdateRow(IRow* row) override;

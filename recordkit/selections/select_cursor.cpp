@@ -14,7 +14,9 @@ HRESULT SelectCursor::InitializeBase(ISelectionSet* set) {
   if (FAILED(hr)) return hr;
   if (!target_) return E_FAIL;
   ComPtr<IFeatureClass> featureClass;
-  isFeatureClass_ = SUCCEEDED(target_->QueryInterface(IID_IFeatureClass, featureClass.put_void())) && featureClass;
+  isFeatureClass_ =
+      SUCCEEDED(target_->QueryInterface(IID_IFeatureClass, featureClass.put_void())) &&
+      featureClass;
   return S_OK;
 }
 
@@ -34,7 +36,8 @@ HRESULT SelectCursor::get_Fields(IFields** fields) {
   if (!fields) return E_POINTER;
   *fields = nullptr;
   ComPtr<IClass> schema;
-  if (!target_ || FAILED(target_->QueryInterface(IID_IClass, schema.put_void())) || !schema) return E_FAIL;
+  if (!target_ || FAILED(target_->QueryInterface(IID_IClass, schema.put_void())) || !schema)
+    return E_FAIL;
   return schema->get_Fields(fields);
 }
 
@@ -53,9 +56,12 @@ HRESULT SelectCursor::NextFeature(IFeature** feature) {
   ComPtr<IRow> row;
   HRESULT hr = NextRow(row.put());
   if (hr != S_OK) return hr;
-  return SUCCEEDED(row->QueryInterface(IID_IFeature, reinterpret_cast<void**>(feature))) ? S_OK : E_FAIL;
+  return SUCCEEDED(row->QueryInterface(IID_IFeature, reinterpret_cast<void**>(feature))) ? S_OK
+                                                                                         : E_FAIL;
 }
 
-HRESULT SelectCursor::InsertFeature(IFeatureBuffer*, VARIANT*) { return GDB_E_CURSOR_OPERATION_NOT_ALLOWED; }
+HRESULT SelectCursor::InsertFeature(IFeatureBuffer*, VARIANT*) {
+  return GDB_E_CURSOR_OPERATION_NOT_ALLOWED;
+}
 
 }  // namespace recordkit

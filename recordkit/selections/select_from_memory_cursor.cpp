@@ -20,18 +20,19 @@ HRESULT SelectFromMemoryCursor::InternalQueryInterface(REFIID riid, void** objec
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
-HRESULT SelectFromMemoryCursor::Initialize(ISelectionSet* set, IQueryFilter* filter, LONG rowCount, VARIANT_BOOL,
-                                           VARIANT_BOOL update, VARIANT_BOOL) {
+HRESULT SelectFromMemoryCursor::Initialize(ISelectionSet* set, IQueryFilter* filter, LONG rowCount,
+                                           VARIANT_BOOL, VARIANT_BOOL update, VARIANT_BOOL) {
   if (FAILED(InitializeBase(set))) return E_FAIL;
   rowCount_ = rowCount;
   update_ = update == VARIANT_TRUE;
   if (FAILED(set->QueryInterface(IID_ISelectionSetImpl, impl_.put_void())) || !impl_) return E_FAIL;
   // Features are projected to the filter's output spatial reference of their shape field.
   const wchar_t* shapeField = isFeatureClass_ ? L"SHAPE" : nullptr;
-  if (FAILED(SetupSpatialReference(filter, shapeField)) || FAILED(SetupSpatialFilter(filter, true))) return E_FAIL;
+  if (FAILED(SetupSpatialReference(filter, shapeField)) || FAILED(SetupSpatialFilter(filter, true)))
+    return E_FAIL;
   ComPtr<IQueryFilterFIDSet> withIds;
-  if (filter && SUCCEEDED(filter->QueryInterface(IID_IQueryFilterFIDSet, withIds.put_void())) && withIds &&
-      FAILED(withIds->get_FIDSet(keep_.put()))) {
+  if (filter && SUCCEEDED(filter->QueryInterface(IID_IQueryFilterFIDSet, withIds.put_void())) &&
+      withIds && FAILED(withIds->get_FIDSet(keep_.put()))) {
     return E_FAIL;
   }
   return S_OK;
@@ -64,9 +65,10 @@ HRESULT CopyValues(IUnknown* source, IUnknown* target) {
   HRESULT hr;
   if (FAILED(hr = source->QueryInterface(IID_IRowBuffer, from.put_void())) ||
       FAILED(hr = target->QueryInterface(IID_IRowBuffer, to.put_void())) ||
-      FAILED(hr = from->get_Fields(fromFields.put())) || FAILED(hr = to->get_Fields(toFields.put())) ||
-      FAILED(
-          hr = recordkitlib::RecordkitUtil::SetupFieldMap(fromFields.get(), nullptr, toFields.get(), nullptr, &map))) {
+      FAILED(hr = from->get_Fields(fromFields.put())) ||
+      FAILED(hr = to->get_Fields(toFields.put())) ||
+      FAILED(hr = recordkitlib::RecordkitUtil::SetupFieldMap(fromFields.get(), nullptr,
+                                                             toFields.get(), nullptr, &map))) {
     return hr;
   }
   return recordkitlib::RecordkitUtil::CopyRowBuffer(from.get(), to.get(), map);
@@ -82,7 +84,8 @@ HRESULT SelectFromMemoryCursor::ProjectedCopy(IRow* shared, IRow** copy, IGeomet
   ComPtr<IGeometry> projected;
   HRESULT hr;
   if (FAILED(hr = target_->CreateRowBuffer(buffer.put())) || !buffer ||
-      FAILED(hr = CopyValues(shared, buffer.get())) || FAILED(hr = buffer->QueryInterface(IID_IRow, made.put_void())) ||
+      FAILED(hr = CopyValues(shared, buffer.get())) ||
+      FAILED(hr = buffer->QueryInterface(IID_IRow, made.put_void())) ||
       FAILED(hr = ShapeOf(made.get(), projected.put()))) {
     return FAILED(hr) ? hr : E_FAIL;
   }
@@ -116,7 +119,8 @@ HRESULT SelectFromMemoryCursor::NextRow(IRow** row) {
       if (FAILED(feature->get_Shape(shape.put()))) return E_FAIL;
       // The rows are the selection's own, shared with every other cursor over it: a shape in
       // another spatial reference than the one asked for is handed out on a projected copy.
-      if (shape && OutputSpatialReference() && SUCCEEDED(shape->get_SpatialReference(reference.put())) && reference &&
+      if (shape && OutputSpatialReference() &&
+          SUCCEEDED(shape->get_SpatialReference(reference.put())) && reference &&
           !SameReference(reference.get(), OutputSpatialReference())) {
         ComPtr<IRow> copy;
         ComPtr<IGeometry> projected;
@@ -147,7 +151,8 @@ HRESULT SelectFromMemoryCursor::UpdateRow(IRow*) {
     HRESULT hr;
     if (FAILED(hr = ShapeOf(current_.get(), before.put())) ||
         (before && FAILED(hr = before->get_SpatialReference(own.put()))) ||
-        FAILED(hr = CopyValues(handedCopy_.get(), current_.get())) || FAILED(hr = ShapeOf(current_.get(), after.put()))) {
+        FAILED(hr = CopyValues(handedCopy_.get(), current_.get())) ||
+        FAILED(hr = ShapeOf(current_.get(), after.put()))) {
       return hr;
     }
     if (after && own) after->Project(own.get());
@@ -160,6 +165,8 @@ HRESULT SelectFromMemoryCursor::DeleteRow() {
   return current_ ? current_->Delete() : E_FAIL;
 }
 
-HRESULT SelectFromMemoryCursor::InsertRow(IRowBuffer*, VARIANT*) { return GDB_E_CURSOR_OPERATION_NOT_ALLOWED; }
+HRESULT SelectFromMemoryCursor::InsertRow(IRowBuffer*, VARIANT*) {
+  return GDB_E_CURSOR_OPERATION_NOT_ALLOWED;
+}
 
 }  // namespace recordkit

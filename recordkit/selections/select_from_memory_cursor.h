@@ -14,7 +14,9 @@
 
 namespace recordkit {
 
-class SelectFromMemoryCursor final : public framework::Unknown, public SelectCursor, public recordkitlib::CursorBase {
+class SelectFromMemoryCursor final : public framework::Unknown,
+                                     public SelectCursor,
+                                     public recordkitlib::CursorBase {
  public:
   SelectFromMemoryCursor();
 
@@ -22,8 +24,8 @@ class SelectFromMemoryCursor final : public framework::Unknown, public SelectCur
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"SelectFromMemoryCursor"; }
 
-  HRESULT Initialize(ISelectionSet* set, IQueryFilter* filter, LONG rowCount, VARIANT_BOOL recycling,
-                     VARIANT_BOOL update, VARIANT_BOOL basic);
+  HRESULT Initialize(ISelectionSet* set, IQueryFilter* filter, LONG rowCount,
+                     VARIANT_BOOL recycling, VARIANT_BOOL update, VARIANT_BOOL basic);
 
   HRESULT NextRow(IRow** row) override;
   HRESULT UpdateRow(IRow* row) override;
@@ -40,7 +42,7 @@ class SelectFromMemoryCursor final : public framework::Unknown, public SelectCur
   LONG position_ = 0;
   ComPtr<IRow> current_;     // the selection's row last handed out, for an update cursor
   ComPtr<IRow> handedCopy_;  // the projected copy handed out in its place, if one was
-  ComPtr<IFIDSet> keep_;  // the filter's ID set, when it carries one
+  ComPtr<IFIDSet> keep_;     // the filter's ID set, when it carries one
   bool update_ = false;
 };
 

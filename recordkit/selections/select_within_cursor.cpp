@@ -19,15 +19,17 @@ HRESULT SelectWithinCursor::InternalQueryInterface(REFIID riid, void** object) {
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
-HRESULT SelectWithinCursor::Initialize(ISelectionSet* set, IQueryFilter* filter, VARIANT_BOOL recycling,
-                                       VARIANT_BOOL update, VARIANT_BOOL basic) {
+HRESULT SelectWithinCursor::Initialize(ISelectionSet* set, IQueryFilter* filter,
+                                       VARIANT_BOOL recycling, VARIANT_BOOL update,
+                                       VARIANT_BOOL basic) {
   if (FAILED(InitializeBase(set))) return E_FAIL;
   update_ = update == VARIANT_TRUE;
   bool basicUpdate = basic == VARIANT_TRUE;
   ComPtr<ISelectionSetImpl> impl;
   selectionTable_.reset();
   if (FAILED(set->QueryInterface(IID_ISelectionSetImpl, impl.put_void())) || !impl ||
-      FAILED(impl->get_Table(selectionTable_.put())) || !selectionTable_ || FAILED(impl->get_ID(&selectionId_))) {
+      FAILED(impl->get_Table(selectionTable_.put())) || !selectionTable_ ||
+      FAILED(impl->get_ID(&selectionId_))) {
     return E_FAIL;
   }
   ComPtr<IQueryFilter> copy;
@@ -39,9 +41,10 @@ HRESULT SelectWithinCursor::Initialize(ISelectionSet* set, IQueryFilter* filter,
   return Guarded([&] {
     std::wstring clause = std::wstring(oidField.get(), SysStringLen(oidField.get())) +
                           selection_statements::MembersClause(selectionId_);
-    if (FAILED(recordkitlib::CursorUtil::AddIDWhereClause(copy.get(), clause.c_str()))) return E_FAIL;
-    HRESULT hr =
-        selections::OpenTableCursor(target_.get(), copy.get(), recycling, update_, basicUpdate, tableCursor_.put());
+    if (FAILED(recordkitlib::CursorUtil::AddIDWhereClause(copy.get(), clause.c_str())))
+      return E_FAIL;
+    HRESULT hr = selections::OpenTableCursor(target_.get(), copy.get(), recycling, update_,
+                                             basicUpdate, tableCursor_.put());
     return SUCCEEDED(hr) && tableCursor_ ? S_OK : E_FAIL;
   });
 }
@@ -62,6 +65,8 @@ HRESULT SelectWithinCursor::DeleteRow() {
   return tableCursor_ ? tableCursor_->DeleteRow() : E_FAIL;
 }
 
-HRESULT SelectWithinCursor::InsertRow(IRowBuffer*, VARIANT*) { return GDB_E_CURSOR_OPERATION_NOT_ALLOWED; }
+HRESULT SelectWithinCursor::InsertRow(IRowBuffer*, VARIANT*) {
+  return GDB_E_CURSOR_OPERATION_NOT_ALLOWED;
+}
 
 }  // namespace recordkit

@@ -19,8 +19,8 @@ class SelectWithinCursor final : public framework::Unknown, public SelectCursor 
   const wchar_t* GetClassNameW() override { return L"SelectWithinCursor"; }
 
   // Search (update false) or update cursor; E_FAIL when any step fails.
-  HRESULT Initialize(ISelectionSet* set, IQueryFilter* filter, VARIANT_BOOL recycling, VARIANT_BOOL update,
-                     VARIANT_BOOL basic);
+  HRESULT Initialize(ISelectionSet* set, IQueryFilter* filter, VARIANT_BOOL recycling,
+                     VARIANT_BOOL update, VARIANT_BOOL basic);
 
   HRESULT NextRow(IRow** row) override;
   HRESULT UpdateRow(IRow* row) override;

@@ -22,12 +22,15 @@ namespace recordkit {
 
 Selection::~Selection() {
   DisconnectEvents();
-  // A temporary stored selection takes its rows with it; a permanent one leaves them to be reopened.
+  // A temporary stored selection takes its rows with it; a permanent one leaves them to be
+  // reopened.
   if (!inMemory_ && temporary_) DropStoredForm();
 }
 
 void Selection::DropStoredForm() {
-  if (SUCCEEDED(selection_tables::DeleteSelection(tablesWorkspace_.get(), idListTable_.get(), selectionId_))) count_ = 0;
+  if (SUCCEEDED(selection_tables::DeleteSelection(tablesWorkspace_.get(), idListTable_.get(),
+                                                  selectionId_)))
+    count_ = 0;
 }
 
 HRESULT Selection::GetCLSID(CLSID* clsid) {
@@ -55,8 +58,9 @@ HRESULT Selection::NotYetStored(LONG count, const LONG* oids, std::vector<LONG>*
   return Guarded([&] {
     if (count == 1) {
       LONG found = 0;
-      if (FAILED(selection_tables::CountRows(idListTable_.get(),
-                                             selection_statements::MemberWhereClause(selectionId_, oids[0]), &found))) {
+      if (FAILED(selection_tables::CountRows(
+              idListTable_.get(), selection_statements::MemberWhereClause(selectionId_, oids[0]),
+              &found))) {
         return E_FAIL;
       }
       if (found == 0) fresh->push_back(oids[0]);
@@ -100,9 +104,8 @@ HRESULT Selection::AddList(LONG count, LONG* oids) {
 }
 
 HRESULT Selection::RunStored(const std::function<std::vector<std::wstring>()>& statements) {
-  return Guarded([&] {
-    return selection_statements::RunStatements(tablesWorkspace_.get(), statements());
-  });
+  return Guarded(
+      [&] { return selection_statements::RunStatements(tablesWorkspace_.get(), statements()); });
 }
 
 HRESULT Selection::RemoveList(LONG count, LONG* oids) {
@@ -110,17 +113,21 @@ HRESULT Selection::RemoveList(LONG count, LONG* oids) {
   if (count <= 0) return S_OK;
   if (!oids) return E_POINTER;
   if (!tablesWorkspace_) return E_FAIL;
-  if (FAILED(RunStored([&] { return selection_statements::Remove(selectionId_, oids, static_cast<size_t>(count)); }))) {
+  if (FAILED(RunStored([&] {
+        return selection_statements::Remove(selectionId_, oids, static_cast<size_t>(count));
+      }))) {
     return E_FAIL;
   }
   return FAILED(UpdateCount()) ? E_FAIL : S_OK;
 }
 
-HRESULT Selection::Combine(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result) {
+HRESULT Selection::Combine(ISelectionSet* other, ovixSetOperation operation,
+                           ISelectionSet** result) {
   if (!other || !result) return E_POINTER;
   *result = nullptr;
   ComPtr<ISelectionSetImpl> theirs;
-  if (FAILED(other->QueryInterface(IID_ISelectionSetImpl, theirs.put_void())) || !theirs) return E_FAIL;
+  if (FAILED(other->QueryInterface(IID_ISelectionSetImpl, theirs.put_void())) || !theirs)
+    return E_FAIL;
   if (operation < ovixSetUnion || operation > ovixSetSymDifference) return E_FAIL;
   ComPtr<ITable> theirTable;
   theirs->get_Table(theirTable.put());
@@ -140,7 +147,8 @@ HRESULT Selection::get_IDs(IEnumIDs** ids) {
   *ids = nullptr;
   auto* made = new (std::nothrow) IDCursorFromTable();
   if (!made) return E_OUTOFMEMORY;
-  return selections::HandOutInitialized(made, [&](IDCursorFromTable* c) { return c->Initialize(Self()); }, ids);
+  return selections::HandOutInitialized(
+      made, [&](IDCursorFromTable* c) { return c->Initialize(Self()); }, ids);
 }
 
 // ---- ISelectionSetImpl
@@ -167,15 +175,16 @@ HRESULT Selection::InitNew(ITable* table, IWorkspace* workspace, ITable* idListT
     if (!workspace) return E_FAIL;
     if (FAILED(hr = workspace->QueryInterface(IID_IFeatureWorkspace, tables.put_void())) ||
         FAILED(hr = selection_tables::OpenSelectionsTable(tables.get(), selections.put())) ||
-        FAILED(hr = selection_tables::AddSelectionRecord(table_.get(), selections.get(), &selectionId_))) {
+        FAILED(hr = selection_tables::AddSelectionRecord(table_.get(), selections.get(),
+                                                         &selectionId_))) {
       return hr;
     }
   }
   return ConnectToEvents();
 }
 
-HRESULT Selection::CreateNew(ITable* table, IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option,
-                             IWorkspace* workspace) {
+HRESULT Selection::CreateNew(ITable* table, IQueryFilter* filter, ovixSelectionType type,
+                             ovixSelectionOption option, IWorkspace* workspace) {
   callerWorkspace_ = ComPtr<IWorkspace>(workspace);
   TakeTable(table);
   if (!table_) return E_POINTER;
@@ -186,17 +195,14 @@ HRESULT Selection::CreateNew(ITable* table, IQueryFilter* filter, ovixSelectionT
   ComPtr<IQueryFilter> copy;
   if (FAILED(recordkitlib::CursorUtil::CloneFilter(filter, copy.put())) || !copy) return E_FAIL;
   switch (type) {
-    case ovixSelectionTypeIDSet:
-      hr = CreateTabularSelection(copy.get(), option);
-      break;
+    case ovixSelectionTypeIDSet: hr = CreateTabularSelection(copy.get(), option); break;
     case ovixSelectionTypeSnapshot:
     case ovixSelectionTypeHybrid:
       hr = CreateInMemorySelection(copy.get(), option);
       // More rows match than memory takes: they are stored instead, never dropped.
       if (hr == S_FALSE) hr = CreateTabularSelection(copy.get(), option);
       break;
-    default:
-      return E_INVALIDARG;
+    default: return E_INVALIDARG;
   }
   if (FAILED(hr)) return E_FAIL;
   ConnectToEvents();
@@ -214,19 +220,21 @@ HRESULT Selection::CreateTabularSelection(IQueryFilter* filter, ovixSelectionOpt
   ComPtr<IFIDSet> keep;
   ComPtr<IQueryFilterFIDSet> withIds;
   if (SUCCEEDED(filter->QueryInterface(IID_IQueryFilterFIDSet, withIds.put_void())) && withIds &&
-      SUCCEEDED(withIds->get_FIDSet(keep.put())) && keep && FAILED(hr = withIds->putref_FIDSet(nullptr))) {
+      SUCCEEDED(withIds->get_FIDSet(keep.put())) && keep &&
+      FAILED(hr = withIds->putref_FIDSet(nullptr))) {
     return hr;
   }
   ComPtr<ICursor> cursor;
   if (FAILED(hr = table_->Search(filter, VARIANT_TRUE, cursor.put()))) return hr;
   LONG inserted = 0;
-  hr = selection_tables::InsertObjectIDs(option == ovixSelectionOptionOnlyOne, idListTable_.get(), selectionId_,
-                                         cursor.get(), keep.get(), &inserted);
+  hr = selection_tables::InsertObjectIDs(option == ovixSelectionOptionOnlyOne, idListTable_.get(),
+                                         selectionId_, cursor.get(), keep.get(), &inserted);
   count_ = inserted;
   return hr;
 }
 
-HRESULT Selection::CreateFromCursor(ITable* table, ICursor* cursor, ovixSelectionOption option, IWorkspace* workspace) {
+HRESULT Selection::CreateFromCursor(ITable* table, ICursor* cursor, ovixSelectionOption option,
+                                    IWorkspace* workspace) {
   callerWorkspace_ = ComPtr<IWorkspace>(workspace);
   TakeTable(table);
   ReleaseInMemorySelection();
@@ -234,8 +242,9 @@ HRESULT Selection::CreateFromCursor(ITable* table, ICursor* cursor, ovixSelectio
   if (FAILED(SetupSelectionTables())) return E_FAIL;
   if (option == ovixSelectionOptionNormal || option == ovixSelectionOptionOnlyOne) {
     LONG inserted = 0;
-    HRESULT hr = selection_tables::InsertObjectIDs(option == ovixSelectionOptionOnlyOne, idListTable_.get(),
-                                                   selectionId_, cursor, nullptr, &inserted);
+    HRESULT hr =
+        selection_tables::InsertObjectIDs(option == ovixSelectionOptionOnlyOne, idListTable_.get(),
+                                          selectionId_, cursor, nullptr, &inserted);
     count_ = inserted;
     if (FAILED(hr)) return hr;
   }
@@ -246,14 +255,19 @@ HRESULT Selection::SetupSelectionTables() {
   ComPtr<IFeatureWorkspace> tables;
   ComPtr<ITable> selections, idList;
   return Guarded([&] {
-    if (FAILED(selection_tables::CreateTables(table_.get(), callerWorkspace_.get(), tables.put(), selections.put(),
-                                              idList.put()))) {
+    if (FAILED(selection_tables::CreateTables(table_.get(), callerWorkspace_.get(), tables.put(),
+                                              selections.put(), idList.put()))) {
       return E_FAIL;
     }
     tablesWorkspace_.reset();
-    if (FAILED(tables->QueryInterface(IID_IWorkspace, tablesWorkspace_.put_void())) || !tablesWorkspace_) return E_FAIL;
+    if (FAILED(tables->QueryInterface(IID_IWorkspace, tablesWorkspace_.put_void())) ||
+        !tablesWorkspace_)
+      return E_FAIL;
     idListTable_ = idList;
-    return FAILED(selection_tables::AddSelectionRecord(table_.get(), selections.get(), &selectionId_)) ? E_FAIL : S_OK;
+    return FAILED(
+               selection_tables::AddSelectionRecord(table_.get(), selections.get(), &selectionId_))
+               ? E_FAIL
+               : S_OK;
   });
 }
 
@@ -278,8 +292,9 @@ HRESULT Selection::StoreHeldRows() {
       ids.push_back(oid);
     }
     LONG inserted = 0;
-    if (FAILED(selection_tables::InsertObjectIDs(false, idListTable_.get(), selectionId_, ids.data(),
-                                                 static_cast<LONG>(ids.size()), &inserted))) {
+    if (FAILED(selection_tables::InsertObjectIDs(false, idListTable_.get(), selectionId_,
+                                                 ids.data(), static_cast<LONG>(ids.size()),
+                                                 &inserted))) {
       return E_FAIL;
     }
     ReleaseInMemorySelection();
@@ -290,7 +305,8 @@ HRESULT Selection::StoreHeldRows() {
 }
 
 void Selection::AbandonStoredForm() {
-  if (selectionId_ >= 0) selection_tables::DeleteSelection(tablesWorkspace_.get(), idListTable_.get(), selectionId_);
+  if (selectionId_ >= 0)
+    selection_tables::DeleteSelection(tablesWorkspace_.get(), idListTable_.get(), selectionId_);
   tablesWorkspace_.reset();
   idListTable_.reset();
   selectionId_ = -1;
@@ -307,8 +323,8 @@ HRESULT Selection::UpdateCount() {
   }
   LONG counted = 0;
   return Guarded([&] {
-    if (FAILED(selection_tables::CountRows(idListTable_.get(), selection_statements::CountWhereClause(selectionId_),
-                                           &counted))) {
+    if (FAILED(selection_tables::CountRows(
+            idListTable_.get(), selection_statements::CountWhereClause(selectionId_), &counted))) {
       return E_FAIL;
     }
     count_ = counted;
@@ -318,7 +334,8 @@ HRESULT Selection::UpdateCount() {
 
 HRESULT Selection::OpenExisting(IWorkspace* workspace, LONG id) {
   ComPtr<IFeatureWorkspace> tables;
-  if (!workspace || FAILED(workspace->QueryInterface(IID_IFeatureWorkspace, tables.put_void())) || !tables) {
+  if (!workspace || FAILED(workspace->QueryInterface(IID_IFeatureWorkspace, tables.put_void())) ||
+      !tables) {
     return E_FAIL;
   }
   using namespace selection_statements;
@@ -329,14 +346,16 @@ HRESULT Selection::OpenExisting(IWorkspace* workspace, LONG id) {
   VARIANT name;
   VariantInit(&name);
   if (FAILED(tables->OpenTable(BString(kSelectionsTable), selections.put())) || !selections ||
-      FAILED(selections->GetRow(id, record.put())) || !record || FAILED(record->get_Fields(fields.put())) ||
-      !fields || FAILED(fields->FindField(BString(kTargetNameColumn), &field)) || field < 0 ||
+      FAILED(selections->GetRow(id, record.put())) || !record ||
+      FAILED(record->get_Fields(fields.put())) || !fields ||
+      FAILED(fields->FindField(BString(kTargetNameColumn), &field)) || field < 0 ||
       FAILED(record->get_Value(field, &name))) {
     return E_FAIL;
   }
   HRESULT hr = name.vt == VT_BSTR ? tables->OpenTable(name.bstrVal, target.put()) : E_FAIL;
   VariantClear(&name);
-  if (FAILED(hr) || !target || FAILED(tables->OpenTable(BString(kSelectedObjectsTable), idList.put())) || !idList) {
+  if (FAILED(hr) || !target ||
+      FAILED(tables->OpenTable(BString(kSelectedObjectsTable), idList.put())) || !idList) {
     return E_FAIL;
   }
   ReleaseInMemorySelection();
@@ -378,19 +397,21 @@ IdSetSelection* Selection::NewSelection() { return new (std::nothrow) Selection(
 
 bool Selection::IsPartner(ISelectionSet* other, bool* inMemory) {
   ComPtr<ISelectionSetImpl2> partner;
-  if (FAILED(other->QueryInterface(IID_ISelectionSetImpl2, partner.put_void())) || !partner) return false;
+  if (FAILED(other->QueryInterface(IID_ISelectionSetImpl2, partner.put_void())) || !partner)
+    return false;
   VARIANT_BOOL memory = VARIANT_FALSE;
   partner->get_IsInMemory(&memory);
   *inMemory = memory == VARIANT_TRUE;
   return true;
 }
 
-HRESULT Selection::CombineIdSets(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result) {
+HRESULT Selection::CombineIdSets(ISelectionSet* other, ovixSetOperation operation,
+                                 ISelectionSet** result) {
   if (!other || !result) return E_POINTER;
   *result = nullptr;
   ComPtr<ISelectionSetImpl> theirs;
-  if (FAILED(Flush()) || FAILED(other->QueryInterface(IID_ISelectionSetImpl, theirs.put_void())) || !theirs ||
-      FAILED(theirs->Flush())) {
+  if (FAILED(Flush()) || FAILED(other->QueryInterface(IID_ISelectionSetImpl, theirs.put_void())) ||
+      !theirs || FAILED(theirs->Flush())) {
     return E_FAIL;
   }
   // Both selections must lie in the same tables.
@@ -403,8 +424,8 @@ HRESULT Selection::CombineIdSets(ISelectionSet* other, ovixSetOperation operatio
   if (!made) return E_OUTOFMEMORY;
   ComPtr<ISelectionSet> keep = ComPtr<ISelectionSet>::Adopt(made->Self());
   LONG b = -1, c = -1;
-  if (FAILED(made->InitNew(table_.get(), tablesWorkspace_.get(), idListTable_.get())) || FAILED(made->get_ID(&c)) ||
-      FAILED(theirs->get_ID(&b))) {
+  if (FAILED(made->InitNew(table_.get(), tablesWorkspace_.get(), idListTable_.get())) ||
+      FAILED(made->get_ID(&c)) || FAILED(theirs->get_ID(&b))) {
     return E_FAIL;
   }
   using namespace selection_statements;
@@ -420,7 +441,8 @@ HRESULT Selection::CombineIdSets(ISelectionSet* other, ovixSetOperation operatio
   return S_OK;
 }
 
-HRESULT Selection::SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic, ICursor** cursor) {
+HRESULT Selection::SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update,
+                               bool basic, ICursor** cursor) {
   if (!cursor) return E_POINTER;
   *cursor = nullptr;
   if (!idListTable_) return E_FAIL;
@@ -431,23 +453,30 @@ HRESULT Selection::SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, boo
     return E_FAIL;
   }
   ComPtr<IVirtualTable> isVirtual;
-  bool within = !(SUCCEEDED(table_->QueryInterface(IID_IVirtualTable, isVirtual.put_void())) && isVirtual) &&
-                selection_tables::SameWorkspace(targetWorkspace.get(), tablesWorkspace_.get());
+  bool within =
+      !(SUCCEEDED(table_->QueryInterface(IID_IVirtualTable, isVirtual.put_void())) && isVirtual) &&
+      selection_tables::SameWorkspace(targetWorkspace.get(), tablesWorkspace_.get());
   VARIANT_BOOL updateFlag = update ? VARIANT_TRUE : VARIANT_FALSE;
   VARIANT_BOOL basicFlag = basic ? VARIANT_TRUE : VARIANT_FALSE;
   HRESULT hr;
   if (within) {
     auto* made = new (std::nothrow) SelectWithinCursor();
     if (!made) return E_OUTOFMEMORY;
-    hr = selections::HandOutInitialized(made, [&](SelectWithinCursor* c) {
-      return c->Initialize(Self(), filter, recycling, updateFlag, basicFlag);
-    }, cursor);
+    hr = selections::HandOutInitialized(
+        made,
+        [&](SelectWithinCursor* c) {
+          return c->Initialize(Self(), filter, recycling, updateFlag, basicFlag);
+        },
+        cursor);
   } else {
     auto* made = new (std::nothrow) SelectAcrossCursor();
     if (!made) return E_OUTOFMEMORY;
-    hr = selections::HandOutInitialized(made, [&](SelectAcrossCursor* c) {
-      return c->Initialize(Self(), filter, recycling, updateFlag, basicFlag);
-    }, cursor);
+    hr = selections::HandOutInitialized(
+        made,
+        [&](SelectAcrossCursor* c) {
+          return c->Initialize(Self(), filter, recycling, updateFlag, basicFlag);
+        },
+        cursor);
   }
   // Update's cursor fires the class events of the rows it writes, where the cursor offers that.
   if (SUCCEEDED(hr) && update && !basic) selections::EnableCursorEvents(*cursor);

@@ -25,13 +25,15 @@ class Selection final : public IdSetSelection {
   HRESULT Add(LONG oid) override;
   HRESULT AddList(LONG count, LONG* oids) override;
   HRESULT RemoveList(LONG count, LONG* oids) override;
-  HRESULT Combine(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result) override;
+  HRESULT Combine(ISelectionSet* other, ovixSetOperation operation,
+                  ISelectionSet** result) override;
   HRESULT get_IDs(IEnumIDs** ids) override;
 
   HRESULT InitNew(ITable* table, IWorkspace* workspace, ITable* idListTable) override;
-  HRESULT CreateNew(ITable* table, IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option,
-                    IWorkspace* workspace) override;
-  HRESULT CreateFromCursor(ITable* table, ICursor* cursor, ovixSelectionOption option, IWorkspace* workspace) override;
+  HRESULT CreateNew(ITable* table, IQueryFilter* filter, ovixSelectionType type,
+                    ovixSelectionOption option, IWorkspace* workspace) override;
+  HRESULT CreateFromCursor(ITable* table, ICursor* cursor, ovixSelectionOption option,
+                           IWorkspace* workspace) override;
   HRESULT Flush() override;
   HRESULT UpdateCount() override;
   HRESULT OpenExisting(IWorkspace* workspace, LONG id) override;
@@ -45,9 +47,12 @@ class Selection final : public IdSetSelection {
   IdSetSelection* NewSelection() override;
   bool IsPartner(ISelectionSet* other, bool* inMemory) override;
   // The combination of two stored selections of the same tables, run as SQL in the database.
-  HRESULT CombineIdSets(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result) override;
-  // The stored rows through one query when the tables share the target's workspace, else in batches.
-  HRESULT SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic, ICursor** cursor) override;
+  HRESULT CombineIdSets(ISelectionSet* other, ovixSetOperation operation,
+                        ISelectionSet** result) override;
+  // The stored rows through one query when the tables share the target's workspace, else in
+  // batches.
+  HRESULT SearchIdSet(IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic,
+                      ICursor** cursor) override;
   // Only a where clause makes an in-memory selection go to the tables; an ID set or a spatial part
   // is applied by the memory cursor.
   bool Restricts(IQueryFilter* filter) override;

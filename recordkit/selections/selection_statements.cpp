@@ -12,7 +12,9 @@ const std::wstring kInsertHead = L"INSERT INTO SelectedObjects (SelectionID, Obj
 
 }  // namespace
 
-std::wstring CountWhereClause(LONG selection) { return L"SelectionID = " + Number(selection) + L" "; }
+std::wstring CountWhereClause(LONG selection) {
+  return L"SelectionID = " + Number(selection) + L" ";
+}
 
 std::wstring RowsWhereClause(LONG selection) { return L"SelectionID = " + Number(selection); }
 
@@ -26,8 +28,8 @@ std::wstring MembersClause(LONG selection) {
 
 std::vector<std::wstring> Remove(LONG selection, const LONG* ids, size_t count) {
   std::vector<std::wstring> statements;
-  const std::wstring head =
-      L"DELETE FROM SelectedObjects WHERE SelectionID = " + Number(selection) + L" AND ObjectID IN (";
+  const std::wstring head = L"DELETE FROM SelectedObjects WHERE SelectionID = " +
+                            Number(selection) + L" AND ObjectID IN (";
   std::wstring list;
   size_t inBatch = 0;
   for (size_t i = count; i-- > 0;) {
@@ -43,28 +45,33 @@ std::vector<std::wstring> Remove(LONG selection, const LONG* ids, size_t count) 
 }
 
 std::vector<std::wstring> Difference(LONG a, LONG b, LONG c) {
-  return {kInsertHead + L"SELECT " + Number(c) + L", ObjectID FROM SelectedObjects WHERE SelectionID = " + Number(a),
+  return {kInsertHead + L"SELECT " + Number(c) +
+              L", ObjectID FROM SelectedObjects WHERE SelectionID = " + Number(a),
           L"DELETE FROM SelectedObjects WHERE SelectionID = " + Number(c) +
-              L" AND ObjectID IN (SELECT ObjectID FROM SelectedObjects WHERE SelectionID = " + Number(b) + L")"};
+              L" AND ObjectID IN (SELECT ObjectID FROM SelectedObjects WHERE SelectionID = " +
+              Number(b) + L")"};
 }
 
 std::vector<std::wstring> Union(LONG a, LONG b, LONG c) {
   std::vector<std::wstring> statements = Difference(b, a, c);
-  statements.push_back(kInsertHead + L"SELECT " + Number(c) + L", ObjectID FROM SelectedObjects WHERE SelectionID = " +
-                       Number(a) + L" ");
+  statements.push_back(kInsertHead + L"SELECT " + Number(c) +
+                       L", ObjectID FROM SelectedObjects WHERE SelectionID = " + Number(a) + L" ");
   return statements;
 }
 
 std::vector<std::wstring> Intersect(LONG a, LONG b, LONG c) {
-  return {kInsertHead + L"SELECT " + Number(c) + L", ObjectID FROM SelectedObjects WHERE SelectionID = " + Number(a) +
-          L"  AND ObjectID IN (SELECT ObjectID FROM SelectedObjects WHERE SelectionID = " + Number(b) + L" ) "};
+  return {kInsertHead + L"SELECT " + Number(c) +
+          L", ObjectID FROM SelectedObjects WHERE SelectionID = " + Number(a) +
+          L"  AND ObjectID IN (SELECT ObjectID FROM SelectedObjects WHERE SelectionID = " +
+          Number(b) + L" ) "};
 }
 
 std::vector<std::wstring> SymmetricDifference(LONG a, LONG b, LONG c) {
-  const std::wstring both = L"SELECT ObjectID FROM SelectedObjects WHERE SelectionID IN (" + Number(a) + L", " +
-                            Number(b) + L") GROUP BY ObjectID ";
-  return {kInsertHead + L"SELECT " + Number(c) + L", ObjectID FROM SelectedObjects WHERE SelectionID IN (" + Number(a) +
-              L", " + Number(b) + L") GROUP BY ObjectID",
+  const std::wstring both = L"SELECT ObjectID FROM SelectedObjects WHERE SelectionID IN (" +
+                            Number(a) + L", " + Number(b) + L") GROUP BY ObjectID ";
+  return {kInsertHead + L"SELECT " + Number(c) +
+              L", ObjectID FROM SelectedObjects WHERE SelectionID IN (" + Number(a) + L", " +
+              Number(b) + L") GROUP BY ObjectID",
           L"DELETE FROM SelectedObjects WHERE SelectionID = " + Number(c) +
               L" AND ObjectID IN (SELECT ObjectID FROM SelectedObjects WHERE ObjectID IN (" + both +
               L"HAVING Count(*) > 1))"};

@@ -21,13 +21,14 @@ bool IsRestriction(IQueryFilter* filter) {
   if (FAILED(filter->get_WhereClause(&where))) return true;
   if (SysStringLen(where.get()) > 0) return true;
   ComPtr<IQueryFilterFIDSet> withIds;
-  if (FAILED(filter->QueryInterface(IID_IQueryFilterFIDSet, withIds.put_void())) || !withIds) return false;
+  if (FAILED(filter->QueryInterface(IID_IQueryFilterFIDSet, withIds.put_void())) || !withIds)
+    return false;
   ComPtr<IFIDSet> ids;
   return SUCCEEDED(withIds->get_FIDSet(ids.put())) && ids;
 }
 
-HRESULT OpenTableCursor(ITable* table, IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic,
-                        ICursor** cursor) {
+HRESULT OpenTableCursor(ITable* table, IQueryFilter* filter, VARIANT_BOOL recycling, bool update,
+                        bool basic, ICursor** cursor) {
   if (!cursor) return E_POINTER;
   *cursor = nullptr;
   if (!table) return E_POINTER;
@@ -41,7 +42,8 @@ HRESULT OpenTableCursor(ITable* table, IQueryFilter* filter, VARIANT_BOOL recycl
 
 void EnableCursorEvents(ICursor* cursor) {
   ComPtr<ICursorImpl> impl;
-  if (cursor && SUCCEEDED(cursor->QueryInterface(IID_ICursorImpl, impl.put_void())) && impl) impl->EnableCursorEvents();
+  if (cursor && SUCCEEDED(cursor->QueryInterface(IID_ICursorImpl, impl.put_void())) && impl)
+    impl->EnableCursorEvents();
 }
 
 HRESULT OidFieldName(ITable* table, BSTR* name) {
@@ -53,7 +55,8 @@ HRESULT OidFieldName(ITable* table, BSTR* name) {
       FAILED(schema->get_OIDFieldName(&field)) || !field.get()) {
     return E_FAIL;
   }
-  if (!recordkitlib::sql_in_list::IsPlainName(std::wstring(field.get(), field.length()), true)) return E_FAIL;
+  if (!recordkitlib::sql_in_list::IsPlainName(std::wstring(field.get(), field.length()), true))
+    return E_FAIL;
   *name = field.detach();
   return S_OK;
 }
@@ -69,8 +72,9 @@ int32_t WSWhereLength(ITable* table) {
   // A join of joins is followed a bounded number of levels, so that a table based on itself ends.
   ComPtr<ITable> inner(table);
   int levels = 0;
-  for (ComPtr<IRelQueryTable> joined; inner && levels++ < 64 &&
-                                      SUCCEEDED(inner->QueryInterface(IID_IRelQueryTable, joined.put_void())) && joined;) {
+  for (ComPtr<IRelQueryTable> joined;
+       inner && levels++ < 64 &&
+       SUCCEEDED(inner->QueryInterface(IID_IRelQueryTable, joined.put_void())) && joined;) {
     ComPtr<ITable> source;
     if (FAILED(joined->get_SourceTable(source.put())) || !source) break;
     inner = source;
@@ -85,12 +89,15 @@ int32_t WSWhereLength(ITable* table) {
   }
   ComPtr<IWorkspaceProperties> properties;
   ComPtr<IWorkspaceProperty> property;
-  if (FAILED(workspace->QueryInterface(IID_IWorkspaceProperties, properties.put_void())) || !properties ||
-      FAILED(properties->get_Property(ovixWorkspacePropertyGroup, 8, property.put())) || !property) {
+  if (FAILED(workspace->QueryInterface(IID_IWorkspaceProperties, properties.put_void())) ||
+      !properties ||
+      FAILED(properties->get_Property(ovixWorkspacePropertyGroup, 8, property.put())) ||
+      !property) {
     return kNoWhereLimit;
   }
   VARIANT_BOOL supported = VARIANT_FALSE;
-  if (FAILED(property->get_IsSupported(&supported)) || supported != VARIANT_TRUE) return kNoWhereLimit;
+  if (FAILED(property->get_IsSupported(&supported)) || supported != VARIANT_TRUE)
+    return kNoWhereLimit;
   VARIANT value;
   VariantInit(&value);
   int32_t limit = kNoWhereLimit;
@@ -108,7 +115,8 @@ HRESULT NewWhereFilter(const std::wstring& where, IQueryFilter** filter) {
   if (!filter) return E_POINTER;
   *filter = nullptr;
   ComPtr<IQueryFilter> made;
-  if (FAILED(ZyqCreateInstance(CLSID_QueryFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IQueryFilter, made.put_void())) ||
+  if (FAILED(ZyqCreateInstance(CLSID_QueryFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IQueryFilter,
+                               made.put_void())) ||
       !made || FAILED(made->put_WhereClause(BString(where.c_str())))) {
     return E_FAIL;
   }

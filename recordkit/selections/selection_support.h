@@ -49,8 +49,8 @@ HRESULT HandOutInitialized(T* made, Init init, I** out) {
 // Opens a cursor on the table: its Search, its Update, or with `basic` its basic update
 // (ITableImpl::UpdateBasic), which a table that does not offer ITableImpl refuses with
 // E_NOINTERFACE.
-HRESULT OpenTableCursor(ITable* table, IQueryFilter* filter, VARIANT_BOOL recycling, bool update, bool basic,
-                        ICursor** cursor);
+HRESULT OpenTableCursor(ITable* table, IQueryFilter* filter, VARIANT_BOOL recycling, bool update,
+                        bool basic, ICursor** cursor);
 // Switches on the class events of a cursor that offers ICursorImpl; other cursors are left as they
 // are and the result is not consulted.
 void EnableCursorEvents(ICursor* cursor);

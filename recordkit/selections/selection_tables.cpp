@@ -35,10 +35,11 @@ VARIANT LongValue(LONG value) {
 
 HRESULT NewField(const wchar_t* name, ovixFieldType type, IField** field) {
   ComPtr<IFieldEdit> edit;
-  HRESULT hr = ZyqCreateInstance(CLSID_Field, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldEdit, edit.put_void());
+  HRESULT hr = ZyqCreateInstance(CLSID_Field, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldEdit,
+                                 edit.put_void());
   if (FAILED(hr) || !edit) return FAILED(hr) ? hr : E_FAIL;
-  if (FAILED(hr = edit->put_IsNullable(VARIANT_FALSE)) || FAILED(hr = edit->put_Name(BString(name))) ||
-      FAILED(hr = edit->put_Type(type))) {
+  if (FAILED(hr = edit->put_IsNullable(VARIANT_FALSE)) ||
+      FAILED(hr = edit->put_Name(BString(name))) || FAILED(hr = edit->put_Type(type))) {
     return hr;
   }
   return edit->QueryInterface(IID_IField, reinterpret_cast<void**>(field));
@@ -46,13 +47,15 @@ HRESULT NewField(const wchar_t* name, ovixFieldType type, IField** field) {
 
 // A table of two non-null fields, created in the workspace.
 HRESULT CreateTwoFieldTable(IFeatureWorkspace* workspace, const wchar_t* name, const wchar_t* first,
-                            ovixFieldType firstType, const wchar_t* second, ovixFieldType secondType,
-                            ITable** table) {
+                            ovixFieldType firstType, const wchar_t* second,
+                            ovixFieldType secondType, ITable** table) {
   ComPtr<IFieldsEdit> fields;
   ComPtr<IField> a, b;
-  HRESULT hr = ZyqCreateInstance(CLSID_Fields, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldsEdit, fields.put_void());
+  HRESULT hr = ZyqCreateInstance(CLSID_Fields, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldsEdit,
+                                 fields.put_void());
   if (FAILED(hr) || !fields) return FAILED(hr) ? hr : E_FAIL;
-  if (FAILED(hr = NewField(first, firstType, a.put())) || FAILED(hr = NewField(second, secondType, b.put())) ||
+  if (FAILED(hr = NewField(first, firstType, a.put())) ||
+      FAILED(hr = NewField(second, secondType, b.put())) ||
       FAILED(hr = fields->put_FieldCount(2)) || FAILED(hr = fields->putref_Field(0, a.get())) ||
       FAILED(hr = fields->putref_Field(1, b.get()))) {
     return hr;
@@ -63,12 +66,15 @@ HRESULT CreateTwoFieldTable(IFeatureWorkspace* workspace, const wchar_t* name, c
 }
 
 HRESULT OpenOrCreate(IFeatureWorkspace* workspace, const wchar_t* name, const wchar_t* first,
-                     ovixFieldType firstType, const wchar_t* second, ovixFieldType secondType, ITable** table) {
+                     ovixFieldType firstType, const wchar_t* second, ovixFieldType secondType,
+                     ITable** table) {
   *table = nullptr;
   ComPtr<ITable> found;
   if (FAILED(workspace->OpenTable(BString(name), found.put())) || !found) {
     found.reset();
-    if (FAILED(CreateTwoFieldTable(workspace, name, first, firstType, second, secondType, found.put())) || !found) {
+    if (FAILED(CreateTwoFieldTable(workspace, name, first, firstType, second, secondType,
+                                   found.put())) ||
+        !found) {
       return E_FAIL;
     }
   }
@@ -117,8 +123,10 @@ HRESULT IsReadOnly(IWorkspace* workspace, bool* readOnly) {
   if (!workspace) return E_POINTER;
   ComPtr<IWorkspaceProperties> properties;
   ComPtr<IWorkspaceProperty> property;
-  if (FAILED(workspace->QueryInterface(IID_IWorkspaceProperties, properties.put_void())) || !properties ||
-      FAILED(properties->get_Property(ovixWorkspacePropertyGroup, 2, property.put())) || !property) {
+  if (FAILED(workspace->QueryInterface(IID_IWorkspaceProperties, properties.put_void())) ||
+      !properties ||
+      FAILED(properties->get_Property(ovixWorkspacePropertyGroup, 2, property.put())) ||
+      !property) {
     return S_OK;
   }
   VARIANT_BOOL supported = VARIANT_FALSE;
@@ -151,8 +159,8 @@ HRESULT OpenSelectionsTable(IFeatureWorkspace* workspace, ITable** table) {
       FAILED(IsReadOnly(plain.get(), &readOnly)) || readOnly) {
     return E_FAIL;
   }
-  return OpenOrCreate(workspace, kSelectionsTable, kSelectionIdColumn, ovixFieldTypeOID, kTargetNameColumn,
-                      ovixFieldTypeString, table);
+  return OpenOrCreate(workspace, kSelectionsTable, kSelectionIdColumn, ovixFieldTypeOID,
+                      kTargetNameColumn, ovixFieldTypeString, table);
 }
 
 // Adds to a new "SelectedObjects" the index on "SelectionID" that every statement and cursor
@@ -168,15 +176,19 @@ void AddSelectionIdIndex(ITable* idList) {
       FAILED(schema->get_Fields(tableFields.put())) || !tableFields ||
       FAILED(tableFields->FindField(BString(kSelectionIdColumn), &at)) || at < 0 ||
       FAILED(tableFields->get_Field(at, field.put())) || !field ||
-      FAILED(ZyqCreateInstance(CLSID_Fields, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldsEdit, indexFields.put_void())) ||
-      !indexFields || FAILED(indexFields->put_FieldCount(1)) || FAILED(indexFields->putref_Field(0, field.get())) ||
-      FAILED(ZyqCreateInstance(CLSID_Index, nullptr, CLSCTX_INPROC_SERVER, IID_IIndexEdit, index.put_void())) ||
+      FAILED(ZyqCreateInstance(CLSID_Fields, nullptr, CLSCTX_INPROC_SERVER, IID_IFieldsEdit,
+                               indexFields.put_void())) ||
+      !indexFields || FAILED(indexFields->put_FieldCount(1)) ||
+      FAILED(indexFields->putref_Field(0, field.get())) ||
+      FAILED(ZyqCreateInstance(CLSID_Index, nullptr, CLSCTX_INPROC_SERVER, IID_IIndexEdit,
+                               index.put_void())) ||
       !index) {
     return;
   }
   ComPtr<IFields> set;
   ComPtr<IIndex> made;
-  if (FAILED(indexFields->QueryInterface(IID_IFields, set.put_void())) || FAILED(index->putref_Fields(set.get())) ||
+  if (FAILED(indexFields->QueryInterface(IID_IFields, set.put_void())) ||
+      FAILED(index->putref_Fields(set.get())) ||
       FAILED(index->QueryInterface(IID_IIndex, made.put_void()))) {
     return;
   }
@@ -191,8 +203,9 @@ HRESULT OpenIDListTable(IFeatureWorkspace* workspace, ITable** table) {
     return S_OK;
   }
   found.reset();
-  if (FAILED(CreateTwoFieldTable(workspace, kSelectedObjectsTable, kSelectionIdColumn, ovixFieldTypeInteger,
-                                 kObjectIdColumn, ovixFieldTypeInteger, found.put())) ||
+  if (FAILED(CreateTwoFieldTable(workspace, kSelectedObjectsTable, kSelectionIdColumn,
+                                 ovixFieldTypeInteger, kObjectIdColumn, ovixFieldTypeInteger,
+                                 found.put())) ||
       !found) {
     return E_FAIL;
   }
@@ -201,8 +214,8 @@ HRESULT OpenIDListTable(IFeatureWorkspace* workspace, ITable** table) {
   return S_OK;
 }
 
-HRESULT CreateTables(ITable* target, IWorkspace* callerWorkspace, IFeatureWorkspace** workspace, ITable** selections,
-                     ITable** idList) {
+HRESULT CreateTables(ITable* target, IWorkspace* callerWorkspace, IFeatureWorkspace** workspace,
+                     ITable** selections, ITable** idList) {
   *workspace = nullptr;
   *selections = nullptr;
   *idList = nullptr;
@@ -216,7 +229,8 @@ HRESULT CreateTables(ITable* target, IWorkspace* callerWorkspace, IFeatureWorksp
     if (FAILED(hr) || !own) return E_FAIL;
     bool folder = IsFolder(own.get(), &hr);
     if (FAILED(hr)) return E_FAIL;
-    if (!folder && !IsEnterprise(own.get())) TryWorkspace(own.get(), chosen.put(), selectionsTable.put());
+    if (!folder && !IsEnterprise(own.get()))
+      TryWorkspace(own.get(), chosen.put(), selectionsTable.put());
   }
   if (!chosen) {
     if (!callerWorkspace) return E_FAIL;
@@ -290,7 +304,8 @@ class IdWriter {
 
 }  // namespace
 
-HRESULT InsertObjectIDs(bool firstOnly, ITable* idList, LONG selection, const LONG* ids, LONG count, LONG* inserted) {
+HRESULT InsertObjectIDs(bool firstOnly, ITable* idList, LONG selection, const LONG* ids, LONG count,
+                        LONG* inserted) {
   *inserted = 0;
   if (count <= 0) return S_OK;
   if (!ids) return E_POINTER;
@@ -304,7 +319,8 @@ HRESULT InsertObjectIDs(bool firstOnly, ITable* idList, LONG selection, const LO
   return writer.Flush();
 }
 
-HRESULT InsertObjectIDs(bool firstOnly, ITable* idList, LONG selection, ICursor* rows, IFIDSet* keep, LONG* inserted) {
+HRESULT InsertObjectIDs(bool firstOnly, ITable* idList, LONG selection, ICursor* rows,
+                        IFIDSet* keep, LONG* inserted) {
   *inserted = 0;
   if (!rows) return E_POINTER;
   IdWriter writer;
@@ -339,7 +355,8 @@ HRESULT CountRows(ITable* idList, const std::wstring& where, LONG* count) {
 HRESULT DeleteSelection(IWorkspace* workspace, ITable* idList, LONG selection) {
   if (!workspace || !idList) return S_OK;
   ComPtr<IFeatureWorkspace> tables;
-  if (FAILED(workspace->QueryInterface(IID_IFeatureWorkspace, tables.put_void())) || !tables) return E_FAIL;
+  if (FAILED(workspace->QueryInterface(IID_IFeatureWorkspace, tables.put_void())) || !tables)
+    return E_FAIL;
   auto run = [&]() -> HRESULT {
     ComPtr<IQueryFilter> filter;
     ComPtr<ICursor> cursor;
@@ -356,7 +373,8 @@ HRESULT DeleteSelection(IWorkspace* workspace, ITable* idList, LONG selection) {
     ComPtr<ITable> selections;
     ComPtr<IRow> record;
     if (FAILED(tables->OpenTable(BString(kSelectionsTable), selections.put())) || !selections ||
-        FAILED(selections->GetRow(selection, record.put())) || !record || FAILED(record->Delete())) {
+        FAILED(selections->GetRow(selection, record.put())) || !record ||
+        FAILED(record->Delete())) {
       return E_FAIL;
     }
     return S_OK;

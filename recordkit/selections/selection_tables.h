@@ -23,8 +23,8 @@ HRESULT TargetIsReadOnly(ITable* target, bool* readOnly);
 // Chooses the workspace for the target's selection tables: the target's own database when it can
 // hold them (writable, not a folder, not the enterprise store, not a virtual table), else the
 // caller's database workspace. Hands out that workspace and both tables, opened or created.
-HRESULT CreateTables(ITable* target, IWorkspace* callerWorkspace, IFeatureWorkspace** workspace, ITable** selections,
-                     ITable** idList);
+HRESULT CreateTables(ITable* target, IWorkspace* callerWorkspace, IFeatureWorkspace** workspace,
+                     ITable** selections, ITable** idList);
 // Opens "Selections" or creates it; a read-only workspace is refused.
 HRESULT OpenSelectionsTable(IFeatureWorkspace* workspace, ITable** table);
 // Opens "SelectedObjects" or creates it.
@@ -35,10 +35,12 @@ HRESULT AddSelectionRecord(ITable* target, ITable* selections, LONG* id);
 
 // Writes object IDs under a selection through one buffered insert; `inserted` tells how many were
 // written, also when a failure stops the writing. With `firstOnly` at most one is written.
-HRESULT InsertObjectIDs(bool firstOnly, ITable* idList, LONG selection, const LONG* ids, LONG count, LONG* inserted);
+HRESULT InsertObjectIDs(bool firstOnly, ITable* idList, LONG selection, const LONG* ids, LONG count,
+                        LONG* inserted);
 // The same for the object IDs of a cursor's rows, skipping those the optional `keep` set lacks; a
 // fetch that fails fails the call (E_FAIL) rather than ending the rows.
-HRESULT InsertObjectIDs(bool firstOnly, ITable* idList, LONG selection, ICursor* rows, IFIDSet* keep, LONG* inserted);
+HRESULT InsertObjectIDs(bool firstOnly, ITable* idList, LONG selection, ICursor* rows,
+                        IFIDSet* keep, LONG* inserted);
 
 // The rows of "SelectedObjects" that meet the where clause.
 HRESULT CountRows(ITable* idList, const std::wstring& where, LONG* count);

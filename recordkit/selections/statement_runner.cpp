@@ -13,7 +13,8 @@ HRESULT RunAsOneUnit(IWorkspace* workspace, const std::function<HRESULT()>& work
   if (!workspace) return E_POINTER;
   ComPtr<ITransactions> transactions;
   bool owned = false;
-  if (SUCCEEDED(workspace->QueryInterface(IID_ITransactions, transactions.put_void())) && transactions) {
+  if (SUCCEEDED(workspace->QueryInterface(IID_ITransactions, transactions.put_void())) &&
+      transactions) {
     HRESULT hr = transactions->StartTransaction();
     if (FAILED(hr)) return E_FAIL;
     owned = hr == S_OK;

@@ -18,7 +18,8 @@ namespace recordkit {
 
 using filters::Query;
 
-SortedCursor::SortedCursor(ITableSort* sort, LONG count) : framework::Unknown(nullptr), sort_(sort), count_(count) {
+SortedCursor::SortedCursor(ITableSort* sort, LONG count)
+    : framework::Unknown(nullptr), sort_(sort), count_(count) {
   ComPtr<ISelectionSet> selection;
   if (SUCCEEDED(sort->get_SelectionSet(selection.put())) && selection) {
     selection->get_Target(table_.put());
@@ -28,7 +29,8 @@ SortedCursor::SortedCursor(ITableSort* sort, LONG count) : framework::Unknown(nu
   featureClass_ = static_cast<bool>(Query<IFeatureClass>(table_.get()));
   ComPtr<IClass> tableClass = Query<IClass>(table_.get());
   BString oidName;
-  if (tableClass && SUCCEEDED(tableClass->get_OIDFieldName(&oidName)) && oidName.get()) oidFieldName_ = oidName.get();
+  if (tableClass && SUCCEEDED(tableClass->get_OIDFieldName(&oidName)) && oidName.get())
+    oidFieldName_ = oidName.get();
 }
 
 SortedCursor::~SortedCursor() = default;
@@ -36,7 +38,8 @@ SortedCursor::~SortedCursor() = default;
 HRESULT SortedCursor::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_ICursor) return AnswerInterface(static_cast<ICursor*>(this), object);
-  if (riid == IID_IFeatureCursor && featureClass_) return AnswerInterface(static_cast<IFeatureCursor*>(this), object);
+  if (riid == IID_IFeatureCursor && featureClass_)
+    return AnswerInterface(static_cast<IFeatureCursor*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -46,7 +49,8 @@ HRESULT SortedCursor::BatchEnd(LONG* end, bool* byIdArray) {
   // The same rule as the selection cursors: IN lists cut to the store's longest where clause, and
   // a fetch by IDs only when not even one ID fits into a clause. A joined table's store is that of
   // the table the join is finally based on, which the limit lookup follows.
-  size_t budget = IdBatcher::ListBudget(selections::WSWhereLength(table_.get()), L"", oidFieldName_);
+  size_t budget =
+      IdBatcher::ListBudget(selections::WSWhereLength(table_.get()), L"", oidFieldName_);
   if (budget == 0) {
     *byIdArray = true;
     return S_OK;
@@ -92,7 +96,8 @@ HRESULT SortedCursor::OpenBatch(LONG first, LONG last, bool byIdArray, ICursor**
     ComPtr<IClone> copy;
     if (clone && SUCCEEDED(clone->Clone(copy.put()))) filter = Query<IQueryFilter>(copy.get());
   } else {
-    ZyqCreateInstance(CLSID_QueryFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IQueryFilter, filter.put_void());
+    ZyqCreateInstance(CLSID_QueryFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IQueryFilter,
+                      filter.put_void());
   }
   if (!filter) return E_FAIL;
   std::wstring where = oidFieldName_;

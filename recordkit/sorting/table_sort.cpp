@@ -60,7 +60,9 @@ int CompareEncodedElements(const recordkitlib::ExternalSort::SortElement* a,
 
 class ActiveKeyLength {
  public:
-  explicit ActiveKeyLength(size_t length) : previous_(t_activeKeyLength) { t_activeKeyLength = length; }
+  explicit ActiveKeyLength(size_t length) : previous_(t_activeKeyLength) {
+    t_activeKeyLength = length;
+  }
   ~ActiveKeyLength() { t_activeKeyLength = previous_; }
   ActiveKeyLength(const ActiveKeyLength&) = delete;
   ActiveKeyLength& operator=(const ActiveKeyLength&) = delete;
@@ -81,21 +83,15 @@ bool IsTrue(VARIANT_BOOL value) { return value == VARIANT_TRUE; }
 LONG WidthOf(VARTYPE type, LONG length) {
   switch (type) {
     case VT_I2:
-    case VT_BOOL:
-      return 2;
+    case VT_BOOL: return 2;
     case VT_I4:
-    case VT_R4:
-      return 4;
+    case VT_R4: return 4;
     case VT_R8:
     case VT_CY:
-    case VT_DATE:
-      return 8;
-    case VT_BSTR:
-      return 4 * length;
-    case VT_UI1:
-      return 1;
-    default:
-      return 0;
+    case VT_DATE: return 8;
+    case VT_BSTR: return 4 * length;
+    case VT_UI1: return 1;
+    default: return 0;
   }
 }
 
@@ -207,7 +203,8 @@ TableSort::~TableSort() = default;
 HRESULT TableSort::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_ITableSort) return AnswerInterface(static_cast<ITableSort*>(this), object);
-  if (riid == IID_ITableSortImpl) return AnswerInterface(static_cast<ITableSortImpl*>(this), object);
+  if (riid == IID_ITableSortImpl)
+    return AnswerInterface(static_cast<ITableSortImpl*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -295,7 +292,9 @@ HRESULT TableSort::put_Fields(BSTR fields) {
 
 namespace {
 
-std::wstring NameOf(BSTR field) { return field ? std::wstring(field, SysStringLen(field)) : std::wstring(); }
+std::wstring NameOf(BSTR field) {
+  return field ? std::wstring(field, SysStringLen(field)) : std::wstring();
+}
 
 }  // namespace
 
@@ -369,19 +368,23 @@ HRESULT TableSort::get_IDByIndex(LONG index, LONG* id) {
 HRESULT TableSort::get_IDs(IEnumIDs** ids) {
   if (!ids) return E_POINTER;
   *ids = nullptr;
-  return Guarded([&] {
-    auto* enumerator = new SortedIDsFromMemory(this, static_cast<LONG>(ids_.size()));
-    return SUCCEEDED(framework::HandOutNew(enumerator, ids)) ? S_OK : E_FAIL;
-  }, OnException<HRESULT>{E_FAIL});
+  return Guarded(
+      [&] {
+        auto* enumerator = new SortedIDsFromMemory(this, static_cast<LONG>(ids_.size()));
+        return SUCCEEDED(framework::HandOutNew(enumerator, ids)) ? S_OK : E_FAIL;
+      },
+      OnException<HRESULT>{E_FAIL});
 }
 
 HRESULT TableSort::get_Rows(ICursor** cursor) {
   if (!cursor) return E_POINTER;
   *cursor = nullptr;
-  return Guarded([&] {
-    auto* rows = new SortedCursor(this, static_cast<LONG>(ids_.size()));
-    return SUCCEEDED(framework::HandOutNew(rows, cursor)) ? S_OK : E_FAIL;
-  }, OnException<HRESULT>{E_FAIL});
+  return Guarded(
+      [&] {
+        auto* rows = new SortedCursor(this, static_cast<LONG>(ids_.size()));
+        return SUCCEEDED(framework::HandOutNew(rows, cursor)) ? S_OK : E_FAIL;
+      },
+      OnException<HRESULT>{E_FAIL});
 }
 
 // ---- sorting ----
@@ -421,7 +424,8 @@ HRESULT TableSort::Sort(ITrackCancel* trackCancel) {
       ComPtr<IClone> copy;
       if (clone && SUCCEEDED(clone->Clone(copy.put()))) filter = Query<IQueryFilter>(copy.get());
     } else {
-      ZyqCreateInstance(CLSID_QueryFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IQueryFilter, filter.put_void());
+      ZyqCreateInstance(CLSID_QueryFilter, nullptr, CLSCTX_INPROC_SERVER, IID_IQueryFilter,
+                        filter.put_void());
     }
     if (!filter) return E_FAIL;
     filter->put_SubFields(BString(subFields));
@@ -477,7 +481,8 @@ HRESULT TableSort::Sort(ITrackCancel* trackCancel) {
     }
     if (!fields) return E_FAIL;
     size_t recordLength = 0, idOffset = 0;
-    if (FAILED(GetFieldLocations(fields.get(), oidFieldName, &recordLength, &idOffset))) return E_FAIL;
+    if (FAILED(GetFieldLocations(fields.get(), oidFieldName, &recordLength, &idOffset)))
+      return E_FAIL;
 
     ProgressRange progress(trackCancel, table_.get(), filter.get());
     bool cancelled = false;
@@ -488,8 +493,8 @@ HRESULT TableSort::Sort(ITrackCancel* trackCancel) {
   });
 }
 
-HRESULT TableSort::GetFieldLocations(IFields* fields, const std::wstring& oidFieldName, size_t* recordLength,
-                                     size_t* idOffset) {
+HRESULT TableSort::GetFieldLocations(IFields* fields, const std::wstring& oidFieldName,
+                                     size_t* recordLength, size_t* idOffset) {
   keys_.clear();
   bool failed = false;
   DelimitedList names(fields_.c_str(), L',', true);
@@ -498,7 +503,8 @@ HRESULT TableSort::GetFieldLocations(IFields* fields, const std::wstring& oidFie
   for (int i = 0; i < count; ++i) {
     String name = i < names.GetCount() ? names[i] : String(L"");
     SortFieldEntry entry;
-    if (FAILED(fields->FindField(BString(name), &entry.fieldIndex)) || entry.fieldIndex < 0) failed = true;
+    if (FAILED(fields->FindField(BString(name), &entry.fieldIndex)) || entry.fieldIndex < 0)
+      failed = true;
     auto ascending = ascending_.find(name.str());
     entry.ascending = ascending == ascending_.end() || ascending->second;
     keys_.push_back(entry);
@@ -506,8 +512,10 @@ HRESULT TableSort::GetFieldLocations(IFields* fields, const std::wstring& oidFie
   if (failed) return E_FAIL;
 
   LONG oidIndex = -1;
-  if (FAILED(fields->FindField(BString(oidFieldName.c_str()), &oidIndex)) || oidIndex < 0) return E_FAIL;
-  bool oidKey = std::any_of(keys_.begin(), keys_.end(), [&](const SortFieldEntry& e) { return e.fieldIndex == oidIndex; });
+  if (FAILED(fields->FindField(BString(oidFieldName.c_str()), &oidIndex)) || oidIndex < 0)
+    return E_FAIL;
+  bool oidKey = std::any_of(keys_.begin(), keys_.end(),
+                            [&](const SortFieldEntry& e) { return e.fieldIndex == oidIndex; });
   if (!oidKey) {
     SortFieldEntry entry;
     entry.fieldIndex = oidIndex;
@@ -531,7 +539,8 @@ HRESULT TableSort::GetFieldLocations(IFields* fields, const std::wstring& oidFie
       field->get_Name(&fieldName);
       std::wstring own = NameOf(fieldName);
       auto characters = sortCharacters_.find(own);
-      if (characters != sortCharacters_.end() && characters->second > 0 && characters->second < entry.length) {
+      if (characters != sortCharacters_.end() && characters->second > 0 &&
+          characters->second < entry.length) {
         entry.length = characters->second;
       }
       auto caseSensitive = caseSensitive_.find(own);
@@ -548,7 +557,8 @@ HRESULT TableSort::GetFieldLocations(IFields* fields, const std::wstring& oidFie
   }
   // The object ID is read back from the record, so its key must hold a 32-bit number.
   const SortFieldEntry& oidEntry =
-      *std::find_if(keys_.begin(), keys_.end(), [&](const SortFieldEntry& e) { return e.fieldIndex == oidIndex; });
+      *std::find_if(keys_.begin(), keys_.end(),
+                    [&](const SortFieldEntry& e) { return e.fieldIndex == oidIndex; });
   if (oidEntry.width != 4) return E_FAIL;
   *recordLength = length;
   return S_OK;
@@ -567,7 +577,8 @@ HRESULT TableSort::PackRow(IRow* row, std::vector<unsigned char>* record) {
       VariantInit(&typed);
       // A value of another type than the field's is stored as the field's type; one that does
       // not convert leaves the key's bytes zero.
-      if (value.vt == entry.varType || SUCCEEDED(VariantChangeType(&typed, &value, 0, entry.varType))) {
+      if (value.vt == entry.varType ||
+          SUCCEEDED(VariantChangeType(&typed, &value, 0, entry.varType))) {
         const VARIANT& v = value.vt == entry.varType ? value : typed;
         switch (entry.varType) {
           case VT_I2: std::memcpy(out, &v.iVal, 2); break;
@@ -579,7 +590,8 @@ HRESULT TableSort::PackRow(IRow* row, std::vector<unsigned char>* record) {
           case VT_DATE: std::memcpy(out, &v.date, 8); break;
           case VT_UI1: std::memcpy(out, &v.bVal, 1); break;
           case VT_BSTR: {
-            size_t characters = std::min<size_t>(SysStringLen(v.bstrVal), static_cast<size_t>(entry.length));
+            size_t characters =
+                std::min<size_t>(SysStringLen(v.bstrVal), static_cast<size_t>(entry.length));
             for (size_t i = 0; i < characters; ++i) {
               uint32_t ch = static_cast<uint32_t>(v.bstrVal[i]);
               std::memcpy(out + 4 * i, &ch, 4);
@@ -597,8 +609,8 @@ HRESULT TableSort::PackRow(IRow* row, std::vector<unsigned char>* record) {
   return S_OK;
 }
 
-HRESULT TableSort::SortInMemory(ICursor* rows, size_t recordLength, size_t idOffset, ITrackCancel* trackCancel,
-                                bool* cancelled) {
+HRESULT TableSort::SortInMemory(ICursor* rows, size_t recordLength, size_t idOffset,
+                                ITrackCancel* trackCancel, bool* cancelled) {
   if (compare_) return SortByCallback(rows, recordLength, idOffset, trackCancel, cancelled);
   // Each row's record is encoded at once into a key of the same length. The keys stay in memory up
   // to the in-memory limit; past it they go, each followed by its object ID, to the external sort.
@@ -627,8 +639,8 @@ HRESULT TableSort::SortInMemory(ICursor* rows, size_t recordLength, size_t idOff
       ids.push_back(id);
       if (keys.size() > inMemoryLimit_) {
         runs = std::make_unique<recordkitlib::ExternalSort>();
-        if (runs->Init(&CompareEncodedElements, std::max(element.size() * 1000, kMinimumMemoryBudget),
-                       kMaxMergeRuns) < 0) {
+        if (runs->Init(&CompareEncodedElements,
+                       std::max(element.size() * 1000, kMinimumMemoryBudget), kMaxMergeRuns) < 0) {
           return E_FAIL;
         }
         for (size_t i = 0; i < ids.size(); ++i) {
@@ -667,7 +679,8 @@ HRESULT TableSort::SortInMemory(ICursor* rows, size_t recordLength, size_t idOff
   return S_OK;
 }
 
-void TableSort::SortEncodedKeys(const std::vector<unsigned char>& keys, size_t keyLength, const std::vector<LONG>& ids) {
+void TableSort::SortEncodedKeys(const std::vector<unsigned char>& keys, size_t keyLength,
+                                const std::vector<LONG>& ids) {
   const size_t count = ids.size();
   // A byte that is the same in every key never decides an order: only the bytes that vary are
   // compared, the first eight of them packed into one number, the others kept apart as a tail.
@@ -676,8 +689,10 @@ void TableSort::SortEncodedKeys(const std::vector<unsigned char>& keys, size_t k
   std::vector<uint64_t> wordVaries(words, 0);
   for (size_t i = 1; i < count; ++i) {
     const unsigned char* key = keys.data() + i * keyLength;
-    for (size_t w = 0; w < words; ++w) wordVaries[w] |= Load<uint64_t>(key + 8 * w) ^ Load<uint64_t>(keys.data() + 8 * w);
-    for (size_t c = 8 * words; c < keyLength; ++c) varies[c] |= static_cast<unsigned char>(key[c] ^ keys[c]);
+    for (size_t w = 0; w < words; ++w)
+      wordVaries[w] |= Load<uint64_t>(key + 8 * w) ^ Load<uint64_t>(keys.data() + 8 * w);
+    for (size_t c = 8 * words; c < keyLength; ++c)
+      varies[c] |= static_cast<unsigned char>(key[c] ^ keys[c]);
   }
   // Each byte of a word holds the differences of the key byte at the same place.
   if (words > 0) std::memcpy(varies.data(), wordVaries.data(), 8 * words);
@@ -696,14 +711,16 @@ void TableSort::SortEncodedKeys(const std::vector<unsigned char>& keys, size_t k
   for (size_t i = 0; i < count; ++i) {
     const unsigned char* key = keys.data() + i * keyLength;
     uint64_t prefix = 0;
-    for (size_t j = 0; j < 8; ++j) prefix = (prefix << 8) | (j < prefixLength ? key[columns[j]] : 0);
+    for (size_t j = 0; j < 8; ++j)
+      prefix = (prefix << 8) | (j < prefixLength ? key[columns[j]] : 0);
     entries[i] = {prefix, i};
-    for (size_t j = 0; j < tailLength; ++j) tails[i * tailLength + j] = key[columns[prefixLength + j]];
+    for (size_t j = 0; j < tailLength; ++j)
+      tails[i * tailLength + j] = key[columns[prefixLength + j]];
   }
   auto before = [&](const Entry& a, const Entry& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return tailLength > 0 &&
-           std::memcmp(tails.data() + a.index * tailLength, tails.data() + b.index * tailLength, tailLength) < 0;
+    return tailLength > 0 && std::memcmp(tails.data() + a.index * tailLength,
+                                         tails.data() + b.index * tailLength, tailLength) < 0;
   };
   // One counting pass distributes the entries by the first two bytes that vary; each bucket is then
   // sorted on its own, small enough to stay in cache.
@@ -717,7 +734,8 @@ void TableSort::SortEncodedKeys(const std::vector<unsigned char>& keys, size_t k
     for (const Entry& entry : entries) bucketed[next[entry.prefix >> 48]++] = entry;
   }
   for (size_t b = 0; b < kBuckets; ++b) {
-    if (starts[b + 1] - starts[b] > 1) std::sort(bucketed.begin() + starts[b], bucketed.begin() + starts[b + 1], before);
+    if (starts[b + 1] - starts[b] > 1)
+      std::sort(bucketed.begin() + starts[b], bucketed.begin() + starts[b + 1], before);
   }
   std::vector<LONG> sorted(count);
   for (size_t i = 0; i < count; ++i) sorted[i] = ids[bucketed[i].index];
@@ -725,11 +743,12 @@ void TableSort::SortEncodedKeys(const std::vector<unsigned char>& keys, size_t k
   hasResult_ = true;
 }
 
-HRESULT TableSort::SortByCallback(ICursor* rows, size_t recordLength, size_t idOffset, ITrackCancel* trackCancel,
-                                  bool* cancelled) {
+HRESULT TableSort::SortByCallback(ICursor* rows, size_t recordLength, size_t idOffset,
+                                  ITrackCancel* trackCancel, bool* cancelled) {
   ActiveSort active(this);
   recordkitlib::ExternalSort sorter;
-  if (sorter.Init(&CompareElements, std::max(recordLength * 1000, kMinimumMemoryBudget), kMaxMergeRuns) < 0) {
+  if (sorter.Init(&CompareElements, std::max(recordLength * 1000, kMinimumMemoryBudget),
+                  kMaxMergeRuns) < 0) {
     return E_FAIL;
   }
   std::vector<unsigned char> record(recordLength);
@@ -765,27 +784,30 @@ HRESULT TableSort::SortByCallback(ICursor* rows, size_t recordLength, size_t idO
 HRESULT TableSort::CollectOrderedIds(ICursor* rows, ITrackCancel* trackCancel, bool* cancelled) {
   // The IDs gathered so far stay when the walk fails or is cancelled.
   hasResult_ = true;
-  return Guarded([&] {
-    ComPtr<IRow> row;
-    for (;;) {
-      HRESULT hr = rows->NextRow(row.put());
-      if (FAILED(hr)) return hr;
-      if (hr != S_OK || !row) return S_OK;
-      if (CancelRequested(trackCancel)) {
-        *cancelled = true;
-        return S_OK;
-      }
-      if (ids_.size() == ids_.capacity()) ids_.reserve(ids_.size() + kIdBlock);
-      LONG oid = -1;
-      if (FAILED(hr = row->get_OID(&oid))) return hr;
-      ids_.push_back(oid);
-    }
-  }, OnException<HRESULT>{E_FAIL});
+  return Guarded(
+      [&] {
+        ComPtr<IRow> row;
+        for (;;) {
+          HRESULT hr = rows->NextRow(row.put());
+          if (FAILED(hr)) return hr;
+          if (hr != S_OK || !row) return S_OK;
+          if (CancelRequested(trackCancel)) {
+            *cancelled = true;
+            return S_OK;
+          }
+          if (ids_.size() == ids_.capacity()) ids_.reserve(ids_.size() + kIdBlock);
+          LONG oid = -1;
+          if (FAILED(hr = row->get_OID(&oid))) return hr;
+          ids_.push_back(oid);
+        }
+      },
+      OnException<HRESULT>{E_FAIL});
 }
 
 // ---- comparison ----
 
-void TableSort::GetVariant(const SortFieldEntry& entry, const unsigned char* bytes, VARIANT* value) {
+void TableSort::GetVariant(const SortFieldEntry& entry, const unsigned char* bytes,
+                           VARIANT* value) {
   VariantInit(value);
   value->vt = entry.varType;
   switch (entry.varType) {
@@ -799,7 +821,8 @@ void TableSort::GetVariant(const SortFieldEntry& entry, const unsigned char* byt
     case VT_UI1: value->bVal = bytes[0]; break;
     case VT_BSTR: {
       std::wstring text(static_cast<size_t>(entry.length), L'\0');
-      for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<wchar_t>(Load<uint32_t>(bytes + 4 * i));
+      for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<wchar_t>(Load<uint32_t>(bytes + 4 * i));
       value->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
       if (!value->bstrVal) value->vt = VT_EMPTY;
       break;
@@ -808,7 +831,8 @@ void TableSort::GetVariant(const SortFieldEntry& entry, const unsigned char* byt
   }
 }
 
-int TableSort::CompareKey(size_t key, const SortFieldEntry& entry, const unsigned char* a, const unsigned char* b) {
+int TableSort::CompareKey(size_t key, const SortFieldEntry& entry, const unsigned char* a,
+                          const unsigned char* b) {
   if (compare_) {
     VARIANT first, second;
     GetVariant(entry, a, &first);
@@ -836,7 +860,8 @@ int TableSort::CompareKey(size_t key, const SortFieldEntry& entry, const unsigne
         textB[i] = static_cast<wchar_t>(Load<uint32_t>(b + 4 * i));
       }
       textA[length] = textB[length] = L'\0';
-      int result = entry.caseSensitive ? std::wcsncmp(textA, textB, length) : _wcsnicmp(textA, textB, length);
+      int result = entry.caseSensitive ? std::wcsncmp(textA, textB, length)
+                                       : _wcsnicmp(textA, textB, length);
       return result < 0 ? -1 : (result > 0 ? 1 : 0);
     }
     default: return 0;

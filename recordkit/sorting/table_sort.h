@@ -91,21 +91,25 @@ class TableSort final : public framework::Unknown, public ITableSort, public ITa
   HRESULT IsOrderByPossible(OrderByPlan* plan);
   // "ORDER BY " and a term per name of the fields text; false, and no clause, when a name is not a
   // field of the table or its name cannot be written safely into the store's SQL.
-  bool OrderByClause(const OrderByPlan& plan, const std::vector<std::wstring>& names, std::wstring* clause);
+  bool OrderByClause(const OrderByPlan& plan, const std::vector<std::wstring>& names,
+                     std::wstring* clause);
   // Collects the object IDs of an ordered cursor in the order the store returns them.
   HRESULT CollectOrderedIds(ICursor* rows, ITrackCancel* trackCancel, bool* cancelled);
 
   HRESULT SetUpFieldArray();
-  HRESULT GetFieldLocations(IFields* fields, const std::wstring& oidFieldName, size_t* recordLength, size_t* idOffset);
-  HRESULT SortInMemory(ICursor* rows, size_t recordLength, size_t idOffset, ITrackCancel* trackCancel,
-                       bool* cancelled);
+  HRESULT GetFieldLocations(IFields* fields, const std::wstring& oidFieldName, size_t* recordLength,
+                            size_t* idOffset);
+  HRESULT SortInMemory(ICursor* rows, size_t recordLength, size_t idOffset,
+                       ITrackCancel* trackCancel, bool* cancelled);
   // The caller's comparison: the records go through the external sort, compared by CompareRecords.
-  HRESULT SortByCallback(ICursor* rows, size_t recordLength, size_t idOffset, ITrackCancel* trackCancel,
-                         bool* cancelled);
+  HRESULT SortByCallback(ICursor* rows, size_t recordLength, size_t idOffset,
+                         ITrackCancel* trackCancel, bool* cancelled);
   // Orders encoded keys in memory (each `keyLength` bytes, one per ID) and keeps the IDs.
-  void SortEncodedKeys(const std::vector<unsigned char>& keys, size_t keyLength, const std::vector<LONG>& ids);
+  void SortEncodedKeys(const std::vector<unsigned char>& keys, size_t keyLength,
+                       const std::vector<LONG>& ids);
   HRESULT PackRow(IRow* row, std::vector<unsigned char>* record);
-  int CompareKey(size_t key, const SortFieldEntry& entry, const unsigned char* a, const unsigned char* b);
+  int CompareKey(size_t key, const SortFieldEntry& entry, const unsigned char* a,
+                 const unsigned char* b);
   static void GetVariant(const SortFieldEntry& entry, const unsigned char* bytes, VARIANT* value);
 
   ComPtr<ITableSortCallBack> compare_;

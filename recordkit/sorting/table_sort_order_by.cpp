@@ -39,8 +39,8 @@ std::wstring BracedText(const GUID& id) {
 StoreKind KindOf(IWorkspace* workspace) {
   ComPtr<IWorkspaceFactory> factory;
   ComPtr<IUID> uid;
-  if (FAILED(workspace->get_WorkspaceFactory(factory.put())) || !factory || FAILED(factory->GetClassID(uid.put())) ||
-      !uid) {
+  if (FAILED(workspace->get_WorkspaceFactory(factory.put())) || !factory ||
+      FAILED(factory->GetClassID(uid.put())) || !uid) {
     return StoreKind::Other;
   }
   VARIANT value;
@@ -63,7 +63,9 @@ ComPtr<IWorkspace> WorkspaceOf(ITable* table) {
   return workspace;
 }
 
-std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+std::wstring Text(BSTR text) {
+  return text ? std::wstring(text, SysStringLen(text)) : std::wstring();
+}
 
 }  // namespace
 
@@ -73,7 +75,8 @@ HRESULT TableSort::IsOrderByPossible(OrderByPlan* plan) {
     VARIANT_BOOL inMemory = VARIANT_FALSE;
     if (ComPtr<ISelectionSetImpl2> impl = Query<ISelectionSetImpl2>(selectionSet_.get())) {
       impl->get_IsInMemory(&inMemory);
-    } else if (ComPtr<IKvzSelectionSetImpl> kvz = Query<IKvzSelectionSetImpl>(selectionSet_.get())) {
+    } else if (ComPtr<IKvzSelectionSetImpl> kvz =
+                   Query<IKvzSelectionSetImpl>(selectionSet_.get())) {
       kvz->get_InMemory(&inMemory);
     }
     if (inMemory == VARIANT_TRUE) return S_FALSE;
@@ -88,7 +91,8 @@ HRESULT TableSort::IsOrderByPossible(OrderByPlan* plan) {
     case StoreKind::Access: {
       plan->delimit = true;
       VARIANT_BOOL editing = VARIANT_FALSE;
-      if (ComPtr<IWorkspaceEdit> edit = Query<IWorkspaceEdit>(workspace.get())) edit->IsBeingEdited(&editing);
+      if (ComPtr<IWorkspaceEdit> edit = Query<IWorkspaceEdit>(workspace.get()))
+        edit->IsBeingEdited(&editing);
       if (editing == VARIANT_TRUE) return S_FALSE;
       break;
     }
@@ -99,7 +103,8 @@ HRESULT TableSort::IsOrderByPossible(OrderByPlan* plan) {
   ComPtr<ISQLSyntax> syntax = Query<ISQLSyntax>(workspace.get());
   if (!sortCharacters_.empty()) {
     BString substring;
-    if (!syntax || syntax->GetFunctionName(kSubstringFunction, &substring) != S_OK || SysStringLen(substring) == 0) {
+    if (!syntax || syntax->GetFunctionName(kSubstringFunction, &substring) != S_OK ||
+        SysStringLen(substring) == 0) {
       return S_FALSE;
     }
     plan->substringFunction = Text(substring);
@@ -127,14 +132,17 @@ HRESULT TableSort::IsOrderByPossible(OrderByPlan* plan) {
 namespace {
 
 // A function name as the store gave it: letters, digits and '_' only.
-bool IsFunctionName(const std::wstring& name) { return recordkitlib::sql_in_list::IsPlainName(name); }
+bool IsFunctionName(const std::wstring& name) {
+  return recordkitlib::sql_in_list::IsPlainName(name);
+}
 
 }  // namespace
 
 // Only names of the table's own fields go into the clause, written as the schema spells them and
 // delimited when the store's syntax has delimiters; a name that cannot be written safely sends the
 // sort to memory.
-bool TableSort::OrderByClause(const OrderByPlan& plan, const std::vector<std::wstring>& names, std::wstring* clause) {
+bool TableSort::OrderByClause(const OrderByPlan& plan, const std::vector<std::wstring>& names,
+                              std::wstring* clause) {
   std::wstring prefix, suffix;
   ComPtr<IWorkspace> workspace = WorkspaceOf(table_.get());
   if (ComPtr<ISQLSyntax> syntax = Query<ISQLSyntax>(workspace.get())) {
@@ -163,8 +171,8 @@ bool TableSort::OrderByClause(const OrderByPlan& plan, const std::vector<std::ws
     }
     std::wstring column = Text(own);
     if (delimited) {
-      if (column.empty() || column.find(prefix) != std::wstring::npos || column.find(suffix) != std::wstring::npos ||
-          column.find(L'\0') != std::wstring::npos) {
+      if (column.empty() || column.find(prefix) != std::wstring::npos ||
+          column.find(suffix) != std::wstring::npos || column.find(L'\0') != std::wstring::npos) {
         return false;
       }
       column = prefix + column + suffix;
@@ -173,14 +181,16 @@ bool TableSort::OrderByClause(const OrderByPlan& plan, const std::vector<std::ws
     }
     auto substring = plan.substrings.find(name);
     if (substring != plan.substrings.end()) {
-      column = plan.substringFunction + L"(" + column + L", 1, " + std::to_wstring(substring->second) + L") ";
+      column = plan.substringFunction + L"(" + column + L", 1, " +
+               std::to_wstring(substring->second) + L") ";
     }
     if (plan.upperCased.count(name)) column = plan.upperFunction + L"(" + column + L")";
     if (i > 0) out += L", ";
     out += column;
     if (plan.collate) {
       auto caseSensitive = caseSensitive_.find(name);
-      if (caseSensitive != caseSensitive_.end()) out += caseSensitive->second ? L" COLLATE CASE" : L" COLLATE NOCASE";
+      if (caseSensitive != caseSensitive_.end())
+        out += caseSensitive->second ? L" COLLATE CASE" : L" COLLATE NOCASE";
     }
     auto ascending = ascending_.find(name);
     if (ascending != ascending_.end()) out += ascending->second ? L" ASC" : L" DESC";

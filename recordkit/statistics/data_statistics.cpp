@@ -43,14 +43,16 @@ struct VariantList {
 DataStatistics::DataStatistics(IUnknown* outer) : framework::Unknown(outer) {
   // Without the statistics object both runs answer E_FAIL; the failure is on the debug output.
   ComPtr<IUnknown> made;
-  if (SUCCEEDED(ZyqCreateInstance(CLSID_BaseStatistics, nullptr, kAnyServer, IID_IUnknown, made.put_void()))) {
+  if (SUCCEEDED(ZyqCreateInstance(CLSID_BaseStatistics, nullptr, kAnyServer, IID_IUnknown,
+                                  made.put_void()))) {
     statistics_ = Query<IStatisticsResults>(made.get());
   }
 }
 
 HRESULT DataStatistics::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IDataStatistics) return AnswerInterface(static_cast<IDataStatistics*>(this), object);
+  if (riid == IID_IDataStatistics)
+    return AnswerInterface(static_cast<IDataStatistics*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -79,7 +81,8 @@ HRESULT DataStatistics::putref_Cursor(ICursor* cursor) {
   rowsRead_ = 0;
   seen_.clear();
   cancelled_ = VARIANT_FALSE;
-  if (ComPtr<IGenerateStatistics> generate = Query<IGenerateStatistics>(statistics_.get())) generate->Reset();
+  if (ComPtr<IGenerateStatistics> generate = Query<IGenerateStatistics>(statistics_.get()))
+    generate->Reset();
   return S_OK;
 }
 
@@ -205,7 +208,8 @@ HRESULT DataStatistics::get_Statistics(IStatisticsResults** results) {
     VariantInit(&number);
     row->get_Value(index, &value);
     if (value.vt != VT_NULL) {
-      hr = value.vt == VT_R8 ? VariantCopy(&number, &value) : VariantChangeType(&number, &value, 0, VT_R8);
+      hr = value.vt == VT_R8 ? VariantCopy(&number, &value)
+                             : VariantChangeType(&number, &value, 0, VT_R8);
       VariantClear(&value);
       if (FAILED(hr)) return hr;
       generate->AddValue(number.dblVal);

@@ -14,7 +14,8 @@ EnumVariant::~EnumVariant() {
 HRESULT EnumVariant::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IEnumVARIANT) return AnswerInterface(static_cast<IEnumVARIANT*>(this), object);
-  if (riid == IID_IEnumVariantSimple) return AnswerInterface(static_cast<IEnumVariantSimple*>(this), object);
+  if (riid == IID_IEnumVariantSimple)
+    return AnswerInterface(static_cast<IEnumVariantSimple*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 

@@ -8,7 +8,9 @@
 
 namespace recordkit {
 
-class EnumVariant final : public framework::Unknown, public IEnumVARIANT, public IEnumVariantSimple {
+class EnumVariant final : public framework::Unknown,
+                          public IEnumVARIANT,
+                          public IEnumVariantSimple {
  public:
   // Takes over the values, which it clears at destruction.
   EnumVariant(IUnknown* outer, std::vector<VARIANT> values);

@@ -36,7 +36,9 @@ using test_support::SqliteGeodatabase;
 using test_support::SqlRow;
 using test_support::SqlValue;
 
-std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(); }
+std::wstring Text(BSTR text) {
+  return text ? std::wstring(text, SysStringLen(text)) : std::wstring();
+}
 
 template <class I>
 ComPtr<I> Make(REFCLSID clsid) {
@@ -45,7 +47,9 @@ ComPtr<I> Make(REFCLSID clsid) {
 
 ComPtr<IMemoryBlobStream> Bytes(const std::string& bytes) {
   auto stream = Make<IMemoryBlobStream>(CLSID_MemoryBlobStream);
-  if (stream) stream->ImportFromMemory(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<ULONG>(bytes.size()));
+  if (stream)
+    stream->ImportFromMemory(reinterpret_cast<const BYTE*>(bytes.data()),
+                             static_cast<ULONG>(bytes.size()));
   return stream;
 }
 
@@ -67,20 +71,25 @@ class HugeStream final : public test_support::DoubleUnknown<IMemoryBlobStream> {
 
  private:
   ~HugeStream() override = default;
-  void* Offered(REFIID riid) override { return test_support::InterfaceOf<IMemoryBlobStream>(this, riid); }
+  void* Offered(REFIID riid) override {
+    return test_support::InterfaceOf<IMemoryBlobStream>(this, riid);
+  }
 };
 
 // An attachment whose values are given as they are (no checks of its own).
 class GivenAttachment final : public test_support::DoubleUnknown<IAttachment> {
  public:
-  GivenAttachment(LONG id, LONG parent, IMemoryBlobStream* data) : id_(id), parent_(parent), data_(data) {}
+  GivenAttachment(LONG id, LONG parent, IMemoryBlobStream* data)
+      : id_(id), parent_(parent), data_(data) {}
   HRESULT get_AttachmentID(LONG* id) override { return *id = id_, S_OK; }
   HRESULT get_GlobalID(BSTR* id) override { return *id = nullptr, E_NOTIMPL; }
   HRESULT get_ParentID(LONG* id) override { return *id = parent_, S_OK; }
   HRESULT put_Name(BSTR) override { return E_NOTIMPL; }
   HRESULT get_Name(BSTR* name) override { return BString(L"big.bin").CopyTo(name); }
   HRESULT put_ContentType(BSTR) override { return E_NOTIMPL; }
-  HRESULT get_ContentType(BSTR* type) override { return BString(L"application/octet-stream").CopyTo(type); }
+  HRESULT get_ContentType(BSTR* type) override {
+    return BString(L"application/octet-stream").CopyTo(type);
+  }
   HRESULT get_Size(LONG* size) override { return *size = 0, S_OK; }
   HRESULT putref_Data(IMemoryBlobStream*) override { return E_NOTIMPL; }
   HRESULT get_Data(IMemoryBlobStream** data) override { return data_.CopyTo(data); }
@@ -142,7 +151,9 @@ class AttachmentManagerTest : public ::testing::Test {
     framework::HandOutNew(new AttachmentManager(nullptr), admin.put());
     return admin;
   }
-  static ComPtr<IAttachmentManager> Ops(IAttachmentStorageAdmin* admin) { return QueryAs<IAttachmentManager>(admin); }
+  static ComPtr<IAttachmentManager> Ops(IAttachmentStorageAdmin* admin) {
+    return QueryAs<IAttachmentManager>(admin);
+  }
   static const AttachmentManager& Impl(IAttachmentStorageAdmin* admin) {
     return *static_cast<const AttachmentManager*>(admin);
   }
@@ -155,7 +166,8 @@ class AttachmentManagerTest : public ::testing::Test {
     ASSERT_TRUE(attachments_);
   }
 
-  ComPtr<IAttachment> NewAttachment(const wchar_t* contentType, const wchar_t* name, IMemoryBlobStream* data) {
+  ComPtr<IAttachment> NewAttachment(const wchar_t* contentType, const wchar_t* name,
+                                    IMemoryBlobStream* data) {
     auto attachment = Make<IAttachment>(CLSID_Attachment);
     if (!attachment) return attachment;
     if (contentType) attachment->put_ContentType(BString(contentType));
@@ -224,7 +236,8 @@ class AttachmentManagerTest : public ::testing::Test {
   }
 
   // A relationship class from the parcels to `destination` over the parent-ID column.
-  static CatalogRelationship Link(const wchar_t* name, const wchar_t* destination, bool attachment) {
+  static CatalogRelationship Link(const wchar_t* name, const wchar_t* destination,
+                                  bool attachment) {
     CatalogRelationship link;
     link.name = name;
     link.origin = L"Parcels";
@@ -236,13 +249,14 @@ class AttachmentManagerTest : public ::testing::Test {
   }
 
   static std::wstring InfosOnly() {
-    return std::wstring(recordkitlib::c_fnAttachmentTableContentType) + L"," + recordkitlib::c_fnAttachmentTableName +
-           L"," + recordkitlib::c_fnAttachmentTableID + L"," + recordkitlib::c_fnAttachmentTableParentId + L"," +
+    return std::wstring(recordkitlib::c_fnAttachmentTableContentType) + L"," +
+           recordkitlib::c_fnAttachmentTableName + L"," + recordkitlib::c_fnAttachmentTableID +
+           L"," + recordkitlib::c_fnAttachmentTableParentId + L"," +
            recordkitlib::c_fnAttachmentTableSize;
   }
 
-  test_support::RegisteredLibraries libraries_{"ovix_strataform", "ovix_objects", "ovix_xml", "ovix_elements",
-                                               "ovix_recordkit"};
+  test_support::RegisteredLibraries libraries_{"ovix_strataform", "ovix_objects", "ovix_xml",
+                                               "ovix_elements", "ovix_recordkit"};
   ComPtr<SqliteGeodatabase> gdb_;
   ComPtr<SqliteClassTable> parent_;
   ComPtr<SqliteClassTable> attachments_;
@@ -312,8 +326,8 @@ TEST_F(AttachmentManagerTest, CreateStorageMakesTheTableAndTheRelationshipClassA
   EXPECT_EQ(relationships[0].notification, ovixRelNotificationNone);
 
   const AttachmentManager::Positions& bound = Impl(manager_.get()).BoundPositions();
-  EXPECT_EQ((std::vector<LONG>{bound.objectId, bound.parentId, bound.contentType, bound.name, bound.size, bound.data,
-                               bound.globalId}),
+  EXPECT_EQ((std::vector<LONG>{bound.objectId, bound.parentId, bound.contentType, bound.name,
+                               bound.size, bound.data, bound.globalId}),
             (std::vector<LONG>{0, 1, 2, 3, 4, 5, -1}));
   EXPECT_EQ(Text(Impl(manager_.get()).InfosOnlySubfields()), InfosOnly());
   VARIANT_BOOL hasGlobalId = VARIANT_TRUE;
@@ -372,8 +386,7 @@ TEST_F(AttachmentManagerTest, CreateStorageTakesTheNewTableAwayWhenALaterStepFai
   const std::vector<Case> cases = {
       // The name of the relationship class is taken: the catalog refuses it.
       {"relationship class refused",
-       [this] { gdb_->Record(Link(L"Parcels__ATTACHREL", L"Parcels", false)); },
-       E_FAIL},
+       [this] { gdb_->Record(Link(L"Parcels__ATTACHREL", L"Parcels", false)); }, E_FAIL},
       {"no catalog", [this] { gdb_->hasCatalog = false; }, E_FAIL},
   };
   for (const Case& c : cases) {
@@ -389,7 +402,8 @@ TEST_F(AttachmentManagerTest, CreateStorageTakesTheNewTableAwayWhenALaterStepFai
   }
 }
 
-TEST_F(AttachmentManagerTest, InitBindsOnlyThroughAnAttachmentRelationshipAndKeepsNoReferenceToItsTable) {
+TEST_F(AttachmentManagerTest,
+       InitBindsOnlyThroughAnAttachmentRelationshipAndKeepsNoReferenceToItsTable) {
   SetErrorInfo(0, nullptr);
   EXPECT_EQ(manager_->Init(Parent()), E_INVALIDARG);
   EXPECT_EQ(TakeDescription(), L"The table doesn't have attachment storage setup.");
@@ -397,8 +411,8 @@ TEST_F(AttachmentManagerTest, InitBindsOnlyThroughAnAttachmentRelationshipAndKee
   EXPECT_EQ(Ops(manager_.get())->AddAttachment(parcelA_, attachment.get(), nullptr), E_UNEXPECTED);
   EXPECT_EQ(manager_->Init(nullptr), E_INVALIDARG);
 
-  // A table with the attachment columns (of other types, with two global-ID fields) linked first by a
-  // plain relationship class, then by an attachment relationship class.
+  // A table with the attachment columns (of other types, with two global-ID fields) linked first by
+  // a plain relationship class, then by an attachment relationship class.
   auto fields = Make<IFieldsEdit>(CLSID_Fields);
   const std::vector<std::pair<std::wstring, ovixFieldType>> columns = {
       {L"OID", ovixFieldTypeOID},
@@ -417,8 +431,8 @@ TEST_F(AttachmentManagerTest, InitBindsOnlyThroughAnAttachmentRelationshipAndKee
     fields->AddField(field.get());
   }
   ComPtr<ITable> files;
-  ASSERT_EQ(gdb_->CreateTable(BString(L"Files"), QueryAs<IFields>(fields.get()).get(), nullptr, nullptr, nullptr,
-                              files.put()),
+  ASSERT_EQ(gdb_->CreateTable(BString(L"Files"), QueryAs<IFields>(fields.get()).get(), nullptr,
+                              nullptr, nullptr, files.put()),
             S_OK);
   ASSERT_TRUE(gdb_->Record(Link(L"ParcelFiles", L"Files", false)));
   EXPECT_EQ(manager_->Init(Parent()), E_INVALIDARG);
@@ -439,15 +453,17 @@ TEST_F(AttachmentManagerTest, InitBindsOnlyThroughAnAttachmentRelationshipAndKee
   parent_->AddRef();
   EXPECT_EQ(parent_->Release(), before);
   const AttachmentManager::Positions& bound = Impl(manager_.get()).BoundPositions();
-  EXPECT_EQ((std::vector<LONG>{bound.objectId, bound.parentId, bound.globalId, bound.contentType, bound.name,
-                               bound.size, bound.data}),
+  EXPECT_EQ((std::vector<LONG>{bound.objectId, bound.parentId, bound.globalId, bound.contentType,
+                               bound.name, bound.size, bound.data}),
             (std::vector<LONG>{0, 1, 2, 3, 4, 6, 7}));
   VARIANT_BOOL hasGlobalId = VARIANT_FALSE;
   EXPECT_EQ(Ops(manager_.get())->get_HasGlobalID(&hasGlobalId), S_OK);
   EXPECT_EQ(hasGlobalId, VARIANT_TRUE);
   EXPECT_EQ(Text(Impl(manager_.get()).InfosOnlySubfields()),
-            std::wstring(recordkitlib::c_fnAttachmentTableContentType) + L"," + recordkitlib::c_fnAttachmentTableName +
-                L",OID," + recordkitlib::c_fnAttachmentTableParentId + L"," + recordkitlib::c_fnAttachmentTableSize);
+            std::wstring(recordkitlib::c_fnAttachmentTableContentType) + L"," +
+                recordkitlib::c_fnAttachmentTableName + L",OID," +
+                recordkitlib::c_fnAttachmentTableParentId + L"," +
+                recordkitlib::c_fnAttachmentTableSize);
 }
 
 TEST_F(AttachmentManagerTest, DeleteStorageRemovesTheTableAndItsRelationshipClass) {
@@ -490,23 +506,27 @@ TEST_F(AttachmentManagerTest, OwnershipAndTheRootFolderPathThatStorageCreationRe
   const Case cases[] = {
       {L"", L"alice.Parcels", S_OK},  // a store without users
       {L"alice", L"Parcels", S_OK},   // unqualified: the connected user's
-      {L"ALICE", L"alice.Parcels", S_OK},
-      {L"bob", L"alice.Parcels", S_FALSE},
-      {L"alice", L"gis.alice.Parcels", S_OK},
-      {L"bob", L"gis.alice.Parcels", S_FALSE},
+      {L"ALICE", L"alice.Parcels", S_OK},     {L"bob", L"alice.Parcels", S_FALSE},
+      {L"alice", L"gis.alice.Parcels", S_OK}, {L"bob", L"gis.alice.Parcels", S_FALSE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dataset);
     gdb_->connectedUser = c.user;
-    EXPECT_EQ(recordkitlib::RecordkitUtil::UserIsOwner(static_cast<IWorkspace*>(gdb_.get()), c.dataset), c.expected);
+    EXPECT_EQ(
+        recordkitlib::RecordkitUtil::UserIsOwner(static_cast<IWorkspace*>(gdb_.get()), c.dataset),
+        c.expected);
   }
   EXPECT_EQ(recordkitlib::RecordkitUtil::UserIsOwner(nullptr, L"Parcels"), E_POINTER);
 
   BString path;
-  EXPECT_EQ(geostore::GdbCatalogUtil::GetRootFolderPath(static_cast<IWorkspace*>(gdb_.get()), &path), S_OK);
+  EXPECT_EQ(
+      geostore::GdbCatalogUtil::GetRootFolderPath(static_cast<IWorkspace*>(gdb_.get()), &path),
+      S_OK);
   EXPECT_EQ(Text(path.get()), L"\\");
   gdb_->hasCatalog = false;  // a workspace that keeps its schema elsewhere
-  EXPECT_EQ(geostore::GdbCatalogUtil::GetRootFolderPath(static_cast<IWorkspace*>(gdb_.get()), &path), S_OK);
+  EXPECT_EQ(
+      geostore::GdbCatalogUtil::GetRootFolderPath(static_cast<IWorkspace*>(gdb_.get()), &path),
+      S_OK);
   EXPECT_EQ(Text(path.get()), L"");
 }
 
@@ -515,10 +535,12 @@ TEST_F(AttachmentManagerTest, OwnershipAndTheRootFolderPathThatStorageCreationRe
 TEST_F(AttachmentManagerTest, AddStoresTheAttachmentLinkedToItsParent) {
   CreateStorage();
   LONG id = 99;
-  auto attachment = NewAttachment(L"image/png", L"plan.png", Bytes(std::string("\x89PNG\0data", 9)).get());
+  auto attachment =
+      NewAttachment(L"image/png", L"plan.png", Bytes(std::string("\x89PNG\0data", 9)).get());
   ASSERT_EQ(Ops(manager_.get())->AddAttachment(parcelB_, attachment.get(), &id), S_OK);
   EXPECT_GT(id, 0);
-  EXPECT_EQ(Stored(id), (StoredAttachment{L"image/png", L"plan.png", std::string("\x89PNG\0data", 9), parcelB_, 9}));
+  EXPECT_EQ(Stored(id), (StoredAttachment{L"image/png", L"plan.png",
+                                          std::string("\x89PNG\0data", 9), parcelB_, 9}));
   EXPECT_EQ(Ops(manager_.get())->AddAttachment(parcelA_, attachment.get(), nullptr), S_OK);
   EXPECT_EQ(AttachmentRows(), 2);
 }
@@ -532,14 +554,19 @@ TEST_F(AttachmentManagerTest, AddRefusalsLeaveNoAttachmentRow) {
     HRESULT expected;
     std::wstring message;
   };
-  const std::wstring missing = L"Missing mandatory field in attachment (contentType, name, data are mandatory)";
+  const std::wstring missing =
+      L"Missing mandatory field in attachment (contentType, name, data are mandatory)";
   ComPtr<IMemoryBlobStream> huge = ComPtr<IMemoryBlobStream>::Adopt(new HugeStream());
   std::vector<Case> cases = {
-      {"empty name", parcelA_, NewAttachment(L"text/plain", L"", Bytes("x").get()), E_INVALIDARG, missing},
-      {"empty content type", parcelA_, NewAttachment(L"", L"a.txt", Bytes("x").get()), E_INVALIDARG, missing},
+      {"empty name", parcelA_, NewAttachment(L"text/plain", L"", Bytes("x").get()), E_INVALIDARG,
+       missing},
+      {"empty content type", parcelA_, NewAttachment(L"", L"a.txt", Bytes("x").get()), E_INVALIDARG,
+       missing},
       {"no data", parcelA_, NewAttachment(L"text/plain", L"a.txt", nullptr), E_INVALIDARG, missing},
-      {"no parent row", 4711, NewAttachment(L"text/plain", L"a.txt", Bytes("x").get()), E_FAIL, L""},
-      {"2 GiB of data", parcelA_, ComPtr<IAttachment>::Adopt(new GivenAttachment(-1, -1, huge.get())), E_INVALIDARG,
+      {"no parent row", 4711, NewAttachment(L"text/plain", L"a.txt", Bytes("x").get()), E_FAIL,
+       L""},
+      {"2 GiB of data", parcelA_,
+       ComPtr<IAttachment>::Adopt(new GivenAttachment(-1, -1, huge.get())), E_INVALIDARG,
        L"Attachment data of 2 GiB or more cannot be stored."},
   };
   for (const Case& c : cases) {
@@ -571,20 +598,26 @@ TEST_F(AttachmentManagerTest, ReadingByAttachmentIdsGivesEachOnceWithDataUnlessI
   Add(parcelB_, L"three.txt", "third");
 
   ComPtr<IEnumAttachment> list;
-  ASSERT_EQ(Ops(manager_.get())->GetAttachmentsByAttachmentIDs(Ids({second, first, second}).get(), 1, list.put()),
+  ASSERT_EQ(Ops(manager_.get())
+                ->GetAttachmentsByAttachmentIDs(Ids({second, first, second}).get(), 1, list.put()),
             S_OK);
-  EXPECT_EQ(Views(list.get()), (std::vector<AttachmentView>{{first, parcelA_, L"one.txt", true, "first", 5},
-                                                            {second, parcelB_, L"two.txt", true, "second!", 7}}));
+  EXPECT_EQ(Views(list.get()),
+            (std::vector<AttachmentView>{{first, parcelA_, L"one.txt", true, "first", 5},
+                                         {second, parcelB_, L"two.txt", true, "second!", 7}}));
   EXPECT_EQ(attachments_->fetched.back(), L"*");
 
-  ASSERT_EQ(Ops(manager_.get())->GetAttachmentsByAttachmentIDs(Ids({second}).get(), VARIANT_TRUE, list.put()), S_OK);
-  EXPECT_EQ(Views(list.get()), (std::vector<AttachmentView>{{second, parcelB_, L"two.txt", false, "", 7}}));
+  ASSERT_EQ(Ops(manager_.get())
+                ->GetAttachmentsByAttachmentIDs(Ids({second}).get(), VARIANT_TRUE, list.put()),
+            S_OK);
+  EXPECT_EQ(Views(list.get()),
+            (std::vector<AttachmentView>{{second, parcelB_, L"two.txt", false, "", 7}}));
   EXPECT_EQ(attachments_->fetched.back(), InfosOnly());
 
   EXPECT_EQ(Ops(manager_.get())->GetAttachmentsByAttachmentIDs(nullptr, 0, list.put()), E_POINTER);
   // An unbound manager refuses and leaves no stale pointer in the output.
   IEnumAttachment* stale = reinterpret_cast<IEnumAttachment*>(manager_.get());
-  EXPECT_EQ(Ops(NewManager().get())->GetAttachmentsByAttachmentIDs(Ids({1}).get(), 0, &stale), E_UNEXPECTED);
+  EXPECT_EQ(Ops(NewManager().get())->GetAttachmentsByAttachmentIDs(Ids({1}).get(), 0, &stale),
+            E_UNEXPECTED);
   EXPECT_EQ(stale, nullptr);
 }
 
@@ -597,26 +630,33 @@ TEST_F(AttachmentManagerTest, ReadingByParentIdsLeavesTheDataOutAndPutsTheQueryD
   attachments_->putref_QueryDef(own.get());
 
   ComPtr<IEnumAttachment> list;
-  ASSERT_EQ(Ops(manager_.get())->GetAttachmentsByParentIDs(Ids({parcelA_, parcelB_}).get(), 1, list.put()), S_OK);
-  EXPECT_EQ(Views(list.get()), (std::vector<AttachmentView>{{first, parcelA_, L"one.txt", false, "", 5},
-                                                            {second, parcelB_, L"two.txt", false, "", 7}}));
+  ASSERT_EQ(Ops(manager_.get())
+                ->GetAttachmentsByParentIDs(Ids({parcelA_, parcelB_}).get(), 1, list.put()),
+            S_OK);
+  EXPECT_EQ(Views(list.get()),
+            (std::vector<AttachmentView>{{first, parcelA_, L"one.txt", false, "", 5},
+                                         {second, parcelB_, L"two.txt", false, "", 7}}));
   EXPECT_EQ(attachments_->fetched.back(), InfosOnly());
   ComPtr<IQueryDef> after;
   attachments_->get_QueryDef(after.put());
   EXPECT_EQ(after.get(), own.get());
 
   attachments_->putref_QueryDef(nullptr);
-  ASSERT_EQ(Ops(manager_.get())->GetAttachmentsByParentIDs(Ids({parcelB_}).get(), 0, list.put()), S_OK);
-  EXPECT_EQ(Views(list.get()), (std::vector<AttachmentView>{{second, parcelB_, L"two.txt", true, "second!", 7}}));
+  ASSERT_EQ(Ops(manager_.get())->GetAttachmentsByParentIDs(Ids({parcelB_}).get(), 0, list.put()),
+            S_OK);
+  EXPECT_EQ(Views(list.get()),
+            (std::vector<AttachmentView>{{second, parcelB_, L"two.txt", true, "second!", 7}}));
   attachments_->get_QueryDef(after.put());
   EXPECT_FALSE(after);
 
   LONG bare = parent_->Inner().AddRow({std::wstring(L"c")});
   ASSERT_EQ(Ops(manager_.get())->GetAttachmentsByParentIDs(Ids({bare}).get(), 0, list.put()), S_OK);
   EXPECT_TRUE(Views(list.get()).empty());
-  EXPECT_EQ(Ops(manager_.get())->GetAttachmentsByParentIDs(Ids({parcelA_}).get(), 0, nullptr), E_POINTER);
+  EXPECT_EQ(Ops(manager_.get())->GetAttachmentsByParentIDs(Ids({parcelA_}).get(), 0, nullptr),
+            E_POINTER);
   IEnumAttachment* stale = reinterpret_cast<IEnumAttachment*>(manager_.get());
-  EXPECT_EQ(Ops(NewManager().get())->GetAttachmentsByParentIDs(Ids({1}).get(), 0, &stale), E_UNEXPECTED);
+  EXPECT_EQ(Ops(NewManager().get())->GetAttachmentsByParentIDs(Ids({1}).get(), 0, &stale),
+            E_UNEXPECTED);
   EXPECT_EQ(stale, nullptr);
 }
 
@@ -633,22 +673,37 @@ TEST_F(AttachmentManagerTest, UpdateWritesWhatChanged) {
   };
   const std::vector<Case> cases = {
       {"nothing given", nullptr, nullptr, nullptr, S_FALSE, original},
-      {"a new name only", nullptr, L"renamed.txt", nullptr, S_OK,
+      {"a new name only",
+       nullptr,
+       L"renamed.txt",
+       nullptr,
+       S_OK,
        {L"text/plain", L"renamed.txt", "abcde", parcelA_, 5}},
       {"the same texts", L"text/plain", L"notes.txt", nullptr, S_OK, original},
-      {"new bytes of the same size", nullptr, nullptr, "vwxyz", S_OK,
+      {"new bytes of the same size",
+       nullptr,
+       nullptr,
+       "vwxyz",
+       S_OK,
        {L"text/plain", L"notes.txt", "vwxyz", parcelA_, 5}},
-      {"data of another size", L"text/csv", nullptr, "a,b", S_OK, {L"text/csv", L"notes.txt", "a,b", parcelA_, 3}},
+      {"data of another size",
+       L"text/csv",
+       nullptr,
+       "a,b",
+       S_OK,
+       {L"text/csv", L"notes.txt", "a,b", parcelA_, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LONG id = Add(parcelA_, L"notes.txt", "abcde");
     ComPtr<IEnumAttachment> list;
-    ASSERT_EQ(Ops(manager_.get())->GetAttachmentsByAttachmentIDs(Ids({id}).get(), 0, list.put()), S_OK);
+    ASSERT_EQ(Ops(manager_.get())->GetAttachmentsByAttachmentIDs(Ids({id}).get(), 0, list.put()),
+              S_OK);
     ComPtr<IAttachment> stored;
     ASSERT_EQ(list->Next(stored.put()), S_OK);
     // The stored attachment with the case's values put in place of its own.
-    ComPtr<IAttachment> changed = NewAttachment(c.contentType, c.name, c.data ? Bytes(c.data).get() : nullptr);
+    ComPtr<IAttachment> changed =
+        NewAttachment(c.contentType, c.name, c.data ? Bytes(c.data).get() : nullptr);
     auto impl = QueryAs<IAttachmentImpl>(changed.get());
     impl->put_AttachmentID(id);
     impl->put_ParentID(parcelA_);
@@ -666,8 +721,9 @@ TEST_F(AttachmentManagerTest, UpdateRefusals) {
   CreateStorage();
   LONG id = Add(parcelA_, L"notes.txt", "abcde");
   // A row stored without its data, as a damaged table could hold it.
-  const LONG empty = attachments_->Inner().AddRow(
-      {int64_t{parcelA_}, std::wstring(L"text/plain"), std::wstring(L"empty.txt"), int64_t{0}, SqlValue{}});
+  const LONG empty =
+      attachments_->Inner().AddRow({int64_t{parcelA_}, std::wstring(L"text/plain"),
+                                    std::wstring(L"empty.txt"), int64_t{0}, SqlValue{}});
   ASSERT_GT(empty, 0);
   struct Case {
     const char* what;
@@ -685,8 +741,8 @@ TEST_F(AttachmentManagerTest, UpdateRefusals) {
        L"Unable to find attachment with given attachmentID."},
       {"another parent", id, parcelB_, Bytes("new"), E_INVALIDARG,
        L"Unable to re-assign attachment to a different object."},
-      {"2 GiB of data", id, parcelA_, ComPtr<IMemoryBlobStream>::Adopt(new HugeStream()), E_INVALIDARG,
-       L"Attachment data of 2 GiB or more cannot be stored."},
+      {"2 GiB of data", id, parcelA_, ComPtr<IMemoryBlobStream>::Adopt(new HugeStream()),
+       E_INVALIDARG, L"Attachment data of 2 GiB or more cannot be stored."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -49,7 +49,8 @@ std::string ToNarrow(const std::wstring& text) { return std::string(text.begin()
 // its reference count shows what its holders took and gave back.
 class SizedBlob final : public IMemoryBlobStream {
  public:
-  explicit SizedBlob(ULONG size, HRESULT queryFailure = S_OK) : size_(size), queryFailure_(queryFailure) {}
+  explicit SizedBlob(ULONG size, HRESULT queryFailure = S_OK)
+      : size_(size), queryFailure_(queryFailure) {}
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
@@ -121,9 +122,10 @@ struct Values {
 };
 
 void PrintTo(const Values& v, std::ostream* out) {
-  *out << "{id " << v.id << ", parent " << v.parent << ", size " << v.size << ", name \"" << ToNarrow(v.name)
-       << "\", type \"" << ToNarrow(v.contentType) << "\", global ID \"" << ToNarrow(v.globalId) << "\" ("
-       << std::hex << v.globalIdResult << std::dec << "), " << (v.hasData ? "data" : "no data") << "}";
+  *out << "{id " << v.id << ", parent " << v.parent << ", size " << v.size << ", name \""
+       << ToNarrow(v.name) << "\", type \"" << ToNarrow(v.contentType) << "\", global ID \""
+       << ToNarrow(v.globalId) << "\" (" << std::hex << v.globalIdResult << std::dec << "), "
+       << (v.hasData ? "data" : "no data") << "}";
 }
 
 Values Read(IAttachment* attachment) {
@@ -170,7 +172,8 @@ class AttachmentObjectTest : public ::testing::Test {
   }
 
   // A stored row of the table with these values, read back as the table's row object.
-  ComPtr<IRow> Row(SqlValue contentType, SqlValue name, SqlValue parent, SqlValue globalId, SqlValue size) {
+  ComPtr<IRow> Row(SqlValue contentType, SqlValue name, SqlValue parent, SqlValue globalId,
+                   SqlValue size) {
     LONG oid = table_->AddRow({contentType, name, kNull, parent, globalId, size});
     EXPECT_GT(oid, 0);
     ComPtr<IRow> row;
@@ -178,13 +181,13 @@ class AttachmentObjectTest : public ::testing::Test {
     return row;
   }
   ComPtr<IRow> GoodRow() {
-    return Row(std::wstring(L"image/png"), std::wstring(L"site.png"), int64_t{12}, std::wstring(L"{0A1B}"),
-               int64_t{345});
+    return Row(std::wstring(L"image/png"), std::wstring(L"site.png"), int64_t{12},
+               std::wstring(L"{0A1B}"), int64_t{345});
   }
 
   static HRESULT Init(IAttachment* attachment, IRow* row, LONG globalIdPosition = kGlobalId) {
-    return QueryAs<IAttachmentImpl>(attachment)->Init(row, kContentType, kName, kData, kParent, kOid,
-                                                      globalIdPosition, kSize);
+    return QueryAs<IAttachmentImpl>(attachment)
+        ->Init(row, kContentType, kName, kData, kParent, kOid, globalIdPosition, kSize);
   }
 
   // The description and interface of the error information on the thread, taken.
@@ -208,17 +211,19 @@ class AttachmentObjectTest : public ::testing::Test {
 TEST_F(AttachmentObjectTest, InitTakesEachValueFromItsPositionAndStartsAfresh) {
   ComPtr<IAttachment> attachment = NewAttachment();
   EXPECT_EQ(Read(attachment.get()), kReset);
-  EXPECT_EQ(QueryAs<IAttachmentImpl>(attachment.get())->Init(nullptr, 1, 2, 3, 4, 0, 5, 6), E_POINTER);
+  EXPECT_EQ(QueryAs<IAttachmentImpl>(attachment.get())->Init(nullptr, 1, 2, 3, 4, 0, 5, 6),
+            E_POINTER);
 
   ComPtr<IRow> row = GoodRow();
   LONG oid = 0;
   row->get_OID(&oid);
   ASSERT_EQ(Init(attachment.get(), row.get()), S_OK);
-  EXPECT_EQ(Read(attachment.get()), (Values{oid, 12, 345, L"site.png", L"image/png", L"{0A1B}", S_OK, false}));
+  EXPECT_EQ(Read(attachment.get()),
+            (Values{oid, 12, 345, L"site.png", L"image/png", L"{0A1B}", S_OK, false}));
 
   // A table without a global ID: the value is not read, and asking for it is a chained error.
-  ComPtr<IRow> other = Row(std::wstring(L"text/plain"), std::wstring(L"notes.txt"), int64_t{3}, std::wstring(L"{FF}"),
-                           kNull);
+  ComPtr<IRow> other = Row(std::wstring(L"text/plain"), std::wstring(L"notes.txt"), int64_t{3},
+                           std::wstring(L"{FF}"), kNull);
   LONG otherOid = 0;
   other->get_OID(&otherOid);
   ASSERT_EQ(Init(attachment.get(), other.get(), -1), S_OK);
@@ -239,7 +244,8 @@ TEST_F(AttachmentObjectTest, InitTakesEachValueFromItsPositionAndStartsAfresh) {
   impl->put_AttachmentID(40);
   impl->put_ParentID(41);
   impl->put_Size(42);
-  EXPECT_EQ(Read(attachment.get()), (Values{40, 41, 42, L"renamed.txt", L"text/csv", L"", GDB_E_NO_GLOBAL_ID, false}));
+  EXPECT_EQ(Read(attachment.get()),
+            (Values{40, 41, 42, L"renamed.txt", L"text/csv", L"", GDB_E_NO_GLOBAL_ID, false}));
   CLSID clsid = GUID_NULL;
   ASSERT_EQ(QueryAs<IClassID>(attachment.get())->GetCLSID(&clsid), S_OK);
   EXPECT_EQ(clsid, CLSID_Attachment);
@@ -252,7 +258,8 @@ TEST_F(AttachmentObjectTest, InitTakesEachValueFromItsPositionAndStartsAfresh) {
   }
 }
 
-TEST_F(AttachmentObjectTest, RowsWithoutAMandatoryValueOrWithAnOversizedSizeAreRefusedAndLeaveItReset) {
+TEST_F(AttachmentObjectTest,
+       RowsWithoutAMandatoryValueOrWithAnOversizedSizeAreRefusedAndLeaveItReset) {
   const std::wstring kTooLarge = L"Attachment data larger than 2 GiB cannot be held.";
   const std::wstring kMissing = L"Invalid row. Missing a mandatory value.";
   struct Case {
@@ -270,14 +277,16 @@ TEST_F(AttachmentObjectTest, RowsWithoutAMandatoryValueOrWithAnOversizedSizeAreR
       {"parent as a fraction", type, name, 1.5, int64_t{1}, E_UNEXPECTED, kMissing},
       // SQLite answers integers beyond 32 bits as reals: 2 GiB and more must not wrap round.
       {"size of 2 GiB", type, name, int64_t{1}, int64_t{INT32_MAX} + 1, DISP_E_OVERFLOW, kTooLarge},
-      {"size of 4 GiB + 5", type, name, int64_t{1}, int64_t{0x100000005}, DISP_E_OVERFLOW, kTooLarge},
+      {"size of 4 GiB + 5", type, name, int64_t{1}, int64_t{0x100000005}, DISP_E_OVERFLOW,
+       kTooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ComPtr<IAttachment> attachment = NewAttachment();
     ASSERT_EQ(Init(attachment.get(), GoodRow().get()), S_OK);
     SetErrorInfo(0, nullptr);
-    EXPECT_EQ(Init(attachment.get(), Row(c.contentType, c.name, c.parent, std::wstring(L"{G}"), c.size).get()),
+    EXPECT_EQ(Init(attachment.get(),
+                   Row(c.contentType, c.name, c.parent, std::wstring(L"{G}"), c.size).get()),
               c.expected);
     std::wstring source;
     EXPECT_EQ(TakeError(&source), std::make_pair(c.message, IID_IAttachmentImpl));
@@ -287,7 +296,8 @@ TEST_F(AttachmentObjectTest, RowsWithoutAMandatoryValueOrWithAnOversizedSizeAreR
 
   // The largest size that fits is taken as it is; a row without a size gives 0.
   ComPtr<IAttachment> attachment = NewAttachment();
-  for (auto [size, expected] : {std::pair{SqlValue{int64_t{INT32_MAX}}, LONG{INT32_MAX}}, std::pair{kNull, LONG{0}}}) {
+  for (auto [size, expected] :
+       {std::pair{SqlValue{int64_t{INT32_MAX}}, LONG{INT32_MAX}}, std::pair{kNull, LONG{0}}}) {
     ASSERT_EQ(Init(attachment.get(), Row(type, name, int64_t{1}, kNull, size).get()), S_OK);
     EXPECT_EQ(Read(attachment.get()).size, expected);
   }
@@ -321,7 +331,8 @@ TEST_F(AttachmentObjectTest, DataIsTheRowsStreamWhenItIsOneAndNeverMoreThan2GiB)
     ASSERT_EQ(Init(attachment.get(), &withData), S_OK);
     EXPECT_FALSE(Read(attachment.get()).hasData);
     bool reported = false;
-    for (const std::wstring& line : debug.lines()) reported = reported || line.find(L"QueryInterface on") == 0;
+    for (const std::wstring& line : debug.lines())
+      reported = reported || line.find(L"QueryInterface on") == 0;
     EXPECT_EQ(reported, c.reported);
   }
   EXPECT_EQ(refusing.refs(), 1u);
@@ -336,8 +347,9 @@ TEST_F(AttachmentObjectTest, DataIsTheRowsStreamWhenItIsOneAndNeverMoreThan2GiB)
   }
   ASSERT_EQ(attachment->putref_Data(&largest), S_OK);
   EXPECT_EQ(attachment->putref_Data(&huge), DISP_E_OVERFLOW);
-  EXPECT_EQ(TakeError(), std::make_pair(std::wstring(L"Attachment data larger than 2 GiB cannot be held."),
-                                        IID_IAttachment));
+  EXPECT_EQ(TakeError(),
+            std::make_pair(std::wstring(L"Attachment data larger than 2 GiB cannot be held."),
+                           IID_IAttachment));
   ComPtr<IMemoryBlobStream> held;
   attachment->get_Data(held.put());
   EXPECT_EQ(held.get(), static_cast<IMemoryBlobStream*>(&largest));

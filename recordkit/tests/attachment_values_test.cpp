@@ -22,11 +22,14 @@ namespace {
 // bytes in a memory blob stream.
 class FakeAttachment final : public IAttachment {
  public:
-  FakeAttachment(const wchar_t* name, const wchar_t* contentType, const std::string& bytes, bool withData)
+  FakeAttachment(const wchar_t* name, const wchar_t* contentType, const std::string& bytes,
+                 bool withData)
       : name_(name), contentType_(contentType) {
     if (!withData) return;
     data_ = Create<IMemoryBlobStream>(CLSID_MemoryBlobStream);
-    if (data_) data_->ImportFromMemory(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<ULONG>(bytes.size()));
+    if (data_)
+      data_->ImportFromMemory(reinterpret_cast<const BYTE*>(bytes.data()),
+                              static_cast<ULONG>(bytes.size()));
   }
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (riid != IID_IUnknown && riid != IID_IAttachment) return E_NOINTERFACE;
@@ -62,7 +65,8 @@ class FakeAttachment final : public IAttachment {
   ComPtr<IMemoryBlobStream> data_;
 };
 
-ComPtr<IAttachment> MakeAttachment(const wchar_t* name, const wchar_t* contentType, bool withData = true) {
+ComPtr<IAttachment> MakeAttachment(const wchar_t* name, const wchar_t* contentType,
+                                   bool withData = true) {
   return ComPtr<IAttachment>::Adopt(new FakeAttachment(name, contentType, "hello", withData));
 }
 
@@ -80,7 +84,8 @@ class AttachmentValuesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(library_.registered(), S_OK);
-    folder_ = std::filesystem::temp_directory_path() / ("attachvalues_" + std::to_string(::getpid()));
+    folder_ =
+        std::filesystem::temp_directory_path() / ("attachvalues_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -101,7 +106,8 @@ TEST_F(AttachmentValuesTest, DescriptionTakesTheAttachmentAndRoundTripsThroughSt
   ASSERT_EQ(persist->Save(stream.get(), TRUE), S_OK);
   EXPECT_EQ(persist->IsDirty(), S_FALSE);
   auto copy = Create<IPersistStream>(CLSID_AttachmentInfo);
-  ASSERT_EQ(copy->Load(test_support::StreamOf(test_support::StreamContents(stream.get())).get()), S_OK);
+  ASSERT_EQ(copy->Load(test_support::StreamOf(test_support::StreamContents(stream.get())).get()),
+            S_OK);
   auto read = QueryAs<IAttachmentInfo>(copy.get());
   LONG id = 0, parent = 0, size = 0;
   BString name, type;
@@ -151,7 +157,9 @@ TEST_F(AttachmentValuesTest, DataKeepsBytesAndRoundTrips) {
   EXPECT_TRUE(info);
   EXPECT_EQ(BytesOf(values.get()), "<none>");
 
-  ASSERT_EQ(data->InitEx(MakeAttachment(L"a.txt", L"text/plain").get(), ovixTransportTypeEmbedded, nullptr, nullptr), S_OK);
+  ASSERT_EQ(data->InitEx(MakeAttachment(L"a.txt", L"text/plain").get(), ovixTransportTypeEmbedded,
+                         nullptr, nullptr),
+            S_OK);
   EXPECT_EQ(BytesOf(values.get()), "hello");
 
   ComPtr<IStream> stream = test_support::StreamOf("");
@@ -190,7 +198,8 @@ TEST_F(AttachmentValuesTest, DataKeepsBytesAndRoundTrips) {
 }
 
 // With URL transport the bytes go to a file in the caller's folder, named with an extension from
-// the content type or else from the name; an unsafe or absent extension leaves the file without one.
+// the content type or else from the name; an unsafe or absent extension leaves the file without
+// one.
 TEST_F(AttachmentValuesTest, UrlTransportWritesTheFileAndNamesIt) {
   struct Case {
     const wchar_t* name;
@@ -212,21 +221,27 @@ TEST_F(AttachmentValuesTest, UrlTransportWritesTheFileAndNamesIt) {
     auto data = Create<IAttachmentDataImpl>(CLSID_AttachmentData);
     BString path((folder_ / "out").wstring().c_str());
     BString prefix(c.prefix);
-    ASSERT_EQ(data->InitEx(MakeAttachment(c.name, c.contentType).get(), ovixTransportTypeUrl, path, prefix), S_OK);
+    ASSERT_EQ(data->InitEx(MakeAttachment(c.name, c.contentType).get(), ovixTransportTypeUrl, path,
+                           prefix),
+              S_OK);
     auto values = QueryAs<IAttachmentData>(data.get());
     EXPECT_EQ(BytesOf(values.get()), "<none>");
     const std::filesystem::path written = folder_ / c.file;
     std::ifstream file(written, std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "hello");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_),
+                            std::filesystem::directory_iterator()),
+              1);
     BString url;
     values->get_URL(&url);
     EXPECT_EQ(TextOf(url), *c.prefix ? std::wstring(c.prefix) + c.file : written.wstring());
   }
   auto data = Create<IAttachmentDataImpl>(CLSID_AttachmentData);
   BString missing((folder_ / "no" / "such" / "out").wstring().c_str());
-  EXPECT_EQ(data->InitEx(MakeAttachment(L"a.txt", L"").get(), ovixTransportTypeUrl, missing, nullptr), E_FAIL);
+  EXPECT_EQ(
+      data->InitEx(MakeAttachment(L"a.txt", L"").get(), ovixTransportTypeUrl, missing, nullptr),
+      E_FAIL);
   EXPECT_EQ(QueryAs<IPersistStream>(data.get())->IsDirty(), S_FALSE);
 }
 
@@ -237,7 +252,8 @@ TEST_F(AttachmentValuesTest, OlderStreamsAndSparseDocumentsReadAsResetValues) {
   BString url(L"http://old");
   data->put_URL(url);
   data->put_TransportType(ovixTransportTypeUrl);
-  ASSERT_EQ(QueryAs<IPersistStream>(data.get())->Load(test_support::StreamOf(version1).get()), S_OK);
+  ASSERT_EQ(QueryAs<IPersistStream>(data.get())->Load(test_support::StreamOf(version1).get()),
+            S_OK);
   ovixTransportType type = ovixTransportTypeUrl;
   data->get_TransportType(&type);
   data->get_URL(&url);
@@ -248,7 +264,8 @@ TEST_F(AttachmentValuesTest, OlderStreamsAndSparseDocumentsReadAsResetValues) {
   HRESULT hr = E_FAIL;
   const std::string xml = test_support::WriteXmlText(data.get(), &hr);
   ASSERT_EQ(hr, S_OK);
-  for (const char* absent : {"<Data", "<AttachmentInfo", "<URL"}) EXPECT_EQ(xml.find(absent), std::string::npos) << absent;
+  for (const char* absent : {"<Data", "<AttachmentInfo", "<URL"})
+    EXPECT_EQ(xml.find(absent), std::string::npos) << absent;
   EXPECT_NE(xml.find("ovixTransportTypeEmbedded"), std::string::npos);
 
   // A description document without Size reads Size 0.

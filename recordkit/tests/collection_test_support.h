@@ -26,7 +26,8 @@ class TestRecord final : public framework::Unknown, public IRecord, public IPers
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     if (riid == IID_IRecord) return AnswerInterface(static_cast<IRecord*>(this), object);
-    if (riid == IID_IPersistStream || riid == IID_IPersist) return AnswerInterface(static_cast<IPersistStream*>(this), object);
+    if (riid == IID_IPersistStream || riid == IID_IPersist)
+      return AnswerInterface(static_cast<IPersistStream*>(this), object);
     return framework::Unknown::InternalQueryInterface(riid, object);
   }
   HRESULT GetClassID(CLSID* clsid) override {
@@ -35,7 +36,9 @@ class TestRecord final : public framework::Unknown, public IRecord, public IPers
   }
   HRESULT IsDirty() override { return S_FALSE; }
   HRESULT Load(IStream* stream) override { return ZyqStreamRead(stream, &value, sizeof value); }
-  HRESULT Save(IStream* stream, BOOL) override { return ZyqStreamWrite(stream, &value, sizeof value); }
+  HRESULT Save(IStream* stream, BOOL) override {
+    return ZyqStreamWrite(stream, &value, sizeof value);
+  }
   HRESULT GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
 
   LONG value;
@@ -56,7 +59,8 @@ class TestRecordClass {
   TestRecordClass() : registration_(CLSID_RecordkitTestRecord, factory_.get()) {}
 
  private:
-  ComPtr<IClassFactory> factory_ = ComPtr<IClassFactory>::Adopt(new framework::ClassFactory<TestRecord>());
+  ComPtr<IClassFactory> factory_ =
+      ComPtr<IClassFactory>::Adopt(new framework::ClassFactory<TestRecord>());
   test_support::ProcessClass registration_;
 };
 

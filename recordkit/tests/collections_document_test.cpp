@@ -39,8 +39,9 @@ struct Typed {
       ComPtr<IElement> element;
       CLSID clsid = GUID_NULL;
       ComPtr<IPersist> persist;
-      if (SUCCEEDED(list->get_Element(i, element.put())) && (persist = QueryAs<IPersist>(element.get())) &&
-          SUCCEEDED(persist->GetClassID(&clsid)) && clsid == elementClass) {
+      if (SUCCEEDED(list->get_Element(i, element.put())) &&
+          (persist = QueryAs<IPersist>(element.get())) && SUCCEEDED(persist->GetClassID(&clsid)) &&
+          clsid == elementClass) {
         ++good;
       }
     }
@@ -66,8 +67,8 @@ constexpr auto kMembers = &Typed<C, E>::Members;
 const CollectionCase kCases[] = {
     {"FilterDefs", &CLSID_FilterDefs, &CLSID_XMLFilterDef, kFill<IFilterDefs, IFilterDef>,
      kMembers<IFilterDefs, IFilterDef>, "ArrayOfFilterDef", "XMLFilterDef"},
-    {"RecordArray", &CLSID_RecordArray, &CLSID_Record, kFill<IRecordArray, IRecord>, kMembers<IRecordArray, IRecord>,
-     "ArrayOfRecord", "Record"},
+    {"RecordArray", &CLSID_RecordArray, &CLSID_Record, kFill<IRecordArray, IRecord>,
+     kMembers<IRecordArray, IRecord>, "ArrayOfRecord", "Record"},
     {"AttachmentInfoArray", &CLSID_AttachmentInfoArray, &CLSID_AttachmentInfo,
      kFill<IAttachmentInfoArray, IAttachmentInfo>, kMembers<IAttachmentInfoArray, IAttachmentInfo>,
      "ArrayOfAttachmentInfo", "AttachmentInfo"},
@@ -106,7 +107,8 @@ TEST_F(CollectionDocumentTest, XmlDocumentsReadMembersWhateverTypeTheyWroteThems
     ComPtr<IUnknown> collection = Create<IUnknown>(*c.collection);
     ASSERT_TRUE(collection && c.fill(collection.get(), *c.element, 2));
     HRESULT written = E_FAIL;
-    std::string text = test_support::WriteXmlText(collection.get(), &written, {.elementName = L"Collection"});
+    std::string text =
+        test_support::WriteXmlText(collection.get(), &written, {.elementName = L"Collection"});
     ASSERT_EQ(written, S_OK);
     EXPECT_NE(text.find(c.collectionType), std::string::npos) << text;
     EXPECT_NE(text.find(c.elementType), std::string::npos) << text;

@@ -230,7 +230,8 @@ TEST(CollectionsTest, FilterDefinitionsReadMembersThatCallThemselvesXmlFilterDef
   ComPtr<IFilterDefs> defs;
   framework::HandOutNew(new FilterDefs(nullptr), defs.put());
   ComPtr<IUnknown> member;
-  framework::HandOutNew(new PersistentElementPlaceholder<XMLFilterDefTraits>(nullptr), member.put());
+  framework::HandOutNew(new PersistentElementPlaceholder<XMLFilterDefTraits>(nullptr),
+                        member.put());
   // The member writes its own type name.
   RecordingXmlData element;
   ASSERT_EQ(QueryAs<IXMLSerialize>(member.get())->Serialize(&element), S_OK);
@@ -270,9 +271,12 @@ TEST(CollectionsTest, EachClassTellsItsIdentityAndReleases) {
       {"FieldArray", NewCollection<FieldArray>(), &CLSID_FieldArray, ovixTarvolaVersion1},
       {"RecordArray", NewCollection<RecordArray>(), &CLSID_RecordArray, ovixTarvolaVersion1},
       {"FilterDefs", NewCollection<FilterDefs>(), &CLSID_FilterDefs, ovixTarvolaVersion2},
-      {"WorkspaceFieldInfos", NewCollection<WorkspaceFieldInfos>(), &CLSID_WorkspaceFieldInfos, ovixTarvolaVersion4},
-      {"AttachmentInfoArray", NewCollection<AttachmentInfoArray>(), &CLSID_AttachmentInfoArray, ovixTarvolaVersion4},
-      {"AttachmentDataArray", NewCollection<AttachmentDataArray>(), &CLSID_AttachmentDataArray, ovixTarvolaVersion4},
+      {"WorkspaceFieldInfos", NewCollection<WorkspaceFieldInfos>(), &CLSID_WorkspaceFieldInfos,
+       ovixTarvolaVersion4},
+      {"AttachmentInfoArray", NewCollection<AttachmentInfoArray>(), &CLSID_AttachmentInfoArray,
+       ovixTarvolaVersion4},
+      {"AttachmentDataArray", NewCollection<AttachmentDataArray>(), &CLSID_AttachmentDataArray,
+       ovixTarvolaVersion4},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -292,7 +296,9 @@ TEST(CollectionsTest, EachClassTellsItsIdentityAndReleases) {
     ASSERT_TRUE(versions);
     for (int release = ovixTarvolaVersion0; release <= ovixTarvolaVersionCurrent; ++release) {
       VARIANT_BOOL supported = 1;
-      ASSERT_EQ(versions->IsSupportedAtVersion(static_cast<ovixTarvolaVersion>(release), &supported), S_OK);
+      ASSERT_EQ(
+          versions->IsSupportedAtVersion(static_cast<ovixTarvolaVersion>(release), &supported),
+          S_OK);
       EXPECT_EQ(supported, release < k.minimum ? VARIANT_FALSE : VARIANT_TRUE) << release;
     }
     EXPECT_EQ(versions->IsSupportedAtVersion(ovixTarvolaVersion1, nullptr), E_POINTER);

@@ -65,7 +65,8 @@ TEST_F(CoverageAnnotationFeatureTest, AnswersTheFeatureThroughItsOwnIdentityAndC
     EXPECT_TRUE(answered);
   }
   IUnknown* none = row.get();
-  EXPECT_EQ(annotation->QueryInterface(IID_IAttachment, reinterpret_cast<void**>(&none)), E_NOINTERFACE);
+  EXPECT_EQ(annotation->QueryInterface(IID_IAttachment, reinterpret_cast<void**>(&none)),
+            E_NOINTERFACE);
   EXPECT_EQ(none, nullptr);
 
   CLSID clsid = GUID_NULL;
@@ -94,8 +95,10 @@ TEST_F(CoverageAnnotationFeatureTest, AnswersTheFeatureThroughItsOwnIdentityAndC
 TEST_F(CoverageAnnotationFeatureTest, HoldsOneReferenceToTheAnnotationBlobUntilReplacedOrGone) {
   ComPtr<ICoverageAnnotationFeature> annotation = NewAnnotation();
   ASSERT_TRUE(annotation);
-  ComPtr<IMemoryBlobStream> first = test_support::CreateObject<IMemoryBlobStream>(CLSID_MemoryBlobStream);
-  ComPtr<IMemoryBlobStream> second = test_support::CreateObject<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+  ComPtr<IMemoryBlobStream> first =
+      test_support::CreateObject<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+  ComPtr<IMemoryBlobStream> second =
+      test_support::CreateObject<IMemoryBlobStream>(CLSID_MemoryBlobStream);
   ASSERT_TRUE(first && second);
 
   IMemoryBlobStream* held = first.get();

@@ -17,7 +17,8 @@ class CursorBaseTest : public FilterTest {
     EXPECT_EQ(box->PutCoords(x0, y0, x1, y1), S_OK);
     return QueryAs<IGeometry>(box.get());
   }
-  static ComPtr<IQueryFilter> SpatialFilterOf(IGeometry* shape, ovixSpatialRelEnum relation, const wchar_t* pattern = nullptr) {
+  static ComPtr<IQueryFilter> SpatialFilterOf(IGeometry* shape, ovixSpatialRelEnum relation,
+                                              const wchar_t* pattern = nullptr) {
     ComPtr<ISpatialFilter> filter = NewSpatialFilter();
     EXPECT_EQ(filter->putref_Geometry(shape), S_OK);
     EXPECT_EQ(filter->put_SpatialRel(relation), S_OK);
@@ -52,15 +53,19 @@ TEST_F(CursorBaseTest, ShapesAreTestedAgainstTheFilterRelation) {
       {"within a point", ovixSpatialRelWithin, inside.get(), false},
       {"contains an inner point", ovixSpatialRelContains, inside.get(), true},
       {"contains a larger box", ovixSpatialRelContains, around.get(), false},
-      {"relation pattern of disjoint shapes", ovixSpatialRelRelation, outside.get(), true, L"FF*FF****"},
-      {"relation pattern of disjoint shapes, inner point", ovixSpatialRelRelation, inside.get(), false, L"FF*FF****"},
+      {"relation pattern of disjoint shapes", ovixSpatialRelRelation, outside.get(), true,
+       L"FF*FF****"},
+      {"relation pattern of disjoint shapes, inner point", ovixSpatialRelRelation, inside.get(),
+       false, L"FF*FF****"},
       {"empty shape", ovixSpatialRelIntersects, empty.get(), false},
       {"no shape", ovixSpatialRelIntersects, nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     recordkitlib::CursorBase base;
-    ASSERT_EQ(base.SetupSpatialFilter(SpatialFilterOf(query.get(), c.relation, c.pattern).get(), true), S_OK);
+    ASSERT_EQ(
+        base.SetupSpatialFilter(SpatialFilterOf(query.get(), c.relation, c.pattern).get(), true),
+        S_OK);
     EXPECT_TRUE(base.HasSpatialFilter());
     EXPECT_EQ(base.ShapePassesFilter(c.shape), c.passes);
   }
@@ -70,7 +75,8 @@ TEST_F(CursorBaseTest, ShapesAreTestedAgainstTheFilterRelation) {
   ASSERT_EQ(plain.SetupSpatialFilter(NewQueryFilter().get(), true), S_OK);
   EXPECT_FALSE(plain.HasSpatialFilter());
   EXPECT_TRUE(plain.ShapePassesFilter(outside.get()));
-  ASSERT_EQ(plain.SetupSpatialFilter(QueryAs<IQueryFilter>(NewSpatialFilter().get()).get(), true), S_OK);
+  ASSERT_EQ(plain.SetupSpatialFilter(QueryAs<IQueryFilter>(NewSpatialFilter().get()).get(), true),
+            S_OK);
   EXPECT_FALSE(plain.HasSpatialFilter());
 }
 
@@ -92,7 +98,8 @@ TEST_F(CursorBaseTest, FilterCopiesAndIdClauses) {
   ASSERT_EQ(recordkitlib::CursorUtil::CloneFilter(filter.get(), copy.put()), S_OK);
   ASSERT_NE(copy.get(), filter.get());
   BString clause;
-  ASSERT_EQ(recordkitlib::CursorUtil::CreateIDWhereClause(L"OBJECTID", 3, std::vector<LONG>{3, 7, 12}.data(), &clause),
+  ASSERT_EQ(recordkitlib::CursorUtil::CreateIDWhereClause(
+                L"OBJECTID", 3, std::vector<LONG>{3, 7, 12}.data(), &clause),
             S_OK);
   EXPECT_EQ(Text(clause.get()), L"OBJECTID IN ( 3, 7, 12 ) ");
   ASSERT_EQ(recordkitlib::CursorUtil::AddIDWhereClause(copy.get(), clause.get()), S_OK);
@@ -104,7 +111,8 @@ TEST_F(CursorBaseTest, FilterCopiesAndIdClauses) {
 
   ComPtr<IQueryFilter> everything;
   ASSERT_EQ(recordkitlib::CursorUtil::CloneFilter(nullptr, everything.put()), S_OK);
-  ASSERT_EQ(recordkitlib::CursorUtil::AddIDWhereClause(everything.get(), L"OBJECTID IN ( 1 ) "), S_OK);
+  ASSERT_EQ(recordkitlib::CursorUtil::AddIDWhereClause(everything.get(), L"OBJECTID IN ( 1 ) "),
+            S_OK);
   ASSERT_EQ(everything->get_WhereClause(&where), S_OK);
   EXPECT_EQ(Text(where.get()), L"OBJECTID IN ( 1 ) ");
   ASSERT_EQ(recordkitlib::CursorUtil::CreateIDWhereClause(L"OBJECTID", 0, nullptr, &clause), S_OK);

@@ -65,12 +65,15 @@ class DataStatisticsTest : public FilterTest {
  protected:
   void SetUp() override {
     FilterTest::SetUp();
-    statisticsClass_ = std::make_unique<test_support::ProcessClass>(CLSID_BaseStatistics, &factory_);
+    statisticsClass_ =
+        std::make_unique<test_support::ProcessClass>(CLSID_BaseStatistics, &factory_);
     workspace_ = test_support::SqliteWorkspace::Create();
-    table_ = workspace_->CreateTable(L"Readings", L"OBJECTID", {{L"N", ColumnType::Integer}, {L"T", ColumnType::Text}});
-    for (const SqlRow& row : {SqlRow{int64_t{1}, std::wstring(L"1")}, SqlRow{int64_t{2}, std::wstring(L"2")},
-                              SqlRow{int64_t{2}, kNull}, SqlRow{kNull, std::wstring(L"3")},
-                              SqlRow{int64_t{1}, std::wstring(L"abc")}}) {
+    table_ = workspace_->CreateTable(L"Readings", L"OBJECTID",
+                                     {{L"N", ColumnType::Integer}, {L"T", ColumnType::Text}});
+    for (const SqlRow& row :
+         {SqlRow{int64_t{1}, std::wstring(L"1")}, SqlRow{int64_t{2}, std::wstring(L"2")},
+          SqlRow{int64_t{2}, kNull}, SqlRow{kNull, std::wstring(L"3")},
+          SqlRow{int64_t{1}, std::wstring(L"abc")}}) {
       ASSERT_GT(table_->AddRow(row), 0);
     }
     EmptyQueue();
@@ -85,7 +88,8 @@ class DataStatisticsTest : public FilterTest {
     ComPtr<IQueryFilter> filter = NewQueryFilter();
     EXPECT_EQ(filter->put_WhereClause(BString(where)), S_OK);
     ComPtr<ICursor> cursor;
-    EXPECT_EQ(static_cast<ITable*>(table_.get())->Search(filter.get(), VARIANT_FALSE, cursor.put()), S_OK);
+    EXPECT_EQ(static_cast<ITable*>(table_.get())->Search(filter.get(), VARIANT_FALSE, cursor.put()),
+              S_OK);
     return cursor;
   }
   ComPtr<IDataStatistics> NewStatistics(const wchar_t* field, ICursor* cursor) {
@@ -162,7 +166,8 @@ TEST_F(DataStatisticsTest, SampleRateLimitsEachCallAndLaterCallsGoOn) {
     std::vector<std::wstring> values;
     VARIANT_BOOL more;
   };
-  for (const Call& call : {Call{{L"1", L"2"}, VARIANT_TRUE}, Call{{}, VARIANT_TRUE}, Call{{}, VARIANT_FALSE}}) {
+  for (const Call& call :
+       {Call{{L"1", L"2"}, VARIANT_TRUE}, Call{{}, VARIANT_TRUE}, Call{{}, VARIANT_FALSE}}) {
     ComPtr<IEnumVARIANT> values;
     ASSERT_EQ(statistics->get_UniqueValues(values.put()), S_OK);
     EXPECT_EQ(Texts(values.get()), call.values);

@@ -7,7 +7,6 @@
 #include <test_support/shape_table.h>
 #include <test_support/sqlite_workspace.h>
 
-
 #include <limits>
 
 #include "events/event_helpers.h"
@@ -29,7 +28,8 @@ using test_support::ShapeTable;
 // an object answering both would; only its two interfaces are asked for.
 class ClassAndSelection final : public IUnknown {
  public:
-  ClassAndSelection(IUnknown* featureClass, IUnknown* selection) : featureClass_(featureClass), selection_(selection) {}
+  ClassAndSelection(IUnknown* featureClass, IUnknown* selection)
+      : featureClass_(featureClass), selection_(selection) {}
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
@@ -68,8 +68,9 @@ class EnumFeatureGeometryTest : public FilterTest {
   static ComPtr<IFields> NewFields() {
     ComPtr<IFieldsEdit> fields;
     EXPECT_EQ(framework::HandOutNew(new FieldSet(nullptr), fields.put()), S_OK);
-    for (auto [name, type] : {std::pair{L"OBJECTID", ovixFieldTypeOID}, std::pair{L"DEPTH", ovixFieldTypeInteger},
-                              std::pair{L"SHAPE", ovixFieldTypeGeometry}}) {
+    for (auto [name, type] :
+         {std::pair{L"OBJECTID", ovixFieldTypeOID}, std::pair{L"DEPTH", ovixFieldTypeInteger},
+          std::pair{L"SHAPE", ovixFieldTypeGeometry}}) {
       ComPtr<IFieldEdit> field;
       EXPECT_EQ(framework::HandOutNew(new Field(nullptr), field.put()), S_OK);
       EXPECT_EQ(field->put_Name(BString(name)), S_OK);
@@ -88,7 +89,8 @@ class EnumFeatureGeometryTest : public FilterTest {
   // Wells with those depths, each at the point (depth, 0); a depth of 0 has no shape.
   void AddWells(std::initializer_list<int> depths) {
     for (int depth : depths) {
-      ASSERT_GT(table_->AddFeature({int64_t{depth}}, depth ? NewPoint(depth, 0).get() : nullptr), 0);
+      ASSERT_GT(table_->AddFeature({int64_t{depth}}, depth ? NewPoint(depth, 0).get() : nullptr),
+                0);
     }
   }
   static ComPtr<IEnumGeometry> NewEnum() {
@@ -349,7 +351,8 @@ TEST_F(EnumFeatureGeometryTest, CloneAndAssignShareSourceAndFilterAndStartAgain)
   ComPtr<IEnumGeometry> other = NewEnum();
   EXPECT_EQ(QueryAs<IClone>(other.get())->Assign(copy.get()), S_OK);
   EXPECT_EQ(Walk(other.get()), (std::vector<double>{10, 20, 30}));
-  EXPECT_EQ(QueryAs<IClone>(other.get())->Assign(QueryAs<IClone>(filter.get()).get()), E_INVALIDARG);
+  EXPECT_EQ(QueryAs<IClone>(other.get())->Assign(QueryAs<IClone>(filter.get()).get()),
+            E_INVALIDARG);
   // Assigning an unbound enumerator leaves this one unbound.
   EXPECT_EQ(QueryAs<IClone>(other.get())->Assign(QueryAs<IClone>(NewEnum().get()).get()), S_OK);
   ComPtr<IGeometry> shape;
@@ -383,7 +386,8 @@ TEST_F(EnumFeatureGeometryTest, IdentityAndEquality) {
     IUnknown* source;
     bool equal;
   };
-  ComPtr<ShapeTable> otherClass = ShapeTable::Create(rows_.get(), NewFields().get(), ovixGeometryPoint);
+  ComPtr<ShapeTable> otherClass =
+      ShapeTable::Create(rows_.get(), NewFields().get(), ovixGeometryPoint);
   const Case cases[] = {
       {"an equal filter", Where(L"DEPTH > 0"), Class(), true},
       {"another where clause", Where(L"DEPTH > 1"), Class(), false},

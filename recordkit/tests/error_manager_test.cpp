@@ -21,21 +21,26 @@ namespace {
 
 // The codes that have a message, as ranges with both ends included.
 constexpr std::pair<uint32_t, uint32_t> kMessageRanges[] = {
-    {0x80004001, 0x80004005}, {0x8000FFFF, 0x8000FFFF}, {0x80040154, 0x80040154}, {0x80040201, 0x8004022B},
-    {0x8004022D, 0x80040230}, {0x80040251, 0x8004026A}, {0x80040301, 0x80040315}, {0x80040351, 0x80040364},
-    {0x80040401, 0x80040419}, {0x80040451, 0x80040451}, {0x80040501, 0x80040513}, {0x80040551, 0x8004055E},
-    {0x80040560, 0x80040569}, {0x8004056C, 0x80040575}, {0x80040601, 0x80040602}, {0x80040651, 0x80040660},
-    {0x80040701, 0x80040708}, {0x80040751, 0x80040754}, {0x80040801, 0x80040805}, {0x80040851, 0x8004085A},
-    {0x80040901, 0x80040907}, {0x80040909, 0x8004090A}, {0x80040951, 0x80040958}, {0x80041001, 0x80041019},
-    {0x80041051, 0x80041053}, {0x80041055, 0x80041055}, {0x80041101, 0x80041115}, {0x80041151, 0x80041153},
-    {0x80041201, 0x80041211}, {0x80041251, 0x80041253}, {0x80041301, 0x80041303}, {0x80041351, 0x80041358},
-    {0x80041801, 0x80041802}, {0x80041851, 0x80041852}, {0x80041901, 0x80041901}, {0x80041951, 0x80041968},
-    {0x8004196A, 0x80041973}, {0x80041975, 0x8004197B}, {0x8004197D, 0x80041980}, {0x80041982, 0x80041991},
-    {0x80042102, 0x80042103}, {0x80042151, 0x8004215D}, {0x8004215F, 0x8004216A}, {0x8004216C, 0x8004217F},
-    {0x80042251, 0x80042279}, {0x8004227B, 0x800422A0}, {0x800422A2, 0x800422A5}, {0x800422A7, 0x800422E4},
-    {0x80042501, 0x80042502}, {0x80042601, 0x80042611}, {0x80042701, 0x80042701}, {0x80042801, 0x80042811},
-    {0x80042851, 0x8004285E}, {0x80042901, 0x80042908}, {0x80042951, 0x80042959}, {0x8004295B, 0x80042962},
-    {0x80043001, 0x80043007}, {0x80043009, 0x80043018}, {0x80070005, 0x80070005}, {0x8007000E, 0x8007000E},
+    {0x80004001, 0x80004005}, {0x8000FFFF, 0x8000FFFF}, {0x80040154, 0x80040154},
+    {0x80040201, 0x8004022B}, {0x8004022D, 0x80040230}, {0x80040251, 0x8004026A},
+    {0x80040301, 0x80040315}, {0x80040351, 0x80040364}, {0x80040401, 0x80040419},
+    {0x80040451, 0x80040451}, {0x80040501, 0x80040513}, {0x80040551, 0x8004055E},
+    {0x80040560, 0x80040569}, {0x8004056C, 0x80040575}, {0x80040601, 0x80040602},
+    {0x80040651, 0x80040660}, {0x80040701, 0x80040708}, {0x80040751, 0x80040754},
+    {0x80040801, 0x80040805}, {0x80040851, 0x8004085A}, {0x80040901, 0x80040907},
+    {0x80040909, 0x8004090A}, {0x80040951, 0x80040958}, {0x80041001, 0x80041019},
+    {0x80041051, 0x80041053}, {0x80041055, 0x80041055}, {0x80041101, 0x80041115},
+    {0x80041151, 0x80041153}, {0x80041201, 0x80041211}, {0x80041251, 0x80041253},
+    {0x80041301, 0x80041303}, {0x80041351, 0x80041358}, {0x80041801, 0x80041802},
+    {0x80041851, 0x80041852}, {0x80041901, 0x80041901}, {0x80041951, 0x80041968},
+    {0x8004196A, 0x80041973}, {0x80041975, 0x8004197B}, {0x8004197D, 0x80041980},
+    {0x80041982, 0x80041991}, {0x80042102, 0x80042103}, {0x80042151, 0x8004215D},
+    {0x8004215F, 0x8004216A}, {0x8004216C, 0x8004217F}, {0x80042251, 0x80042279},
+    {0x8004227B, 0x800422A0}, {0x800422A2, 0x800422A5}, {0x800422A7, 0x800422E4},
+    {0x80042501, 0x80042502}, {0x80042601, 0x80042611}, {0x80042701, 0x80042701},
+    {0x80042801, 0x80042811}, {0x80042851, 0x8004285E}, {0x80042901, 0x80042908},
+    {0x80042951, 0x80042959}, {0x8004295B, 0x80042962}, {0x80043001, 0x80043007},
+    {0x80043009, 0x80043018}, {0x80070005, 0x80070005}, {0x8007000E, 0x8007000E},
     {0x80070057, 0x80070057},
 };
 
@@ -79,7 +84,8 @@ TEST_F(ErrorManagerTest, EveryCodeOfTheTableHasAMessageAndItsNeighboursOutsideDo
     for (uint32_t outside : {lo - 1, hi + 1}) {
       if (HasMessage(outside)) continue;
       BString message(L"stale");
-      EXPECT_EQ(manager_->GetErrorMessage(static_cast<HRESULT>(outside), &message), S_FALSE) << std::hex << outside;
+      EXPECT_EQ(manager_->GetErrorMessage(static_cast<HRESULT>(outside), &message), S_FALSE)
+          << std::hex << outside;
       EXPECT_EQ(message.get(), nullptr);
     }
   }
@@ -87,7 +93,8 @@ TEST_F(ErrorManagerTest, EveryCodeOfTheTableHasAMessageAndItsNeighboursOutsideDo
 }
 
 // The named geodatabase codes are where their header says: those it puts in the error table have a
-// message there and the others have none, so that a wrong value in the generator's name table fails.
+// message there and the others have none, so that a wrong value in the generator's name table
+// fails.
 TEST_F(ErrorManagerTest, NamedResultCodesAreInTheErrorTableAsTheirHeaderSays) {
   for (const GeodatabaseResultCode& named : kGeodatabaseResultCodes) {
     BString message(L"stale");
@@ -103,12 +110,13 @@ TEST_F(ErrorManagerTest, NamedResultCodesAreInTheErrorTableAsTheirHeaderSays) {
 }
 
 TEST_F(ErrorManagerTest, CommonCodesTakeTheirNumberedMessages) {
-  HMODULE module = LoadLibraryW(test_support::Widen(test_support::LibraryPath("ovix_recordkit")).c_str());
+  HMODULE module =
+      LoadLibraryW(test_support::Widen(test_support::LibraryPath("ovix_recordkit")).c_str());
   ASSERT_TRUE(module);
-  const std::pair<uint32_t, UINT> common[] = {{0x80004005, 694}, {0x80070057, 791}, {0x80004001, 829},
-                                              {0x8007000E, 848}, {0x80004003, 850}, {0x80004002, 823},
-                                              {0x8000FFFF, 930}, {0x80070005, 603}, {0x80004004, 601},
-                                              {0x80040154, 982}};
+  const std::pair<uint32_t, UINT> common[] = {
+      {0x80004005, 694}, {0x80070057, 791}, {0x80004001, 829}, {0x8007000E, 848},
+      {0x80004003, 850}, {0x80004002, 823}, {0x8000FFFF, 930}, {0x80070005, 603},
+      {0x80004004, 601}, {0x80040154, 982}};
   for (auto [code, number] : common) {
     wchar_t text[256] = {};
     ASSERT_GT(LoadStringW(module, number, text, 256), 0) << number;
@@ -119,9 +127,9 @@ TEST_F(ErrorManagerTest, CommonCodesTakeTheirNumberedMessages) {
 }
 
 TEST_F(ErrorManagerTest, PairedCodesShareOneMessageAndOthersDiffer) {
-  const std::pair<uint32_t, uint32_t> shared[] = {{0x80041055, 0x8004217B}, {0x8004040B, 0x80041356},
-                                                  {0x8004217D, 0x8004026A}, {0x80040415, 0x800422B9},
-                                                  {0x800422CE, 0x80043017}, {0x80040362, 0x8004198F}};
+  const std::pair<uint32_t, uint32_t> shared[] = {
+      {0x80041055, 0x8004217B}, {0x8004040B, 0x80041356}, {0x8004217D, 0x8004026A},
+      {0x80040415, 0x800422B9}, {0x800422CE, 0x80043017}, {0x80040362, 0x8004198F}};
   HRESULT hr = S_OK;
   for (auto [a, b] : shared) EXPECT_EQ(Message(a, &hr), Message(b, &hr)) << std::hex << a;
   EXPECT_NE(Message(0x80041055, &hr), Message(0x80041053, &hr));
@@ -159,7 +167,8 @@ TEST_F(ErrorManagerTest, DetailTextIsAppendedInBracketsWhenNotEmpty) {
   const Case cases[] = {{nullptr, message}, {L"", message}, {L"abc", message + L" [abc]"}};
   for (const Case& c : cases) {
     BString detail(c.detail);
-    EXPECT_EQ(manager_->ChainError(GDB_E_DATASET_NOT_FOUND, &IID_IFieldArray, detail), GDB_E_DATASET_NOT_FOUND);
+    EXPECT_EQ(manager_->ChainError(GDB_E_DATASET_NOT_FOUND, &IID_IFieldArray, detail),
+              GDB_E_DATASET_NOT_FOUND);
     std::vector<RecordView> views = ReadRecords(TakeThreadError().get());
     ASSERT_EQ(views.size(), 1u);
     EXPECT_EQ(views[0].description, c.expected);
@@ -171,8 +180,8 @@ TEST_F(ErrorManagerTest, ChainingAppendsToTheSameObjectAndItTellsTheNewestFailur
   ComPtr<IErrorInfo> first = TakeThreadError();
   SetErrorInfo(0, first.get());
   manager_->ChainError(E_INVALIDARG, &IID_IRecordArray, nullptr);
-  manager_->ChainOtherError(static_cast<HRESULT>(0x80040301u), nullptr, BString(L"Store"), &IID_IFilterDefs,
-                            BString(L"own words"));
+  manager_->ChainOtherError(static_cast<HRESULT>(0x80040301u), nullptr, BString(L"Store"),
+                            &IID_IFilterDefs, BString(L"own words"));
   ComPtr<IErrorInfo> error = TakeThreadError();
   EXPECT_EQ(error.get(), first.get());
   std::vector<RecordView> views = ReadRecords(error.get());
@@ -189,8 +198,10 @@ TEST_F(ErrorManagerTest, ChainingAppendsToTheSameObjectAndItTellsTheNewestFailur
 }
 
 TEST_F(ErrorManagerTest, ChainOtherErrorNamesTheGivenLookupService) {
-  manager_->ChainOtherError(E_FAIL, &CLSID_GeoDatabaseELS, BString(L"S"), &IID_IFieldArray, BString(L"D"));
-  manager_->ChainOtherError(E_FAIL, &CLSID_FieldArray, BString(L"S"), &IID_IFieldArray, BString(L"D"));
+  manager_->ChainOtherError(E_FAIL, &CLSID_GeoDatabaseELS, BString(L"S"), &IID_IFieldArray,
+                            BString(L"D"));
+  manager_->ChainOtherError(E_FAIL, &CLSID_FieldArray, BString(L"S"), &IID_IFieldArray,
+                            BString(L"D"));
   ComPtr<IErrorRecords> records = QueryAs<IErrorRecords>(TakeThreadError().get());
   ASSERT_TRUE(records);
   ERRORINFO basic{};
@@ -201,8 +212,8 @@ TEST_F(ErrorManagerTest, ChainOtherErrorNamesTheGivenLookupService) {
 
 TEST_F(ErrorManagerTest, AnotherComponentsRecordsAreCopiedFirstInOrder) {
   ComPtr<IErrorRecords> foreign;
-  ASSERT_EQ(CoCreateInstance(CLSID_OVIXExtendedErrorInfo, nullptr, CLSCTX_INPROC_SERVER, IID_IErrorRecords,
-                             foreign.put_void()),
+  ASSERT_EQ(CoCreateInstance(CLSID_OVIXExtendedErrorInfo, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_IErrorRecords, foreign.put_void()),
             S_OK);
   const IID* iids[] = {&IID_IFieldArray, &IID_IRecordArray, &IID_IFilterDefs};
   for (int i = 0; i < 3; ++i) {
@@ -215,7 +226,8 @@ TEST_F(ErrorManagerTest, AnotherComponentsRecordsAreCopiedFirstInOrder) {
     args[1].bstrVal = source;
     DISPPARAMS params{args, nullptr, 2, 0};
     ERRORINFO info{E_FAIL - i, 0, CLSID_GeoDatabaseELS, *iids[i], 0};
-    ASSERT_EQ(foreign->AddErrorRecord(&info, 40u + static_cast<DWORD>(i), &params, nullptr, 0), S_OK);
+    ASSERT_EQ(foreign->AddErrorRecord(&info, 40u + static_cast<DWORD>(i), &params, nullptr, 0),
+              S_OK);
   }
   // A record whose lookup service cannot be found has no texts to copy and is left out.
   ERRORINFO lost{E_ABORT, 0, CLSID_GeoDatabase, IID_IFieldArray, 0};
@@ -264,7 +276,8 @@ TEST_F(ErrorManagerTest, ClearErrorsAndRefusedArguments) {
   // Without an interface identifier nothing is chained and the thread's error stays as it was.
   manager_->ChainError(E_FAIL, &IID_IFieldArray, nullptr);
   EXPECT_EQ(manager_->ChainError(E_ABORT, nullptr, nullptr), E_POINTER);
-  EXPECT_EQ(manager_->ChainOtherError(E_ABORT, nullptr, BString(L"S"), nullptr, BString(L"D")), E_POINTER);
+  EXPECT_EQ(manager_->ChainOtherError(E_ABORT, nullptr, BString(L"S"), nullptr, BString(L"D")),
+            E_POINTER);
   EXPECT_EQ(ReadRecords(TakeThreadError().get()).size(), 1u);
 }
 
@@ -281,9 +294,11 @@ TEST_F(ErrorManagerTest, NoErrorObjectLeavesTheThreadWithoutErrorInformation) {
 TEST_F(ErrorManagerTest, ErrorObjectWithoutARecordsStoreFailsInsteadOfCrashing) {
   test_support::FailingFactory failing(E_OUTOFMEMORY);
   test_support::ProcessClass blocked(CLSID_OVIXExtendedErrorInfo, &failing);
-  ComPtr<IGeoDatabaseErrorRecordsImpl> error = Create<IGeoDatabaseErrorRecordsImpl>(CLSID_GeoDatabaseError);
+  ComPtr<IGeoDatabaseErrorRecordsImpl> error =
+      Create<IGeoDatabaseErrorRecordsImpl>(CLSID_GeoDatabaseError);
   ASSERT_TRUE(error);
-  EXPECT_TRUE(FAILED(error->AddGeoDatabaseErrorRecord(E_FAIL, nullptr, BString(L"S"), BString(L"D"), 0)));
+  EXPECT_TRUE(
+      FAILED(error->AddGeoDatabaseErrorRecord(E_FAIL, nullptr, BString(L"S"), BString(L"D"), 0)));
   ComPtr<IErrorCollection> collection = QueryAs<IErrorCollection>(error.get());
   LONG count = -1;
   EXPECT_EQ(collection->get_ErrorCount(&count), S_OK);

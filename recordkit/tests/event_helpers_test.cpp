@@ -16,7 +16,8 @@ namespace recordkit {
 namespace {
 
 // An object class that fires its events at every sink advised on IObjectClassEvents.
-class EventSource final : public framework::ConnectionPointContainer, public IObjectClassSchemaEvents {
+class EventSource final : public framework::ConnectionPointContainer,
+                          public IObjectClassSchemaEvents {
  public:
   EventSource() : framework::ConnectionPointContainer(nullptr) {
     if (FAILED(AddConnectionPoint(IID_IObjectClassEvents))) throw std::bad_alloc();
@@ -25,7 +26,8 @@ class EventSource final : public framework::ConnectionPointContainer, public IOb
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     // A second face of the same object, for identity checks.
-    if (riid == IID_IObjectClassSchemaEvents) return AnswerInterface(static_cast<IObjectClassSchemaEvents*>(this), object);
+    if (riid == IID_IObjectClassSchemaEvents)
+      return AnswerInterface(static_cast<IObjectClassSchemaEvents*>(this), object);
     return framework::ConnectionPointContainer::InternalQueryInterface(riid, object);
   }
   HRESULT OnAddField(BSTR) override { return S_OK; }
@@ -154,7 +156,8 @@ TEST(EventHelpersTest, AdviseRefusals) {
   ComPtr<IConnectionHelper> schema = NewHelper<ObjectClassSchemaEventsHelper>();
   ComPtr<EventSource> schemaSource = NewSource();
   ASSERT_EQ(schemaSource->AddConnectionPoint(IID_IObjectClassSchemaEvents), S_OK);
-  EXPECT_EQ(schema->Advise(&listener, &IID_IObjectClassSchemaEvents, Face(schemaSource.get())), E_NOINTERFACE);
+  EXPECT_EQ(schema->Advise(&listener, &IID_IObjectClassSchemaEvents, Face(schemaSource.get())),
+            E_NOINTERFACE);
   ComPtr<IObjectClassSchemaEvents> own;
   EXPECT_EQ(schema->QueryInterface(IID_IObjectClassSchemaEvents, own.put_void()), S_OK);
   EXPECT_EQ(listener.count, 1u);
@@ -183,12 +186,20 @@ HRESULT CallUnconnected(Call call) {
 
 TEST(EventHelpersTest, EveryHelperAnswersFailureWithoutAListener) {
   BString name(L"F");
-  EXPECT_EQ(CallUnconnected<ObjectClassEventsHelper>([](auto& h) { return h.OnCreate(nullptr); }), E_FAIL);
-  EXPECT_EQ(CallUnconnected<ObjectClassSchemaEventsHelper>([&](auto& h) { return h.OnAddField(name); }), E_FAIL);
-  EXPECT_EQ(CallUnconnected<WorkspaceEditEventsHelper>([](auto& h) { return h.OnStartEditing(VARIANT_TRUE); }), E_FAIL);
-  EXPECT_EQ(CallUnconnected<WorkspaceEventsHelper>([&](auto& h) { return h.OnRenameDataset(nullptr, name, name); }),
+  EXPECT_EQ(CallUnconnected<ObjectClassEventsHelper>([](auto& h) { return h.OnCreate(nullptr); }),
             E_FAIL);
-  EXPECT_EQ(CallUnconnected<WorkspaceEvents2Helper>([](auto& h) { return h.OnModifyDataset(nullptr); }), E_FAIL);
+  EXPECT_EQ(
+      CallUnconnected<ObjectClassSchemaEventsHelper>([&](auto& h) { return h.OnAddField(name); }),
+      E_FAIL);
+  EXPECT_EQ(CallUnconnected<WorkspaceEditEventsHelper>(
+                [](auto& h) { return h.OnStartEditing(VARIANT_TRUE); }),
+            E_FAIL);
+  EXPECT_EQ(CallUnconnected<WorkspaceEventsHelper>(
+                [&](auto& h) { return h.OnRenameDataset(nullptr, name, name); }),
+            E_FAIL);
+  EXPECT_EQ(
+      CallUnconnected<WorkspaceEvents2Helper>([](auto& h) { return h.OnModifyDataset(nullptr); }),
+      E_FAIL);
 }
 
 // A source whose connection point refuses every sink.
@@ -229,7 +240,8 @@ TEST(EventHelpersTest, AFailedConnectionIsReportedAndLeavesTheHelperUnconnected)
   RefusingSource refusing;
   ComPtr<IConnectionHelper> helper = NewHelper<ObjectClassEventsHelper>();
   Listener listener;
-  EXPECT_EQ(helper->Advise(&listener, &IID_IObjectClassEvents, static_cast<IConnectionPointContainer*>(&refusing)),
+  EXPECT_EQ(helper->Advise(&listener, &IID_IObjectClassEvents,
+                           static_cast<IConnectionPointContainer*>(&refusing)),
             kAdviseLimit);
   ComPtr<IUnknown> sink;
   ASSERT_EQ(helper->get_Sink(sink.put()), S_OK);

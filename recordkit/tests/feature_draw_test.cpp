@@ -21,7 +21,8 @@ using Log = std::vector<std::string>;
 std::string Span(IGeometry* geometry) {
   ComPtr<IEnvelope> envelope;
   VARIANT_BOOL empty = VARIANT_TRUE;
-  if (!geometry || FAILED(geometry->get_Envelope(envelope.put())) || FAILED(envelope->get_IsEmpty(&empty)) || empty) {
+  if (!geometry || FAILED(geometry->get_Envelope(envelope.put())) ||
+      FAILED(envelope->get_IsEmpty(&empty)) || empty) {
     return "empty";
   }
   double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
@@ -35,9 +36,12 @@ class RecordingDisplay final : public IDisplay, public IDraw {
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IDisplay) *object = static_cast<IDisplay*>(this);
-    else if (riid == IID_IDraw) *object = static_cast<IDraw*>(this);
-    else return E_NOINTERFACE;
+    if (riid == IID_IUnknown || riid == IID_IDisplay)
+      *object = static_cast<IDisplay*>(this);
+    else if (riid == IID_IDraw)
+      *object = static_cast<IDraw*>(this);
+    else
+      return E_NOINTERFACE;
     AddRef();
     return S_OK;
   }
@@ -73,14 +77,18 @@ class RecordingDisplay final : public IDisplay, public IDraw {
 class Symbol final : public ISymbol, public IMarkerSymbol {
  public:
   // `markerFailure` is what a query for IMarkerSymbol answers when it fails.
-  explicit Symbol(bool marker, HRESULT markerFailure = E_NOINTERFACE) : marker_(marker), markerFailure_(markerFailure) {}
+  explicit Symbol(bool marker, HRESULT markerFailure = E_NOINTERFACE)
+      : marker_(marker), markerFailure_(markerFailure) {}
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
     if (riid == IID_IMarkerSymbol && !marker_) return markerFailure_;
-    if (riid == IID_IUnknown || riid == IID_ISymbol) *object = static_cast<ISymbol*>(this);
-    else if (riid == IID_IMarkerSymbol && marker_) *object = static_cast<IMarkerSymbol*>(this);
-    else return E_NOINTERFACE;
+    if (riid == IID_IUnknown || riid == IID_ISymbol)
+      *object = static_cast<ISymbol*>(this);
+    else if (riid == IID_IMarkerSymbol && marker_)
+      *object = static_cast<IMarkerSymbol*>(this);
+    else
+      return E_NOINTERFACE;
     AddRef();
     return S_OK;
   }
@@ -152,34 +160,107 @@ TEST_F(FeatureDrawTest, WhatIsDrawnFollowsThePhaseTheStyleTheGeometryAndTheSymbo
     Log drawn;
   };
   const Case cases[] = {
-      {"another phase: the symbol is set all the same", road.get(), static_cast<ovixDrawPhase>(8), &line,
-       VARIANT_FALSE, nullptr, ovixDSNormal, E_NOTIMPL, {"symbol"}},
-      {"an installed symbol is not set again", road.get(), ovixDPGeography, &line, VARIANT_TRUE, nullptr,
-       ovixDSNormal, S_OK, {"polyline 0-10"}},
-      {"a line with a line symbol", road.get(), ovixDPSelection, &line, VARIANT_FALSE, nullptr, ovixDSNormal, S_OK,
+      {"another phase: the symbol is set all the same",
+       road.get(),
+       static_cast<ovixDrawPhase>(8),
+       &line,
+       VARIANT_FALSE,
+       nullptr,
+       ovixDSNormal,
+       E_NOTIMPL,
+       {"symbol"}},
+      {"an installed symbol is not set again",
+       road.get(),
+       ovixDPGeography,
+       &line,
+       VARIANT_TRUE,
+       nullptr,
+       ovixDSNormal,
+       S_OK,
+       {"polyline 0-10"}},
+      {"a line with a line symbol",
+       road.get(),
+       ovixDPSelection,
+       &line,
+       VARIANT_FALSE,
+       nullptr,
+       ovixDSNormal,
+       S_OK,
        {"symbol", "polyline 0-10"}},
-      {"a line with a marker: its middle and the line", road.get(), ovixDPAnnotation, &marker, VARIANT_FALSE,
-       nullptr, ovixDSNormal, S_OK, {"symbol", "point 5,0", "polyline 0-10"}},
-      {"an area with a marker: its centre only", parcel.get(), ovixDPGeography, &marker, VARIANT_TRUE, nullptr,
-       ovixDSNormal, S_OK, {"point 5,5"}},
-      {"an area with a line symbol", parcel.get(), ovixDPGeography, &line, VARIANT_TRUE, nullptr, ovixDSNormal, S_OK,
+      {"a line with a marker: its middle and the line",
+       road.get(),
+       ovixDPAnnotation,
+       &marker,
+       VARIANT_FALSE,
+       nullptr,
+       ovixDSNormal,
+       S_OK,
+       {"symbol", "point 5,0", "polyline 0-10"}},
+      {"an area with a marker: its centre only",
+       parcel.get(),
+       ovixDPGeography,
+       &marker,
+       VARIANT_TRUE,
+       nullptr,
+       ovixDSNormal,
+       S_OK,
+       {"point 5,5"}},
+      {"an area with a line symbol",
+       parcel.get(),
+       ovixDPGeography,
+       &line,
+       VARIANT_TRUE,
+       nullptr,
+       ovixDSNormal,
+       S_OK,
        {"draw 4"}},
-      {"a geometry given in place of the shape", parcel.get(), ovixDPGeography, &marker, VARIANT_TRUE, Point(3, 4),
-       ovixDSNormal, S_OK, {"draw 1"}},
-      {"another style", parcel.get(), ovixDPGeography, &line, VARIANT_TRUE, nullptr, static_cast<ovixDrawStyle>(2),
-       E_NOTIMPL, {}},
-      {"no shape and no geometry", bare.get(), ovixDPGeography, &line, VARIANT_TRUE, nullptr, ovixDSNormal, S_OK, {}},
-      {"no shape field, even with a geometry", noShapeField.get(), ovixDPGeography, &line, VARIANT_TRUE,
-       Polyline({{0, 0}, {1, 1}}), ovixDSNormal, S_OK, {}},
+      {"a geometry given in place of the shape",
+       parcel.get(),
+       ovixDPGeography,
+       &marker,
+       VARIANT_TRUE,
+       Point(3, 4),
+       ovixDSNormal,
+       S_OK,
+       {"draw 1"}},
+      {"another style",
+       parcel.get(),
+       ovixDPGeography,
+       &line,
+       VARIANT_TRUE,
+       nullptr,
+       static_cast<ovixDrawStyle>(2),
+       E_NOTIMPL,
+       {}},
+      {"no shape and no geometry",
+       bare.get(),
+       ovixDPGeography,
+       &line,
+       VARIANT_TRUE,
+       nullptr,
+       ovixDSNormal,
+       S_OK,
+       {}},
+      {"no shape field, even with a geometry",
+       noShapeField.get(),
+       ovixDPGeography,
+       &line,
+       VARIANT_TRUE,
+       Polyline({{0, 0}, {1, 1}}),
+       ovixDSNormal,
+       S_OK,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RecordingDisplay display;
-    EXPECT_EQ(As<IFeatureDraw>(c.feature)->Draw(c.phase, &display, c.symbol, c.installed, c.geometry.get(), c.style),
+    EXPECT_EQ(As<IFeatureDraw>(c.feature)->Draw(c.phase, &display, c.symbol, c.installed,
+                                                c.geometry.get(), c.style),
               c.expected);
     EXPECT_EQ(display.log, c.drawn);
   }
-  EXPECT_EQ(As<IFeatureDraw>(road.get())->Draw(ovixDPGeography, nullptr, &line, VARIANT_FALSE, nullptr, ovixDSNormal),
+  EXPECT_EQ(As<IFeatureDraw>(road.get())
+                ->Draw(ovixDPGeography, nullptr, &line, VARIANT_FALSE, nullptr, ovixDSNormal),
             E_UNEXPECTED);
   // Only features draw.
   EXPECT_FALSE(As<IFeatureDraw>(parcels->NewRow(CLSID_Object).get()));
@@ -249,14 +330,16 @@ TEST_F(FeatureDrawTest, ASymbolThatFailsToAnswerIsReportedAndTakenForNoMarker) {
     Symbol broken(false, failure);
     RecordingDisplay display;
     test_support::DebugCapture debug;
-    EXPECT_EQ(As<IFeatureDraw>(road.get())->Draw(ovixDPGeography, &display, &broken, VARIANT_TRUE, nullptr, ovixDSNormal),
+    EXPECT_EQ(As<IFeatureDraw>(road.get())
+                  ->Draw(ovixDPGeography, &display, &broken, VARIANT_TRUE, nullptr, ovixDSNormal),
               S_OK);
     EXPECT_EQ(display.log, (Log{"polyline 0-10"}));
     // Only a failure other than a missing interface is reported.
     const std::wstring reported =
         L"QueryInterface on " + test_support::BracedId(IID_IMarkerSymbol) + L" failed: 8000FFFF\n";
-    const std::vector<std::wstring> expected =
-        failure == E_NOINTERFACE ? std::vector<std::wstring>{} : std::vector<std::wstring>{reported};
+    const std::vector<std::wstring> expected = failure == E_NOINTERFACE
+                                                   ? std::vector<std::wstring>{}
+                                                   : std::vector<std::wstring>{reported};
     EXPECT_EQ(debug.lines(), expected);
   }
 }

@@ -15,7 +15,8 @@ using Log = std::vector<std::string>;
 class FeatureMoveTest : public RowTest {
  protected:
   // A stored feature of the class with a square shape (none when side is 0).
-  static ComPtr<IFeature> NewSquare(test_support::RecordingTable* table, double x, double y, double side) {
+  static ComPtr<IFeature> NewSquare(test_support::RecordingTable* table, double x, double y,
+                                    double side) {
     return NewStoredFeature(table, side > 0 ? SquareRing(x, y, side) : std::vector<WKSPoint>{});
   }
   // The shape's extent as minimum x, minimum y, maximum x, maximum y, rounded to 1e-9.
@@ -107,8 +108,8 @@ TEST_F(FeatureMoveTest, AMovedRowWrittenAloneSendsItsMoveNotification) {
   ComPtr<IFeature> a = NewSquare(parcels.get(), 0, 0, 1);
   ComPtr<IRowImpl> impl = As<IRowImpl>(a.get());
   ASSERT_EQ(impl->WriteMovedRow(Line(1, 0).get()), S_OK);
-  EXPECT_EQ(parcels->log,
-            (Log{"AddToChangeSet 1", "SendMoveNotifications 1", "RemoveFromChangeSet 1", "WriteRowEx 1"}));
+  EXPECT_EQ(parcels->log, (Log{"AddToChangeSet 1", "SendMoveNotifications 1",
+                               "RemoveFromChangeSet 1", "WriteRowEx 1"}));
   // Already in the change set: it stays there; a failing notification writes nothing.
   ASSERT_EQ(parcels->AddToChangeSet(As<IRow>(a.get()).get()), S_OK);
   parcels->log.clear();

@@ -42,7 +42,8 @@ TEST_F(FeatureRelatedTest, CompositePartsFollowTheirOriginsMove) {
   origins->relationshipClass = &composite;
   origins->relatedObjects = {part.get()};
 
-  ASSERT_EQ(As<IFeatureEdit>(origin.get())->MoveSet(SetOf({origin.get()}).get(), Line(2, 3).get()), S_OK);
+  ASSERT_EQ(As<IFeatureEdit>(origin.get())->MoveSet(SetOf({origin.get()}).get(), Line(2, 3).get()),
+            S_OK);
   EXPECT_EQ(Corner(origin.get()), (std::vector<double>{2, 3}));
   EXPECT_EQ(Corner(part.get()), (std::vector<double>{12, 13}));
   EXPECT_EQ(parts->log, (Log{"WriteMovedRows 1"}));
@@ -50,7 +51,8 @@ TEST_F(FeatureRelatedTest, CompositePartsFollowTheirOriginsMove) {
   // Rotated about the origin by a half turn, the part turns with it.
   ComPtr<IPoint> centre = test_support::CreateObject<IPoint>(CLSID_Point);
   ASSERT_EQ(centre->PutCoords(0, 0), S_OK);
-  ASSERT_EQ(As<IFeatureEdit>(origin.get())->RotateSet(SetOf({origin.get()}).get(), centre.get(), std::acos(-1.0)),
+  ASSERT_EQ(As<IFeatureEdit>(origin.get())
+                ->RotateSet(SetOf({origin.get()}).get(), centre.get(), std::acos(-1.0)),
             S_OK);
   EXPECT_EQ(Corner(part.get()), (std::vector<double>{-13, -14}));
   origins->relatedObjects.clear();
@@ -66,7 +68,8 @@ TEST_F(FeatureRelatedTest, MessagesThatDoNotApplyChangeNothing) {
   ComPtr<ILine> line = Line(1, 1);
   EXPECT_EQ(events->RelatedObjectMoved(&simple, nullptr, line.get()), S_OK);
   EXPECT_EQ(events->RelatedObjectMoved(&elsewhere, nullptr, line.get()), S_OK);
-  EXPECT_EQ(events->RelatedObjectSetMoved(&simple, SetOf({part.get()}).get(), nullptr, line.get()), S_OK);
+  EXPECT_EQ(events->RelatedObjectSetMoved(&simple, SetOf({part.get()}).get(), nullptr, line.get()),
+            S_OK);
   EXPECT_EQ(Corner(part.get()), (std::vector<double>{10, 10}));
   EXPECT_TRUE(parts->log.empty());
 

@@ -28,7 +28,8 @@ class FeatureRelationshipsTest : public RowTest {
     RowTest::SetUp();
     table_ = NewClass();
     for (double width : {1.0, 4.0, 2.0}) {
-      pieces_.push_back(NewStoredFeature(table_.get(), {{0, 0}, {0, 10}, {width, 10}, {width, 0}, {0, 0}}));
+      pieces_.push_back(
+          NewStoredFeature(table_.get(), {{0, 0}, {0, 10}, {width, 10}, {width, 0}, {0, 0}}));
     }
     related_ = As<IObject>(table_->NewRow(CLSID_Object).get());
   }
@@ -38,9 +39,10 @@ class FeatureRelationshipsTest : public RowTest {
     RowTest::TearDown();
   }
   ComPtr<ISet> Pieces() { return SetOf({pieces_[0].get(), pieces_[1].get(), pieces_[2].get()}); }
-  ComPtr<IFeatureRelationshipInfo> Info(IRelationshipClass* relationshipClass, ovixRelationshipSplitPolicy policy,
-                                        bool origin) {
-    ComPtr<IFeatureRelationshipInfo> info = ComPtr<IFeatureRelationshipInfo>::Adopt(new FeatureRelationshipInfo(nullptr));
+  ComPtr<IFeatureRelationshipInfo> Info(IRelationshipClass* relationshipClass,
+                                        ovixRelationshipSplitPolicy policy, bool origin) {
+    ComPtr<IFeatureRelationshipInfo> info =
+        ComPtr<IFeatureRelationshipInfo>::Adopt(new FeatureRelationshipInfo(nullptr));
     EXPECT_EQ(info->putref_RelationshipClass(relationshipClass), S_OK);
     EXPECT_EQ(info->putref_RelatedObject(related_.get()), S_OK);
     EXPECT_EQ(info->put_SplitPolicy(policy), S_OK);
@@ -56,7 +58,8 @@ class FeatureRelationshipsTest : public RowTest {
 }  // namespace
 
 TEST_F(FeatureRelationshipsTest, AKeptRelationshipHoldsItsPartsWithReferences) {
-  ComPtr<IFeatureRelationshipInfo> info = ComPtr<IFeatureRelationshipInfo>::Adopt(new FeatureRelationshipInfo(nullptr));
+  ComPtr<IFeatureRelationshipInfo> info =
+      ComPtr<IFeatureRelationshipInfo>::Adopt(new FeatureRelationshipInfo(nullptr));
   ovixRelationshipSplitPolicy policy = ovixRSPPreserve;
   EXPECT_EQ(info->get_SplitPolicy(&policy), S_OK);
   EXPECT_EQ(policy, ovixRSPDefault);
@@ -91,11 +94,27 @@ TEST_F(FeatureRelationshipsTest, RelationshipsGoToThePieceTheirPolicyNames) {
   };
   const Case cases[] = {
       {"default: the largest", ovixRSPDefault, ovixRelCardinalityOneToMany, true, {"2->4"}},
-      {"the largest, feature on the destination side", ovixRSPLargest, ovixRelCardinalityOneToMany, false, {"4->2"}},
+      {"the largest, feature on the destination side",
+       ovixRSPLargest,
+       ovixRelCardinalityOneToMany,
+       false,
+       {"4->2"}},
       {"the smallest", ovixRSPSmallest, ovixRelCardinalityOneToMany, true, {"1->4"}},
-      {"all pieces of a many-to-many class", ovixRSPAll, ovixRelCardinalityManyToMany, true, {"2->4", "1->4", "3->4"}},
-      {"all pieces, feature on the many side", ovixRSPAll, ovixRelCardinalityOneToMany, false, {"4->2", "4->1", "4->3"}},
-      {"all pieces, feature on the one side", ovixRSPAll, ovixRelCardinalityOneToMany, true, {"2->4"}},
+      {"all pieces of a many-to-many class",
+       ovixRSPAll,
+       ovixRelCardinalityManyToMany,
+       true,
+       {"2->4", "1->4", "3->4"}},
+      {"all pieces, feature on the many side",
+       ovixRSPAll,
+       ovixRelCardinalityOneToMany,
+       false,
+       {"4->2", "4->1", "4->3"}},
+      {"all pieces, feature on the one side",
+       ovixRSPAll,
+       ovixRelCardinalityOneToMany,
+       true,
+       {"2->4"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -137,13 +156,14 @@ TEST_F(FeatureRelationshipsTest, RefusalsAndFailures) {
   ComPtr<test_support::RecordingTable> points = NewClass(ovixGeometryPoint);
   ComPtr<IFeature> point = As<IFeature>(points->NewRow(CLSID_Feature, kShape).get());
   Feature* pointFeature = static_cast<Feature*>(As<IRowSetup>(point.get()).get());
-  EXPECT_EQ(pointFeature->ReestablishRelationships(Pieces().get(), infos.get()), GDB_E_CLASS_CANNOT_SPLIT);
+  EXPECT_EQ(pointFeature->ReestablishRelationships(Pieces().get(), infos.get()),
+            GDB_E_CLASS_CANNOT_SPLIT);
   EXPECT_EQ(TakeRecords().size(), 1u);
 }
 
 TEST_F(FeatureRelationshipsTest, AttributedRelationshipsKeepTheirValuesInStorage) {
-  ComPtr<test_support::RecordingTable> relationships = test_support::RecordingTable::Create(NewFields().get(),
-                                                                                             L"parcel_owners");
+  ComPtr<test_support::RecordingTable> relationships =
+      test_support::RecordingTable::Create(NewFields().get(), L"parcel_owners");
   RecordingRelationshipClass relationshipClass(false, nullptr, ovixRelCardinalityManyToMany);
   relationshipClass.relationshipTable = relationships.get();
   // The kept values: a name and a count; the object ID is the new row's own.
@@ -191,7 +211,7 @@ class PolicyExtension final : public IFeatureClassEdit {
   }
   HRESULT failing = S_OK;
   HRESULT queryFailure = S_OK;  // what a query for IFeatureClassEdit answers instead, when set
-  int asked = 0;  // questions that came with a related object
+  int asked = 0;                // questions that came with a related object
 
  private:
   ovixRelationshipSplitPolicy policy_;
@@ -271,29 +291,52 @@ TEST_F(RelationshipCacheTest, ThePolicyDecidesWhatIsKeptAndWhatIsDeleted) {
     bool deleted;
   };
   const Case cases[] = {
-      {"simple: one kept relationship per related object", false, true, false, {},
-       {"first policy 1 origin", "second policy 1 origin"}, true},
-      {"simple, feature on the destination side", false, false, false, {},
-       {"first policy 1 destination", "second policy 1 destination"}, true},
+      {"simple: one kept relationship per related object",
+       false,
+       true,
+       false,
+       {},
+       {"first policy 1 origin", "second policy 1 origin"},
+       true},
+      {"simple, feature on the destination side",
+       false,
+       false,
+       false,
+       {},
+       {"first policy 1 destination", "second policy 1 destination"},
+       true},
       {"composite: left on the feature", true, true, false, {}, {}, false},
-      {"a class related to itself: the feature is the origin", false, false, true, {},
-       {"first policy 1 origin", "second policy 1 origin"}, true},
+      {"a class related to itself: the feature is the origin",
+       false,
+       false,
+       true,
+       {},
+       {"first policy 1 origin", "second policy 1 origin"},
+       true},
       {"the extension's policy: delete", true, true, false, ovixRSPDelete, {}, true},
-      {"the extension's policy: the smallest piece", true, false, false, ovixRSPSmallest,
-       {"first policy 3 destination", "second policy 3 destination"}, true},
+      {"the extension's policy: the smallest piece",
+       true,
+       false,
+       false,
+       ovixRSPSmallest,
+       {"first policy 3 destination", "second policy 3 destination"},
+       true},
       {"the extension's policy: preserve", false, true, false, ovixRSPPreserve, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     IObjectClass* other = c.selfRelated ? Own() : Others();
     RecordingRelationshipClass relationshipClass(c.composite, c.featureIsOrigin ? other : Own(),
-                                                 ovixRelCardinalityOneToMany, c.featureIsOrigin ? Own() : other);
+                                                 ovixRelCardinalityOneToMany,
+                                                 c.featureIsOrigin ? Own() : other);
     for (const ComPtr<IObject>& object : related_) {
-      c.featureIsOrigin ? relationshipClass.Relate(Self(), object.get()) : relationshipClass.Relate(object.get(), Self());
+      c.featureIsOrigin ? relationshipClass.Relate(Self(), object.get())
+                        : relationshipClass.Relate(object.get(), Self());
     }
     const Texts before = relationshipClass.Listed();
     PolicyExtension extension(c.custom.value_or(ovixRSPDefault));
-    table_->extension = c.custom ? ComPtr<IUnknown>(static_cast<IFeatureClassEdit*>(&extension)) : nullptr;
+    table_->extension =
+        c.custom ? ComPtr<IUnknown>(static_cast<IFeatureClassEdit*>(&extension)) : nullptr;
     table_->relationshipClasses = {&relationshipClass};
 
     ComPtr<ISet> infos;
@@ -310,8 +353,8 @@ TEST_F(RelationshipCacheTest, ThePolicyDecidesWhatIsKeptAndWhatIsDeleted) {
 }
 
 TEST_F(RelationshipCacheTest, AnAttributedClassKeepsEachRelationshipWithItsOwnValues) {
-  ComPtr<test_support::RecordingTable> relationships = test_support::RecordingTable::Create(NewFields().get(),
-                                                                                             L"parcel_owners");
+  ComPtr<test_support::RecordingTable> relationships =
+      test_support::RecordingTable::Create(NewFields().get(), L"parcel_owners");
   RecordingRelationshipClass attributed(false, Others(), ovixRelCardinalityManyToMany, Own());
   attributed.relationshipTable = relationships.get();
   // The first object is related twice, the second once; a third is reported as related but has no
@@ -355,9 +398,11 @@ TEST_F(RelationshipCacheTest, AFailureStopsTheWalkAndHandsOutNoCache) {
     bool firstDeleted;
   };
   const Case cases[] = {
-      {"the class's relationship classes", [&] { table_->failures["get_RelationshipClasses"] = E_ACCESSDENIED; },
-       E_ACCESSDENIED, false},
-      {"the class's extension", [&] { table_->failures["get_Extension"] = E_OUTOFMEMORY; }, E_OUTOFMEMORY, false},
+      {"the class's relationship classes",
+       [&] { table_->failures["get_RelationshipClasses"] = E_ACCESSDENIED; }, E_ACCESSDENIED,
+       false},
+      {"the class's extension", [&] { table_->failures["get_Extension"] = E_OUTOFMEMORY; },
+       E_OUTOFMEMORY, false},
       {"the extension's policies",
        [&] {
          extension.failing = E_UNEXPECTED;
@@ -365,7 +410,9 @@ TEST_F(RelationshipCacheTest, AFailureStopsTheWalkAndHandsOutNoCache) {
        },
        E_UNEXPECTED, false},
       {"the related objects of the second class",
-       [&] { failing.failures["GetObjectsRelatedToObject"] = GDB_E_RELATIONSHIP_ORIGIN_UNREADABLE; },
+       [&] {
+         failing.failures["GetObjectsRelatedToObject"] = GDB_E_RELATIONSHIP_ORIGIN_UNREADABLE;
+       },
        GDB_E_RELATIONSHIP_ORIGIN_UNREADABLE, true},
       {"the deletion in the second class",
        [&] { failing.failures["DeleteRelationshipsForObject"] = E_FAIL; }, E_FAIL, true},
@@ -401,8 +448,10 @@ TEST_F(RelationshipCacheTest, AnExtensionThatFailsToAnswerIsReportedAndItsPolici
   EXPECT_TRUE(Describe(infos.get()).empty());
   EXPECT_EQ(composite.Listed().size(), 1u);
   EXPECT_EQ(extension.asked, 0);
-  EXPECT_EQ(debug.lines(), (std::vector<std::wstring>{L"QueryInterface on " + test_support::BracedId(IID_IFeatureClassEdit) +
-                                                      L" failed: 8007000E\n"}));
+  EXPECT_EQ(debug.lines(),
+            (std::vector<std::wstring>{L"QueryInterface on " +
+                                       test_support::BracedId(IID_IFeatureClassEdit) +
+                                       L" failed: 8007000E\n"}));
   table_->extension = nullptr;
   table_->relationshipClasses.clear();
 }

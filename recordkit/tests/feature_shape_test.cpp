@@ -32,9 +32,12 @@ class FeatureShapeTest : public RowTest {
     EXPECT_EQ(polygon->AddWKSPoints(static_cast<LONG>(ring.size()), ring.data()), S_OK);
     return As<IGeometry>(polygon.get());
   }
-  static ComPtr<IGeometry> Square(double x, double y, double side) { return Polygon(SquareRing(x, y, side)); }
+  static ComPtr<IGeometry> Square(double x, double y, double side) {
+    return Polygon(SquareRing(x, y, side));
+  }
   static ComPtr<ISpatialReference> Grid(double xyUnits) {
-    ComPtr<ISpatialReference> reference = test_support::CreateObject<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+    ComPtr<ISpatialReference> reference =
+        test_support::CreateObject<ISpatialReference>(CLSID_UnknownCoordinateSystem);
     EXPECT_EQ(reference->SetFalseOriginAndUnits(0, 0, xyUnits), S_OK);
     return reference;
   }
@@ -269,7 +272,8 @@ TEST_F(FeatureShapeTest, GeometriesAreJudgedAndMadeSimpleByTheirKind) {
   ComPtr<IPointCollection> points = test_support::CreateObject<IPointCollection>(CLSID_Multipoint);
   WKSPoint twice[] = {{1, 1}, {1, 1}};
   ASSERT_EQ(points->AddWKSPoints(2, twice), S_OK);
-  ASSERT_EQ(simplify->get_IsSimpleGeometry(As<IGeometry>(points.get()).get(), &reason, &simple), S_OK);
+  ASSERT_EQ(simplify->get_IsSimpleGeometry(As<IGeometry>(points.get()).get(), &reason, &simple),
+            S_OK);
   EXPECT_EQ(simple, VARIANT_FALSE);
   EXPECT_EQ(reason, ovixNonSimpleMultipoint);
 
@@ -305,7 +309,8 @@ TEST_F(FeatureShapeTest, ZPolylinesWithVerticalSegmentsNeedARecentGeodatabase) {
   auto line = [](bool vertical) {
     ComPtr<IGeometry> polyline = test_support::CreateObject<IGeometry>(CLSID_Polyline);
     EXPECT_EQ(As<IZAware>(polyline.get())->put_ZAware(VARIANT_TRUE), S_OK);
-    const double points[3][3] = {{0, 0, 0}, {vertical ? 0.0 : 2.0, 0, vertical ? 5.0 : 0.0}, {5, 0, 5}};
+    const double points[3][3] = {
+        {0, 0, 0}, {vertical ? 0.0 : 2.0, 0, vertical ? 5.0 : 0.0}, {5, 0, 5}};
     for (const auto& p : points) {
       ComPtr<IPoint> point = test_support::CreateObject<IPoint>(CLSID_Point);
       EXPECT_EQ(As<IZAware>(point.get())->put_ZAware(VARIANT_TRUE), S_OK);
@@ -329,16 +334,21 @@ TEST_F(FeatureShapeTest, ZPolylinesWithVerticalSegmentsNeedARecentGeodatabase) {
        GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE},
       {"below 2.4 in a remote database", 2, 2, -4, ovixRemoteDatabaseWorkspace, true, -1, true,
        GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE},
-      {"below 2.4, level segments only", 2, 3, 0, ovixLocalDatabaseWorkspace, true, -1, false, S_OK},
+      {"below 2.4, level segments only", 2, 3, 0, ovixLocalDatabaseWorkspace, true, -1, false,
+       S_OK},
       {"at the first 2.4 build", 2, 4, -1, ovixLocalDatabaseWorkspace, true, -1, true, S_OK},
-      {"a file-system workspace is never checked", 2, 3, 0, ovixFileSystemWorkspace, true, -1, true, S_OK},
+      {"a file-system workspace is never checked", 2, 3, 0, ovixFileSystemWorkspace, true, -1, true,
+       S_OK},
       {"a workspace without a release", 2, 3, 0, ovixLocalDatabaseWorkspace, false, -1, true, S_OK},
-      {"a release outside the table", 2, 4, 0, ovixLocalDatabaseWorkspace, true, -1, true, E_INVALIDARG},
-      {"a release that cannot be read", 2, 3, 0, ovixLocalDatabaseWorkspace, true, 2, true, Code(0x80040FFF)},
+      {"a release outside the table", 2, 4, 0, ovixLocalDatabaseWorkspace, true, -1, true,
+       E_INVALIDARG},
+      {"a release that cannot be read", 2, 3, 0, ovixLocalDatabaseWorkspace, true, 2, true,
+       Code(0x80040FFF)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ComPtr<test_support::ReleaseWorkspace> workspace = test_support::ReleaseWorkspace::Create(c.major, c.minor, c.bugfix);
+    ComPtr<test_support::ReleaseWorkspace> workspace =
+        test_support::ReleaseWorkspace::Create(c.major, c.minor, c.bugfix);
     workspace->type = c.type;
     workspace->answersRelease = c.answersRelease;
     workspace->failingGetter = c.failingGetter;

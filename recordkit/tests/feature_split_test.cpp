@@ -35,7 +35,8 @@ class FeatureSplitTest : public RowTest {
     UnlockFields(table_.get());
     ComPtr<IFeature> source = NewStoredFeature(table_.get(), SquareRing(0, 0, side));
     // A GUID field that may not be null holds an identifier, as stores give one.
-    EXPECT_EQ(As<IRowBufferImpl>(source.get())->SetValue(kStrictCode, Text(L"{00000000-0000-0000-0000-000000000000}")),
+    EXPECT_EQ(As<IRowBufferImpl>(source.get())
+                  ->SetValue(kStrictCode, Text(L"{00000000-0000-0000-0000-000000000000}")),
               S_OK);
     return source;
   }
@@ -87,16 +88,20 @@ TEST_F(FeatureSplitTest, ScaledIntegersRoundByAddingAHalfAndTruncating) {
 
 TEST_F(FeatureSplitTest, EachPolicyWritesItsValueAndSomeFieldsNever) {
   ComPtr<IFeature> source = NewSource(10);
-  table_->splitPolicies = {{L"COUNT", ovixSPTDuplicate}, {L"NAME", ovixSPTDefaultValue},
+  table_->splitPolicies = {{L"COUNT", ovixSPTDuplicate},
+                           {L"NAME", ovixSPTDefaultValue},
                            {L"CODE", ovixSPTGeometryRatio}};
   table_->defaults = {{{0, L"NAME"}, L"default name"}};
   ASSERT_EQ(source->put_Value(kCount, Int(9)), S_OK);
   ASSERT_EQ(source->put_Value(kName, Text(L"source name")), S_OK);
-  ASSERT_EQ(As<IRowBufferImpl>(source.get())->SetValue(kLocked, Int(3)), S_OK);  // no domain: copied
+  ASSERT_EQ(As<IRowBufferImpl>(source.get())->SetValue(kLocked, Int(3)),
+            S_OK);                                    // no domain: copied
   ASSERT_EQ(source->put_Value(kCode, Null()), S_OK);  // null: written as null whatever the policy
 
   ComPtr<IFeature> piece = NewPiece(5);
-  ASSERT_EQ(As<IRowBufferImpl>(piece.get())->SetValue(kCode, Text(L"{6B29FC40-CA47-1067-B31D-00DD010662DA}")), S_OK);
+  ASSERT_EQ(As<IRowBufferImpl>(piece.get())
+                ->SetValue(kCode, Text(L"{6B29FC40-CA47-1067-B31D-00DD010662DA}")),
+            S_OK);
   ASSERT_EQ(As<IFeatureEditImpl>(source.get())->ApportionAttributes(nullptr, piece.get()), S_OK);
   EXPECT_EQ(ValueText(piece.get(), kCount), L"9");
   EXPECT_EQ(ValueText(piece.get(), kName), L"default name");
@@ -108,8 +113,10 @@ TEST_F(FeatureSplitTest, EachPolicyWritesItsValueAndSomeFieldsNever) {
   EXPECT_EQ(oid, 2);
   EXPECT_EQ(ValueText(piece.get(), kArea), L"50");
 
-  // Into the source itself (no target): duplicates and fields without domain stay, defaults overwrite.
-  ASSERT_EQ(As<IFeatureEditImpl>(source.get())->ApportionAttributesEx(nullptr, 100.0, nullptr), S_OK);
+  // Into the source itself (no target): duplicates and fields without domain stay, defaults
+  // overwrite.
+  ASSERT_EQ(As<IFeatureEditImpl>(source.get())->ApportionAttributesEx(nullptr, 100.0, nullptr),
+            S_OK);
   EXPECT_EQ(ValueText(source.get(), kCount), L"9");
   EXPECT_EQ(ValueText(source.get(), kName), L"default name");
   EXPECT_EQ(ValueText(source.get(), kLocked), L"3");
@@ -137,7 +144,8 @@ TEST_F(FeatureSplitTest, SharesThatCannotBeComputedOrStoredAreRefused) {
 
   // A table without feature-class answers writes nothing.
   table_->featureClass = false;
-  EXPECT_EQ(As<IFeatureEditImpl>(tiny.get())->ApportionAttributes(shape.get(), target.get()), S_FALSE);
+  EXPECT_EQ(As<IFeatureEditImpl>(tiny.get())->ApportionAttributes(shape.get(), target.get()),
+            S_FALSE);
 }
 
 namespace {
@@ -146,7 +154,8 @@ class FeatureSplitGeometryTest : public RowTest {
  protected:
   // A stored feature of a polyline or polygon class with a length (or area) field and COUNT split
   // by the geometry ratio; COUNT holds 7.
-  ComPtr<IFeature> NewSource(ovixGeometryType type, std::vector<WKSPoint> points, const CLSID& clsid) {
+  ComPtr<IFeature> NewSource(ovixGeometryType type, std::vector<WKSPoint> points,
+                             const CLSID& clsid) {
     table_ = NewClass(type);
     table_->answersSubtypes = true;
     table_->shapeFieldIndex = kShape;
@@ -155,12 +164,15 @@ class FeatureSplitGeometryTest : public RowTest {
     table_->splitPolicies = {{L"COUNT", ovixSPTGeometryRatio}};
     UnlockFields(table_.get());
     ComPtr<IFeature> source = NewStoredFeature(table_.get(), points, clsid);
-    EXPECT_EQ(As<IRowBufferImpl>(source.get())->SetValue(kStrictCode, Text(L"{00000000-0000-0000-0000-000000000000}")),
+    EXPECT_EQ(As<IRowBufferImpl>(source.get())
+                  ->SetValue(kStrictCode, Text(L"{00000000-0000-0000-0000-000000000000}")),
               S_OK);
     EXPECT_EQ(source->put_Value(kCount, Int(7)), S_OK);
     return source;
   }
-  static Feature* Own(IUnknown* feature) { return static_cast<Feature*>(As<IRowSetup>(feature).get()); }
+  static Feature* Own(IUnknown* feature) {
+    return static_cast<Feature*>(As<IRowSetup>(feature).get());
+  }
   static ComPtr<IPoint> Point(double x, double y) {
     ComPtr<IPoint> point = test_support::CreateObject<IPoint>(CLSID_Point);
     EXPECT_EQ(point->PutCoords(x, y), S_OK);
@@ -184,7 +196,8 @@ class FeatureSplitGeometryTest : public RowTest {
       double xmin = 0, xmax = 0;
       extent->get_XMin(&xmin);
       extent->get_XMax(&xmax);
-      out.push_back(std::to_wstring(static_cast<int>(xmin)) + L"-" + std::to_wstring(static_cast<int>(xmax)) + L" " +
+      out.push_back(std::to_wstring(static_cast<int>(xmin)) + L"-" +
+                    std::to_wstring(static_cast<int>(xmax)) + L" " +
                     ValueText(feature.get(), kCount));
     }
     return out;
@@ -197,7 +210,9 @@ TEST_F(FeatureSplitGeometryTest, APolylineSplitHalfwayGivesTwoHalves) {
   // Deleting the source: the first new feature takes the part after the point.
   ComPtr<IFeature> source = NewSource(ovixGeometryPolyline, {{0, 0}, {10, 0}}, CLSID_Polyline);
   ComPtr<ISet> pieces;
-  ASSERT_EQ(Own(source.get())->SplitPolyline(As<IGeometry>(Point(5, 0).get()).get(), true, pieces.put()), S_OK);
+  ASSERT_EQ(
+      Own(source.get())->SplitPolyline(As<IGeometry>(Point(5, 0).get()).get(), true, pieces.put()),
+      S_OK);
   EXPECT_EQ(Pieces(pieces.get()), (std::vector<std::wstring>{L"5-10 4", L"0-5 4"}));
   VARIANT_BOOL deleted = VARIANT_FALSE;
   EXPECT_EQ(As<IRowSetup>(source.get())->get_IsDeleted(&deleted), S_OK);
@@ -206,7 +221,9 @@ TEST_F(FeatureSplitGeometryTest, APolylineSplitHalfwayGivesTwoHalves) {
 
   // Keeping the source: it keeps the part before the point and its share.
   ComPtr<IFeature> kept = NewSource(ovixGeometryPolyline, {{0, 0}, {10, 0}}, CLSID_Polyline);
-  ASSERT_EQ(Own(kept.get())->SplitPolyline(As<IGeometry>(Point(5, 0).get()).get(), false, pieces.put()), S_OK);
+  ASSERT_EQ(
+      Own(kept.get())->SplitPolyline(As<IGeometry>(Point(5, 0).get()).get(), false, pieces.put()),
+      S_OK);
   EXPECT_EQ(Pieces(pieces.get()), (std::vector<std::wstring>{L"5-10 4"}));
   ComPtr<IFeature> keptFeature = kept;
   ComPtr<ISet> self = SetOf({keptFeature.get()});
@@ -228,8 +245,9 @@ TEST_F(FeatureSplitGeometryTest, ALinePieceWhoseZsAreNotSimpleIsRefused) {
   ASSERT_EQ(As<IZAware>(shape.get())->put_ZAware(VARIANT_TRUE), S_OK);
   TakeRecords();
   ComPtr<ISet> pieces;
-  EXPECT_EQ(As<IFeatureEdit>(source.get())->Split(As<IGeometry>(Point(5, 0).get()).get(), pieces.put()),
-            GDB_E_Z_NOT_SIMPLE);
+  EXPECT_EQ(
+      As<IFeatureEdit>(source.get())->Split(As<IGeometry>(Point(5, 0).get()).get(), pieces.put()),
+      GDB_E_Z_NOT_SIMPLE);
   EXPECT_FALSE(pieces);
   EXPECT_EQ(table_->stored.size(), 1u);  // the source alone: no piece was stored
   TakeRecords();
@@ -247,7 +265,9 @@ TEST_F(FeatureSplitGeometryTest, AMultiPartPolylineSplitsInsideItsPart) {
   ASSERT_EQ(parts->AddGeometry(path.get()), S_OK);
   ASSERT_EQ(source->putref_Shape(shape.get()), S_OK);
   ComPtr<ISet> pieces;
-  ASSERT_EQ(Own(source.get())->SplitPolyline(As<IGeometry>(Point(6, 0).get()).get(), true, pieces.put()), S_OK);
+  ASSERT_EQ(
+      Own(source.get())->SplitPolyline(As<IGeometry>(Point(6, 0).get()).get(), true, pieces.put()),
+      S_OK);
   // A: the first part and 4..6 (length 4); B: 6..10 (length 4): equal, so B comes first.
   EXPECT_EQ(Pieces(pieces.get()), (std::vector<std::wstring>{L"6-10 4", L"0-6 4"}));
 }
@@ -289,12 +309,14 @@ TEST_F(FeatureSplitGeometryTest, SplitsThatCannotBeMadeChangeNothing) {
   ComPtr<test_support::RecordingTable> areaTable = table_;
   ComPtr<IFeature> point = NewSource(ovixGeometryPoint, {}, CLSID_Point);
   const Case cases[] = {
-      {"a polyline split by a polyline", edit.get(), Polyline({{0, 1}, {1, 1}}), GDB_E_POLYLINE_SPLIT_NEEDS_POINT},
-      {"a polyline split at its end", edit.get(), As<IGeometry>(Point(10, 0).get()), GDB_E_POINT_DOES_NOT_SPLIT},
-      {"a polygon split by a point", As<IFeatureEdit>(area.get()).get(), As<IGeometry>(Point(1, 1).get()),
-       GDB_E_POLYGON_SPLIT_NEEDS_POLYLINE},
-      {"a polygon missed by the line", As<IFeatureEdit>(area.get()).get(), Polyline({{20, 0}, {30, 0}}),
-       GDB_E_CUT_GIVES_NO_PIECES},
+      {"a polyline split by a polyline", edit.get(), Polyline({{0, 1}, {1, 1}}),
+       GDB_E_POLYLINE_SPLIT_NEEDS_POINT},
+      {"a polyline split at its end", edit.get(), As<IGeometry>(Point(10, 0).get()),
+       GDB_E_POINT_DOES_NOT_SPLIT},
+      {"a polygon split by a point", As<IFeatureEdit>(area.get()).get(),
+       As<IGeometry>(Point(1, 1).get()), GDB_E_POLYGON_SPLIT_NEEDS_POLYLINE},
+      {"a polygon missed by the line", As<IFeatureEdit>(area.get()).get(),
+       Polyline({{20, 0}, {30, 0}}), GDB_E_CUT_GIVES_NO_PIECES},
       {"a point feature", As<IFeatureEdit>(point.get()).get(), As<IGeometry>(Point(1, 1).get()),
        GDB_E_CLASS_CANNOT_SPLIT},
   };
@@ -319,7 +341,8 @@ TEST_F(FeatureSplitGeometryTest, RelationshipsMoveFromTheSplitFeatureToItsLarges
   for (bool deleteSource : {true, false}) {
     SCOPED_TRACE(deleteSource ? "Split" : "SplitWithUpdate");
     ComPtr<IFeature> source = NewSource(ovixGeometryPolygon, SquareRing(0, 0, 10), CLSID_Polygon);
-    ComPtr<test_support::RecordingTable> owners = test_support::RecordingTable::Create(NewFields().get(), L"owners");
+    ComPtr<test_support::RecordingTable> owners =
+        test_support::RecordingTable::Create(NewFields().get(), L"owners");
     owners->objectClassID = 2;
     ComPtr<IObject> owner = As<IObject>(owners->NewRow(CLSID_Object).get());
     IObjectClass* own = static_cast<IFeatureClass*>(table_.get());
@@ -331,8 +354,9 @@ TEST_F(FeatureSplitGeometryTest, RelationshipsMoveFromTheSplitFeatureToItsLarges
     ComPtr<ISet> pieces;
     ComPtr<IGeometry> cutter = Polyline({{4, -1}, {4, 11}});
     ComPtr<IFeatureEdit> edit = As<IFeatureEdit>(source.get());
-    ASSERT_EQ(deleteSource ? edit->Split(cutter.get(), pieces.put())
-                           : As<IFeatureEdit2>(source.get())->SplitWithUpdate(cutter.get(), pieces.put()),
+    ASSERT_EQ(deleteSource
+                  ? edit->Split(cutter.get(), pieces.put())
+                  : As<IFeatureEdit2>(source.get())->SplitWithUpdate(cutter.get(), pieces.put()),
               S_OK);
     // The largest piece, from 4 to 10, whichever feature holds it.
     ComPtr<IFeature> largest;
@@ -345,12 +369,14 @@ TEST_F(FeatureSplitGeometryTest, RelationshipsMoveFromTheSplitFeatureToItsLarges
     }
     if (!deleteSource) all.push_back(source.get());
     for (IUnknown* member : all) {
-      if (Pieces(SetOf({member}).get()).front().rfind(L"4-10", 0) == 0) largest = As<IFeature>(member);
+      if (Pieces(SetOf({member}).get()).front().rfind(L"4-10", 0) == 0)
+        largest = As<IFeature>(member);
     }
     ASSERT_TRUE(largest);
     LONG largestOid = -1;
     ASSERT_EQ(largest->get_OID(&largestOid), S_OK);
-    EXPECT_EQ(relationshipClass.Listed(), (std::vector<std::string>{std::to_string(largestOid) + "->1"}));
+    EXPECT_EQ(relationshipClass.Listed(),
+              (std::vector<std::string>{std::to_string(largestOid) + "->1"}));
     EXPECT_EQ(relationshipClass.deleted, (std::vector<std::string>{"1"}));
     table_->relationshipClasses.clear();
   }
@@ -365,7 +391,8 @@ TEST_F(FeatureSplitGeometryTest, ASplitThatCannotBeMadeLeavesTheRelationshipsInP
   table_->relationshipClasses = {&relationshipClass};
   ComPtr<ISet> pieces;
   // A line that misses the polygon, and a point where a line is needed.
-  for (ComPtr<IGeometry> splitter : {Polyline({{20, 0}, {30, 0}}), As<IGeometry>(Point(1, 1).get())}) {
+  for (ComPtr<IGeometry> splitter :
+       {Polyline({{20, 0}, {30, 0}}), As<IGeometry>(Point(1, 1).get())}) {
     EXPECT_NE(As<IFeatureEdit>(source.get())->Split(splitter.get(), pieces.put()), S_OK);
     TakeRecords();
   }

@@ -97,8 +97,8 @@ TEST_F(FIDSetTest, SetAlgebraWithPartnersOfEveryKindAndOrder) {
       {"difference", &IFIDSetOperator::Difference, {1}},
       {"symmetric difference", &IFIDSetOperator::SymmetricDifference, {1, 4}},
   };
-  // The same partner {2, 3, 4} as a FIDSet, as a record-number set, and as a foreign set that yields
-  // its IDs backwards and repeated.
+  // The same partner {2, 3, 4} as a FIDSet, as a record-number set, and as a foreign set that
+  // yields its IDs backwards and repeated.
   ComPtr<IFIDSet> partners[] = {NewFIDSet({2, 3, 4}), nullptr, ListedIdSet::Make({4, 3, 2, 4})};
   partners[1] = QueryAs<IFIDSet>(NewRecordNumberSet(0, 10, {2, 3, 4}).get());
   ComPtr<IFIDSet> self = NewFIDSet({1, 2, 3});
@@ -182,7 +182,9 @@ TEST_F(FIDSetTest, CloneAssignAndComparison) {
   // Assign replaces the members, also from a record-number set; assigning a set to itself keeps
   // them.
   ComPtr<IFIDSet> collected = NewFIDSet({100});
-  ASSERT_EQ(QueryAs<IClone>(collected.get())->Assign(QueryAs<IClone>(NewFIDSet({8, 6}).get()).get()), S_OK);
+  ASSERT_EQ(
+      QueryAs<IClone>(collected.get())->Assign(QueryAs<IClone>(NewFIDSet({8, 6}).get()).get()),
+      S_OK);
   EXPECT_EQ(IdsOf(collected.get()), (Ids{6, 8}));
   ComPtr<IRecordNumberSet> numbers = NewRecordNumberSet(0, 5, {1});
   EXPECT_EQ(original->Assign(QueryAs<IClone>(numbers.get()).get()), S_OK);

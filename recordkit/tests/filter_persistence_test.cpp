@@ -19,14 +19,16 @@ namespace {
 
 SHORT VersionWord(const std::string& bytes, size_t offset = 0) {
   SHORT version = 0;
-  if (bytes.size() >= offset + sizeof version) std::memcpy(&version, bytes.data() + offset, sizeof version);
+  if (bytes.size() >= offset + sizeof version)
+    std::memcpy(&version, bytes.data() + offset, sizeof version);
   return version;
 }
 
 std::wstring Clause(IUnknown* filter, bool prefix) {
   BString text;
   ComPtr<IQueryFilterDefinition2> definition = QueryAs<IQueryFilterDefinition2>(filter);
-  EXPECT_EQ(prefix ? definition->get_PrefixClause(&text) : definition->get_PostfixClause(&text), S_OK);
+  EXPECT_EQ(prefix ? definition->get_PrefixClause(&text) : definition->get_PostfixClause(&text),
+            S_OK);
   return FilterTest::Text(text);
 }
 
@@ -57,17 +59,25 @@ bool Contains(const std::string& text, const char* element) {
   return text.find(std::string("<") + element) != std::string::npos;
 }
 
-constexpr const char* kQueryElements[] = {"SubFields", "WhereClause", "SpatialReferenceFieldName",
-                                          "OutputSpatialReference", "Resolution", "FIDSet",
-                                          "PostfixClause", "FilterDefs", "PrefixClause"};
-constexpr const char* kSpatialElements[] = {"SearchOrder", "SpatialRel", "SpatialRelDescription",
-                                            "FilterGeometry", "GeometryFieldName", "FilterOwnsGeometry"};
+constexpr const char* kQueryElements[] = {"SubFields",
+                                          "WhereClause",
+                                          "SpatialReferenceFieldName",
+                                          "OutputSpatialReference",
+                                          "Resolution",
+                                          "FIDSet",
+                                          "PostfixClause",
+                                          "FilterDefs",
+                                          "PrefixClause"};
+constexpr const char* kSpatialElements[] = {"SearchOrder",           "SpatialRel",
+                                            "SpatialRelDescription", "FilterGeometry",
+                                            "GeometryFieldName",     "FilterOwnsGeometry"};
 
 class FilterPersistenceTest : public FilterTest {
  protected:
   // A filter with every part set; `tag` tells filters apart; `withReference` false leaves the
   // output reference out.
-  ComPtr<IQueryFilter> FullFilter(const wchar_t* tag, REFCLSID clsid = CLSID_QueryFilter, bool withReference = true) {
+  ComPtr<IQueryFilter> FullFilter(const wchar_t* tag, REFCLSID clsid = CLSID_QueryFilter,
+                                  bool withReference = true) {
     ComPtr<IQueryFilter> filter = New<IQueryFilter>(clsid);
     std::wstring t(tag);
     EXPECT_EQ(filter->put_SubFields(BString((L"OBJECTID, " + t).c_str())), S_OK);
@@ -75,7 +85,8 @@ class FilterPersistenceTest : public FilterTest {
     ComPtr<ISpatialReference> reference = withReference ? NewSpatialReference(4326) : nullptr;
     EXPECT_EQ(filter->putref_OutputSpatialReference(BString(L"Shape"), reference.get()), S_OK);
     EXPECT_EQ(QueryAs<IQueryFilter2>(filter.get())->put_SpatialResolution(0.125), S_OK);
-    EXPECT_EQ(QueryAs<IQueryFilterFIDSet>(filter.get())->putref_FIDSet(NewIdSet({2, 40}).get()), S_OK);
+    EXPECT_EQ(QueryAs<IQueryFilterFIDSet>(filter.get())->putref_FIDSet(NewIdSet({2, 40}).get()),
+              S_OK);
     ComPtr<IQueryFilterDefinition2> definition = QueryAs<IQueryFilterDefinition2>(filter.get());
     EXPECT_EQ(definition->put_PrefixClause(BString((L"prefix " + t).c_str())), S_OK);
     EXPECT_EQ(definition->put_PostfixClause(BString((L"postfix " + t).c_str())), S_OK);
@@ -98,7 +109,8 @@ class FilterPersistenceTest : public FilterTest {
 
   // The stream of a query filter of version 2: the version 1 form of `filter`, its postfix clause
   // and the definitions as a count and that many objects.
-  std::string VersionTwoStream(IUnknown* filter, const std::vector<std::wstring>& fields, LONG count) {
+  std::string VersionTwoStream(IUnknown* filter, const std::vector<std::wstring>& fields,
+                               LONG count) {
     std::string bytes = Saved(filter, ovixTarvolaVersion1);
     SHORT two = 2;
     std::memcpy(bytes.data(), &two, sizeof two);
@@ -128,9 +140,10 @@ TEST_F(FilterPersistenceTest, StreamFormFollowsTheDocumentRelease) {
     bool postfixAndDefinitions;
     bool prefix;
   };
-  for (const Case& c : {Case{ovixTarvolaVersion0, 1, false, false}, Case{ovixTarvolaVersion1, 1, false, false},
-                        Case{ovixTarvolaVersion2, 3, true, false}, Case{ovixTarvolaVersion3, 3, true, false},
-                        Case{ovixTarvolaVersion4, 4, true, true}}) {
+  for (const Case& c :
+       {Case{ovixTarvolaVersion0, 1, false, false}, Case{ovixTarvolaVersion1, 1, false, false},
+        Case{ovixTarvolaVersion2, 3, true, false}, Case{ovixTarvolaVersion3, 3, true, false},
+        Case{ovixTarvolaVersion4, 4, true, true}}) {
     SCOPED_TRACE(c.release);
     ComPtr<IQueryFilter> source = FullFilter(L"W");
     // ID sets have no form in release 0 documents.
@@ -152,7 +165,8 @@ TEST_F(FilterPersistenceTest, StreamFormFollowsTheDocumentRelease) {
     EXPECT_EQ(Equal(set.get(), NewIdSet({2, 40}).get()), idSet);
     EXPECT_EQ(static_cast<bool>(set), idSet);
     EXPECT_EQ(Clause(reader.get(), false), c.postfixAndDefinitions ? L"postfix W" : L"postfix R");
-    EXPECT_EQ(DefinitionFields(reader.get()), std::vector<std::wstring>{c.postfixAndDefinitions ? L"W" : L"R"});
+    EXPECT_EQ(DefinitionFields(reader.get()),
+              std::vector<std::wstring>{c.postfixAndDefinitions ? L"W" : L"R"});
     EXPECT_EQ(Clause(reader.get(), true), c.prefix ? L"prefix W" : L"prefix R");
     EXPECT_EQ(Equal(reader.get(), source.get()), c.prefix);
 
@@ -174,7 +188,8 @@ TEST_F(FilterPersistenceTest, VersionTwoDefinitionsReplaceTheReadersList) {
 
   // A count that the stream cannot hold is refused before anything is made for it.
   ComPtr<IQueryFilter> damaged = NewQueryFilter();
-  EXPECT_TRUE(FAILED(LoadInto(damaged.get(), VersionTwoStream(FullFilter(L"W").get(), {L"A"}, 0x7FFFFFFF))));
+  EXPECT_TRUE(FAILED(
+      LoadInto(damaged.get(), VersionTwoStream(FullFilter(L"W").get(), {L"A"}, 0x7FFFFFFF))));
 }
 
 TEST_F(FilterPersistenceTest, VersionsOutsideTheKnownOnesAreRefused) {
@@ -182,8 +197,9 @@ TEST_F(FilterPersistenceTest, VersionsOutsideTheKnownOnesAreRefused) {
     const CLSID* clsid;
     SHORT version;
   };
-  for (const Case& c : {Case{&CLSID_QueryFilter, 0}, Case{&CLSID_QueryFilter, -1}, Case{&CLSID_QueryFilter, 5},
-                        Case{&CLSID_SpatialFilter, 0}, Case{&CLSID_SpatialFilter, 2}}) {
+  for (const Case& c :
+       {Case{&CLSID_QueryFilter, 0}, Case{&CLSID_QueryFilter, -1}, Case{&CLSID_QueryFilter, 5},
+        Case{&CLSID_SpatialFilter, 0}, Case{&CLSID_SpatialFilter, 2}}) {
     SCOPED_TRACE(c.version);
     ComPtr<IQueryFilter> filter = FullFilter(L"K", *c.clsid);
     std::string bytes = Saved(filter.get());
@@ -232,7 +248,8 @@ TEST_F(FilterPersistenceTest, SpatialFilterCarriesItsQueryPartInEveryRelease) {
   EXPECT_EQ(VersionWord(old, 2), 1);
   ComPtr<ISpatialFilter> oldReader = NewSpatialFilter();
   EXPECT_EQ(LoadInto(oldReader.get(), old), S_OK);
-  ASSERT_EQ(QueryAs<IQueryFilterFIDSet>(source.get())->putref_FIDSet(NewIdSet({2, 40}).get()), S_OK);
+  ASSERT_EQ(QueryAs<IQueryFilterFIDSet>(source.get())->putref_FIDSet(NewIdSet({2, 40}).get()),
+            S_OK);
 
   std::string bytes = Saved(source.get());
   EXPECT_EQ(VersionWord(bytes, 2), 4);
@@ -261,8 +278,8 @@ TEST_F(FilterPersistenceTest, XmlElementsFollowTheDocumentNamespace) {
     const wchar_t* ns;
     size_t queryElements;
   };
-  for (const Case& c : {Case{c_xml_ns_ovix_90, 6}, Case{c_xml_ns_ovix_92, 8}, Case{c_xml_ns_ovix_93, 8},
-                        Case{c_xml_ns_ovix, 9}}) {
+  for (const Case& c : {Case{c_xml_ns_ovix_90, 6}, Case{c_xml_ns_ovix_92, 8},
+                        Case{c_xml_ns_ovix_93, 8}, Case{c_xml_ns_ovix, 9}}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.ns)));
     std::string query = WriteXml(FullFilter(L"X").get(), c.ns);
     for (size_t i = 0; i < std::size(kQueryElements); ++i) {
@@ -318,7 +335,8 @@ TEST_F(FilterPersistenceTest, XmlElementsThatAreAbsentChangeNothing) {
   size_t close = text.find("</QueryFilter>");
   ASSERT_NE(open, std::string::npos);
   ASSERT_NE(close, std::string::npos);
-  std::string onlyWhere = text.substr(0, open) + "<WhereClause>B = 2</WhereClause>" + text.substr(close);
+  std::string onlyWhere =
+      text.substr(0, open) + "<WhereClause>B = 2</WhereClause>" + text.substr(close);
   ComPtr<IUnknown> read;
   ASSERT_EQ(ReadXml(onlyWhere, &read), S_OK);
   ComPtr<IQueryFilter> expected = NewQueryFilter();

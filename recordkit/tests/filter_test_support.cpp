@@ -36,7 +36,8 @@ ComPtr<IGeometry> FilterTest::NewPoint(double x, double y) {
 ComPtr<IGeometry> FilterTest::NewMultiPatch() { return New<IGeometry>(CLSID_MultiPatch); }
 
 ComPtr<ISpatialReference> FilterTest::NewSpatialReference(LONG code) {
-  ComPtr<ISpatialReferenceFactory> factory = New<ISpatialReferenceFactory>(CLSID_SpatialReferenceEnvironment);
+  ComPtr<ISpatialReferenceFactory> factory =
+      New<ISpatialReferenceFactory>(CLSID_SpatialReferenceEnvironment);
   ComPtr<IGeographicCoordinateSystem> system;
   EXPECT_EQ(factory->CreateGeographicCoordinateSystem(code, system.put()), S_OK);
   return QueryAs<ISpatialReference>(system.get());

@@ -28,11 +28,14 @@ class FilterTest : public ::testing::Test {
   template <class I>
   static ComPtr<I> New(REFCLSID clsid) {
     ComPtr<I> object;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IidOf<I>(), object.put_void()), S_OK);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IidOf<I>(), object.put_void()),
+              S_OK);
     return object;
   }
   static ComPtr<IQueryFilter> NewQueryFilter() { return New<IQueryFilter>(CLSID_QueryFilter); }
-  static ComPtr<ISpatialFilter> NewSpatialFilter() { return New<ISpatialFilter>(CLSID_SpatialFilter); }
+  static ComPtr<ISpatialFilter> NewSpatialFilter() {
+    return New<ISpatialFilter>(CLSID_SpatialFilter);
+  }
 
   // A point at (x, y); a multipatch, which offers no relational operator.
   static ComPtr<IGeometry> NewPoint(double x, double y);
@@ -43,7 +46,8 @@ class FilterTest : public ::testing::Test {
   static ComPtr<IXMLFilterDef> NewXmlFilterDef(const wchar_t* field, const wchar_t* expression);
 
   // The object's stream form written for a document release.
-  static std::string Saved(IUnknown* object, ovixTarvolaVersion release = ovixTarvolaVersionCurrent);
+  static std::string Saved(IUnknown* object,
+                           ovixTarvolaVersion release = ovixTarvolaVersionCurrent);
   // Loads bytes into the object; Load's answer.
   static HRESULT LoadInto(IUnknown* object, const std::string& bytes);
   // The object as an XML document in a namespace (the newest one for null).
@@ -53,7 +57,9 @@ class FilterTest : public ::testing::Test {
 
   // The answer of IClone::IsEqual between two objects.
   static bool Equal(IUnknown* a, IUnknown* b);
-  static std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : L"<null>"; }
+  static std::wstring Text(BSTR text) {
+    return text ? std::wstring(text, SysStringLen(text)) : L"<null>";
+  }
 
  protected:
   void SetUp() override;

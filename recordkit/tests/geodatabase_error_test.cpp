@@ -22,8 +22,8 @@ class GeoDatabaseErrorTest : public ::testing::Test {
   void TearDown() override { error_ = nullptr; }
 
   HRESULT Add(const wchar_t* source, const wchar_t* description, DWORD lookupId = 0) {
-    return error_->AddGeoDatabaseErrorRecord(E_FAIL, MakeUid(IID_IFieldArray).get(), BString(source),
-                                             BString(description), lookupId);
+    return error_->AddGeoDatabaseErrorRecord(E_FAIL, MakeUid(IID_IFieldArray).get(),
+                                             BString(source), BString(description), lookupId);
   }
   std::wstring Description(LONG index, HRESULT* hr) {
     BString text;
@@ -89,9 +89,10 @@ TEST_F(GeoDatabaseErrorTest, RecordsCarryTheirTextsAsTwoParameters) {
   EXPECT_EQ(basic.dwMinor, 0u);
   EXPECT_EQ(basic.dispid, 0);
 
-  ASSERT_EQ(error_->AddOtherErrorRecord(E_FAIL, MakeUid(CLSID_FieldArray).get(), MakeUid(IID_IRecordArray).get(),
-                                        BString(L"S"), BString(L"D"), 0),
-            S_OK);
+  ASSERT_EQ(
+      error_->AddOtherErrorRecord(E_FAIL, MakeUid(CLSID_FieldArray).get(),
+                                  MakeUid(IID_IRecordArray).get(), BString(L"S"), BString(L"D"), 0),
+      S_OK);
   ASSERT_EQ(records->GetBasicErrorInfo(1, &basic), S_OK);
   EXPECT_EQ(basic.clsid, CLSID_FieldArray);
   EXPECT_EQ(basic.iid, IID_IRecordArray);
@@ -135,12 +136,13 @@ TEST(GeoDatabaseELSTest, ParametersMustBeTwoTexts) {
     bool outputs;
     HRESULT expected;
   };
-  const Case cases[] = {{&good, true, S_OK},      {nullptr, true, bad},    {&one, true, bad},
-                        {&integer, true, bad},    {&noArray, true, bad},   {nullptr, false, E_POINTER}};
+  const Case cases[] = {{&good, true, S_OK},   {nullptr, true, bad},  {&one, true, bad},
+                        {&integer, true, bad}, {&noArray, true, bad}, {nullptr, false, E_POINTER}};
   for (const Case& c : cases) {
     BString gotSource, gotDescription;
-    HRESULT hr = c.outputs ? lookup->GetErrorDescription(E_FAIL, 0, c.params, 0, &gotSource, &gotDescription)
-                           : lookup->GetErrorDescription(E_FAIL, 0, c.params, 0, nullptr, &gotDescription);
+    HRESULT hr =
+        c.outputs ? lookup->GetErrorDescription(E_FAIL, 0, c.params, 0, &gotSource, &gotDescription)
+                  : lookup->GetErrorDescription(E_FAIL, 0, c.params, 0, nullptr, &gotDescription);
     EXPECT_EQ(hr, c.expected);
     if (hr == S_OK) {
       EXPECT_STREQ(gotSource.get(), L"source");

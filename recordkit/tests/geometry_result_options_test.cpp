@@ -21,8 +21,10 @@ struct Values {
   VARIANT_BOOL generalize;
   double offset;
   bool operator==(const Values& other) const {
-    return densify == other.densify && std::memcmp(&segmentLength, &other.segmentLength, sizeof(double)) == 0 &&
-           std::memcmp(&deviation, &other.deviation, sizeof(double)) == 0 && generalize == other.generalize &&
+    return densify == other.densify &&
+           std::memcmp(&segmentLength, &other.segmentLength, sizeof(double)) == 0 &&
+           std::memcmp(&deviation, &other.deviation, sizeof(double)) == 0 &&
+           generalize == other.generalize &&
            std::memcmp(&offset, &other.offset, sizeof(double)) == 0;
   }
 };
@@ -49,7 +51,9 @@ void Write(IGeometryResultOptions* options, const Values& v) {
 
 class GeometryResultOptionsTest : public FilterTest {
  protected:
-  ComPtr<IGeometryResultOptions> NewOptions() { return New<IGeometryResultOptions>(CLSID_GeometryResultOptions); }
+  ComPtr<IGeometryResultOptions> NewOptions() {
+    return New<IGeometryResultOptions>(CLSID_GeometryResultOptions);
+  }
   // Values no default has, kept as given: a non-zero flag that is not VARIANT_TRUE, negatives.
   const Values odd_{1, 12.5, -0.0, VARIANT_TRUE, -5.0};
 };
@@ -123,7 +127,8 @@ TEST_F(GeometryResultOptionsTest, XmlAlwaysWritesAllFiveAndReadsFromTheInitialVa
   size_t close = text.find("</", after);
   ASSERT_NE(close, std::string::npos);
   close = text.find('>', close) + 1;
-  std::string onlyGeneralize = text.substr(0, open) + text.substr(keep, after - keep) + text.substr(close);
+  std::string onlyGeneralize =
+      text.substr(0, open) + text.substr(keep, after - keep) + text.substr(close);
   ComPtr<IXMLSerialize> target = QueryAs<IXMLSerialize>(NewOptions().get());
   Write(QueryAs<IGeometryResultOptions>(target.get()).get(), odd_);
   ASSERT_EQ(ReadXml(onlyGeneralize, &read), S_OK);
@@ -132,10 +137,12 @@ TEST_F(GeometryResultOptionsTest, XmlAlwaysWritesAllFiveAndReadsFromTheInitialVa
 }
 
 TEST_F(GeometryResultOptionsTest, OnlyLaterReleasesCanHoldIt) {
-  ComPtr<IDocumentVersionSupportGEN> versions = QueryAs<IDocumentVersionSupportGEN>(NewOptions().get());
+  ComPtr<IDocumentVersionSupportGEN> versions =
+      QueryAs<IDocumentVersionSupportGEN>(NewOptions().get());
   for (int32_t release : {-1, 0, 1, 2, 3, 4}) {
     VARIANT_BOOL supported = VARIANT_TRUE;
-    EXPECT_EQ(versions->IsSupportedAtVersion(static_cast<ovixTarvolaVersion>(release), &supported), S_OK);
+    EXPECT_EQ(versions->IsSupportedAtVersion(static_cast<ovixTarvolaVersion>(release), &supported),
+              S_OK);
     EXPECT_EQ(supported, release > 2 ? VARIANT_TRUE : VARIANT_FALSE) << release;
   }
   VARIANT substitute;

@@ -11,7 +11,8 @@ namespace {
 // Walks a vector with a position of its own.
 class ListedEnum final : public test_support::DoubleUnknown<IEnumIDs> {
  public:
-  explicit ListedEnum(ComPtr<IFIDSet> owner, const std::vector<LONG>* ids) : owner_(std::move(owner)), ids_(ids) {}
+  explicit ListedEnum(ComPtr<IFIDSet> owner, const std::vector<LONG>* ids)
+      : owner_(std::move(owner)), ids_(ids) {}
   HRESULT Next(LONG* id) override {
     if (!id) return E_POINTER;
     *id = -1;
@@ -54,7 +55,8 @@ ComPtr<IFIDSet> IdSetTest::NewFIDSet(const std::vector<LONG>& ids) {
   return set;
 }
 
-ComPtr<IRecordNumberSet> IdSetTest::NewRecordNumberSet(LONG minimum, LONG maximum, const std::vector<LONG>& members) {
+ComPtr<IRecordNumberSet> IdSetTest::NewRecordNumberSet(LONG minimum, LONG maximum,
+                                                       const std::vector<LONG>& members) {
   ComPtr<IRecordNumberSet> set = Create<IRecordNumberSet>(CLSID_RecordNumberSet);
   EXPECT_TRUE(set);
   EXPECT_EQ(set->SetBounds(minimum, maximum), S_OK);

@@ -26,12 +26,15 @@ class IdSetTest : public ::testing::Test {
 
   static ComPtr<IFIDSet> NewFIDSet(const std::vector<LONG>& ids);
   // A record-number set with bounds and members.
-  static ComPtr<IRecordNumberSet> NewRecordNumberSet(LONG minimum, LONG maximum, const std::vector<LONG>& members);
+  static ComPtr<IRecordNumberSet> NewRecordNumberSet(LONG minimum, LONG maximum,
+                                                     const std::vector<LONG>& members);
   // The members through a fresh enumerator, so the set's own position does not move.
   static std::vector<LONG> IdsOf(IUnknown* set);
 
   static std::string Contents(IStream* stream) { return test_support::StreamContents(stream); }
-  static ComPtr<IStream> StreamOf(const std::string& bytes) { return test_support::StreamOf(bytes); }
+  static ComPtr<IStream> StreamOf(const std::string& bytes) {
+    return test_support::StreamOf(bytes);
+  }
 
  private:
   std::unique_ptr<RegisteredRecordkit> recordkit_;
@@ -56,7 +59,9 @@ class ListedIdSet final : public test_support::DoubleUnknown<IFIDSet2> {
  private:
   explicit ListedIdSet(std::vector<LONG> ids) : ids_(std::move(ids)) {}
   ~ListedIdSet() override = default;
-  void* Offered(REFIID riid) override { return test_support::InterfaceOf<IFIDSet2, IFIDSet>(this, riid); }
+  void* Offered(REFIID riid) override {
+    return test_support::InterfaceOf<IFIDSet2, IFIDSet>(this, riid);
+  }
   std::vector<LONG> ids_;
   size_t position_ = 0;
 };

@@ -101,7 +101,8 @@ TEST(IndexedFIDSetsTest, EnumerationOrderAndReplacement) {
     order.push_back(classId);
   }
   // -1 is 4,294,967,295 unsigned: bucket 0, after 17.
-  EXPECT_EQ(order, (std::vector<LONG>{17, -1, 1, 18, 2, 19, 3, 20, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+  EXPECT_EQ(order, (std::vector<LONG>{17, -1, 1, 18, 2,  19, 3,  20, 4,  5, 6,
+                                      7,  8,  9, 10, 11, 12, 13, 14, 15, 16}));
   EXPECT_EQ(classId, 0);
   EXPECT_FALSE(set);
 
@@ -122,7 +123,8 @@ TEST(IndexedFIDSetsTest, EnumerationOrderAndReplacement) {
 TEST(IndexedIDMappingTest, MappingAnswersAndOrder) {
   ComPtr<IIndexedIDMapping> mapping = Make<IndexedIDMapping, IIndexedIDMapping>();
   // 76 and -1 share bucket 76 (4,294,967,295 modulo 83), 1 and 84 bucket 1.
-  for (auto [id, mapped] : Pairs{{-1, 10}, {76, 20}, {84, 30}, {1, 40}}) EXPECT_EQ(mapping->Add(id, mapped), S_OK);
+  for (auto [id, mapped] : Pairs{{-1, 10}, {76, 20}, {84, 30}, {1, 40}})
+    EXPECT_EQ(mapping->Add(id, mapped), S_OK);
   EXPECT_EQ(mapping->Add(84, 31), E_FAIL);
   LONG mapped = 0;
   EXPECT_EQ(mapping->Find(84, &mapped), S_OK);

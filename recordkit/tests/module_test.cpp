@@ -22,7 +22,9 @@ using test_support::ClassesValue;
 // recordkit loaded directly, for its entry points.
 class LoadedRecordkit {
  public:
-  LoadedRecordkit() : module_(LoadLibraryW(test_support::Widen(test_support::LibraryPath("ovix_recordkit")).c_str())) {}
+  LoadedRecordkit()
+      : module_(LoadLibraryW(
+            test_support::Widen(test_support::LibraryPath("ovix_recordkit")).c_str())) {}
   ~LoadedRecordkit() {
     if (module_) FreeLibrary(module_);
   }
@@ -84,7 +86,8 @@ TEST(RecordkitModuleTest, RegistrationFilesProgIdsCategoriesAndTheLookupService)
       {&CLSID_FieldArray, &CATID_GeoObjects, false},
   };
   for (const Category& c : categories) {
-    EXPECT_EQ(ClassesKeyExists(L"CLSID\\" + BracedId(*c.clsid) + L"\\Implemented Categories\\" + BracedId(*c.catid)),
+    EXPECT_EQ(ClassesKeyExists(L"CLSID\\" + BracedId(*c.clsid) + L"\\Implemented Categories\\" +
+                               BracedId(*c.catid)),
               c.expected)
         << test_support::Narrow(BracedId(*c.clsid));
   }
@@ -99,8 +102,10 @@ TEST(RecordkitModuleTest, RegistrationFilesProgIdsCategoriesAndTheLookupService)
   // Unregistration takes the classes away and leaves the lookup service filed.
   ASSERT_EQ(test_support::CallLibraryEntry("ovix_recordkit", "ovixDllUnregisterServer"), S_OK);
   for (const TableClass& entry : kTableClasses) {
-    EXPECT_FALSE(ClassesKeyExists(std::wstring(L"strataForm.") + entry.name)) << test_support::Narrow(entry.name);
-    EXPECT_FALSE(ClassesKeyExists(L"CLSID\\" + BracedId(*entry.clsid))) << test_support::Narrow(entry.name);
+    EXPECT_FALSE(ClassesKeyExists(std::wstring(L"strataForm.") + entry.name))
+        << test_support::Narrow(entry.name);
+    EXPECT_FALSE(ClassesKeyExists(L"CLSID\\" + BracedId(*entry.clsid)))
+        << test_support::Narrow(entry.name);
   }
   EXPECT_TRUE(ClassesKeyExists(L"CLSID\\" + BracedId(CLSID_GeoDatabase) + L"\\ExtendedErrors"));
 }
@@ -121,8 +126,8 @@ TEST(RecordkitModuleTest, EveryClassOfTheTableIsMadeByItsFactory) {
     // them, which name themselves only when persisted); every other class tells its own.
     bool untold = false;
     for (const GUID* keeps : {&CLSID_FieldArray, &CLSID_RecordArray, &CLSID_AttachmentInfoArray,
-                              &CLSID_AttachmentDataArray, &CLSID_GeoDatabaseError, &CLSID_SQLDictionary,
-                              &CLSID_TableName, &CLSID_ObjectClassName}) {
+                              &CLSID_AttachmentDataArray, &CLSID_GeoDatabaseError,
+                              &CLSID_SQLDictionary, &CLSID_TableName, &CLSID_ObjectClassName}) {
       untold = untold || keeps == entry.clsid;
     }
     CLSID reported = GUID_NULL;
@@ -135,7 +140,8 @@ TEST(RecordkitModuleTest, EveryClassOfTheTableIsMadeByItsFactory) {
   EXPECT_EQ(get(CLSID_GeoDatabase, IID_IClassFactory, &factory), CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(factory, nullptr);
   // Two records, two factories, one class.
-  EXPECT_NE(recordkit.Factory(CLSID_TableName).get(), recordkit.Factory(CLSID_ObjectClassName).get());
+  EXPECT_NE(recordkit.Factory(CLSID_TableName).get(),
+            recordkit.Factory(CLSID_ObjectClassName).get());
 }
 
 TEST(RecordkitModuleTest, AggregationIsAnsweredPerKindOfFactory) {
@@ -145,15 +151,19 @@ TEST(RecordkitModuleTest, AggregationIsAnsweredPerKindOfFactory) {
   Outer outer;
   for (const TableClass& entry : kTableClasses) {
     SCOPED_TRACE(test_support::Narrow(entry.name));
-    bool rowFactory = entry.clsid == &CLSID_Feature || entry.clsid == &CLSID_Object || entry.clsid == &CLSID_Row;
-    bool singleton = entry.clsid == &CLSID_FdoErrorManager || entry.clsid == &CLSID_MetadataSynchronizer;
+    bool rowFactory =
+        entry.clsid == &CLSID_Feature || entry.clsid == &CLSID_Object || entry.clsid == &CLSID_Row;
+    bool singleton =
+        entry.clsid == &CLSID_FdoErrorManager || entry.clsid == &CLSID_MetadataSynchronizer;
     ComPtr<IClassFactory> factory = recordkit.Factory(*entry.clsid);
     ASSERT_TRUE(factory);
     void* refused = reinterpret_cast<void*>(1);
-    EXPECT_EQ(factory->CreateInstance(&outer, IID_IClassID, &refused), rowFactory ? E_INVALIDARG : CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(factory->CreateInstance(&outer, IID_IClassID, &refused),
+              rowFactory ? E_INVALIDARG : CLASS_E_NOAGGREGATION);
     EXPECT_EQ(refused, nullptr);
     ComPtr<IUnknown> inner;
-    EXPECT_EQ(factory->CreateInstance(&outer, IID_IUnknown, inner.put_void()), singleton ? CLASS_E_NOAGGREGATION : S_OK);
+    EXPECT_EQ(factory->CreateInstance(&outer, IID_IUnknown, inner.put_void()),
+              singleton ? CLASS_E_NOAGGREGATION : S_OK);
     EXPECT_EQ(!inner, singleton);
   }
 }

@@ -86,13 +86,18 @@ class QueryFilterTest : public FilterTest {
     ComPtr<IQueryFilter> filter = NewQueryFilter();
     EXPECT_EQ(filter->put_SubFields(BString(L"OBJECTID, Name")), S_OK);
     EXPECT_EQ(filter->put_WhereClause(BString(L"Name = 'a'")), S_OK);
-    EXPECT_EQ(filter->putref_OutputSpatialReference(BString(L"Shape"), NewSpatialReference(4326).get()), S_OK);
+    EXPECT_EQ(
+        filter->putref_OutputSpatialReference(BString(L"Shape"), NewSpatialReference(4326).get()),
+        S_OK);
     EXPECT_EQ(QueryAs<IQueryFilter2>(filter.get())->put_SpatialResolution(2.5), S_OK);
-    EXPECT_EQ(QueryAs<IQueryFilterFIDSet>(filter.get())->putref_FIDSet(NewIdSet({1, 7}).get()), S_OK);
+    EXPECT_EQ(QueryAs<IQueryFilterFIDSet>(filter.get())->putref_FIDSet(NewIdSet({1, 7}).get()),
+              S_OK);
     ComPtr<IQueryFilterDefinition2> definition = QueryAs<IQueryFilterDefinition2>(filter.get());
     EXPECT_EQ(definition->put_PrefixClause(BString(L"DISTINCT")), S_OK);
     EXPECT_EQ(definition->put_PostfixClause(BString(L"ORDER BY Name")), S_OK);
-    EXPECT_EQ(DefsOf(filter.get())->Add(QueryAs<IFilterDef>(NewXmlFilterDef(L"Doc", L"/a").get()).get()), S_OK);
+    EXPECT_EQ(
+        DefsOf(filter.get())->Add(QueryAs<IFilterDef>(NewXmlFilterDef(L"Doc", L"/a").get()).get()),
+        S_OK);
     return filter;
   }
 };
@@ -137,8 +142,9 @@ TEST_F(QueryFilterTest, SubFieldsAndWhereClauseAreKeptAsGiven) {
     const wchar_t* subFields;
     const wchar_t* whereClause;
   };
-  for (const Case& c : {Case{nullptr, L"*", L""}, Case{L"", L"*", L""}, Case{L"  A ,b  ", L"  A ,b  ", L"  A ,b  "},
-                        Case{L"x = 'Ä'", L"x = 'Ä'", L"x = 'Ä'"}}) {
+  for (const Case& c :
+       {Case{nullptr, L"*", L""}, Case{L"", L"*", L""}, Case{L"  A ,b  ", L"  A ,b  ", L"  A ,b  "},
+        Case{L"x = 'Ä'", L"x = 'Ä'", L"x = 'Ä'"}}) {
     ComPtr<IQueryFilter> filter = NewQueryFilter();
     BString given(c.given);
     EXPECT_EQ(filter->put_SubFields(given), S_OK);
@@ -176,7 +182,8 @@ TEST_F(QueryFilterTest, AddFieldAppendsNamesNotListedYet) {
       ASSERT_EQ(filter->put_SubFields(BString(c.start)), S_OK);
     }
     for (const Step& step : c.steps) {
-      EXPECT_EQ(filter->AddField(BString(step.name)), step.result) << (step.name ? step.name : L"null");
+      EXPECT_EQ(filter->AddField(BString(step.name)), step.result)
+          << (step.name ? step.name : L"null");
       EXPECT_EQ(SubFields(filter.get()), step.list);
     }
   }
@@ -241,25 +248,52 @@ TEST_F(QueryFilterTest, IsEqualComparesEveryPartThatChangesTheRows) {
   };
   const Case cases[] = {
       {"nothing", [](IQueryFilter*) {}, true},
-      {"sub-field order", [](IQueryFilter* f) { f->put_SubFields(BString(L"Name, OBJECTID")); }, false},
-      {"blank after comma", [](IQueryFilter* f) { f->put_SubFields(BString(L"OBJECTID,Name")); }, false},
-      {"where clause case", [](IQueryFilter* f) { f->put_WhereClause(BString(L"NAME = 'a'")); }, false},
-      {"resolution", [](IQueryFilter* f) { QueryAs<IQueryFilter2>(f)->put_SpatialResolution(2.0); }, false},
-      {"other IDs", [](IQueryFilter* f) { QueryAs<IQueryFilterFIDSet>(f)->putref_FIDSet(NewIdSet({1, 8}).get()); }, false},
-      {"no ID set", [](IQueryFilter* f) { QueryAs<IQueryFilterFIDSet>(f)->putref_FIDSet(nullptr); }, false},
+      {"sub-field order", [](IQueryFilter* f) { f->put_SubFields(BString(L"Name, OBJECTID")); },
+       false},
+      {"blank after comma", [](IQueryFilter* f) { f->put_SubFields(BString(L"OBJECTID,Name")); },
+       false},
+      {"where clause case", [](IQueryFilter* f) { f->put_WhereClause(BString(L"NAME = 'a'")); },
+       false},
+      {"resolution", [](IQueryFilter* f) { QueryAs<IQueryFilter2>(f)->put_SpatialResolution(2.0); },
+       false},
+      {"other IDs",
+       [](IQueryFilter* f) {
+         QueryAs<IQueryFilterFIDSet>(f)->putref_FIDSet(NewIdSet({1, 8}).get());
+       },
+       false},
+      {"no ID set", [](IQueryFilter* f) { QueryAs<IQueryFilterFIDSet>(f)->putref_FIDSet(nullptr); },
+       false},
       {"same IDs in another set",
-       [](IQueryFilter* f) { QueryAs<IQueryFilterFIDSet>(f)->putref_FIDSet(NewIdSet({7, 1}).get()); }, true},
-      {"prefix", [](IQueryFilter* f) { QueryAs<IQueryFilterDefinition2>(f)->put_PrefixClause(BString(L"TOP 1")); }, false},
-      {"postfix", [](IQueryFilter* f) { QueryAs<IQueryFilterDefinition2>(f)->put_PostfixClause(nullptr); }, false},
+       [](IQueryFilter* f) {
+         QueryAs<IQueryFilterFIDSet>(f)->putref_FIDSet(NewIdSet({7, 1}).get());
+       },
+       true},
+      {"prefix",
+       [](IQueryFilter* f) {
+         QueryAs<IQueryFilterDefinition2>(f)->put_PrefixClause(BString(L"TOP 1"));
+       },
+       false},
+      {"postfix",
+       [](IQueryFilter* f) { QueryAs<IQueryFilterDefinition2>(f)->put_PostfixClause(nullptr); },
+       false},
       {"filter definitions",
-       [](IQueryFilter* f) { DefsOf(f)->Add(QueryAs<IFilterDef>(NewXmlFilterDef(L"Doc", L"/b").get()).get()); }, false},
+       [](IQueryFilter* f) {
+         DefsOf(f)->Add(QueryAs<IFilterDef>(NewXmlFilterDef(L"Doc", L"/b").get()).get());
+       },
+       false},
       {"no filter definitions", [](IQueryFilter* f) { DefsOf(f)->RemoveAll(); }, false},
       {"other reference",
-       [](IQueryFilter* f) { f->putref_OutputSpatialReference(BString(L"Shape"), NewSpatialReference(4269).get()); },
+       [](IQueryFilter* f) {
+         f->putref_OutputSpatialReference(BString(L"Shape"), NewSpatialReference(4269).get());
+       },
        false},
-      {"no reference", [](IQueryFilter* f) { f->putref_OutputSpatialReference(BString(L"Shape"), nullptr); }, false},
+      {"no reference",
+       [](IQueryFilter* f) { f->putref_OutputSpatialReference(BString(L"Shape"), nullptr); },
+       false},
       {"reference field name",
-       [](IQueryFilter* f) { f->putref_OutputSpatialReference(BString(L"Geom"), NewSpatialReference(4326).get()); },
+       [](IQueryFilter* f) {
+         f->putref_OutputSpatialReference(BString(L"Geom"), NewSpatialReference(4326).get());
+       },
        true},
   };
   for (const Case& c : cases) {
@@ -273,7 +307,9 @@ TEST_F(QueryFilterTest, IsEqualComparesEveryPartThatChangesTheRows) {
   VARIANT_BOOL equal = VARIANT_TRUE;
   EXPECT_EQ(QueryAs<IClone>(filter.get())->IsEqual(nullptr, &equal), S_FALSE);
   EXPECT_EQ(equal, VARIANT_FALSE);
-  EXPECT_EQ(QueryAs<IClone>(filter.get())->IsEqual(QueryAs<IClone>(NewIdSet({}).get()).get(), &equal), S_FALSE);
+  EXPECT_EQ(
+      QueryAs<IClone>(filter.get())->IsEqual(QueryAs<IClone>(NewIdSet({}).get()).get(), &equal),
+      S_FALSE);
 }
 
 TEST_F(QueryFilterTest, CloneCopiesEveryPartAndSharesNoObject) {
@@ -323,7 +359,8 @@ TEST_F(QueryFilterTest, CloneFailsOnADefinitionThatCannotBeCopied) {
   ComPtr<IClone> made;
   EXPECT_EQ(QueryAs<IClone>(source.get())->Clone(made.put()), E_FAIL);
   EXPECT_FALSE(made);
-  EXPECT_EQ(QueryAs<IClone>(NewQueryFilter().get())->Assign(QueryAs<IClone>(source.get()).get()), E_FAIL);
+  EXPECT_EQ(QueryAs<IClone>(NewQueryFilter().get())->Assign(QueryAs<IClone>(source.get()).get()),
+            E_FAIL);
 }
 
 // Assign runs the source's copy: empty texts and a missing reference of the source leave the

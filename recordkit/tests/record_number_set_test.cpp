@@ -130,7 +130,9 @@ TEST_F(RecordNumberSetTest, BitWiseAlgebraLeavesItsInputsAlone) {
   EXPECT_EQ(zero->Or(nullptr, result.put()), E_POINTER);
   // The general way still unites them, with this set's minimum.
   ComPtr<IFIDSet> united;
-  ASSERT_EQ(QueryAs<IFIDSetOperator>(zero.get())->Union(QueryAs<IFIDSet>(one.get()).get(), united.put()), S_OK);
+  ASSERT_EQ(
+      QueryAs<IFIDSetOperator>(zero.get())->Union(QueryAs<IFIDSet>(one.get()).get(), united.put()),
+      S_OK);
   EXPECT_EQ(IdsOf(united.get()), (Ids{1, 2, 5}));
   EXPECT_EQ(Bounds(QueryAs<IRecordNumberSet>(united.get()).get()), std::make_pair(0, 9));
 }

@@ -26,20 +26,23 @@ class DottedSyntax final : public ISQLSyntax {
   }
   ULONG AddRef() override { return 2; }
   ULONG Release() override { return 1; }
-  HRESULT ParseColumnName(BSTR fullName, BSTR* database, BSTR* owner, BSTR* table, BSTR* column) override {
+  HRESULT ParseColumnName(BSTR fullName, BSTR* database, BSTR* owner, BSTR* table,
+                          BSTR* column) override {
     *database = *owner = *table = *column = nullptr;
     std::wstring name = fullName ? fullName : L"";
     if (name.find(L'!') != std::wstring::npos) return kFailure;
     std::vector<std::wstring> parts;
     for (size_t start = 0;;) {
       const size_t dot = name.find(L'.', start);
-      parts.push_back(name.substr(start, dot == std::wstring::npos ? std::wstring::npos : dot - start));
+      parts.push_back(
+          name.substr(start, dot == std::wstring::npos ? std::wstring::npos : dot - start));
       if (dot == std::wstring::npos) break;
       start = dot + 1;
     }
     BSTR* outs[] = {owner, table, column};
     if (parts.size() > 3) return S_OK;
-    for (size_t i = 0; i < parts.size(); ++i) *outs[3 - parts.size() + i] = SysAllocString(parts[i].c_str());
+    for (size_t i = 0; i < parts.size(); ++i)
+      *outs[3 - parts.size() + i] = SysAllocString(parts[i].c_str());
     return S_OK;
   }
   HRESULT GetKeywords(IEnumBSTR**) override { return E_NOTIMPL; }
@@ -67,13 +70,13 @@ class RowCopyTest : public RowTest {
   }
 
   // A new row buffer of the table, over its own field set.
-  static HRESULT NewBuffer(test_support::RecordingTable* table, REFCLSID clsid, bool hasShape, ComPtr<IRowBuffer>* out,
-                           LONG reserved1 = -1, LONG reserved2 = -1) {
+  static HRESULT NewBuffer(test_support::RecordingTable* table, REFCLSID clsid, bool hasShape,
+                           ComPtr<IRowBuffer>* out, LONG reserved1 = -1, LONG reserved2 = -1) {
     ComPtr<IFields> fields;
     EXPECT_EQ(table->get_Fields(fields.put()), S_OK);
-    return recordkitlib::RecordkitUtil::CreateRowBuffer(table, fields.get(), clsid,
-                                                        hasShape ? VARIANT_TRUE : VARIANT_FALSE, -1,
-                                                        hasShape ? kShape : -1, reserved1, reserved2, out->put());
+    return recordkitlib::RecordkitUtil::CreateRowBuffer(
+        table, fields.get(), clsid, hasShape ? VARIANT_TRUE : VARIANT_FALSE, -1,
+        hasShape ? kShape : -1, reserved1, reserved2, out->put());
   }
 };
 
@@ -88,22 +91,41 @@ TEST_F(RowCopyTest, FieldMapMatchesNamesWithoutCaseAndUnqualifiedUnderASyntax) {
     std::vector<LONG> expected;
   };
   const Case cases[] = {
-      {"case ignored, order followed, missing -1", {L"Name", L"CODE", L"Count"}, false,
-       {L"count", L"NAME", L"Absent"}, false, {2, 0, -1}},
+      {"case ignored, order followed, missing -1",
+       {L"Name", L"CODE", L"Count"},
+       false,
+       {L"count", L"NAME", L"Absent"},
+       false,
+       {2, 0, -1}},
       {"the first of two equal names wins", {L"A", L"b", L"B"}, false, {L"B"}, false, {1}},
-      {"qualified names stay whole without a syntax", {L"owner.parcels.NAME"}, false, {L"name"}, false, {-1}},
-      {"a source syntax compares column parts", {L"owner.parcels.NAME", L"zone"}, true, {L"ZONE", L"name"}, false,
+      {"qualified names stay whole without a syntax",
+       {L"owner.parcels.NAME"},
+       false,
+       {L"name"},
+       false,
+       {-1}},
+      {"a source syntax compares column parts",
+       {L"owner.parcels.NAME", L"zone"},
+       true,
+       {L"ZONE", L"name"},
+       false,
        {1, 0}},
       {"a target syntax splits both sides", {L"db.NAME"}, false, {L"x.y.name"}, true, {0}},
-      {"a name without column part is compared whole", {L"a.b.c.d"}, true, {L"A.B.C.D", L"d"}, true, {0, -1}},
+      {"a name without column part is compared whole",
+       {L"a.b.c.d"},
+       true,
+       {L"A.B.C.D", L"d"},
+       true,
+       {0, -1}},
       {"an empty target gives an empty map", {L"A"}, false, {}, false, {}},
       {"an empty source maps nothing", {}, false, {L"A", L"B"}, false, {-1, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<LONG> map{99};
-    ASSERT_EQ(recordkitlib::RecordkitUtil::SetupFieldMap(Named(c.source).get(), c.sourceSyntax ? &syntax : nullptr,
-                                           Named(c.target).get(), c.targetSyntax ? &syntax : nullptr, &map),
+    ASSERT_EQ(recordkitlib::RecordkitUtil::SetupFieldMap(
+                  Named(c.source).get(), c.sourceSyntax ? &syntax : nullptr, Named(c.target).get(),
+                  c.targetSyntax ? &syntax : nullptr, &map),
               S_OK);
     EXPECT_EQ(map, c.expected);
   }
@@ -112,17 +134,18 @@ TEST_F(RowCopyTest, FieldMapMatchesNamesWithoutCaseAndUnqualifiedUnderASyntax) {
 TEST_F(RowCopyTest, FieldMapPassesTheSyntaxFailureOnAndLeavesTheMapEmpty) {
   DottedSyntax syntax;
   std::vector<LONG> map{1, 2};
-  EXPECT_EQ(recordkitlib::RecordkitUtil::SetupFieldMap(Named({L"A"}).get(), nullptr, Named({L"bad!name"}).get(),
-                                                       &syntax, &map),
+  EXPECT_EQ(recordkitlib::RecordkitUtil::SetupFieldMap(Named({L"A"}).get(), nullptr,
+                                                       Named({L"bad!name"}).get(), &syntax, &map),
             DottedSyntax::kFailure);
   EXPECT_TRUE(map.empty());
   map = {1, 2};
-  EXPECT_EQ(recordkitlib::RecordkitUtil::SetupFieldMap(nullptr, nullptr, Named({L"A"}).get(), nullptr, &map),
+  EXPECT_EQ(recordkitlib::RecordkitUtil::SetupFieldMap(nullptr, nullptr, Named({L"A"}).get(),
+                                                       nullptr, &map),
             E_INVALIDARG);
   EXPECT_TRUE(map.empty());
-  EXPECT_EQ(
-      recordkitlib::RecordkitUtil::SetupFieldMap(Named({L"A"}).get(), nullptr, Named({L"A"}).get(), nullptr, nullptr),
-      E_POINTER);
+  EXPECT_EQ(recordkitlib::RecordkitUtil::SetupFieldMap(Named({L"A"}).get(), nullptr,
+                                                       Named({L"A"}).get(), nullptr, nullptr),
+            E_POINTER);
 }
 
 TEST_F(RowCopyTest, IdentityMapCountsThePositions) {
@@ -133,7 +156,8 @@ TEST_F(RowCopyTest, IdentityMapCountsThePositions) {
   EXPECT_EQ(map, expected);
   ASSERT_EQ(recordkitlib::RecordkitUtil::SetupIdentityFieldMap(Named({}).get(), &map), S_OK);
   EXPECT_TRUE(map.empty());
-  EXPECT_EQ(recordkitlib::RecordkitUtil::SetupIdentityFieldMap(NewFields().get(), nullptr), E_POINTER);
+  EXPECT_EQ(recordkitlib::RecordkitUtil::SetupIdentityFieldMap(NewFields().get(), nullptr),
+            E_POINTER);
 }
 
 TEST_F(RowCopyTest, NewRowBufferIsAnEmptyRowOfItsClassBoundToTheTable) {
@@ -154,7 +178,8 @@ TEST_F(RowCopyTest, NewRowBufferIsAnEmptyRowOfItsClassBoundToTheTable) {
     EXPECT_EQ(static_cast<bool>(As<IFeature>(buffer.get())), kind.feature);
     ComPtr<ITable> bound;
     ASSERT_EQ(row->get_Table(bound.put()), S_OK);
-    EXPECT_EQ(As<IUnknown>(bound.get()).get(), As<IUnknown>(static_cast<ITable*>(table.get())).get());
+    EXPECT_EQ(As<IUnknown>(bound.get()).get(),
+              As<IUnknown>(static_cast<ITable*>(table.get())).get());
     ComPtr<IFields> fields, tableFields;
     ASSERT_EQ(buffer->get_Fields(fields.put()), S_OK);
     ASSERT_EQ(table->get_Fields(tableFields.put()), S_OK);
@@ -177,7 +202,8 @@ TEST_F(RowCopyTest, NewRowBufferIsAnEmptyRowOfItsClassBoundToTheTable) {
 }
 
 TEST_F(RowCopyTest, NewRowBufferLeavesUnfetchedFieldsWithoutSlots) {
-  ComPtr<test_support::RecordingTable> table = test_support::RecordingTable::Create(NewFields({kName, kArea}).get());
+  ComPtr<test_support::RecordingTable> table =
+      test_support::RecordingTable::Create(NewFields({kName, kArea}).get());
   ComPtr<IRowBuffer> buffer;
   ASSERT_EQ(NewBuffer(table.get(), CLSID_Object, false, &buffer), S_OK);
   EXPECT_EQ(ValueText(buffer.get(), kArea), L"<empty>");
@@ -213,23 +239,26 @@ TEST_F(RowCopyTest, NewRowBufferRefusals) {
   const Case cases[] = {
       {"no table", nullptr, fields.get(), &CLSID_Row, false, -1, -1, E_INVALIDARG},
       {"no field set", table.get(), nullptr, &CLSID_Row, false, -1, -1, E_INVALIDARG},
-      {"a further position given", table.get(), fields.get(), &CLSID_Row, false, 2, -1, E_INVALIDARG},
-      {"the other further position given", table.get(), fields.get(), &CLSID_Row, false, -1, 0, E_INVALIDARG},
-      {"a class that is no row", table.get(), fields.get(), &CLSID_Field, false, -1, -1, E_NOINTERFACE},
-      {"a shape on a class that is no feature", table.get(), fields.get(), &CLSID_Object, true, -1, -1,
+      {"a further position given", table.get(), fields.get(), &CLSID_Row, false, 2, -1,
+       E_INVALIDARG},
+      {"the other further position given", table.get(), fields.get(), &CLSID_Row, false, -1, 0,
+       E_INVALIDARG},
+      {"a class that is no row", table.get(), fields.get(), &CLSID_Field, false, -1, -1,
        E_NOINTERFACE},
+      {"a shape on a class that is no feature", table.get(), fields.get(), &CLSID_Object, true, -1,
+       -1, E_NOINTERFACE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     IRowBuffer* buffer = reinterpret_cast<IRowBuffer*>(1);
-    EXPECT_EQ(recordkitlib::RecordkitUtil::CreateRowBuffer(c.table, c.fields, *c.clsid,
-                                                           c.hasShape ? VARIANT_TRUE : VARIANT_FALSE, -1, kShape,
-                                                           c.reserved1, c.reserved2, &buffer),
+    EXPECT_EQ(recordkitlib::RecordkitUtil::CreateRowBuffer(
+                  c.table, c.fields, *c.clsid, c.hasShape ? VARIANT_TRUE : VARIANT_FALSE, -1,
+                  kShape, c.reserved1, c.reserved2, &buffer),
               c.expected);
     EXPECT_EQ(buffer, nullptr);
   }
-  EXPECT_EQ(recordkitlib::RecordkitUtil::CreateRowBuffer(table.get(), fields.get(), CLSID_Row, VARIANT_FALSE, -1, -1,
-                                                         -1, -1, nullptr),
+  EXPECT_EQ(recordkitlib::RecordkitUtil::CreateRowBuffer(table.get(), fields.get(), CLSID_Row,
+                                                         VARIANT_FALSE, -1, -1, -1, -1, nullptr),
             E_POINTER);
 }
 
@@ -242,7 +271,9 @@ TEST_F(RowCopyTest, CopyCarriesMappedValuesIntoANewBuffer) {
   ASSERT_EQ(from->put_Value(kCount, Int(7)), S_OK);
   ASSERT_EQ(from->put_Value(kCode, Text(guid)), S_OK);
   ASSERT_EQ(from->put_Value(kStrictCode, Text(guid)), S_OK);
-  ASSERT_EQ(As<IRowBufferImpl>(from.get())->SetGlobalIDValue2(kGlobalId, BString(L"{AAAAAAAA-2222-3333-4444-555555555555}")), S_OK);
+  ASSERT_EQ(As<IRowBufferImpl>(from.get())
+                ->SetGlobalIDValue2(kGlobalId, BString(L"{AAAAAAAA-2222-3333-4444-555555555555}")),
+            S_OK);
   ASSERT_EQ(from->put_Value(kArea, Int(4)), S_OK);
   ASSERT_EQ(from->put_Value(kLength, Int(8)), S_OK);
   Fill(from.get(), kLocked, Int(5));
@@ -254,7 +285,8 @@ TEST_F(RowCopyTest, CopyCarriesMappedValuesIntoANewBuffer) {
   ASSERT_EQ(sourceTable->get_Fields(sourceFields.put()), S_OK);
   ASSERT_EQ(targetTable->get_Fields(targetFields.put()), S_OK);
   std::vector<LONG> map;
-  ASSERT_EQ(recordkitlib::RecordkitUtil::SetupFieldMap(sourceFields.get(), nullptr, targetFields.get(), nullptr, &map),
+  ASSERT_EQ(recordkitlib::RecordkitUtil::SetupFieldMap(sourceFields.get(), nullptr,
+                                                       targetFields.get(), nullptr, &map),
             S_OK);
   // The map runs from target positions to source positions: the target's area takes the source's
   // length, and the count and length take nothing.
@@ -267,10 +299,11 @@ TEST_F(RowCopyTest, CopyCarriesMappedValuesIntoANewBuffer) {
     LONG field;
     std::wstring text;
   };
-  for (const Expected& e : {Expected{kOid, L"1"}, Expected{kName, L"Main"}, Expected{kCount, L"0"},
-                            Expected{kCode, guid}, Expected{kStrictCode, guid}, Expected{kLocked, L"5"},
-                            Expected{kGlobalId, L"{AAAAAAAA-2222-3333-4444-555555555555}"}, Expected{kArea, L"8"},
-                            Expected{kLength, L"0"}}) {
+  for (const Expected& e :
+       {Expected{kOid, L"1"}, Expected{kName, L"Main"}, Expected{kCount, L"0"},
+        Expected{kCode, guid}, Expected{kStrictCode, guid}, Expected{kLocked, L"5"},
+        Expected{kGlobalId, L"{AAAAAAAA-2222-3333-4444-555555555555}"}, Expected{kArea, L"8"},
+        Expected{kLength, L"0"}}) {
     SCOPED_TRACE(e.field);
     EXPECT_EQ(ValueText(to.get(), e.field), e.text);
   }
@@ -285,7 +318,8 @@ TEST_F(RowCopyTest, CopyCarriesMappedValuesIntoANewBuffer) {
   ASSERT_TRUE(targetShape);
   EXPECT_NE(As<IUnknown>(targetShape.get()).get(), As<IUnknown>(sourceShape.get()).get());
   VARIANT_BOOL equal = VARIANT_FALSE;
-  ASSERT_EQ(As<IClone>(targetShape.get())->IsEqual(As<IClone>(sourceShape.get()).get(), &equal), S_OK);
+  ASSERT_EQ(As<IClone>(targetShape.get())->IsEqual(As<IClone>(sourceShape.get()).get(), &equal),
+            S_OK);
   EXPECT_EQ(equal, VARIANT_TRUE);
   EXPECT_TRUE(targetTable->log.empty());
 }
@@ -316,14 +350,16 @@ TEST_F(RowCopyTest, CopyPassesTheFirstFailureOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(recordkitlib::RecordkitUtil::CopyRowBuffer(source.get(), target.get(), c.map), c.expected);
+    EXPECT_EQ(recordkitlib::RecordkitUtil::CopyRowBuffer(source.get(), target.get(), c.map),
+              c.expected);
     TakeRecords();
   }
   EXPECT_EQ(recordkitlib::RecordkitUtil::CopyRowBuffer(nullptr, target.get(), {}), E_POINTER);
   // A map longer than the target's fields fails on the position the target lacks.
   std::vector<LONG> longer(kFieldCount + 1, -1);
   longer.back() = kOid;
-  EXPECT_TRUE(FAILED(recordkitlib::RecordkitUtil::CopyRowBuffer(source.get(), target.get(), longer)));
+  EXPECT_TRUE(
+      FAILED(recordkitlib::RecordkitUtil::CopyRowBuffer(source.get(), target.get(), longer)));
 }
 
 }  // namespace

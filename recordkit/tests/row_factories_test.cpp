@@ -23,9 +23,12 @@ struct RowKind {
 };
 
 const RowKind kKinds[] = {
-    {"Row", [] { return static_cast<IClassFactory*>(new RowClassFactory()); }, &CLSID_Row, false, false},
-    {"Object", [] { return static_cast<IClassFactory*>(new ObjectClassFactory()); }, &CLSID_Object, true, false},
-    {"Feature", [] { return static_cast<IClassFactory*>(new FeatureClassFactory()); }, &CLSID_Feature, true, true},
+    {"Row", [] { return static_cast<IClassFactory*>(new RowClassFactory()); }, &CLSID_Row, false,
+     false},
+    {"Object", [] { return static_cast<IClassFactory*>(new ObjectClassFactory()); }, &CLSID_Object,
+     true, false},
+    {"Feature", [] { return static_cast<IClassFactory*>(new FeatureClassFactory()); },
+     &CLSID_Feature, true, true},
 };
 
 class Outer final : public IUnknown {
@@ -47,8 +50,10 @@ TEST(RowFactoriesTest, EachKindAnswersItsInterfacesAndClassIdentifier) {
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IRow, row.put_void()), S_OK);
     ComPtr<IObject> object;
     ComPtr<IFeature> feature;
-    EXPECT_EQ(row->QueryInterface(IID_IObject, object.put_void()), kind.object ? S_OK : E_NOINTERFACE);
-    EXPECT_EQ(row->QueryInterface(IID_IFeature, feature.put_void()), kind.feature ? S_OK : E_NOINTERFACE);
+    EXPECT_EQ(row->QueryInterface(IID_IObject, object.put_void()),
+              kind.object ? S_OK : E_NOINTERFACE);
+    EXPECT_EQ(row->QueryInterface(IID_IFeature, feature.put_void()),
+              kind.feature ? S_OK : E_NOINTERFACE);
     ComPtr<IClassID> classId;
     ASSERT_EQ(row->QueryInterface(IID_IClassID, classId.put_void()), S_OK);
     CLSID reported = GUID_NULL;
@@ -57,8 +62,9 @@ TEST(RowFactoriesTest, EachKindAnswersItsInterfacesAndClassIdentifier) {
     // Creating straight for the interface the kind lacks is refused and leaves nothing alive.
     LONG locks = framework::g_lockCount;
     void* refused = reinterpret_cast<void*>(1);
-    EXPECT_EQ(factory->CreateInstance(nullptr, kind.feature ? IID_IClassFactory : IID_IFeature, &refused),
-              E_NOINTERFACE);
+    EXPECT_EQ(
+        factory->CreateInstance(nullptr, kind.feature ? IID_IClassFactory : IID_IFeature, &refused),
+        E_NOINTERFACE);
     EXPECT_EQ(refused, nullptr);
     EXPECT_EQ(framework::g_lockCount, locks);
   }
@@ -76,7 +82,8 @@ TEST(RowFactoriesTest, AggregationIsRefusedWithInvalidArgumentUnlessForIUnknown)
     EXPECT_EQ(framework::g_lockCount, locks);
 
     IUnknown* inner = nullptr;
-    ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&inner)), S_OK);
+    ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&inner)),
+              S_OK);
     EXPECT_EQ(framework::g_lockCount, locks + 1);
     // The interfaces the inner object hands out count on the outer object.
     IRow* row = nullptr;

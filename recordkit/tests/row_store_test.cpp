@@ -21,9 +21,12 @@ class Topology final : public ITopology, public ITopologyImpl {
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_ITopology) *object = static_cast<ITopology*>(this);
-    else if (riid == IID_ITopologyImpl) *object = static_cast<ITopologyImpl*>(this);
-    else return E_NOINTERFACE;
+    if (riid == IID_IUnknown || riid == IID_ITopology)
+      *object = static_cast<ITopology*>(this);
+    else if (riid == IID_ITopologyImpl)
+      *object = static_cast<ITopologyImpl*>(this);
+    else
+      return E_NOINTERFACE;
     AddRef();
     return S_OK;
   }
@@ -67,8 +70,8 @@ TEST_F(RowTest, StoringANewRowFiresItsHooksInOrderAndWritesIt) {
   ComPtr<IRow> row = outer.row();
   ASSERT_EQ(row->put_Value(kName, Text(L"Elm")), S_OK);
   ASSERT_EQ(row->Store(), S_OK);
-  EXPECT_EQ(table_->log, (Log{"AddToChangeSet 42", "OnNew", "SendCreateNotifications 42", "RemoveFromChangeSet 42",
-                              "WriteRowEx 42"}));
+  EXPECT_EQ(table_->log, (Log{"AddToChangeSet 42", "OnNew", "SendCreateNotifications 42",
+                              "RemoveFromChangeSet 42", "WriteRowEx 42"}));
   ASSERT_EQ(table_->stored.count(42), 1u);
   EXPECT_EQ(table_->stored[42][kName], L"Elm");
   EXPECT_EQ(table_->ChangeSetSize(), 0);
@@ -101,14 +104,18 @@ TEST_F(RowTest, AFailingStepLeavesTheChangeSetAndWritesNothing) {
   const HRESULT failure = Code(0x80041006);
   const Case cases[] = {
       {"OnNew", true, {"AddToChangeSet 42", "OnNew", "RemoveFromChangeSet 42"}},
-      {"SendCreateNotifications", true,
+      {"SendCreateNotifications",
+       true,
        {"AddToChangeSet 42", "OnNew", "SendCreateNotifications 42", "RemoveFromChangeSet 42"}},
       {"OnChanged", false, {"AddToChangeSet 42", "OnChanged", "RemoveFromChangeSet 42"}},
-      {"SendChangeNotifications", false,
+      {"SendChangeNotifications",
+       false,
        {"AddToChangeSet 42", "OnChanged", "SendChangeNotifications 42", "RemoveFromChangeSet 42"}},
       {"AddToChangeSet", false, {"AddToChangeSet 42"}},
-      {"WriteRowEx", false,
-       {"AddToChangeSet 42", "OnChanged", "SendChangeNotifications 42", "RemoveFromChangeSet 42", "WriteRowEx 42"}},
+      {"WriteRowEx",
+       false,
+       {"AddToChangeSet 42", "OnChanged", "SendChangeNotifications 42", "RemoveFromChangeSet 42",
+        "WriteRowEx 42"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failing);
@@ -180,7 +187,8 @@ TEST_F(RowTest, StoresAreRefusedOrQuietenedByTheClassState) {
     bool notifyOnValidate;
     bool notifications;
   };
-  for (const Case& c : {Case{true, false, false}, Case{true, true, true}, Case{false, false, true}}) {
+  for (const Case& c :
+       {Case{true, false, false}, Case{true, true, true}, Case{false, false, true}}) {
     Topology topology(c.validating);
     table_ = test_support::RecordingTable::Create(NewFields().get());
     table_->inTopology = true;
@@ -234,7 +242,8 @@ TEST_F(RowTest, DeleteSetDeletesOnlyTheRowsOfItsOwnTable) {
   ComPtr<IRow> alsoMine = table_->NewRow(CLSID_Row);
   ComPtr<IRow> alreadyDeleted = table_->NewRow(CLSID_Row);
   ASSERT_EQ(As<IRowImpl>(alreadyDeleted.get())->MarkAsDeleted(), S_OK);
-  ComPtr<test_support::RecordingTable> otherTable = test_support::RecordingTable::Create(NewFields().get());
+  ComPtr<test_support::RecordingTable> otherTable =
+      test_support::RecordingTable::Create(NewFields().get());
   ComPtr<IRow> theirs = otherTable->NewRow(CLSID_Row);
   ComPtr<ISet> set = NewSet({mine.get(), theirs.get(), alreadyDeleted.get(), alsoMine.get()});
 

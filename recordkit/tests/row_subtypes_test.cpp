@@ -82,7 +82,9 @@ TEST_F(RowSubtypesTest, OnlySubtypesOfTheClassAreTaken) {
 
 TEST_F(RowSubtypesTest, DefaultValuesAreThoseOfTheRowsSubtype) {
   ComPtr<IRow> row = NewSubtypedRow(kCount);
-  table_->defaults = {{{2, L"NAME"}, L"elm row"}, {{1, L"NAME"}, L"oak row"}, {{2, L"LENGTH"}, L"3.5"},
+  table_->defaults = {{{2, L"NAME"}, L"elm row"},
+                      {{1, L"NAME"}, L"oak row"},
+                      {{2, L"LENGTH"}, L"3.5"},
                       {{2, L"COUNT"}, L"1"}};
   ASSERT_EQ(Subtypes(row.get())->put_SubtypeCode(2), S_OK);
   EXPECT_EQ(Subtypes(row.get())->InitDefaultValues(), S_OK);
@@ -112,8 +114,8 @@ TEST_F(RowSubtypesTest, CopyAttributesSkipsIdentityShapeAreaAndLength) {
   ComPtr<IRowSetup> setup = As<IRowSetup>(source.get());
   Feature* feature = static_cast<Feature*>(setup.get());
 
-  for (auto [field, value] : {std::pair{kName, Text(L"Oak")}, std::pair{kCount, Int(4)}, std::pair{kArea, Int(9)},
-                              std::pair{kLength, Int(12)}}) {
+  for (auto [field, value] : {std::pair{kName, Text(L"Oak")}, std::pair{kCount, Int(4)},
+                              std::pair{kArea, Int(9)}, std::pair{kLength, Int(12)}}) {
     ASSERT_EQ(source->put_Value(field, value), S_OK);
   }
   // Not a feature class: nothing copied.

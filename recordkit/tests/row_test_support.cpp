@@ -24,7 +24,8 @@ void RowTest::TearDown() {
   libraries_.reset();
 }
 
-ComPtr<IFields> RowTest::NewFields(std::initializer_list<LONG> unfetched, ovixGeometryType shapeType) {
+ComPtr<IFields> RowTest::NewFields(std::initializer_list<LONG> unfetched,
+                                   ovixGeometryType shapeType) {
   struct FieldDef {
     const wchar_t* name;
     ovixFieldType type;
@@ -32,11 +33,16 @@ ComPtr<IFields> RowTest::NewFields(std::initializer_list<LONG> unfetched, ovixGe
     bool editable;
   };
   const FieldDef defs[kFieldCount] = {
-      {L"OBJECTID", ovixFieldTypeOID, false, false}, {L"NAME", ovixFieldTypeString, true, true},
-      {L"COUNT", ovixFieldTypeInteger, false, true}, {L"CODE", ovixFieldTypeGUID, true, true},
-      {L"STRICT", ovixFieldTypeGUID, false, true},   {L"LOCKED", ovixFieldTypeInteger, true, false},
-      {L"GLOBALID", ovixFieldTypeGlobalID, false, false}, {L"SHAPE", ovixFieldTypeGeometry, true, true},
-      {L"AREA", ovixFieldTypeDouble, true, true},    {L"LENGTH", ovixFieldTypeDouble, true, true},
+      {L"OBJECTID", ovixFieldTypeOID, false, false},
+      {L"NAME", ovixFieldTypeString, true, true},
+      {L"COUNT", ovixFieldTypeInteger, false, true},
+      {L"CODE", ovixFieldTypeGUID, true, true},
+      {L"STRICT", ovixFieldTypeGUID, false, true},
+      {L"LOCKED", ovixFieldTypeInteger, true, false},
+      {L"GLOBALID", ovixFieldTypeGlobalID, false, false},
+      {L"SHAPE", ovixFieldTypeGeometry, true, true},
+      {L"AREA", ovixFieldTypeDouble, true, true},
+      {L"LENGTH", ovixFieldTypeDouble, true, true},
   };
   ComPtr<IFieldsEdit> fields = test_support::CreateObject<IFieldsEdit>(CLSID_Fields);
   for (const FieldDef& def : defs) {
@@ -44,7 +50,8 @@ ComPtr<IFields> RowTest::NewFields(std::initializer_list<LONG> unfetched, ovixGe
     EXPECT_EQ(field->put_Name(BString(def.name)), S_OK);
     EXPECT_EQ(field->put_Type(def.type), S_OK);
     if (def.type == ovixFieldTypeGeometry) {
-      ComPtr<IGeometryDefEdit> definition = test_support::CreateObject<IGeometryDefEdit>(CLSID_GeometryDef);
+      ComPtr<IGeometryDefEdit> definition =
+          test_support::CreateObject<IGeometryDefEdit>(CLSID_GeometryDef);
       EXPECT_EQ(definition->put_GeometryType(shapeType), S_OK);
       EXPECT_EQ(field->putref_GeometryDef(As<IGeometryDef>(definition.get()).get()), S_OK);
     }
@@ -119,7 +126,8 @@ std::wstring RowTest::ValueText(IRowBuffer* row, LONG index) {
 }
 
 ComPtr<test_support::RecordingTable> RowTest::NewClass(ovixGeometryType shapeType) {
-  ComPtr<test_support::RecordingTable> table = test_support::RecordingTable::Create(NewFields({}, shapeType).get());
+  ComPtr<test_support::RecordingTable> table =
+      test_support::RecordingTable::Create(NewFields({}, shapeType).get());
   table->featureClass = true;
   table->workspace = ComPtr<IUnknown>(static_cast<IWorkspace*>(&workspace_));
   return table;
@@ -141,8 +149,8 @@ ComPtr<ISet> RowTest::SetOf(std::initializer_list<IUnknown*> members) {
   return set;
 }
 
-ComPtr<IFeature> RowTest::NewStoredFeature(test_support::RecordingTable* table, std::vector<WKSPoint> points,
-                                           const CLSID& clsid) {
+ComPtr<IFeature> RowTest::NewStoredFeature(test_support::RecordingTable* table,
+                                           std::vector<WKSPoint> points, const CLSID& clsid) {
   ComPtr<IFeature> feature = As<IFeature>(table->NewRow(CLSID_Feature, kShape).get());
   if (!points.empty()) {
     ComPtr<IPointCollection> shape = test_support::CreateObject<IPointCollection>(clsid);
@@ -155,7 +163,8 @@ ComPtr<IFeature> RowTest::NewStoredFeature(test_support::RecordingTable* table, 
 }
 
 void RowTest::Fill(IUnknown* row, LONG field, VARIANT value) {
-  ComPtr<IMemoryBlobStream> stream = test_support::CreateObject<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+  ComPtr<IMemoryBlobStream> stream =
+      test_support::CreateObject<IMemoryBlobStream>(CLSID_MemoryBlobStream);
   ASSERT_EQ(As<IRowSetup>(row)->QueryValueBuffer(stream.get()), S_OK);
   BYTE* memory = nullptr;
   ULONG size = 0;
@@ -189,8 +198,10 @@ HRESULT RecordingRelationshipClass::GetObjectsRelatedToObject(IObject* object, I
   if (HRESULT hr = Failure("GetObjectsRelatedToObject"); FAILED(hr)) return hr;
   ComPtr<ISet> set = test_support::CreateObject<ISet>(CLSID_Set);
   for (const ComPtr<RecordedRelationship>& relationship : relationships) {
-    if (SameObject(relationship->origin(), object)) set->Add(relationship->destination());
-    else if (SameObject(relationship->destination(), object)) set->Add(relationship->origin());
+    if (SameObject(relationship->origin(), object))
+      set->Add(relationship->destination());
+    else if (SameObject(relationship->destination(), object))
+      set->Add(relationship->origin());
   }
   for (IObject* other : unlinked) set->Add(other);
   set->Reset();
@@ -198,13 +209,15 @@ HRESULT RecordingRelationshipClass::GetObjectsRelatedToObject(IObject* object, I
   return S_OK;
 }
 
-HRESULT RecordingRelationshipClass::GetRelationshipsForObject(IObject* object, IEnumRelationship** result) {
+HRESULT RecordingRelationshipClass::GetRelationshipsForObject(IObject* object,
+                                                              IEnumRelationship** result) {
   if (!result) return E_POINTER;
   *result = nullptr;
   if (HRESULT hr = Failure("GetRelationshipsForObject"); FAILED(hr)) return hr;
   std::vector<ComPtr<IRelationship>> found;
   for (const ComPtr<RecordedRelationship>& relationship : relationships) {
-    if (SameObject(relationship->origin(), object) || SameObject(relationship->destination(), object)) {
+    if (SameObject(relationship->origin(), object) ||
+        SameObject(relationship->destination(), object)) {
       found.emplace_back(relationship.get());
     }
   }
@@ -217,7 +230,8 @@ HRESULT RecordingRelationshipClass::DeleteRelationshipsForObject(IObject* object
   if (HRESULT hr = Failure("DeleteRelationshipsForObject"); FAILED(hr)) return hr;
   const size_t before = relationships.size();
   std::erase_if(relationships, [&](const ComPtr<RecordedRelationship>& relationship) {
-    return SameObject(relationship->origin(), object) || SameObject(relationship->destination(), object);
+    return SameObject(relationship->origin(), object) ||
+           SameObject(relationship->destination(), object);
   });
   if (relationships.size() == before) return S_FALSE;
   deleted.push_back(OidOf(object));
@@ -236,13 +250,15 @@ HRESULT RecordingRelationshipClass::CreateRelationship(IObject* origin, IObject*
     row = relationshipTable->NewRow(CLSID_Row);
     if (!row || FAILED(row->Store())) return E_FAIL;
   }
-  relationships.push_back(ComPtr<RecordedRelationship>::Adopt(new RecordedRelationship(this, origin, destination, row.get())));
+  relationships.push_back(ComPtr<RecordedRelationship>::Adopt(
+      new RecordedRelationship(this, origin, destination, row.get())));
   *relationship = relationships.back().get();
   (*relationship)->AddRef();
   return S_OK;
 }
 
-void RecordingRelationshipClass::Relate(IObject* origin, IObject* destination, const wchar_t* name) {
+void RecordingRelationshipClass::Relate(IObject* origin, IObject* destination,
+                                        const wchar_t* name) {
   ComPtr<IRow> row;
   if (relationshipTable) {
     row = relationshipTable->NewRow(CLSID_Row);
@@ -257,7 +273,8 @@ void RecordingRelationshipClass::Relate(IObject* origin, IObject* destination, c
     }
     ASSERT_EQ(row->Store(), S_OK);
   }
-  relationships.push_back(ComPtr<RecordedRelationship>::Adopt(new RecordedRelationship(this, origin, destination, row.get())));
+  relationships.push_back(ComPtr<RecordedRelationship>::Adopt(
+      new RecordedRelationship(this, origin, destination, row.get())));
 }
 
 std::vector<std::string> RecordingRelationshipClass::Listed() const {

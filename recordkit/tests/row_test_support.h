@@ -30,15 +30,15 @@ namespace recordkit {
 // The field indexes of the fixture's field set.
 enum RowField : LONG {
   kOid = 0,
-  kName = 1,      // string, nullable
-  kCount = 2,     // integer, not nullable
-  kCode = 3,      // GUID, nullable
+  kName = 1,        // string, nullable
+  kCount = 2,       // integer, not nullable
+  kCode = 3,        // GUID, nullable
   kStrictCode = 4,  // GUID, not nullable
-  kLocked = 5,    // integer, not editable
-  kGlobalId = 6,  // global ID
-  kShape = 7,     // geometry: polygons without Z or M
-  kArea = 8,      // double
-  kLength = 9,    // double
+  kLocked = 5,      // integer, not editable
+  kGlobalId = 6,    // global ID
+  kShape = 7,       // geometry: polygons without Z or M
+  kArea = 8,        // double
+  kLength = 9,      // double
   kFieldCount = 10,
 };
 
@@ -50,7 +50,8 @@ ComPtr<I> As(IUnknown* object) {
 }
 
 // A workspace (a local database that reports no release) that keeps a notification context.
-class NotifyingWorkspace final : public test_support::WorkspaceBasics, public IWorkspaceNotification {
+class NotifyingWorkspace final : public test_support::WorkspaceBasics,
+                                 public IWorkspaceNotification {
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
@@ -89,11 +90,16 @@ class NotifyingWorkspace final : public test_support::WorkspaceBasics, public IW
 // class, its row of the relationship table, whose IRow and IRowBuffer it answers.
 class RecordedRelationship final : public test_support::DoubleUnknown<IRelationship> {
  public:
-  RecordedRelationship(IRelationshipClass* relationshipClass, IObject* origin, IObject* destination, IRow* row)
-      : relationshipClass_(relationshipClass), origin_(origin), destination_(destination), row_(row) {}
+  RecordedRelationship(IRelationshipClass* relationshipClass, IObject* origin, IObject* destination,
+                       IRow* row)
+      : relationshipClass_(relationshipClass),
+        origin_(origin),
+        destination_(destination),
+        row_(row) {}
   // The row's faces are the row's own, answered by the row.
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (object && row_ && (riid == IID_IRow || riid == IID_IRowBuffer)) return row_->QueryInterface(riid, object);
+    if (object && row_ && (riid == IID_IRow || riid == IID_IRowBuffer))
+      return row_->QueryInterface(riid, object);
     return DoubleUnknown::QueryInterface(riid, object);
   }
   // Not counted: the relationship class outlives its relationships in the tests.
@@ -111,7 +117,9 @@ class RecordedRelationship final : public test_support::DoubleUnknown<IRelations
 
  private:
   ~RecordedRelationship() override = default;
-  void* Offered(REFIID riid) override { return test_support::InterfaceOf<IRelationship>(this, riid); }
+  void* Offered(REFIID riid) override {
+    return test_support::InterfaceOf<IRelationship>(this, riid);
+  }
   IRelationshipClass* relationshipClass_;
   ComPtr<IObject> origin_, destination_;
   ComPtr<IRow> row_;
@@ -127,12 +135,16 @@ class RecordingRelationshipClass final : public IRelationshipClass {
   RecordingRelationshipClass(bool composite, IObjectClass* destination,
                              ovixRelCardinality cardinality = ovixRelCardinalityOneToMany,
                              IObjectClass* origin = nullptr)
-      : composite_(composite), origin_(origin), destination_(destination), cardinality_(cardinality) {}
+      : composite_(composite),
+        origin_(origin),
+        destination_(destination),
+        cardinality_(cardinality) {}
   ~RecordingRelationshipClass() { relationships.clear(); }
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (riid == IID_ITable && relationshipTable) return relationshipTable->QueryInterface(riid, object);
+    if (riid == IID_ITable && relationshipTable)
+      return relationshipTable->QueryInterface(riid, object);
     if (riid != IID_IUnknown && riid != IID_IRelationshipClass) return E_NOINTERFACE;
     *object = static_cast<IRelationshipClass*>(this);
     AddRef();
@@ -148,14 +160,19 @@ class RecordingRelationshipClass final : public IRelationshipClass {
     *cardinality = cardinality_;
     return S_OK;
   }
-  HRESULT get_OriginClass(IObjectClass** objectClass) override { return Class(origin_, objectClass); }
-  HRESULT get_DestinationClass(IObjectClass** objectClass) override { return Class(destination_, objectClass); }
+  HRESULT get_OriginClass(IObjectClass** objectClass) override {
+    return Class(origin_, objectClass);
+  }
+  HRESULT get_DestinationClass(IObjectClass** objectClass) override {
+    return Class(destination_, objectClass);
+  }
   HRESULT get_OriginForeignKey(BSTR* name) override { return None(name); }
   HRESULT get_DestinationForeignKey(BSTR* name) override { return None(name); }
   HRESULT GetObjectsRelatedToObject(IObject* object, ISet** related) override;
   HRESULT GetRelationshipsForObject(IObject* object, IEnumRelationship** result) override;
   HRESULT DeleteRelationshipsForObject(IObject* object) override;
-  HRESULT CreateRelationship(IObject* origin, IObject* destination, IRelationship** relationship) override;
+  HRESULT CreateRelationship(IObject* origin, IObject* destination,
+                             IRelationship** relationship) override;
 
   // Adds a relationship as if it had been stored earlier; an attributed class stores its row with
   // the name given.
@@ -219,7 +236,8 @@ class RowTest : public ::testing::Test {
   ComPtr<test_support::RecordingTable> NewClass(ovixGeometryType shapeType = ovixGeometryPolygon);
   // A stored feature of the table with a shape of that class through those points (none when no
   // points are given); the table's log is cleared afterwards.
-  static ComPtr<IFeature> NewStoredFeature(test_support::RecordingTable* table, std::vector<WKSPoint> points,
+  static ComPtr<IFeature> NewStoredFeature(test_support::RecordingTable* table,
+                                           std::vector<WKSPoint> points,
                                            const CLSID& clsid = CLSID_Polygon);
   // The ring of a square with its lower left corner at (x, y).
   static std::vector<WKSPoint> SquareRing(double x, double y, double side) {
@@ -245,7 +263,9 @@ class RowTest : public ::testing::Test {
 class OuterRow final : public IRowEvents {
  public:
   explicit OuterRow(bool answersEvents) : answersEvents_(answersEvents) {
-    EXPECT_EQ(CoCreateInstance(CLSID_Object, this, CLSCTX_INPROC_SERVER, IID_IUnknown, inner_.put_void()), S_OK);
+    EXPECT_EQ(
+        CoCreateInstance(CLSID_Object, this, CLSCTX_INPROC_SERVER, IID_IUnknown, inner_.put_void()),
+        S_OK);
   }
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;

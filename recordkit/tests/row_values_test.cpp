@@ -47,17 +47,17 @@ TEST_F(RowTest, EachStateAnswersItsInterfaceTable) {
     bool row, object, feature;
   };
   const Expected table[] = {
-      {&IID_IRowBuffer, true, true, true},      {&IID_IRow, true, true, true},
-      {&IID_IRowSetup, true, true, true},       {&IID_IRowEvents, true, true, true},
-      {&IID_IRowBufferImpl, true, true, true},  {&IID_IRowCompare, true, true, true},
-      {&IID_IObject, false, true, true},        {&IID_IRowImpl, true, true, true},
-      {&IID_IRowChanges, true, true, true},     {&IID_IRowChangesImpl, true, true, true},
-      {&IID_IRowEdit, true, true, true},        {&IID_IValidate, true, true, true},
-      {&IID_IRowStatusImpl, true, true, true},  {&IID_IFeature, false, false, true},
-      {&IID_IFeatureSetup, false, false, true}, {&IID_ISupportErrorInfo, true, true, true},
-      {&IID_IFeatureBuffer, false, false, true}, {&IID_IFeatureBufferImpl, false, false, true},
+      {&IID_IRowBuffer, true, true, true},        {&IID_IRow, true, true, true},
+      {&IID_IRowSetup, true, true, true},         {&IID_IRowEvents, true, true, true},
+      {&IID_IRowBufferImpl, true, true, true},    {&IID_IRowCompare, true, true, true},
+      {&IID_IObject, false, true, true},          {&IID_IRowImpl, true, true, true},
+      {&IID_IRowChanges, true, true, true},       {&IID_IRowChangesImpl, true, true, true},
+      {&IID_IRowEdit, true, true, true},          {&IID_IValidate, true, true, true},
+      {&IID_IRowStatusImpl, true, true, true},    {&IID_IFeature, false, false, true},
+      {&IID_IFeatureSetup, false, false, true},   {&IID_ISupportErrorInfo, true, true, true},
+      {&IID_IFeatureBuffer, false, false, true},  {&IID_IFeatureBufferImpl, false, false, true},
       {&IID_IFeatureChanges, false, false, true}, {&IID_IFeatureChangesImpl, false, false, true},
-      {&IID_IFeatureEvents, false, false, true}, {&IID_IFeatureEditImpl, false, false, true},
+      {&IID_IFeatureEvents, false, false, true},  {&IID_IFeatureEditImpl, false, false, true},
       {&IID_ITable, false, false, false},
   };
   struct State {
@@ -185,12 +185,13 @@ TEST_F(RowTest, ReleaseValuesFreesEachValueOnceAndKeepsTheSlotTypes) {
 
 TEST_F(RowTest, QueryValueBufferLendsTheRowsBuffer) {
   ComPtr<IRow> row = NewRow(CLSID_Row);
-  ComPtr<IMemoryBlobStream> stream = test_support::CreateObject<IMemoryBlobStream>(CLSID_MemoryBlobStream);
+  ComPtr<IMemoryBlobStream> stream =
+      test_support::CreateObject<IMemoryBlobStream>(CLSID_MemoryBlobStream);
   ASSERT_EQ(As<IRowSetup>(row.get())->QueryValueBuffer(stream.get()), S_OK);
   BYTE* memory = nullptr;
   ULONG size = 0;
   ASSERT_EQ(stream->get_Memory(&memory, &size), S_OK);
-  ASSERT_EQ(size, (kFieldCount)*sizeof(tagFieldValue));
+  ASSERT_EQ(size, (kFieldCount) * sizeof(tagFieldValue));
   // A table writes straight into the slot; the row reads it back.
   auto* slots = reinterpret_cast<tagFieldValue*>(memory);
   slots[kCount].value.vt = VT_I4;
@@ -253,21 +254,25 @@ TEST_F(RowTest, ValuesAreCheckedAndConvertedToTheFieldType) {
     LONG field;
     VARIANT value;
     HRESULT expected;
-    const wchar_t* stored;     // the field's value afterwards
-    const IID* errorIid;       // the chained record, if any
-    const wchar_t* detail;     // its extra text, if any
+    const wchar_t* stored;  // the field's value afterwards
+    const IID* errorIid;    // the chained record, if any
+    const wchar_t* detail;  // its extra text, if any
   };
   const Case cases[] = {
       {"digits into an integer", kCount, Text(L"12"), S_OK, L"12", nullptr, nullptr},
-      {"letters into an integer", kCount, Text(L"twelve"), GDB_E_CANNOT_CONVERT_VALUE, L"0", &IID_IFeature, L"[COUNT]"},
-      {"null into a non-nullable field", kCount, Null(), GDB_E_FIELD_NOT_NULLABLE, L"0", &IID_IRowBuffer, L"[COUNT]"},
+      {"letters into an integer", kCount, Text(L"twelve"), GDB_E_CANNOT_CONVERT_VALUE, L"0",
+       &IID_IFeature, L"[COUNT]"},
+      {"null into a non-nullable field", kCount, Null(), GDB_E_FIELD_NOT_NULLABLE, L"0",
+       &IID_IRowBuffer, L"[COUNT]"},
       {"null into a nullable field", kName, Null(), S_OK, L"<null>", nullptr, nullptr},
       {"empty text into a nullable GUID", kCode, Text(L""), S_OK, L"<null>", nullptr, nullptr},
-      {"empty text into a non-nullable GUID", kStrictCode, Text(L""), GDB_E_FIELD_NOT_NULLABLE, L"", &IID_IRowBuffer,
-       L"[STRICT]"},
-      {"malformed GUID", kCode, Text(L"6B29FC40-CA47"), GDB_E_BAD_GUID, L"", &IID_IRowBuffer, L"[CODE]"},
+      {"empty text into a non-nullable GUID", kStrictCode, Text(L""), GDB_E_FIELD_NOT_NULLABLE, L"",
+       &IID_IRowBuffer, L"[STRICT]"},
+      {"malformed GUID", kCode, Text(L"6B29FC40-CA47"), GDB_E_BAD_GUID, L"", &IID_IRowBuffer,
+       L"[CODE]"},
       {"braced GUID", kCode, Text(kGuid), S_OK, kGuid, nullptr, nullptr},
-      {"a number into an object field", kShape, Int(3), E_INVALIDARG, L"<object>", nullptr, nullptr},
+      {"a number into an object field", kShape, Int(3), E_INVALIDARG, L"<object>", nullptr,
+       nullptr},
       {"the object-ID field", kOid, Int(99), S_FALSE, L"1", nullptr, nullptr},
       {"the global-ID field", kGlobalId, Text(kGuid), S_FALSE, L"", nullptr, nullptr},
       {"the field count", kFieldCount, Int(1), E_FAIL, nullptr, nullptr, nullptr},
@@ -281,7 +286,8 @@ TEST_F(RowTest, ValuesAreCheckedAndConvertedToTheFieldType) {
       ASSERT_EQ(records.size(), 1u);
       EXPECT_EQ(records[0].code, c.expected);
       EXPECT_EQ(records[0].iid, *c.errorIid);
-      EXPECT_NE(records[0].description.find(c.detail), std::wstring::npos) << records[0].description;
+      EXPECT_NE(records[0].description.find(c.detail), std::wstring::npos)
+          << records[0].description;
     } else {
       EXPECT_TRUE(records.empty());
     }
@@ -398,7 +404,8 @@ TEST_F(RowTest, StatusWordsAnswerByIndexAndSlot) {
   EXPECT_EQ(value, ovixFieldValueStatusNotSet);
   EXPECT_EQ(status->put_FieldValueStatus(kCode, ovixFieldValueStatusSet), S_FALSE);
   EXPECT_EQ(status->get_FieldValueStatus(kCode, &value), S_FALSE);
-  EXPECT_EQ(status->put_FieldValueStatus(kFieldCount, ovixFieldValueStatusSet), GDB_E_INDEX_OUT_OF_RANGE);
+  EXPECT_EQ(status->put_FieldValueStatus(kFieldCount, ovixFieldValueStatusSet),
+            GDB_E_INDEX_OUT_OF_RANGE);
   EXPECT_EQ(status->get_FieldValueStatus(-1, &value), GDB_E_INDEX_OUT_OF_RANGE);
   EXPECT_EQ(status->get_FieldValueStatus(kName, nullptr), E_POINTER);
 }
@@ -431,7 +438,8 @@ TEST_F(RowTest, RowsAreEqualOnlyWithTheSameFieldsAndValues) {
     ASSERT_EQ(all->get_Field(i, field.put()), S_OK);
     ASSERT_EQ(fewer->AddField(field.get()), S_OK);
   }
-  ComPtr<test_support::RecordingTable> other = test_support::RecordingTable::Create(As<IFields>(fewer.get()).get());
+  ComPtr<test_support::RecordingTable> other =
+      test_support::RecordingTable::Create(As<IFields>(fewer.get()).get());
   ComPtr<IRow> c = other->NewRow(CLSID_Row);
   EXPECT_EQ(compare->get_IsEqual(c.get(), &equal), S_OK);
   EXPECT_EQ(equal, VARIANT_FALSE);

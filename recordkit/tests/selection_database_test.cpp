@@ -66,7 +66,9 @@ class DatabaseSelectionTest : public FilterTest {
     for (int i = 1; i <= n; ++i) ASSERT_GT(table_->AddRow({double(i)}), 0);
   }
   ITable* Table() { return static_cast<ITable*>(table_.get()); }
-  static IWorkspace* AsWorkspace(SqliteWorkspace* workspace) { return static_cast<IWorkspace*>(workspace); }
+  static IWorkspace* AsWorkspace(SqliteWorkspace* workspace) {
+    return static_cast<IWorkspace*>(workspace);
+  }
   ComPtr<IQueryFilter> Where(const wchar_t* clause, const Ids* ids = nullptr) {
     ComPtr<IQueryFilter> filter = NewQueryFilter();
     EXPECT_EQ(filter->put_WhereClause(BString(clause)), S_OK);
@@ -82,14 +84,16 @@ class DatabaseSelectionTest : public FilterTest {
     EXPECT_EQ(framework::HandOutNew(new Selection(nullptr), impl.put()), S_OK);
     return impl;
   }
-  ComPtr<ISelectionSet> Make(ovixSelectionType type, ovixSelectionOption option, IQueryFilter* filter,
-                             IWorkspace* caller = nullptr, HRESULT expected = S_OK) {
+  ComPtr<ISelectionSet> Make(ovixSelectionType type, ovixSelectionOption option,
+                             IQueryFilter* filter, IWorkspace* caller = nullptr,
+                             HRESULT expected = S_OK) {
     ComPtr<ISelectionSetImpl> impl = NewSelection();
     EXPECT_EQ(impl->CreateNew(Table(), filter, type, option, caller), expected);
     return QueryAs<ISelectionSet>(impl.get());
   }
   // A selection of the IDs, stored (type 1) or in memory (type 2).
-  ComPtr<ISelectionSet> Of(const Ids& ids, ovixSelectionType type = ovixSelectionTypeIDSet, IWorkspace* caller = nullptr) {
+  ComPtr<ISelectionSet> Of(const Ids& ids, ovixSelectionType type = ovixSelectionTypeIDSet,
+                           IWorkspace* caller = nullptr) {
     ComPtr<ISelectionSet> set = Make(type, ovixSelectionOptionEmpty, nullptr, caller);
     Ids copy = ids;
     EXPECT_EQ(set->AddList(static_cast<LONG>(copy.size()), copy.data()), S_OK);
@@ -103,16 +107,17 @@ class DatabaseSelectionTest : public FilterTest {
   // The object IDs stored for a selection, read from the database itself.
   static Ids Stored(SqliteWorkspace* workspace, LONG selection) {
     std::vector<SqlRow> rows;
-    EXPECT_TRUE(workspace->Database().Query(L"SELECT ObjectID FROM SelectedObjects WHERE SelectionID = ?",
-                                            {int64_t{selection}}, &rows));
+    EXPECT_TRUE(
+        workspace->Database().Query(L"SELECT ObjectID FROM SelectedObjects WHERE SelectionID = ?",
+                                    {int64_t{selection}}, &rows));
     Ids out;
     for (const SqlRow& row : rows) out.push_back(static_cast<LONG>(std::get<int64_t>(row[0])));
     return Sorted(out);
   }
   static bool HasRecord(SqliteWorkspace* workspace, LONG selection) {
     std::vector<SqlRow> rows;
-    EXPECT_TRUE(workspace->Database().Query(L"SELECT TargetName FROM Selections WHERE SelectionID = ?",
-                                            {int64_t{selection}}, &rows));
+    EXPECT_TRUE(workspace->Database().Query(
+        L"SELECT TargetName FROM Selections WHERE SelectionID = ?", {int64_t{selection}}, &rows));
     return !rows.empty();
   }
   // The logged statements that contain a text.
@@ -160,7 +165,8 @@ TEST_F(DatabaseSelectionTest, TypeAndOptionGrid) {
     }
   }
   // A selection type outside the three is refused.
-  Make(static_cast<ovixSelectionType>(7), ovixSelectionOptionNormal, nullptr, nullptr, E_INVALIDARG);
+  Make(static_cast<ovixSelectionType>(7), ovixSelectionOptionNormal, nullptr, nullptr,
+       E_INVALIDARG);
 }
 
 TEST_F(DatabaseSelectionTest, MemoryLimitMovesLargeSelectionsToTheTables) {
@@ -190,7 +196,8 @@ TEST_F(DatabaseSelectionTest, MemoryLimitMovesLargeSelectionsToTheTables) {
   // Past the limit the filter's ID set still decides which matching rows are stored.
   Ids wanted = Range(21, 150);
   wanted.push_back(200);
-  ComPtr<ISelectionSet> kept = Make(ovixSelectionTypeHybrid, ovixSelectionOptionNormal, Where(L"AREA > 30", &wanted).get());
+  ComPtr<ISelectionSet> kept =
+      Make(ovixSelectionTypeHybrid, ovixSelectionOptionNormal, Where(L"AREA > 30", &wanted).get());
   EXPECT_FALSE(InMemory(kept.get()));
   EXPECT_EQ(Stored(workspace_.get(), IdOf(kept.get())), Range(31, 150));
   EXPECT_EQ(Count(kept.get()), 120);
@@ -204,14 +211,17 @@ TEST_F(DatabaseSelectionTest, SelectionTablesAreMadeOnFirstUseInTheRightWorkspac
   EXPECT_TRUE(workspace_->Database().HasTable(L"SelectedObjects"));
   // "SelectedObjects" carries its index on "SelectionID" alone, made once with the table.
   std::vector<SqlRow> indexes;
-  ASSERT_TRUE(workspace_->Database().Query(L"SELECT name FROM sqlite_master WHERE type = 'index' AND "
-                                           L"tbl_name = 'SelectedObjects'",
-                                           {}, &indexes));
+  ASSERT_TRUE(
+      workspace_->Database().Query(L"SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                   L"tbl_name = 'SelectedObjects'",
+                                   {}, &indexes));
   ASSERT_EQ(indexes.size(), 1u);
   std::vector<SqlRow> columns;
-  ASSERT_TRUE(workspace_->Database().Query(L"SELECT name FROM pragma_index_info(?)", {indexes[0][0]}, &columns));
+  ASSERT_TRUE(workspace_->Database().Query(L"SELECT name FROM pragma_index_info(?)",
+                                           {indexes[0][0]}, &columns));
   EXPECT_EQ(columns, (std::vector<SqlRow>{{std::wstring(L"SelectionID")}}));
-  ComPtr<ISelectionSet> second = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA < 3").get());
+  ComPtr<ISelectionSet> second =
+      Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA < 3").get());
   EXPECT_NE(IdOf(first.get()), IdOf(second.get()));
   EXPECT_EQ(Stored(workspace_.get(), IdOf(second.get())), (Ids{1, 2}));
   ComPtr<IWorkspace> holder;
@@ -224,21 +234,24 @@ TEST_F(DatabaseSelectionTest, SelectionTablesAreMadeOnFirstUseInTheRightWorkspac
     workspace_->category = enterprise ? L"KVZ Database" : L"SQLite Database";
     ComPtr<SqliteWorkspace> caller = SqliteWorkspace::Create();
     if (enterprise) {
-      ComPtr<ISelectionSet> set = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, nullptr, AsWorkspace(caller.get()));
+      ComPtr<ISelectionSet> set = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, nullptr,
+                                       AsWorkspace(caller.get()));
       EXPECT_EQ(Stored(caller.get(), IdOf(set.get())), (Ids{1, 2, 3, 4}));
       // Without a caller's workspace there is nowhere to put them.
       Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, nullptr, nullptr, E_FAIL);
     } else {
       caller->readOnly = true;
       workspace_->category = L"KVZ Database";
-      Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, nullptr, AsWorkspace(caller.get()), E_FAIL);
+      Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, nullptr, AsWorkspace(caller.get()),
+           E_FAIL);
       EXPECT_FALSE(caller->Database().HasTable(L"Selections"));
     }
   }
   // A read-only target workspace refuses the selection outright.
   workspace_->category = L"SQLite Database";
   workspace_->readOnly = true;
-  Make(ovixSelectionTypeHybrid, ovixSelectionOptionNormal, nullptr, AsWorkspace(other_.get()), E_FAIL);
+  Make(ovixSelectionTypeHybrid, ovixSelectionOptionNormal, nullptr, AsWorkspace(other_.get()),
+       E_FAIL);
 }
 
 // The table double runs a real CREATE INDEX, and only over plain names of its own columns.
@@ -259,8 +272,8 @@ TEST_F(DatabaseSelectionTest, TableDoubleIndexesOnlyItsOwnPlainColumns) {
   EXPECT_EQ(index(L"ByNothing", L"NOSUCHFIELD"), E_INVALIDARG);
   EXPECT_EQ(index(L"ByTrick", L"AREA); DROP TABLE Parcels; --"), E_INVALIDARG);
   std::vector<SqlRow> made;
-  ASSERT_TRUE(workspace_->Database().Query(L"SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Parcels'",
-                                           {}, &made));
+  ASSERT_TRUE(workspace_->Database().Query(
+      L"SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Parcels'", {}, &made));
   EXPECT_EQ(made, (std::vector<SqlRow>{{std::wstring(L"ByArea")}}));
   EXPECT_TRUE(workspace_->Database().HasTable(L"Parcels"));
 }
@@ -292,7 +305,8 @@ TEST_F(DatabaseSelectionTest, CombinationsInMemoryAndStored) {
   // Together below 100 rows the combination stays in memory; at 100 both operands go to the tables.
   Ids sixty = Range(1, 60);
   for (LONG otherSize : {39, 40}) {
-    ComPtr<ISelectionSet> a = Of(sixty, ovixSelectionTypeSnapshot), b = Of(Range(61, 60 + otherSize), ovixSelectionTypeSnapshot);
+    ComPtr<ISelectionSet> a = Of(sixty, ovixSelectionTypeSnapshot),
+                          b = Of(Range(61, 60 + otherSize), ovixSelectionTypeSnapshot);
     ComPtr<ISelectionSet> result;
     ASSERT_EQ(a->Combine(b.get(), ovixSetUnion, result.put()), S_OK);
     EXPECT_EQ(Count(result.get()), 60 + otherSize);
@@ -306,7 +320,9 @@ TEST_F(DatabaseSelectionTest, CombinationsInMemoryAndStored) {
   workspace_->Database().ClearLog();
   ASSERT_EQ(a->Combine(b.get(), ovixSetUnion, result.put()), S_OK);
   const auto& log = workspace_->Database().Log();
-  auto insert = std::find_if(log.begin(), log.end(), [](const std::wstring& s) { return s.rfind(L"INSERT INTO SelectedObjects (", 0) == 0; });
+  auto insert = std::find_if(log.begin(), log.end(), [](const std::wstring& s) {
+    return s.rfind(L"INSERT INTO SelectedObjects (", 0) == 0;
+  });
   ASSERT_NE(insert, log.end());
   EXPECT_NE(std::find(log.begin(), insert, L"BEGIN"), insert);
   EXPECT_NE(std::find(insert, log.end(), L"COMMIT"), log.end());
@@ -326,7 +342,8 @@ TEST_F(DatabaseSelectionTest, CombinationsInMemoryAndStored) {
 
 TEST_F(DatabaseSelectionTest, PermanentSelectionSurvivesReleaseAndReopens) {
   Fill(6);
-  ComPtr<ISelectionSet> temporary = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA > 4").get());
+  ComPtr<ISelectionSet> temporary =
+      Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA > 4").get());
   LONG temporaryId = IdOf(temporary.get());
   // Released inside the caller's transaction, a temporary selection deletes its rows within it and
   // leaves the transaction to the caller.
@@ -339,14 +356,16 @@ TEST_F(DatabaseSelectionTest, PermanentSelectionSurvivesReleaseAndReopens) {
   // Released outside one, it deletes them for good, its record included.
   ComPtr<ISelectionSetImpl> again = NewSelection();
   ASSERT_EQ(again->OpenExisting(AsWorkspace(workspace_.get()), temporaryId), S_OK);
-  ComPtr<ISelectionSet> doomed = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA > 5").get());
+  ComPtr<ISelectionSet> doomed =
+      Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA > 5").get());
   LONG doomedId = IdOf(doomed.get());
   doomed.reset();
   EXPECT_TRUE(Stored(workspace_.get(), doomedId).empty());
   EXPECT_FALSE(HasRecord(workspace_.get(), doomedId));
 
   // An in-memory selection is stored by MakePermanent.
-  ComPtr<ISelectionSet> kept = Make(ovixSelectionTypeHybrid, ovixSelectionOptionNormal, Where(L"AREA < 4").get());
+  ComPtr<ISelectionSet> kept =
+      Make(ovixSelectionTypeHybrid, ovixSelectionOptionNormal, Where(L"AREA < 4").get());
   ComPtr<IName> name;
   EXPECT_EQ(kept->get_FullName(name.put()), E_FAIL);
   ASSERT_EQ(kept->MakePermanent(), S_OK);
@@ -374,15 +393,17 @@ TEST_F(DatabaseSelectionTest, FailuresLeaveNoOpenTransactionAndNoStrayRows) {
   Fill(5);
   auto rowsIn = [&](const wchar_t* table) {
     std::vector<SqlRow> rows;
-    EXPECT_TRUE(workspace_->Database().Query(std::wstring(L"SELECT COUNT(*) FROM ") + table, {}, &rows));
+    EXPECT_TRUE(
+        workspace_->Database().Query(std::wstring(L"SELECT COUNT(*) FROM ") + table, {}, &rows));
     return rows.empty() ? int64_t{-1} : std::get<int64_t>(rows[0][0]);
   };
   ComPtr<ISelectionSet> a = Of({1, 2}), b = Of({2, 3});
   // A move to the tables that fails part way gives up what it drew: the set stays in memory, and
   // neither its record nor the IDs written before the failure stay in the tables.
   ComPtr<ISelectionSet> memory = Of({1, 2, 3}, ovixSelectionTypeSnapshot);
-  ASSERT_TRUE(workspace_->Database().Execute(L"CREATE TRIGGER refuse BEFORE INSERT ON SelectedObjects "
-                                             L"WHEN NEW.ObjectID = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  ASSERT_TRUE(workspace_->Database().Execute(
+      L"CREATE TRIGGER refuse BEFORE INSERT ON SelectedObjects "
+      L"WHEN NEW.ObjectID = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
   const int64_t records = rowsIn(L"Selections"), members = rowsIn(L"SelectedObjects");
   EXPECT_EQ(memory->MakePermanent(), E_FAIL);
   EXPECT_EQ(rowsIn(L"Selections"), records);
@@ -427,7 +448,8 @@ TEST_F(DatabaseSelectionTest, ObjectIdFieldNamesThatAreNotPlainNamesStayOutOfWhe
   EXPECT_EQ(IdsOf(memory.get()), Ids{2});
   // A name qualified by plain parts is taken.
   table_->oidFieldName = L"main.Parcels.OBJECTID";
-  for (ISelectionSet* set : {within.get(), across.get()}) EXPECT_EQ(RowsOf(set, Where(L"AREA > 0").get()), Ids{2});
+  for (ISelectionSet* set : {within.get(), across.get()})
+    EXPECT_EQ(RowsOf(set, Where(L"AREA > 0").get()), Ids{2});
   EXPECT_EQ(memory->Refresh(), S_OK);
   EXPECT_EQ(IdsOf(memory.get()), Ids{2});
   table_->oidFieldName.clear();
@@ -437,7 +459,8 @@ TEST_F(DatabaseSelectionTest, ASearchThatBreaksOffFailsInsteadOfSelectingPartOfT
   Fill(6);
   ComPtr<ISelectionSet> memory = Of({1}, ovixSelectionTypeSnapshot);
   table_->failingRow = 4;
-  for (ovixSelectionType type : {ovixSelectionTypeIDSet, ovixSelectionTypeSnapshot, ovixSelectionTypeHybrid}) {
+  for (ovixSelectionType type :
+       {ovixSelectionTypeIDSet, ovixSelectionTypeSnapshot, ovixSelectionTypeHybrid}) {
     SCOPED_TRACE(testing::Message() << "type " << type);
     Make(type, ovixSelectionOptionNormal, Where(L"AREA > 1").get(), nullptr, E_FAIL);
   }
@@ -452,8 +475,8 @@ TEST_F(DatabaseSelectionTest, ASearchThatBreaksOffFailsInsteadOfSelectingPartOfT
   ComPtr<ISelectionSet> source = Of({1, 2, 3, 4, 5});
   table_->oidFailure = E_UNEXPECTED;
   ComPtr<ISelectionSet> sub;
-  EXPECT_EQ(source->Select(Where(L"AREA > 1").get(), ovixSelectionTypeIDSet, ovixSelectionOptionNormal, nullptr,
-                           sub.put()),
+  EXPECT_EQ(source->Select(Where(L"AREA > 1").get(), ovixSelectionTypeIDSet,
+                           ovixSelectionOptionNormal, nullptr, sub.put()),
             E_FAIL);
   EXPECT_EQ(sub.get(), nullptr);
   table_->oidFailure = S_OK;
@@ -466,7 +489,8 @@ TEST_F(DatabaseSelectionTest, DeletesAndUndoAreFollowedThroughEvents) {
     const wchar_t* where;
     LONG doomed;
   };
-  for (Case c : {Case{ovixSelectionTypeHybrid, L"AREA <= 4", 1}, Case{ovixSelectionTypeIDSet, L"AREA > 8", 10}}) {
+  for (Case c : {Case{ovixSelectionTypeHybrid, L"AREA <= 4", 1},
+                 Case{ovixSelectionTypeIDSet, L"AREA > 8", 10}}) {
     SCOPED_TRACE(testing::Message() << "type " << c.type);
     ComPtr<ISelectionSet> set = Make(c.type, ovixSelectionOptionNormal, Where(c.where).get());
     ASSERT_EQ(table_->DeleteRowAndNotify(c.doomed), S_OK);
@@ -479,7 +503,8 @@ TEST_F(DatabaseSelectionTest, DeletesAndUndoAreFollowedThroughEvents) {
     EXPECT_EQ(std::count(left.begin(), left.end(), c.doomed), 0);
   }
   // A removal the database refuses keeps the deletion pending instead of counting the row for good.
-  ComPtr<ISelectionSet> kept = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA <= 3").get());
+  ComPtr<ISelectionSet> kept =
+      Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA <= 3").get());
   ASSERT_EQ(table_->DeleteRowAndNotify(2), S_OK);
   workspace_->refusedStatements = {L"DELETE FROM SelectedObjects"};
   LONG count = -1;
@@ -488,15 +513,21 @@ TEST_F(DatabaseSelectionTest, DeletesAndUndoAreFollowedThroughEvents) {
   EXPECT_EQ(Count(kept.get()), 1);
   EXPECT_EQ(IdsOf(kept.get()), (Ids{3}));
   // An undone operation takes the rows it deleted out of a stored selection; nothing comes back.
-  ComPtr<ISelectionSet> stored = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA BETWEEN 5 AND 8").get());
+  ComPtr<ISelectionSet> stored =
+      Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA BETWEEN 5 AND 8").get());
   table_->lastUndoRedoDeletes = {6, 7};
-  ASSERT_EQ(workspace_->FireEditEvent([](IWorkspaceEditEvents* sink) { return sink->OnUndoEditOperation(); }), S_OK);
+  ASSERT_EQ(workspace_->FireEditEvent(
+                [](IWorkspaceEditEvents* sink) { return sink->OnUndoEditOperation(); }),
+            S_OK);
   EXPECT_EQ(Stored(workspace_.get(), IdOf(stored.get())), (Ids{5, 8}));
   EXPECT_EQ(Count(stored.get()), 2);
   // Editing that starts re-reads an in-memory selection: a row deleted without an event is gone.
-  ComPtr<ISelectionSet> memory = Make(ovixSelectionTypeHybrid, ovixSelectionOptionNormal, Where(L"AREA BETWEEN 5 AND 8").get());
+  ComPtr<ISelectionSet> memory = Make(ovixSelectionTypeHybrid, ovixSelectionOptionNormal,
+                                      Where(L"AREA BETWEEN 5 AND 8").get());
   ASSERT_TRUE(table_->Rows().Delete(8));
-  ASSERT_EQ(workspace_->FireEditEvent([](IWorkspaceEditEvents* sink) { return sink->OnStartEditing(VARIANT_FALSE); }), S_OK);
+  ASSERT_EQ(workspace_->FireEditEvent(
+                [](IWorkspaceEditEvents* sink) { return sink->OnStartEditing(VARIANT_FALSE); }),
+            S_OK);
   EXPECT_EQ(IdsOf(memory.get()), (Ids{5, 6, 7}));
 }
 
@@ -577,7 +608,8 @@ TEST_F(DatabaseSelectionTest, SearchingInMemoryAndStored) {
   Fill(10);
   Ids wanted = {2, 4, 99};
   // Without a where clause an in-memory selection answers from memory, the filter's ID set applied.
-  ComPtr<ISelectionSet> memory = Make(ovixSelectionTypeHybrid, ovixSelectionOptionNormal, Where(L"AREA <= 5").get());
+  ComPtr<ISelectionSet> memory =
+      Make(ovixSelectionTypeHybrid, ovixSelectionOptionNormal, Where(L"AREA <= 5").get());
   table_->queries.clear();
   EXPECT_EQ(RowsOf(memory.get(), nullptr), (Ids{1, 2, 3, 4, 5}));
   EXPECT_EQ(RowsOf(memory.get(), Where(L"").get()), (Ids{1, 2, 3, 4, 5}));
@@ -591,10 +623,11 @@ TEST_F(DatabaseSelectionTest, SearchingInMemoryAndStored) {
   EXPECT_NE(table_->queries.back().find(L"SelectedObjects"), std::wstring::npos);
 
   // A sub-selection is stored, with its own ID, and leaves the selection it came from stored.
-  ComPtr<ISelectionSet> source = Make(ovixSelectionTypeHybrid, ovixSelectionOptionNormal, Where(L"AREA <= 6").get());
+  ComPtr<ISelectionSet> source =
+      Make(ovixSelectionTypeHybrid, ovixSelectionOptionNormal, Where(L"AREA <= 6").get());
   ComPtr<ISelectionSet> sub;
-  ASSERT_EQ(source->Select(Where(L"AREA >= 5").get(), ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, nullptr,
-                           sub.put()),
+  ASSERT_EQ(source->Select(Where(L"AREA >= 5").get(), ovixSelectionTypeSnapshot,
+                           ovixSelectionOptionNormal, nullptr, sub.put()),
             S_OK);
   EXPECT_FALSE(InMemory(sub.get()));
   EXPECT_FALSE(InMemory(source.get()));
@@ -602,7 +635,9 @@ TEST_F(DatabaseSelectionTest, SearchingInMemoryAndStored) {
 
   // An update cursor deletes the selected rows that pass the filter.
   ComPtr<ICursor> update;
-  ASSERT_EQ(QueryAs<ISelectionSet2>(source.get())->Update(Where(L"AREA < 3").get(), VARIANT_FALSE, update.put()), S_OK);
+  ASSERT_EQ(QueryAs<ISelectionSet2>(source.get())
+                ->Update(Where(L"AREA < 3").get(), VARIANT_FALSE, update.put()),
+            S_OK);
   ComPtr<IRow> row;
   while (update->NextRow(row.put()) == S_OK) EXPECT_EQ(update->DeleteRow(), S_OK);
   EXPECT_EQ(table_->Rows().Count(), 8);
@@ -618,12 +653,15 @@ TEST_F(DatabaseSelectionTest, SearchingInMemoryAndStored) {
 // ITableImpl, Update through ITable; a target without ITableImpl has no basic path to offer.
 TEST_F(DatabaseSelectionTest, UpdateBasicGoesThroughTheTablesBasicPath) {
   ComPtr<test_support::SqliteGeodatabase> gdb = test_support::SqliteGeodatabase::Create();
-  ComPtr<test_support::SqliteClassTable> parcels = gdb->CreateClassTable(L"Parcels", {{L"AREA", ColumnType::Real}});
+  ComPtr<test_support::SqliteClassTable> parcels =
+      gdb->CreateClassTable(L"Parcels", {{L"AREA", ColumnType::Real}});
   ASSERT_TRUE(parcels);
   for (int i = 1; i <= 6; ++i) ASSERT_GT(parcels->Inner().AddRow({double(i)}), 0);
   ITable* target = static_cast<ITable*>(parcels.get());
   auto make = [&](ISelectionSetImpl* impl, ovixSelectionType type) {
-    EXPECT_EQ(impl->CreateNew(target, Where(L"AREA <= 4").get(), type, ovixSelectionOptionNormal, nullptr), S_OK);
+    EXPECT_EQ(impl->CreateNew(target, Where(L"AREA <= 4").get(), type, ovixSelectionOptionNormal,
+                              nullptr),
+              S_OK);
     return QueryAs<ISelectionSetImpl2>(impl);
   };
   ComPtr<ISelectionSetImpl> database = NewSelection(), idSet;
@@ -651,8 +689,9 @@ TEST_F(DatabaseSelectionTest, UpdateBasicGoesThroughTheTablesBasicPath) {
     parcels->basicUpdates = 0;
     ComPtr<ICursor> cursor;
     ComPtr<IQueryFilter> filter = c.set == memory.get() ? nullptr : Where(L"AREA > 1 AND AREA < 4");
-    HRESULT hr = c.basic ? c.set->UpdateBasic(filter.get(), VARIANT_FALSE, cursor.put())
-                         : QueryAs<ISelectionSet2>(c.set)->Update(filter.get(), VARIANT_FALSE, cursor.put());
+    HRESULT hr =
+        c.basic ? c.set->UpdateBasic(filter.get(), VARIANT_FALSE, cursor.put())
+                : QueryAs<ISelectionSet2>(c.set)->Update(filter.get(), VARIANT_FALSE, cursor.put());
     ASSERT_EQ(hr, S_OK);
     EXPECT_EQ(Walk(cursor.get()), c.rows);
     EXPECT_EQ(parcels->basicUpdates, c.basicUpdates);
@@ -673,7 +712,8 @@ TEST_F(DatabaseSelectionTest, UpdateBasicGoesThroughTheTablesBasicPath) {
   ComPtr<ISelectionSet> across = Of({1, 2}, ovixSelectionTypeIDSet, AsWorkspace(other_.get()));
   for (ISelectionSet* set : {within.get(), across.get()}) {
     ComPtr<ICursor> refused, update;
-    EXPECT_EQ(QueryAs<ISelectionSetImpl2>(set)->UpdateBasic(nullptr, VARIANT_FALSE, refused.put()), E_FAIL);
+    EXPECT_EQ(QueryAs<ISelectionSetImpl2>(set)->UpdateBasic(nullptr, VARIANT_FALSE, refused.put()),
+              E_FAIL);
     EXPECT_EQ(refused.get(), nullptr);
     ASSERT_EQ(QueryAs<ISelectionSet2>(set)->Update(nullptr, VARIANT_FALSE, update.put()), S_OK);
     EXPECT_EQ(Walk(update.get()), (Ids{1, 2}));
@@ -688,7 +728,9 @@ class AcrossCursorTest : public DatabaseSelectionTest {
     // The target's own database cannot hold the tables: they go to the caller's workspace.
     workspace_->category = L"KVZ Database";
   }
-  ComPtr<ISelectionSet> StoredElsewhere(const Ids& ids) { return Of(ids, ovixSelectionTypeIDSet, AsWorkspace(other_.get())); }
+  ComPtr<ISelectionSet> StoredElsewhere(const Ids& ids) {
+    return Of(ids, ovixSelectionTypeIDSet, AsWorkspace(other_.get()));
+  }
   // The target's queries of ID batches (those that name OBJECTID IN).
   std::vector<std::wstring> Batches() {
     std::vector<std::wstring> found;
@@ -698,7 +740,9 @@ class AcrossCursorTest : public DatabaseSelectionTest {
     return found;
   }
   static size_t IdsIn(const std::wstring& query) {
-    return query.find(L"IN ( ") == std::wstring::npos ? 0 : static_cast<size_t>(std::count(query.begin(), query.end(), L',')) + 1;
+    return query.find(L"IN ( ") == std::wstring::npos
+               ? 0
+               : static_cast<size_t>(std::count(query.begin(), query.end(), L',')) + 1;
   }
 };
 
@@ -748,7 +792,9 @@ TEST_F(AcrossCursorTest, ShortWhereClauseLimitKeepsTheFilter) {
   for (const std::wstring& query : Batches()) EXPECT_LE(query.size(), 399u);
   // Update cursors work within the limit too.
   ComPtr<ICursor> update;
-  EXPECT_EQ(QueryAs<ISelectionSet2>(set.get())->Update(Where(L"AREA > 99").get(), VARIANT_FALSE, update.put()), S_OK);
+  EXPECT_EQ(QueryAs<ISelectionSet2>(set.get())->Update(Where(L"AREA > 99").get(), VARIANT_FALSE,
+                                                       update.put()),
+            S_OK);
   EXPECT_EQ(Walk(update.get()), (Ids{100}));
   // When not even one ID fits beside the filter's clause, a search with that clause is refused
   // rather than answered without it; a plain search fetches by ID array.
@@ -792,8 +838,9 @@ class SpatialSelectionTest : public AcrossCursorTest {
     AcrossCursorTest::SetUp();
     wells_ = workspace_->CreateTable(L"Wells", L"OBJECTID", {{L"DEPTH", ColumnType::Integer}});
     ComPtr<IFieldsEdit> fields = New<IFieldsEdit>(CLSID_Fields);
-    for (auto [name, type] : {std::pair{L"OBJECTID", ovixFieldTypeOID}, std::pair{L"DEPTH", ovixFieldTypeInteger},
-                              std::pair{L"SHAPE", ovixFieldTypeGeometry}}) {
+    for (auto [name, type] :
+         {std::pair{L"OBJECTID", ovixFieldTypeOID}, std::pair{L"DEPTH", ovixFieldTypeInteger},
+          std::pair{L"SHAPE", ovixFieldTypeGeometry}}) {
       ComPtr<IFieldEdit> field = New<IFieldEdit>(CLSID_Field);
       EXPECT_EQ(field->put_Name(BString(name)), S_OK);
       EXPECT_EQ(field->put_Type(type), S_OK);
@@ -805,9 +852,11 @@ class SpatialSelectionTest : public AcrossCursorTest {
       }
       EXPECT_EQ(fields->AddField(QueryAs<IField>(field.get()).get()), S_OK);
     }
-    shapes_ = test_support::ShapeTable::Create(wells_.get(), QueryAs<IFields>(fields.get()).get(), ovixGeometryPoint);
+    shapes_ = test_support::ShapeTable::Create(wells_.get(), QueryAs<IFields>(fields.get()).get(),
+                                               ovixGeometryPoint);
     // Well i lies at (i, 0).
-    for (int i = 1; i <= 60; ++i) ASSERT_EQ(shapes_->AddFeature({int64_t{i}}, NewPoint(i, 0).get()), i);
+    for (int i = 1; i <= 60; ++i)
+      ASSERT_EQ(shapes_->AddFeature({int64_t{i}}, NewPoint(i, 0).get()), i);
   }
   void TearDown() override {
     shapes_.reset();
@@ -827,8 +876,8 @@ class SpatialSelectionTest : public AcrossCursorTest {
   }
   ComPtr<ISelectionSet> Wells(ovixSelectionType type, const wchar_t* where, IWorkspace* caller) {
     ComPtr<ISelectionSetImpl> impl = NewSelection();
-    EXPECT_EQ(impl->CreateNew(static_cast<ITable*>(shapes_.get()), Where(where).get(), type, ovixSelectionOptionNormal,
-                              caller),
+    EXPECT_EQ(impl->CreateNew(static_cast<ITable*>(shapes_.get()), Where(where).get(), type,
+                              ovixSelectionOptionNormal, caller),
               S_OK);
     return QueryAs<ISelectionSet>(impl.get());
   }
@@ -839,7 +888,8 @@ class SpatialSelectionTest : public AcrossCursorTest {
 
 TEST_F(SpatialSelectionTest, RowsOutsideTheSpatialFilterAreSkipped) {
   // In memory: the memory cursor tests each held feature's shape.
-  ComPtr<ISelectionSet> memory = Wells(ovixSelectionTypeHybrid, L"DEPTH <= 50", AsWorkspace(other_.get()));
+  ComPtr<ISelectionSet> memory =
+      Wells(ovixSelectionTypeHybrid, L"DEPTH <= 50", AsWorkspace(other_.get()));
   ASSERT_TRUE(InMemory(memory.get()));
   EXPECT_EQ(RowsOf(memory.get(), Around().get()), Range(11, 20));
   EXPECT_TRUE(InMemory(memory.get()));
@@ -857,7 +907,8 @@ TEST_F(SpatialSelectionTest, RowsOutsideTheSpatialFilterAreSkipped) {
 // The memory cursor hands out the selection's own rows, shared by every cursor over it: a shape in
 // another spatial reference than the filter's output one comes out on a projected copy.
 TEST_F(SpatialSelectionTest, OutputSpatialReferenceIsGivenToCopiesNeverToTheSharedRows) {
-  ComPtr<ISelectionSet> memory = Wells(ovixSelectionTypeSnapshot, L"DEPTH <= 3", AsWorkspace(other_.get()));
+  ComPtr<ISelectionSet> memory =
+      Wells(ovixSelectionTypeSnapshot, L"DEPTH <= 3", AsWorkspace(other_.get()));
   ASSERT_TRUE(InMemory(memory.get()));
   ComPtr<ISelectionSetImpl> impl = QueryAs<ISelectionSetImpl>(memory.get());
   ComPtr<ISpatialReference> geographic = NewSpatialReference(4326);
@@ -870,7 +921,8 @@ TEST_F(SpatialSelectionTest, OutputSpatialReferenceIsGivenToCopiesNeverToTheShar
     ASSERT_EQ(shared.back()->get_Shape(shape.put()), S_OK);
     ASSERT_EQ(shape->putref_SpatialReference(geographic.get()), S_OK);
   }
-  ComPtr<ISpatialReferenceFactory> factory = New<ISpatialReferenceFactory>(CLSID_SpatialReferenceEnvironment);
+  ComPtr<ISpatialReferenceFactory> factory =
+      New<ISpatialReferenceFactory>(CLSID_SpatialReferenceEnvironment);
   ComPtr<IProjectedCoordinateSystem> mercator;
   ASSERT_EQ(factory->CreateProjectedCoordinateSystem(3857, mercator.put()), S_OK);
   auto xOf = [](IUnknown* feature, ISpatialReference** reference) {
@@ -885,7 +937,8 @@ TEST_F(SpatialSelectionTest, OutputSpatialReferenceIsGivenToCopiesNeverToTheShar
     ComPtr<IQueryFilter> filter = NewQueryFilter();
     EXPECT_EQ(filter->putref_OutputSpatialReference(BString(L"SHAPE"), output), S_OK);
     ComPtr<ICursor> cursor;
-    EXPECT_EQ(update ? QueryAs<ISelectionSet2>(memory.get())->Update(filter.get(), VARIANT_FALSE, cursor.put())
+    EXPECT_EQ(update ? QueryAs<ISelectionSet2>(memory.get())
+                           ->Update(filter.get(), VARIANT_FALSE, cursor.put())
                      : memory->Search(filter.get(), VARIANT_FALSE, cursor.put()),
               S_OK);
     return cursor;
@@ -914,7 +967,8 @@ TEST_F(SpatialSelectionTest, OutputSpatialReferenceIsGivenToCopiesNeverToTheShar
     ASSERT_EQ(cursor->NextRow(row.put()), S_OK);
     EXPECT_EQ(QueryAs<IFeature>(row.get()).get(), shared[0].get());
   }
-  // An update cursor takes the caller's edits of a copy back to the shared row, in its own reference.
+  // An update cursor takes the caller's edits of a copy back to the shared row, in its own
+  // reference.
   cursor = search(QueryAs<ISpatialReference>(mercator.get()).get(), true);
   ASSERT_EQ(cursor->NextRow(row.put()), S_OK);
   VARIANT seventy;

@@ -15,7 +15,9 @@ using test_support::SqlRow;
 
 class SelectionDoublesTest : public ::testing::Test {
  protected:
-  SelectionDoublesTest() : table_(db_, L"Parcels", L"OBJECTID", {{L"NAME", ColumnType::Text}, {L"AREA", ColumnType::Real}}) {
+  SelectionDoublesTest()
+      : table_(db_, L"Parcels", L"OBJECTID",
+               {{L"NAME", ColumnType::Text}, {L"AREA", ColumnType::Real}}) {
     for (int i = 1; i <= 6; ++i) {
       table_.Insert({std::wstring(L"p") + std::to_wstring(i), double(i * 10)});
     }

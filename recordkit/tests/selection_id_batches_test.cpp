@@ -43,7 +43,8 @@ TEST_F(SelectionIdBatchesTest, BatchSizesOfTheCursors) {
     std::vector<size_t> sizes;
   };
   const Case cases[] = {
-      {0, 1000, {}}, {1000, 1000, {1000}}, {1001, 1000, {1000, 1}}, {40, 40, {40}}, {41, 40, {40, 1}}, {250, 100, {100, 100, 50}},
+      {0, 1000, {}},  {1000, 1000, {1000}}, {1001, 1000, {1000, 1}},
+      {40, 40, {40}}, {41, 40, {40, 1}},    {250, 100, {100, 100, 50}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.members) + " IDs in batches of " + std::to_string(c.capacity));
@@ -68,7 +69,8 @@ TEST_F(SelectionIdBatchesTest, FilterIdSetIsIntersected) {
 
 TEST_F(SelectionIdBatchesTest, ShortWhereClausesStillCarryTheFiltersCondition) {
   test_support::SqliteDatabase db;
-  test_support::RowTable table(db, L"Parcels", L"OBJECTID", {{L"AREA", test_support::ColumnType::Real}});
+  test_support::RowTable table(db, L"Parcels", L"OBJECTID",
+                               {{L"AREA", test_support::ColumnType::Real}});
   for (int i = 1; i <= 300; ++i) table.Insert({double(i % 10)});
   ComPtr<IFIDSet> selection = Range(1, 300);
   const std::wstring where = L"AREA > 6";
@@ -84,8 +86,8 @@ TEST_F(SelectionIdBatchesTest, ShortWhereClausesStillCarryTheFiltersCondition) {
       ComPtr<IQueryFilter> filter = NewQueryFilter();
       ASSERT_EQ(filter->put_WhereClause(BString(where.c_str())), S_OK);
       BString clause;
-      ASSERT_EQ(recordkitlib::CursorUtil::CreateIDWhereClause(L"OBJECTID", static_cast<LONG>(batch.size()),
-                                                              batch.data(), &clause),
+      ASSERT_EQ(recordkitlib::CursorUtil::CreateIDWhereClause(
+                    L"OBJECTID", static_cast<LONG>(batch.size()), batch.data(), &clause),
                 S_OK);
       ASSERT_EQ(recordkitlib::CursorUtil::AddIDWhereClause(filter.get(), clause.get()), S_OK);
       BString composed;

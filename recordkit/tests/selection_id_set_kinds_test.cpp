@@ -44,11 +44,13 @@ class IdSetSelectionTest : public FilterTest, public ::testing::WithParamInterfa
     for (int i = 1; i <= n; ++i) ASSERT_GT(table_->AddRow({double(i)}), 0);
   }
   ITable* Table() { return static_cast<ITable*>(table_.get()); }
-  ComPtr<IQueryFilter> Where(const wchar_t* clause, std::initializer_list<LONG> ids = {}, bool withIds = false) {
+  ComPtr<IQueryFilter> Where(const wchar_t* clause, std::initializer_list<LONG> ids = {},
+                             bool withIds = false) {
     ComPtr<IQueryFilter> filter = NewQueryFilter();
     EXPECT_EQ(filter->put_WhereClause(BString(clause)), S_OK);
     if (withIds) {
-      EXPECT_EQ(QueryAs<IQueryFilterFIDSet>(filter.get())->putref_FIDSet(NewIdSet(ids).get()), S_OK);
+      EXPECT_EQ(QueryAs<IQueryFilterFIDSet>(filter.get())->putref_FIDSet(NewIdSet(ids).get()),
+                S_OK);
     }
     return filter;
   }
@@ -61,8 +63,9 @@ class IdSetSelectionTest : public FilterTest, public ::testing::WithParamInterfa
     }
     return impl;
   }
-  ComPtr<ISelectionSet> Make(ovixSelectionType type, ovixSelectionOption option, IQueryFilter* filter,
-                             HRESULT expected = S_OK, Kind kind = GetParam()) {
+  ComPtr<ISelectionSet> Make(ovixSelectionType type, ovixSelectionOption option,
+                             IQueryFilter* filter, HRESULT expected = S_OK,
+                             Kind kind = GetParam()) {
     ComPtr<ISelectionSetImpl> impl = New(kind);
     EXPECT_EQ(impl->CreateNew(Table(), filter, type, option, nullptr), expected);
     return QueryAs<ISelectionSet>(impl.get());
@@ -97,13 +100,15 @@ TEST_P(IdSetSelectionTest, TypeAndOptionGrid) {
     for (LONG id : ids) EXPECT_GE(id, 3);
   }
   ComPtr<ISelectionSetImpl> impl = New(GetParam());
-  EXPECT_EQ(impl->CreateNew(Table(), nullptr, static_cast<ovixSelectionType>(7), ovixSelectionOptionNormal, nullptr),
+  EXPECT_EQ(impl->CreateNew(Table(), nullptr, static_cast<ovixSelectionType>(7),
+                            ovixSelectionOptionNormal, nullptr),
             E_INVALIDARG);
 }
 
 TEST_P(IdSetSelectionTest, MemoryHoldsAtMostOneHundredRows) {
   Fill(101);
-  ComPtr<ISelectionSet> hundred = Make(ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, Where(L"AREA <= 100").get());
+  ComPtr<ISelectionSet> hundred =
+      Make(ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, Where(L"AREA <= 100").get());
   EXPECT_TRUE(InMemory(hundred.get()));
   EXPECT_EQ(Count(hundred.get()), 100);
   // More rows than memory takes: the selection keeps all their IDs rather than ending empty.
@@ -114,16 +119,19 @@ TEST_P(IdSetSelectionTest, MemoryHoldsAtMostOneHundredRows) {
 
 TEST_P(IdSetSelectionTest, FilterIdSetAndWhereClauseTogether) {
   Fill(20);
-  ComPtr<ISelectionSet> set =
-      Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA > 6", {5, 9, 12}, true).get());
+  ComPtr<ISelectionSet> set = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal,
+                                   Where(L"AREA > 6", {5, 9, 12}, true).get());
   EXPECT_EQ(IdsOf(set.get()), (Ids{9, 12}));
   // A search with a filter that carries only an ID set honours it.
-  ComPtr<ISelectionSet> all = Make(ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, Where(L"AREA <= 10").get());
+  ComPtr<ISelectionSet> all =
+      Make(ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, Where(L"AREA <= 10").get());
   EXPECT_EQ(RowsOf(all.get(), Where(L"", {2, 3, 15}, true).get()), (Ids{2, 3}));
   EXPECT_FALSE(InMemory(all.get()));
   // An update cursor keeps to the caller's ID set as well.
   ComPtr<ICursor> update;
-  ASSERT_EQ(QueryAs<ISelectionSet2>(all.get())->Update(Where(L"", {2, 15}, true).get(), VARIANT_FALSE, update.put()), S_OK);
+  ASSERT_EQ(QueryAs<ISelectionSet2>(all.get())->Update(Where(L"", {2, 15}, true).get(),
+                                                       VARIANT_FALSE, update.put()),
+            S_OK);
   Ids updated;
   ComPtr<IRow> row;
   while (update->NextRow(row.put()) == S_OK) {
@@ -140,12 +148,17 @@ TEST_P(IdSetSelectionTest, CombinationsInMemoryAndAsIdSets) {
     ovixSetOperation operation;
     Ids expected;
   };
-  const Case cases[] = {{ovixSetUnion, {1, 2, 3}}, {ovixSetIntersection, {2}}, {ovixSetDifference, {1}}, {ovixSetSymDifference, {1, 3}}};
+  const Case cases[] = {{ovixSetUnion, {1, 2, 3}},
+                        {ovixSetIntersection, {2}},
+                        {ovixSetDifference, {1}},
+                        {ovixSetSymDifference, {1, 3}}};
   for (ovixSelectionType type : {ovixSelectionTypeSnapshot, ovixSelectionTypeIDSet}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::to_string(type) + " operation " + std::to_string(c.operation));
-      ComPtr<ISelectionSet> a = Make(type, ovixSelectionOptionNormal, Where(L"OBJECTID IN (1, 2)").get());
-      ComPtr<ISelectionSet> b = Make(type, ovixSelectionOptionNormal, Where(L"OBJECTID IN (2, 3)").get());
+      ComPtr<ISelectionSet> a =
+          Make(type, ovixSelectionOptionNormal, Where(L"OBJECTID IN (1, 2)").get());
+      ComPtr<ISelectionSet> b =
+          Make(type, ovixSelectionOptionNormal, Where(L"OBJECTID IN (2, 3)").get());
       ComPtr<ISelectionSet> result;
       ASSERT_EQ(a->Combine(b.get(), c.operation, result.put()), S_OK);
       EXPECT_EQ(IdsOf(result.get()), c.expected);
@@ -153,9 +166,12 @@ TEST_P(IdSetSelectionTest, CombinationsInMemoryAndAsIdSets) {
     }
   }
   // 60 and 39 rows stay in memory; 60 and 40 combine as ID sets and both operands are flushed.
-  for (auto [second, inMemory] : {std::pair{L"AREA > 60 AND AREA <= 99", true}, std::pair{L"AREA > 60 AND AREA <= 100", false}}) {
-    ComPtr<ISelectionSet> a = Make(ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, Where(L"AREA <= 60").get());
-    ComPtr<ISelectionSet> b = Make(ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, Where(second).get());
+  for (auto [second, inMemory] : {std::pair{L"AREA > 60 AND AREA <= 99", true},
+                                  std::pair{L"AREA > 60 AND AREA <= 100", false}}) {
+    ComPtr<ISelectionSet> a =
+        Make(ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, Where(L"AREA <= 60").get());
+    ComPtr<ISelectionSet> b =
+        Make(ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, Where(second).get());
     ComPtr<ISelectionSet> result;
     ASSERT_EQ(a->Combine(b.get(), ovixSetUnion, result.put()), S_OK);
     EXPECT_EQ(InMemory(result.get()), inMemory);
@@ -165,8 +181,9 @@ TEST_P(IdSetSelectionTest, CombinationsInMemoryAndAsIdSets) {
   }
   ComPtr<ISelectionSet> a = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, nullptr);
   // A selection of the other kind is no partner.
-  ComPtr<ISelectionSet> foreign = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, nullptr, S_OK,
-                                       GetParam() == Kind::kIdSet ? Kind::kFile : Kind::kIdSet);
+  ComPtr<ISelectionSet> foreign =
+      Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, nullptr, S_OK,
+           GetParam() == Kind::kIdSet ? Kind::kFile : Kind::kIdSet);
   ComPtr<ISelectionSet> result;
   EXPECT_EQ(a->Combine(foreign.get(), ovixSetUnion, result.put()), E_NOINTERFACE);
   EXPECT_EQ(a->Combine(a.get(), static_cast<ovixSetOperation>(9), result.put()), E_FAIL);
@@ -181,14 +198,16 @@ TEST_P(IdSetSelectionTest, SearchesBatchTheirQueries) {
   EXPECT_EQ(rows.front(), 1201);
   if (GetParam() == Kind::kIdSet) {
     ASSERT_EQ(table_->queries.size(), 3u);  // 1,000, 1,000 and 500 IDs
-    for (const std::wstring& query : table_->queries) EXPECT_EQ(query.rfind(L"(AREA > 1200) AND (OBJECTID IN ( ", 0), 0u);
+    for (const std::wstring& query : table_->queries)
+      EXPECT_EQ(query.rfind(L"(AREA > 1200) AND (OBJECTID IN ( ", 0), 0u);
   } else {
     // The file store takes the record numbers as the filter's ID set in one query.
     EXPECT_EQ(table_->queries, std::vector<std::wstring>{L"AREA > 1200"});
   }
 
   // An in-memory selection searched without a restriction stays in memory and runs no query.
-  ComPtr<ISelectionSet> few = Make(ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, Where(L"AREA <= 3").get());
+  ComPtr<ISelectionSet> few =
+      Make(ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, Where(L"AREA <= 3").get());
   table_->queries.clear();
   EXPECT_EQ(RowsOf(few.get(), nullptr), (Ids{1, 2, 3}));
   EXPECT_TRUE(table_->queries.empty());
@@ -197,7 +216,9 @@ TEST_P(IdSetSelectionTest, SearchesBatchTheirQueries) {
   EXPECT_FALSE(InMemory(few.get()));
 
   ComPtr<ISelectionSet> sub;
-  ASSERT_EQ(set->Select(Where(L"AREA < 4").get(), ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, nullptr, sub.put()), S_OK);
+  ASSERT_EQ(set->Select(Where(L"AREA < 4").get(), ovixSelectionTypeSnapshot,
+                        ovixSelectionOptionNormal, nullptr, sub.put()),
+            S_OK);
   EXPECT_FALSE(InMemory(sub.get()));
   EXPECT_EQ(IdsOf(sub.get()), (Ids{1, 2, 3}));
 }
@@ -205,7 +226,8 @@ TEST_P(IdSetSelectionTest, SearchesBatchTheirQueries) {
 TEST_P(IdSetSelectionTest, ShortWhereClausesStillApplyTheFilter) {
   Fill(300);
   workspace_->maxWhereClauseLength = 399;
-  ComPtr<ISelectionSet> set = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA <= 200").get());
+  ComPtr<ISelectionSet> set =
+      Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA <= 200").get());
   table_->queries.clear();
   Ids rows = RowsOf(set.get(), Where(L"AREA > 150").get());
   EXPECT_EQ(rows.size(), 50u);
@@ -213,7 +235,9 @@ TEST_P(IdSetSelectionTest, ShortWhereClausesStillApplyTheFilter) {
   for (const std::wstring& query : table_->queries) EXPECT_LE(query.size(), 399u);
   // An update cursor can be had as well, and keeps to the filter.
   ComPtr<ICursor> update;
-  ASSERT_EQ(QueryAs<ISelectionSet2>(set.get())->Update(Where(L"AREA > 195").get(), VARIANT_FALSE, update.put()), S_OK);
+  ASSERT_EQ(QueryAs<ISelectionSet2>(set.get())->Update(Where(L"AREA > 195").get(), VARIANT_FALSE,
+                                                       update.put()),
+            S_OK);
   LONG updated = 0;
   ComPtr<IRow> row;
   while (update->NextRow(row.put()) == S_OK) ++updated;
@@ -233,8 +257,10 @@ TEST_P(IdSetSelectionTest, ShortWhereClausesStillApplyTheFilter) {
 
 TEST_P(IdSetSelectionTest, DeletionsAndUndoFollowTheEvents) {
   Fill(6);
-  ComPtr<ISelectionSet> memory = Make(ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, Where(L"AREA <= 4").get());
-  ComPtr<ISelectionSet> stored = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA <= 4").get());
+  ComPtr<ISelectionSet> memory =
+      Make(ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, Where(L"AREA <= 4").get());
+  ComPtr<ISelectionSet> stored =
+      Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA <= 4").get());
   ASSERT_EQ(table_->DeleteRowAndNotify(2), S_OK);
   for (ISelectionSet* set : {memory.get(), stored.get()}) {
     LONG before = -1;
@@ -245,12 +271,16 @@ TEST_P(IdSetSelectionTest, DeletionsAndUndoFollowTheEvents) {
   }
   // A row that an undone edit removed leaves the in-memory selection when it re-reads its rows.
   ASSERT_TRUE(table_->Rows().Delete(3));
-  ASSERT_EQ(workspace_->FireEditEvent([](IWorkspaceEditEvents* sink) { return sink->OnUndoEditOperation(); }), S_OK);
+  ASSERT_EQ(workspace_->FireEditEvent(
+                [](IWorkspaceEditEvents* sink) { return sink->OnUndoEditOperation(); }),
+            S_OK);
   EXPECT_EQ(Count(memory.get()), 2);
   EXPECT_EQ(IdsOf(memory.get()), (Ids{1, 4}));
   // The stored form lets go of what the table records the undo deleted, and adds nothing back.
   table_->lastUndoRedoDeletes = {4, 3};
-  ASSERT_EQ(workspace_->FireEditEvent([](IWorkspaceEditEvents* sink) { return sink->OnUndoEditOperation(); }), S_OK);
+  ASSERT_EQ(workspace_->FireEditEvent(
+                [](IWorkspaceEditEvents* sink) { return sink->OnUndoEditOperation(); }),
+            S_OK);
   EXPECT_EQ(IdsOf(stored.get()), (Ids{1}));
 
   // A re-read that fails leaves the selection as it was.
@@ -279,7 +309,8 @@ TEST_P(IdSetSelectionTest, AddAndRemoveInBothForms) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, IdSetSelectionTest, ::testing::Values(Kind::kIdSet, Kind::kFile),
                          [](const ::testing::TestParamInfo<Kind>& info) {
-                           return info.param == Kind::kIdSet ? std::string("IdSet") : std::string("File");
+                           return info.param == Kind::kIdSet ? std::string("IdSet")
+                                                             : std::string("File");
                          });
 
 // Update cursors fire the class events of the rows they write where the store's cursor offers it:
@@ -290,20 +321,26 @@ INSTANTIATE_TEST_SUITE_P(Kinds, IdSetSelectionTest, ::testing::Values(Kind::kIdS
 TEST_P(IdSetSelectionTest, UpdateCursorsSwitchOnTheirEvents) {
   Fill(6);
   const bool file = GetParam() == Kind::kFile;
-  ComPtr<ISelectionSet> memory = Make(ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, Where(L"AREA <= 4").get());
-  ComPtr<ISelectionSet> stored = Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA <= 4").get());
+  ComPtr<ISelectionSet> memory =
+      Make(ovixSelectionTypeSnapshot, ovixSelectionOptionNormal, Where(L"AREA <= 4").get());
+  ComPtr<ISelectionSet> stored =
+      Make(ovixSelectionTypeIDSet, ovixSelectionOptionNormal, Where(L"AREA <= 4").get());
   ComPtr<ICursor> cursor;
-  ASSERT_EQ(QueryAs<ISelectionSet2>(memory.get())->Update(nullptr, VARIANT_FALSE, cursor.put()), S_OK);
+  ASSERT_EQ(QueryAs<ISelectionSet2>(memory.get())->Update(nullptr, VARIANT_FALSE, cursor.put()),
+            S_OK);
   EXPECT_EQ(Walk(cursor.get()), (Ids{1, 2, 3, 4}));
   ASSERT_EQ(stored->Search(Where(L"AREA > 1").get(), VARIANT_FALSE, cursor.put()), S_OK);
   EXPECT_EQ(Walk(cursor.get()), (Ids{2, 3, 4}));
   EXPECT_EQ(table_->cursorEventsEnabled, 0);
-  ASSERT_EQ(QueryAs<ISelectionSet2>(stored.get())->Update(Where(L"AREA > 1").get(), VARIANT_FALSE, cursor.put()), S_OK);
+  ASSERT_EQ(QueryAs<ISelectionSet2>(stored.get())
+                ->Update(Where(L"AREA > 1").get(), VARIANT_FALSE, cursor.put()),
+            S_OK);
   EXPECT_EQ(Walk(cursor.get()), (Ids{2, 3, 4}));
   EXPECT_EQ(table_->cursorEventsEnabled, file ? 1 : 0);
 
   cursor.reset();
-  HRESULT hr = QueryAs<ISelectionSetImpl2>(stored.get())->UpdateBasic(nullptr, VARIANT_FALSE, cursor.put());
+  HRESULT hr =
+      QueryAs<ISelectionSetImpl2>(stored.get())->UpdateBasic(nullptr, VARIANT_FALSE, cursor.put());
   if (file) {
     ASSERT_EQ(hr, S_OK);
     EXPECT_EQ(Walk(cursor.get()), (Ids{1, 2, 3, 4}));

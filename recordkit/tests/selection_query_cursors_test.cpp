@@ -30,10 +30,12 @@ class QueryCursorsTest : public FilterTest {
     workspace_ = SqliteWorkspace::Create();
     // Qualified sub-field names are split by the workspace's SQL syntax.
     workspace_->answersSyntaxAndEditState = true;
-    table_ = workspace_->CreateTable(L"Owners", L"OBJECTID", {{L"PARCEL", ColumnType::Integer}, {L"NAME", ColumnType::Text}});
+    table_ = workspace_->CreateTable(
+        L"Owners", L"OBJECTID", {{L"PARCEL", ColumnType::Integer}, {L"NAME", ColumnType::Text}});
     ComPtr<IFieldsEdit> fields = New<IFieldsEdit>(CLSID_Fields);
-    for (auto [name, type] : {std::pair{L"OBJECTID", ovixFieldTypeOID}, std::pair{L"PARCEL", ovixFieldTypeInteger},
-                              std::pair{L"NAME", ovixFieldTypeString}}) {
+    for (auto [name, type] :
+         {std::pair{L"OBJECTID", ovixFieldTypeOID}, std::pair{L"PARCEL", ovixFieldTypeInteger},
+          std::pair{L"NAME", ovixFieldTypeString}}) {
       ComPtr<IFieldEdit> field = New<IFieldEdit>(CLSID_Field);
       EXPECT_EQ(field->put_Name(BString(name)), S_OK);
       EXPECT_EQ(field->put_Type(type), S_OK);
@@ -55,7 +57,9 @@ class QueryCursorsTest : public FilterTest {
   ComPtr<ICursor> Batched(const std::vector<std::wstring>& texts, HRESULT expected = S_OK) {
     ComPtr<IBatchedInQueryCursorImpl> cursor;
     EXPECT_EQ(framework::HandOutNew(new BatchedInQueryCursorImpl(nullptr), cursor.put()), S_OK);
-    EXPECT_EQ(cursor->Initialize(Table(), Values(texts).get(), BString(L"PARCEL"), VARIANT_FALSE, BString(L"*")), expected);
+    EXPECT_EQ(cursor->Initialize(Table(), Values(texts).get(), BString(L"PARCEL"), VARIANT_FALSE,
+                                 BString(L"*")),
+              expected);
     return QueryAs<ICursor>(cursor.get());
   }
   static std::vector<LONG> Walk(ICursor* cursor, HRESULT* end = nullptr) {
@@ -82,12 +86,16 @@ TEST_F(QueryCursorsTest, EmptyCursorCarriesTheFieldsOfItsSubFields) {
     const wchar_t* subFields;
     std::vector<LONG> map;
   };
-  const Case cases[] = {{L"*", {0, 1, 2}}, {L"", {0, 1, 2}}, {nullptr, {0, 1, 2}}, {L"NAME, OBJECTID", {1, -1, 0}},
-                          {L"main.Owners.PARCEL", {-1, 0, -1}}};
+  const Case cases[] = {{L"*", {0, 1, 2}},
+                        {L"", {0, 1, 2}},
+                        {nullptr, {0, 1, 2}},
+                        {L"NAME, OBJECTID", {1, -1, 0}},
+                        {L"main.Owners.PARCEL", {-1, 0, -1}}};
   for (const Case& c : cases) {
     ComPtr<IEmptyCursorImpl> cursor;
     ASSERT_EQ(framework::HandOutNew(new EmptyCursorImpl(nullptr), cursor.put()), S_OK);
-    ASSERT_EQ(cursor->Initialize(Table(), c.subFields ? BString(c.subFields).get() : nullptr), S_OK);
+    ASSERT_EQ(cursor->Initialize(Table(), c.subFields ? BString(c.subFields).get() : nullptr),
+              S_OK);
     ComPtr<IFields> fields;
     ASSERT_EQ(QueryAs<ICursor>(cursor.get())->get_Fields(fields.put()), S_OK);
     LONG* map = nullptr;
@@ -140,14 +148,17 @@ TEST_F(QueryCursorsTest, OnlyLiteralsAreQueriedAndFailedBatchesAreFailures) {
   // Values are literals: a quoted text with a doubled quote matches; anything else is refused.
   ComPtr<IBatchedInQueryCursorImpl> byName;
   ASSERT_EQ(framework::HandOutNew(new BatchedInQueryCursorImpl(nullptr), byName.put()), S_OK);
-  ASSERT_EQ(byName->Initialize(Table(), Values({L"'it''s'"}).get(), BString(L"NAME"), VARIANT_FALSE, nullptr), S_OK);
+  ASSERT_EQ(byName->Initialize(Table(), Values({L"'it''s'"}).get(), BString(L"NAME"), VARIANT_FALSE,
+                               nullptr),
+            S_OK);
   EXPECT_EQ(Walk(QueryAs<ICursor>(byName.get()).get()), std::vector<LONG>{1});
   table_->queries.clear();
   Batched({L"1) OR (1 = 1"}, E_INVALIDARG);
   Batched({L"1; DELETE FROM Owners"}, E_INVALIDARG);
   ComPtr<IBatchedInQueryCursorImpl> badKey;
   ASSERT_EQ(framework::HandOutNew(new BatchedInQueryCursorImpl(nullptr), badKey.put()), S_OK);
-  EXPECT_EQ(badKey->Initialize(Table(), Values({L"1"}).get(), BString(L"1=1 OR PARCEL"), VARIANT_FALSE, nullptr),
+  EXPECT_EQ(badKey->Initialize(Table(), Values({L"1"}).get(), BString(L"1=1 OR PARCEL"),
+                               VARIANT_FALSE, nullptr),
             E_INVALIDARG);
   EXPECT_TRUE(table_->queries.empty());
 

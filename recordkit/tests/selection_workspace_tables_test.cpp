@@ -71,8 +71,9 @@ class WorkspaceTablesTest : public FilterTest {
 };
 
 TEST_F(WorkspaceTablesTest, TableFromFieldsKeepsTheFieldOrderForRowsAndCursors) {
-  ComPtr<IFields> fields =
-      Fields({{L"CODE", ovixFieldTypeInteger}, {L"FID", ovixFieldTypeOID}, {L"LABEL", ovixFieldTypeString}});
+  ComPtr<IFields> fields = Fields({{L"CODE", ovixFieldTypeInteger},
+                                   {L"FID", ovixFieldTypeOID},
+                                   {L"LABEL", ovixFieldTypeString}});
   ComPtr<ITable> table;
   ASSERT_EQ(Create(L"Sites", fields.get(), &table), S_OK);
   ASSERT_TRUE(workspace_->Database().HasTable(L"Sites"));
@@ -125,7 +126,8 @@ TEST_F(WorkspaceTablesTest, TableFromFieldsKeepsTheFieldOrderForRowsAndCursors) 
   EXPECT_EQ(value.lVal, 1);
   ComPtr<ICursor> cursor;
   ASSERT_EQ(reopened->Search(nullptr, VARIANT_FALSE, cursor.put()), S_OK);
-  for (auto [name, index] : {std::pair{L"fid", 1}, std::pair{L"LABEL", 2}, std::pair{L"CODE", 0}, std::pair{L"NONE", -1}}) {
+  for (auto [name, index] : {std::pair{L"fid", 1}, std::pair{L"LABEL", 2}, std::pair{L"CODE", 0},
+                             std::pair{L"NONE", -1}}) {
     LONG found = -2;
     EXPECT_EQ(cursor->FindField(BString(name), &found), S_OK);
     EXPECT_EQ(found, index);
@@ -137,7 +139,10 @@ TEST_F(WorkspaceTablesTest, TableFromFieldsKeepsTheFieldOrderForRowsAndCursors) 
 
 TEST_F(WorkspaceTablesTest, TableWithoutObjectIdFieldKeepsItsColumnsAtTheFieldIndexes) {
   ComPtr<ITable> table;
-  ASSERT_EQ(Create(L"Pairs", Fields({{L"A", ovixFieldTypeInteger}, {L"B", ovixFieldTypeInteger}}).get(), &table), S_OK);
+  ASSERT_EQ(
+      Create(L"Pairs", Fields({{L"A", ovixFieldTypeInteger}, {L"B", ovixFieldTypeInteger}}).get(),
+             &table),
+      S_OK);
   ComPtr<IRowBuffer> buffer;
   ComPtr<ICursor> inserter;
   ASSERT_EQ(table->CreateRowBuffer(buffer.put()), S_OK);
@@ -178,14 +183,19 @@ TEST_F(WorkspaceTablesTest, TakenAndUnsafeNamesAreRefused) {
       {L"Taken", {{L"OBJECTID", ovixFieldTypeOID}}, E_FAIL},
       {L"", {{L"OBJECTID", ovixFieldTypeOID}}, E_INVALIDARG},
       // Names that would carry further statements into the database.
-      {L"Evil (A INTEGER); DROP TABLE Taken; CREATE TABLE Other", {{L"OBJECTID", ovixFieldTypeOID}}, E_INVALIDARG},
-      {L"Fine", {{L"OBJECTID", ovixFieldTypeOID}, {L"A INTEGER); DROP TABLE Taken; --", ovixFieldTypeInteger}},
+      {L"Evil (A INTEGER); DROP TABLE Taken; CREATE TABLE Other",
+       {{L"OBJECTID", ovixFieldTypeOID}},
+       E_INVALIDARG},
+      {L"Fine",
+       {{L"OBJECTID", ovixFieldTypeOID},
+        {L"A INTEGER); DROP TABLE Taken; --", ovixFieldTypeInteger}},
        E_INVALIDARG},
       {L"9Lives", {{L"OBJECTID", ovixFieldTypeOID}}, E_INVALIDARG},
   };
   for (const Case& c : cases) {
     ComPtr<ITable> table;
-    EXPECT_EQ(Create(c.name, Fields(c.fields).get(), &table), c.expected) << test_support::ToUtf8(c.name);
+    EXPECT_EQ(Create(c.name, Fields(c.fields).get(), &table), c.expected)
+        << test_support::ToUtf8(c.name);
     EXPECT_EQ(table.get(), nullptr);
   }
   EXPECT_TRUE(workspace_->Database().HasTable(L"Taken"));
@@ -194,7 +204,10 @@ TEST_F(WorkspaceTablesTest, TakenAndUnsafeNamesAreRefused) {
 
 TEST_F(WorkspaceTablesTest, DeletedTableLeavesTheDatabase) {
   ComPtr<ITable> table;
-  ASSERT_EQ(Create(L"Scratch", Fields({{L"OBJECTID", ovixFieldTypeOID}, {L"N", ovixFieldTypeDouble}}).get(), &table), S_OK);
+  ASSERT_EQ(
+      Create(L"Scratch",
+             Fields({{L"OBJECTID", ovixFieldTypeOID}, {L"N", ovixFieldTypeDouble}}).get(), &table),
+      S_OK);
   ComPtr<IRow> row;
   ASSERT_EQ(table->CreateRow(row.put()), S_OK);
   ASSERT_EQ(QueryAs<IDataset>(table.get())->Delete(), S_OK);

@@ -65,15 +65,17 @@ TEST_F(SpatialFilterTest, NewFilterHoldsTheInitialParts) {
   EXPECT_EQ(filter->get_SubFields(&text), S_OK);
   EXPECT_EQ(Text(text), L"*");
   // The query filter's interfaces answer on the same object.
-  for (const IID* iid : {&IID_IQueryFilter, &IID_IQueryFilter2, &IID_IQueryFilterFIDSet, &IID_IClone,
-                         &IID_IPersistStream, &IID_IXMLSerialize, &IID_IQueryFilterDefinition2, &IID_ISupportErrorInfo}) {
+  for (const IID* iid : {&IID_IQueryFilter, &IID_IQueryFilter2, &IID_IQueryFilterFIDSet,
+                         &IID_IClone, &IID_IPersistStream, &IID_IXMLSerialize,
+                         &IID_IQueryFilterDefinition2, &IID_ISupportErrorInfo}) {
     ComPtr<IUnknown> answer;
     EXPECT_EQ(filter->QueryInterface(*iid, answer.put_void()), S_OK);
   }
   CLSID clsid{};
   EXPECT_EQ(QueryAs<IPersist>(filter.get())->GetClassID(&clsid), S_OK);
   EXPECT_EQ(clsid, CLSID_SpatialFilter);
-  for (auto getter : {&ISpatialFilter::get_GeometryField, &ISpatialFilter::get_SpatialRelDescription}) {
+  for (auto getter :
+       {&ISpatialFilter::get_GeometryField, &ISpatialFilter::get_SpatialRelDescription}) {
     EXPECT_EQ((filter.get()->*getter)(nullptr), E_POINTER);
   }
   EXPECT_EQ(filter->get_Geometry(nullptr), E_POINTER);
@@ -132,7 +134,8 @@ TEST_F(SpatialFilterTest, CloneSharesTheShapeAndDropsTheSearchOrder) {
   // Assign keeps the target's own search order.
   ComPtr<ISpatialFilter> target = NewSpatialFilter();
   ASSERT_EQ(target->put_SearchOrder(ovixSearchOrderAttribute), S_OK);
-  ASSERT_EQ(QueryAs<IClone>(target.get())->Assign(QueryAs<IClone>(NewSpatialFilter().get()).get()), S_OK);
+  ASSERT_EQ(QueryAs<IClone>(target.get())->Assign(QueryAs<IClone>(NewSpatialFilter().get()).get()),
+            S_OK);
   EXPECT_EQ(target->get_SearchOrder(&order), S_OK);
   EXPECT_EQ(order, ovixSearchOrderAttribute);
 }
@@ -147,7 +150,8 @@ TEST_F(SpatialFilterTest, IsEqualComparesRelationShapeAndField) {
   const Case cases[] = {
       {"search order", [](ISpatialFilter* f) { f->put_SearchOrder(ovixSearchOrderSpatial); }, true},
       {"description", [](ISpatialFilter* f) { f->put_SpatialRelDescription(BString(L"F")); }, true},
-      {"ownership flag", [this](ISpatialFilter* f) { f->putref_GeometryEx(shape_.get(), VARIANT_FALSE); }, true},
+      {"ownership flag",
+       [this](ISpatialFilter* f) { f->putref_GeometryEx(shape_.get(), VARIANT_FALSE); }, true},
       {"equal shape", [](ISpatialFilter* f) { f->putref_Geometry(NewPoint(1, 2).get()); }, true},
       {"relation", [](ISpatialFilter* f) { f->put_SpatialRel(ovixSpatialRelContains); }, false},
       {"other shape", [](ISpatialFilter* f) { f->putref_Geometry(NewPoint(1, 3).get()); }, false},

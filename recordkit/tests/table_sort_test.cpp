@@ -36,7 +36,8 @@ using test_support::SqlValue;
 
 constexpr SqlValue kNull = std::monostate{};
 
-ComPtr<IFields> NewFields(std::initializer_list<std::tuple<const wchar_t*, ovixFieldType, LONG>> defs) {
+ComPtr<IFields> NewFields(
+    std::initializer_list<std::tuple<const wchar_t*, ovixFieldType, LONG>> defs) {
   ComPtr<IFieldsEdit> fields;
   EXPECT_EQ(framework::HandOutNew(new FieldSet(nullptr), fields.put()), S_OK);
   for (auto [name, type, length] : defs) {
@@ -65,7 +66,8 @@ class LengthCompare final : public framework::Unknown, public ITableSortCallBack
   explicit LengthCompare(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_ITableSortCallBack) return AnswerInterface(static_cast<ITableSortCallBack*>(this), object);
+    if (riid == IID_ITableSortCallBack)
+      return AnswerInterface(static_cast<ITableSortCallBack*>(this), object);
     return framework::Unknown::InternalQueryInterface(riid, object);
   }
   HRESULT Compare(VARIANT a, VARIANT b, LONG fieldIndex, LONG sortIndex, LONG* result) override {
@@ -74,7 +76,8 @@ class LengthCompare final : public framework::Unknown, public ITableSortCallBack
     if (a.vt != VT_BSTR) return S_OK;
     // The texts come with their full key length, padded with zero characters.
     EXPECT_EQ(SysStringLen(a.bstrVal), 8u);
-    *result = 5 * (static_cast<LONG>(std::wcslen(b.bstrVal)) - static_cast<LONG>(std::wcslen(a.bstrVal)));
+    *result =
+        5 * (static_cast<LONG>(std::wcslen(b.bstrVal)) - static_cast<LONG>(std::wcslen(a.bstrVal)));
     return S_OK;
   }
   std::vector<std::pair<LONG, LONG>> calls;
@@ -86,7 +89,8 @@ class Undecided final : public framework::Unknown, public ITableSortCallBack {
   explicit Undecided(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_ITableSortCallBack) return AnswerInterface(static_cast<ITableSortCallBack*>(this), object);
+    if (riid == IID_ITableSortCallBack)
+      return AnswerInterface(static_cast<ITableSortCallBack*>(this), object);
     return framework::Unknown::InternalQueryInterface(riid, object);
   }
   HRESULT Compare(VARIANT, VARIANT, LONG, LONG, LONG*) override {
@@ -100,7 +104,8 @@ class Undecided final : public framework::Unknown, public ITableSortCallBack {
 // do (booleans, bytes, currency); everything else comes from the wrapped field.
 class TypedField final : public framework::Unknown, public IField {
  public:
-  TypedField(IField* field, VARTYPE type) : framework::Unknown(nullptr), field_(field), type_(type) {}
+  TypedField(IField* field, VARTYPE type)
+      : framework::Unknown(nullptr), field_(field), type_(type) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (riid == IID_IField) return AnswerInterface(static_cast<IField*>(this), object);
@@ -114,8 +119,12 @@ class TypedField final : public framework::Unknown, public IField {
   HRESULT get_Length(LONG* length) override { return field_->get_Length(length); }
   HRESULT get_Precision(LONG* precision) override { return field_->get_Precision(precision); }
   HRESULT get_Scale(LONG* scale) override { return field_->get_Scale(scale); }
-  HRESULT get_IsNullable(VARIANT_BOOL* nullable) override { return field_->get_IsNullable(nullable); }
-  HRESULT get_GeometryDef(IGeometryDef** definition) override { return field_->get_GeometryDef(definition); }
+  HRESULT get_IsNullable(VARIANT_BOOL* nullable) override {
+    return field_->get_IsNullable(nullable);
+  }
+  HRESULT get_GeometryDef(IGeometryDef** definition) override {
+    return field_->get_GeometryDef(definition);
+  }
   HRESULT get_VarType(LONG* type) override {
     *type = type_;
     return S_OK;
@@ -123,7 +132,9 @@ class TypedField final : public framework::Unknown, public IField {
   HRESULT get_DomainFixed(VARIANT_BOOL* fixed) override { return field_->get_DomainFixed(fixed); }
   HRESULT get_Required(VARIANT_BOOL* required) override { return field_->get_Required(required); }
   HRESULT get_Editable(VARIANT_BOOL* editable) override { return field_->get_Editable(editable); }
-  HRESULT CheckValue(VARIANT value, VARIANT_BOOL* valid) override { return field_->CheckValue(value, valid); }
+  HRESULT CheckValue(VARIANT value, VARIANT_BOOL* valid) override {
+    return field_->CheckValue(value, valid);
+  }
 
  private:
   ComPtr<IField> field_;
@@ -223,31 +234,49 @@ class ForwardingTable : public framework::Unknown, public ITable, public IClass,
   HRESULT UpdateSearchedRows(IQueryFilter* filter, IRowBuffer* buffer) override {
     return source_->UpdateSearchedRows(filter, buffer);
   }
-  HRESULT DeleteSearchedRows(IQueryFilter* filter) override { return source_->DeleteSearchedRows(filter); }
-  HRESULT RowCount(IQueryFilter* filter, LONG* count) override { return source_->RowCount(filter, count); }
+  HRESULT DeleteSearchedRows(IQueryFilter* filter) override {
+    return source_->DeleteSearchedRows(filter);
+  }
+  HRESULT RowCount(IQueryFilter* filter, LONG* count) override {
+    return source_->RowCount(filter, count);
+  }
   HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override {
     return source_->Search(filter, recycling, cursor);
   }
   HRESULT Update(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override {
     return source_->Update(filter, recycling, cursor);
   }
-  HRESULT Insert(VARIANT_BOOL buffering, ICursor** cursor) override { return source_->Insert(buffering, cursor); }
-  HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option, IWorkspace* container,
-                 ISelectionSet** selection) override {
+  HRESULT Insert(VARIANT_BOOL buffering, ICursor** cursor) override {
+    return source_->Insert(buffering, cursor);
+  }
+  HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option,
+                 IWorkspace* container, ISelectionSet** selection) override {
     return source_->Select(filter, type, option, container, selection);
   }
 
-  HRESULT get_Fields(IFields** fields) override { return QueryAs<IClass>(source_.get())->get_Fields(fields); }
-  HRESULT get_HasOID(VARIANT_BOOL* hasOID) override { return QueryAs<IClass>(source_.get())->get_HasOID(hasOID); }
-  HRESULT get_OIDFieldName(BSTR* name) override { return QueryAs<IClass>(source_.get())->get_OIDFieldName(name); }
+  HRESULT get_Fields(IFields** fields) override {
+    return QueryAs<IClass>(source_.get())->get_Fields(fields);
+  }
+  HRESULT get_HasOID(VARIANT_BOOL* hasOID) override {
+    return QueryAs<IClass>(source_.get())->get_HasOID(hasOID);
+  }
+  HRESULT get_OIDFieldName(BSTR* name) override {
+    return QueryAs<IClass>(source_.get())->get_OIDFieldName(name);
+  }
   HRESULT get_Extension(IUnknown** extension) override {
     return QueryAs<IClass>(source_.get())->get_Extension(extension);
   }
-  HRESULT AddIndex(IIndex* index) override { return QueryAs<IClass>(source_.get())->AddIndex(index); }
+  HRESULT AddIndex(IIndex* index) override {
+    return QueryAs<IClass>(source_.get())->AddIndex(index);
+  }
 
   HRESULT get_Name(BSTR* name) override { return QueryAs<IDataset>(source_.get())->get_Name(name); }
-  HRESULT get_FullName(IName** name) override { return QueryAs<IDataset>(source_.get())->get_FullName(name); }
-  HRESULT get_Type(ovixDatasetType* type) override { return QueryAs<IDataset>(source_.get())->get_Type(type); }
+  HRESULT get_FullName(IName** name) override {
+    return QueryAs<IDataset>(source_.get())->get_FullName(name);
+  }
+  HRESULT get_Type(ovixDatasetType* type) override {
+    return QueryAs<IDataset>(source_.get())->get_Type(type);
+  }
   HRESULT get_Workspace(IWorkspace** workspace) override {
     if (!workspace) return E_POINTER;
     return workspace_.CopyTo(workspace);
@@ -265,14 +294,16 @@ class JoinedTable final : public ForwardingTable, public IRelQueryTable {
   using ForwardingTable::ForwardingTable;
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IRelQueryTable) return AnswerInterface(static_cast<IRelQueryTable*>(this), object);
+    if (riid == IID_IRelQueryTable)
+      return AnswerInterface(static_cast<IRelQueryTable*>(this), object);
     return ForwardingTable::InternalQueryInterface(riid, object);
   }
   HRESULT get_SourceTable(ITable** table) override {
     if (!table) return E_POINTER;
     *table = nullptr;
     if (FAILED(sourceFailure)) return sourceFailure;
-    if (loopsBack) return ForwardingTable::QueryInterface(IID_ITable, reinterpret_cast<void**>(table));
+    if (loopsBack)
+      return ForwardingTable::QueryInterface(IID_ITable, reinterpret_cast<void**>(table));
     return source_.CopyTo(table);
   }
 
@@ -289,7 +320,8 @@ class RouteEventTable final : public ForwardingTable, public IRouteEventSource {
       : ForwardingTable(source, workspace), answer_(answer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IRouteEventSource) return Offer(static_cast<IRouteEventSource*>(this), answer_, object);
+    if (riid == IID_IRouteEventSource)
+      return Offer(static_cast<IRouteEventSource*>(this), answer_, object);
     return ForwardingTable::InternalQueryInterface(riid, object);
   }
 
@@ -299,13 +331,16 @@ class RouteEventTable final : public ForwardingTable, public IRouteEventSource {
 
 // The selection of a joined table: it forwards to another selection; the query for the joined
 // selection interface answers with `answer`'s failure when one is set.
-class JoinedSelection final : public framework::Unknown, public ISelectionSet, public IRelQueryTableSelectionSet {
+class JoinedSelection final : public framework::Unknown,
+                              public ISelectionSet,
+                              public IRelQueryTableSelectionSet {
  public:
   JoinedSelection(ISelectionSet* source, HRESULT answer)
       : framework::Unknown(nullptr), source_(source), answer_(answer) {}
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_ISelectionSet) return AnswerInterface(static_cast<ISelectionSet*>(this), object);
+    if (riid == IID_ISelectionSet)
+      return AnswerInterface(static_cast<ISelectionSet*>(this), object);
     if (riid == IID_IRelQueryTableSelectionSet) {
       return Offer(static_cast<IRelQueryTableSelectionSet*>(this), answer_, object);
     }
@@ -317,14 +352,15 @@ class JoinedSelection final : public framework::Unknown, public ISelectionSet, p
   HRESULT get_Count(LONG* count) override { return source_->get_Count(count); }
   HRESULT Add(LONG oid) override { return source_->Add(oid); }
   HRESULT AddList(LONG count, LONG* oids) override { return source_->AddList(count, oids); }
-  HRESULT Combine(ISelectionSet* other, ovixSetOperation operation, ISelectionSet** result) override {
+  HRESULT Combine(ISelectionSet* other, ovixSetOperation operation,
+                  ISelectionSet** result) override {
     return source_->Combine(other, operation, result);
   }
   HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override {
     return source_->Search(filter, recycling, cursor);
   }
-  HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option, IWorkspace* container,
-                 ISelectionSet** selection) override {
+  HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option,
+                 IWorkspace* container, ISelectionSet** selection) override {
     return source_->Select(filter, type, option, container, selection);
   }
   HRESULT Refresh() override { return source_->Refresh(); }
@@ -341,16 +377,20 @@ class TableSortTest : public FilterTest {
   void SetUp() override {
     FilterTest::SetUp();
     workspace_ = test_support::SqliteWorkspace::Create();
-    table_ = workspace_->CreateTable(L"Parcels", L"OBJECTID",
-                                     {{L"N", ColumnType::Integer}, {L"R", ColumnType::Real}, {L"S", ColumnType::Text}});
+    table_ = workspace_->CreateTable(
+        L"Parcels", L"OBJECTID",
+        {{L"N", ColumnType::Integer}, {L"R", ColumnType::Real}, {L"S", ColumnType::Text}});
     table_->fields = NewFields({{L"OBJECTID", ovixFieldTypeOID, 0},
                                 {L"N", ovixFieldTypeInteger, 0},
                                 {L"R", ovixFieldTypeDouble, 0},
                                 {L"S", ovixFieldTypeString, 8}});
     const SqlRow rows[] = {
-        {int64_t{5}, 1.5, std::wstring(L"abc")},    {kNull, -2.0, std::wstring(L"ABC")},
-        {int64_t{-3}, 0.5, kNull},                  {int64_t{5}, kNull, std::wstring(L"abd")},
-        {int64_t{0}, 7.0, std::wstring(L"ABCX")},   {int64_t{-3}, -1.0, std::wstring(L"ABCD")},
+        {int64_t{5}, 1.5, std::wstring(L"abc")},
+        {kNull, -2.0, std::wstring(L"ABC")},
+        {int64_t{-3}, 0.5, kNull},
+        {int64_t{5}, kNull, std::wstring(L"abd")},
+        {int64_t{0}, 7.0, std::wstring(L"ABCX")},
+        {int64_t{-3}, -1.0, std::wstring(L"ABCD")},
     };
     for (const SqlRow& row : rows) ASSERT_GT(table_->AddRow(row), 0);
   }
@@ -390,27 +430,56 @@ TEST_F(TableSortTest, KeysOrderRowsWithTiesByObjectId) {
   const Case cases[] = {
       // A null number sorts as 0.
       {"integer", L"N", none, {3, 6, 2, 5, 1, 4}},
-      {"integer descending", L"N", [](ITableSort* s) { s->put_Ascending(BString(L"N"), VARIANT_FALSE); }, {1, 4, 2, 5, 3, 6}},
+      {"integer descending",
+       L"N",
+       [](ITableSort* s) { s->put_Ascending(BString(L"N"), VARIANT_FALSE); },
+       {1, 4, 2, 5, 3, 6}},
       // Only VARIANT_TRUE is true.
-      {"ascending 1 is descending", L"N", [](ITableSort* s) { s->put_Ascending(BString(L"N"), 1); }, {1, 4, 2, 5, 3, 6}},
+      {"ascending 1 is descending",
+       L"N",
+       [](ITableSort* s) { s->put_Ascending(BString(L"N"), 1); },
+       {1, 4, 2, 5, 3, 6}},
       {"double with a null", L"R", none, {2, 6, 4, 3, 1, 5}},
       // Without a case entry abc and ABC are equal and the object ID decides; a null text is empty.
       {"text", L"S", none, {3, 1, 2, 6, 5, 4}},
-      {"text with case", L"S", [](ITableSort* s) { s->put_CaseSensitive(BString(L"S"), VARIANT_TRUE); }, {3, 2, 6, 5, 1, 4}},
-      {"three characters", L"S", [](ITableSort* s) { s->put_SortCharacters(BString(L"S"), 3); }, {3, 1, 2, 5, 6, 4}},
-      {"zero characters", L"S", [](ITableSort* s) { s->put_SortCharacters(BString(L"S"), 0); }, {3, 1, 2, 6, 5, 4}},
-      {"negative characters", L"S", [](ITableSort* s) { s->put_SortCharacters(BString(L"S"), -4); }, {3, 1, 2, 6, 5, 4}},
-      {"the whole length", L"S", [](ITableSort* s) { s->put_SortCharacters(BString(L"S"), 8); }, {3, 1, 2, 6, 5, 4}},
-      {"two keys, second descending", L"N,S", [](ITableSort* s) { s->put_Ascending(BString(L"S"), VARIANT_FALSE); },
+      {"text with case",
+       L"S",
+       [](ITableSort* s) { s->put_CaseSensitive(BString(L"S"), VARIANT_TRUE); },
+       {3, 2, 6, 5, 1, 4}},
+      {"three characters",
+       L"S",
+       [](ITableSort* s) { s->put_SortCharacters(BString(L"S"), 3); },
+       {3, 1, 2, 5, 6, 4}},
+      {"zero characters",
+       L"S",
+       [](ITableSort* s) { s->put_SortCharacters(BString(L"S"), 0); },
+       {3, 1, 2, 6, 5, 4}},
+      {"negative characters",
+       L"S",
+       [](ITableSort* s) { s->put_SortCharacters(BString(L"S"), -4); },
+       {3, 1, 2, 6, 5, 4}},
+      {"the whole length",
+       L"S",
+       [](ITableSort* s) { s->put_SortCharacters(BString(L"S"), 8); },
+       {3, 1, 2, 6, 5, 4}},
+      {"two keys, second descending",
+       L"N,S",
+       [](ITableSort* s) { s->put_Ascending(BString(L"S"), VARIANT_FALSE); },
        {6, 3, 5, 2, 4, 1}},
       // Names are trimmed and found whatever their case; the ascending entry is looked up with the
       // spelling of the fields text, so the entry stored under S does not apply to s.
-      {"blanks and case", L" N , s ", [](ITableSort* s) { s->put_Ascending(BString(L"S"), VARIANT_FALSE); },
+      {"blanks and case",
+       L" N , s ",
+       [](ITableSort* s) { s->put_Ascending(BString(L"S"), VARIANT_FALSE); },
        {3, 6, 2, 5, 1, 4}},
-      {"object ID descending", L"OBJECTID",
-       [](ITableSort* s) { s->put_Ascending(BString(L"OBJECTID"), VARIANT_FALSE); }, {6, 5, 4, 3, 2, 1}},
-      {"object ID named between", L"N, OBJECTID, S",
-       [](ITableSort* s) { s->put_Ascending(BString(L"OBJECTID"), VARIANT_FALSE); }, {6, 3, 5, 2, 4, 1}},
+      {"object ID descending",
+       L"OBJECTID",
+       [](ITableSort* s) { s->put_Ascending(BString(L"OBJECTID"), VARIANT_FALSE); },
+       {6, 5, 4, 3, 2, 1}},
+      {"object ID named between",
+       L"N, OBJECTID, S",
+       [](ITableSort* s) { s->put_Ascending(BString(L"OBJECTID"), VARIANT_FALSE); },
+       {6, 3, 5, 2, 4, 1}},
       {"a field named twice", L"N, N", none, {3, 6, 2, 5, 1, 4}},
   };
   for (const Case& c : cases) {
@@ -420,7 +489,8 @@ TEST_F(TableSortTest, KeysOrderRowsWithTiesByObjectId) {
     ASSERT_EQ(sort->Sort(nullptr), S_OK);
     EXPECT_EQ(SortedIds(sort.get()), c.expected);
     VARIANT_BOOL serverSide = VARIANT_TRUE;
-    EXPECT_EQ(QueryAs<ITableSortImpl>(sort.get())->get_LastSortWasDoneServerSide(&serverSide), S_OK);
+    EXPECT_EQ(QueryAs<ITableSortImpl>(sort.get())->get_LastSortWasDoneServerSide(&serverSide),
+              S_OK);
     EXPECT_EQ(serverSide, VARIANT_FALSE);
   }
 }
@@ -428,8 +498,9 @@ TEST_F(TableSortTest, KeysOrderRowsWithTiesByObjectId) {
 // Booleans (true before false), bytes and currency, each null as zero, in both comparisons: the
 // encoded keys, and the records compared key by key when a caller's comparison decides nothing.
 TEST_F(TableSortTest, BooleansBytesAndCurrencyOrderAsTheirValues) {
-  auto table = workspace_->CreateTable(L"Flags", L"OBJECTID",
-                                       {{L"B", ColumnType::Integer}, {L"U", ColumnType::Integer}, {L"C", ColumnType::Real}});
+  auto table = workspace_->CreateTable(
+      L"Flags", L"OBJECTID",
+      {{L"B", ColumnType::Integer}, {L"U", ColumnType::Integer}, {L"C", ColumnType::Real}});
   ComPtr<IFields> plain = NewFields({{L"OBJECTID", ovixFieldTypeOID, 0},
                                      {L"B", ovixFieldTypeInteger, 0},
                                      {L"U", ovixFieldTypeInteger, 0},
@@ -459,18 +530,19 @@ TEST_F(TableSortTest, BooleansBytesAndCurrencyOrderAsTheirValues) {
     std::vector<LONG> expected;
   };
   const Case cases[] = {
-      {L"B", false, {2, 4, 1, 3}}, {L"B", true, {1, 3, 2, 4}}, {L"U", false, {3, 4, 2, 1}},
+      {L"B", false, {2, 4, 1, 3}}, {L"B", true, {1, 3, 2, 4}},  {L"U", false, {3, 4, 2, 1}},
       {L"U", true, {1, 2, 3, 4}},  {L"C", false, {2, 3, 1, 4}}, {L"C", true, {4, 1, 3, 2}},
   };
   for (bool byRecords : {false, true}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::PrintToString(std::wstring(c.fields)) + (c.descending ? " descending" : "") +
-                   (byRecords ? " by records" : " by keys"));
+      SCOPED_TRACE(testing::PrintToString(std::wstring(c.fields)) +
+                   (c.descending ? " descending" : "") + (byRecords ? " by records" : " by keys"));
       ComPtr<ITableSort> sort;
       ASSERT_EQ(framework::HandOutNew(new TableSort(nullptr), sort.put()), S_OK);
       ASSERT_EQ(sort->putref_Table(static_cast<ITable*>(table.get())), S_OK);
       ASSERT_EQ(sort->put_Fields(BString(c.fields)), S_OK);
-      ASSERT_EQ(sort->put_Ascending(BString(c.fields), c.descending ? VARIANT_FALSE : VARIANT_TRUE), S_OK);
+      ASSERT_EQ(sort->put_Ascending(BString(c.fields), c.descending ? VARIANT_FALSE : VARIANT_TRUE),
+                S_OK);
       Undecided* asked = new Undecided(nullptr);
       ComPtr<ITableSortCallBack> undecided;
       ASSERT_EQ(framework::HandOutNew(asked, undecided.put()), S_OK);
@@ -490,8 +562,9 @@ TEST_F(TableSortTest, FieldTextsThatNameNoUsableKeysAreRefused) {
     HRESULT result;
   };
   // The table has four fields: three named keys and the object ID fit, five do not.
-  for (const Case& c : {Case{L"Nope", E_FAIL}, Case{L"", E_FAIL}, Case{L"N,", E_FAIL}, Case{L"N, N, N", S_OK},
-                        Case{L"N, N, N, N", E_FAIL}, Case{L"N, S, R, N, S, R, N", E_FAIL}}) {
+  for (const Case& c :
+       {Case{L"Nope", E_FAIL}, Case{L"", E_FAIL}, Case{L"N,", E_FAIL}, Case{L"N, N, N", S_OK},
+        Case{L"N, N, N, N", E_FAIL}, Case{L"N, S, R, N, S, R, N", E_FAIL}}) {
     ComPtr<ITableSort> sort = NewSort(c.fields);
     EXPECT_EQ(sort->Sort(nullptr), c.result) << testing::PrintToString(std::wstring(c.fields));
     if (c.result != S_OK) {
@@ -618,8 +691,8 @@ TEST_F(TableSortTest, NotANumberSortsAfterEveryNumber) {
     double b;
     int order;
   };
-  for (const Case& c : {Case{nan, 1.0, 1}, Case{1.0, nan, -1}, Case{nan, inf, 1}, Case{-inf, nan, -1}, Case{nan, nan, 0},
-                        Case{2.0, 1.0, 1}}) {
+  for (const Case& c : {Case{nan, 1.0, 1}, Case{1.0, nan, -1}, Case{nan, inf, 1},
+                        Case{-inf, nan, -1}, Case{nan, nan, 0}, Case{2.0, 1.0, 1}}) {
     std::vector<unsigned char> a = record(c.a, 7), b = record(c.b, 7);
     EXPECT_EQ(sort->CompareRecords(a.data(), b.data()), c.order) << c.a << " " << c.b;
   }
@@ -651,8 +724,9 @@ TEST_F(TableSortTest, RowsBeyondTheMemoryBudgetSortThroughRuns) {
     size_t inMemoryLimit;
     bool callback;
   };
-  for (const Case& c : {Case{"encoded keys in memory", TableSort::kDefaultInMemoryLimit, false},
-                        Case{"encoded keys through runs", 100000, false}, Case{"records through runs", 0, true}}) {
+  for (const Case& c :
+       {Case{"encoded keys in memory", TableSort::kDefaultInMemoryLimit, false},
+        Case{"encoded keys through runs", 100000, false}, Case{"records through runs", 0, true}}) {
     SCOPED_TRACE(c.name);
     TableSort* made = new TableSort(nullptr);
     ComPtr<ITableSort> sort;
@@ -681,19 +755,26 @@ TEST_F(TableSortTest, RowsBeyondTheMemoryBudgetSortThroughRuns) {
 // keys agrees with CompareRecords.
 TEST_F(TableSortTest, EncodedKeysOrderAsTheRecords) {
   auto table = workspace_->CreateTable(L"Kinds", L"OBJECTID",
-                                       {{L"I2", ColumnType::Integer}, {L"I4", ColumnType::Integer},
-                                        {L"R4", ColumnType::Real}, {L"R8", ColumnType::Real},
-                                        {L"D", ColumnType::Real}, {L"S", ColumnType::Text}});
-  table->fields = NewFields({{L"OBJECTID", ovixFieldTypeOID, 0}, {L"I2", ovixFieldTypeSmallInteger, 0},
-                             {L"I4", ovixFieldTypeInteger, 0}, {L"R4", ovixFieldTypeSingle, 0},
-                             {L"R8", ovixFieldTypeDouble, 0}, {L"D", ovixFieldTypeDate, 0},
+                                       {{L"I2", ColumnType::Integer},
+                                        {L"I4", ColumnType::Integer},
+                                        {L"R4", ColumnType::Real},
+                                        {L"R8", ColumnType::Real},
+                                        {L"D", ColumnType::Real},
+                                        {L"S", ColumnType::Text}});
+  table->fields = NewFields({{L"OBJECTID", ovixFieldTypeOID, 0},
+                             {L"I2", ovixFieldTypeSmallInteger, 0},
+                             {L"I4", ovixFieldTypeInteger, 0},
+                             {L"R4", ovixFieldTypeSingle, 0},
+                             {L"R8", ovixFieldTypeDouble, 0},
+                             {L"D", ovixFieldTypeDate, 0},
                              {L"S", ovixFieldTypeString, 3}});
   ASSERT_GT(table->AddRow({int64_t{1}, int64_t{1}, 1.0, 1.0, 1.0, std::wstring(L"a")}), 0);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const double doubles[] = {nan, -nan, inf, -inf, 0.0, -0.0, 1.0, -1.0, 1e-310, -1e-310, 2.5, -2.5};
   const int32_t integers[] = {0, 1, -1, 2, -2, INT32_MAX, INT32_MIN, 32767, -32768};
-  const uint32_t characters[] = {0, L'a', L'A', L'_', L'z', L'Z', 0xE9, 0xC9, 0xDF, 0x80000001u, 0xFFFFFFFFu, 0x10400};
+  const uint32_t characters[] = {0,    L'a', L'A', L'_',        L'z',        L'Z',
+                                 0xE9, 0xC9, 0xDF, 0x80000001u, 0xFFFFFFFFu, 0x10400};
   std::mt19937 random(11);
   auto pick = [&](const auto& values) { return values[random() % std::size(values)]; };
   struct Setting {
@@ -701,7 +782,8 @@ TEST_F(TableSortTest, EncodedKeysOrderAsTheRecords) {
     bool descending;
     bool caseSensitive;
   };
-  for (const Setting& setting : {Setting{"ascending, without case", false, false}, Setting{"descending, with case", true, true}}) {
+  for (const Setting& setting : {Setting{"ascending, without case", false, false},
+                                 Setting{"descending, with case", true, true}}) {
     SCOPED_TRACE(setting.name);
     TableSort* sort = new TableSort(nullptr);
     ComPtr<ITableSort> hold;
@@ -709,9 +791,13 @@ TEST_F(TableSortTest, EncodedKeysOrderAsTheRecords) {
     ASSERT_EQ(hold->putref_Table(static_cast<ITable*>(table.get())), S_OK);
     ASSERT_EQ(hold->put_Fields(BString(L"S, I2, I4, R4, R8, D")), S_OK);
     for (const wchar_t* name : {L"S", L"I4", L"R8"}) {
-      ASSERT_EQ(hold->put_Ascending(BString(name), setting.descending ? VARIANT_FALSE : VARIANT_TRUE), S_OK);
+      ASSERT_EQ(
+          hold->put_Ascending(BString(name), setting.descending ? VARIANT_FALSE : VARIANT_TRUE),
+          S_OK);
     }
-    ASSERT_EQ(hold->put_CaseSensitive(BString(L"S"), setting.caseSensitive ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
+    ASSERT_EQ(hold->put_CaseSensitive(BString(L"S"),
+                                      setting.caseSensitive ? VARIANT_TRUE : VARIANT_FALSE),
+              S_OK);
     ASSERT_EQ(hold->Sort(nullptr), S_OK);
     // The record: three characters, I2, I4, R4, R8, D, then the object ID.
     constexpr size_t kLength = 12 + 2 + 4 + 4 + 8 + 8 + 4;
@@ -797,7 +883,8 @@ TEST_F(TableSortTest, SortedCursorOverNoRowsStillHasFields) {
 
 // A whole batch of rows deleted since the sort: the same load goes on with the next batch.
 TEST_F(TableSortTest, SortedCursorSkipsBatchesWhoseRowsAreGone) {
-  for (LONG i = 0; i < 244; ++i) ASSERT_GT(table_->AddRow({int64_t{100 + i}, 0.0, std::wstring(L"x")}), 0);
+  for (LONG i = 0; i < 244; ++i)
+    ASSERT_GT(table_->AddRow({int64_t{100 + i}, 0.0, std::wstring(L"x")}), 0);
   ComPtr<ITableSort> sort = NewSort(L"N");
   ASSERT_EQ(sort->put_Ascending(BString(L"N"), VARIANT_FALSE), S_OK);
   ASSERT_EQ(sort->Sort(nullptr), S_OK);
@@ -830,21 +917,24 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
     GUID factory;
     const wchar_t* fields;
     Setting setting;
-    const wchar_t* clause;  // null: sorted in memory without asking the store
-    std::vector<LONG> ids = {};  // the sorted IDs when the case fixes them
+    const wchar_t* clause;         // null: sorted in memory without asking the store
+    std::vector<LONG> ids = {};    // the sorted IDs when the case fixes them
     GUID failedQuery = GUID_NULL;  // the interface whose failed query is reported, if any
   };
   // By N: memory takes the null as 0 and breaks ties by object ID; SQLite puts the null first.
   const std::vector<LONG> kMemoryOrder{3, 6, 2, 5, 1, 4};
   const std::vector<LONG> kStoreOrder{2, 3, 6, 5, 1, 4};
   auto selection = [this](ovixSelectionType type) {
-    return [this, type](auto*, ITableSort* s) { ASSERT_EQ(s->putref_SelectionSet(Selection(type).get()), S_OK); };
+    return [this, type](auto*, ITableSort* s) {
+      ASSERT_EQ(s->putref_SelectionSet(Selection(type).get()), S_OK);
+    };
   };
   auto joinedSelection = [this](HRESULT answer) {
     return [this, answer](auto*, ITableSort* s) {
       ComPtr<ISelectionSet> joined;
       ASSERT_EQ(
-          framework::HandOutNew(new JoinedSelection(Selection(ovixSelectionTypeIDSet).get(), answer), joined.put()),
+          framework::HandOutNew(
+              new JoinedSelection(Selection(ovixSelectionTypeIDSet).get(), answer), joined.put()),
           S_OK);
       ASSERT_EQ(s->putref_SelectionSet(joined.get()), S_OK);
     };
@@ -852,15 +942,19 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
   auto routeEvents = [this](HRESULT answer) {
     return [this, answer](test_support::SqliteWorkspace* w, ITableSort* s) {
       ComPtr<ITable> events;
-      ASSERT_EQ(framework::HandOutNew(new RouteEventTable(Table(), static_cast<IWorkspace*>(w), answer), events.put()),
-                S_OK);
+      ASSERT_EQ(
+          framework::HandOutNew(new RouteEventTable(Table(), static_cast<IWorkspace*>(w), answer),
+                                events.put()),
+          S_OK);
       ASSERT_EQ(s->putref_Table(events.get()), S_OK);
     };
   };
   const Case cases[] = {
       {"enterprise", CLSID_KvzWorkspaceFactory, L"N, S", none, L"ORDER BY [N], [S]"},
       {"enterprise without delimiters", CLSID_KvzWorkspaceFactory, L"N, S",
-       [](test_support::SqliteWorkspace* w, ITableSort*) { w->delimiterPrefix = w->delimiterSuffix = L""; },
+       [](test_support::SqliteWorkspace* w, ITableSort*) {
+         w->delimiterPrefix = w->delimiterSuffix = L"";
+       },
        L"ORDER BY N, S"},
       // Names go in as the schema spells them.
       {"other spelling", CLSID_KvzWorkspaceFactory, L"n", none, L"ORDER BY [N]"},
@@ -873,7 +967,10 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
       {"unknown store", CLSID_RecordingWorkspaceFactory, L"N", none, nullptr},
       {"no factory", GUID_NULL, L"N", none, nullptr},
       {"push cleared", CLSID_KvzWorkspaceFactory, L"N",
-       [](auto*, ITableSort* s) { QueryAs<ITableSortImpl>(s)->put_PushOrderByIfPossible(VARIANT_FALSE); }, nullptr},
+       [](auto*, ITableSort* s) {
+         QueryAs<ITableSortImpl>(s)->put_PushOrderByIfPossible(VARIANT_FALSE);
+       },
+       nullptr},
       {"access", CLSID_AccessWorkspaceFactory, L"N, S", none, L"ORDER BY [N], [S]"},
       {"access in an edit session", CLSID_AccessWorkspaceFactory, L"N",
        [](test_support::SqliteWorkspace* w, ITableSort*) { w->beingEdited = true; }, nullptr},
@@ -885,7 +982,8 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
        },
        L"ORDER BY [N] DESC, [S] COLLATE NOCASE"},
       {"case on a store without case", CLSID_KvzWorkspaceFactory, L"N",
-       [](auto*, ITableSort* s) { s->put_CaseSensitive(BString(L"Other"), VARIANT_TRUE); }, nullptr},
+       [](auto*, ITableSort* s) { s->put_CaseSensitive(BString(L"Other"), VARIANT_TRUE); },
+       nullptr},
       {"no case on a store with case", CLSID_KvzWorkspaceFactory, L"N, S",
        [](test_support::SqliteWorkspace* w, ITableSort* s) {
          w->comparesWithCase = true;
@@ -937,19 +1035,21 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
        },
        nullptr},
       // A selection held in memory as rows is sorted in memory; one stored as IDs by the store.
-      {"selection held in memory", CLSID_KvzWorkspaceFactory, L"N", selection(ovixSelectionTypeSnapshot), nullptr,
-       kMemoryOrder},
-      {"stored selection", CLSID_KvzWorkspaceFactory, L"N", selection(ovixSelectionTypeIDSet), L"ORDER BY [N]",
-       kStoreOrder},
+      {"selection held in memory", CLSID_KvzWorkspaceFactory, L"N",
+       selection(ovixSelectionTypeSnapshot), nullptr, kMemoryOrder},
+      {"stored selection", CLSID_KvzWorkspaceFactory, L"N", selection(ovixSelectionTypeIDSet),
+       L"ORDER BY [N]", kStoreOrder},
       // The selection of a joined table and a table of route events are sorted in memory; a query
       // for their interfaces that fails otherwise than "no such interface" counts as not offered
       // and is written to the debug output.
-      {"selection of a joined table", CLSID_KvzWorkspaceFactory, L"N", joinedSelection(S_OK), nullptr, kMemoryOrder},
-      {"selection whose join query fails", CLSID_KvzWorkspaceFactory, L"N", joinedSelection(E_UNEXPECTED),
-       L"ORDER BY [N]", kStoreOrder, IID_IRelQueryTableSelectionSet},
-      {"table of route events", CLSID_KvzWorkspaceFactory, L"N", routeEvents(S_OK), nullptr, kMemoryOrder},
-      {"table whose route event query fails", CLSID_KvzWorkspaceFactory, L"N", routeEvents(E_UNEXPECTED),
-       L"ORDER BY [N]", kStoreOrder, IID_IRouteEventSource},
+      {"selection of a joined table", CLSID_KvzWorkspaceFactory, L"N", joinedSelection(S_OK),
+       nullptr, kMemoryOrder},
+      {"selection whose join query fails", CLSID_KvzWorkspaceFactory, L"N",
+       joinedSelection(E_UNEXPECTED), L"ORDER BY [N]", kStoreOrder, IID_IRelQueryTableSelectionSet},
+      {"table of route events", CLSID_KvzWorkspaceFactory, L"N", routeEvents(S_OK), nullptr,
+       kMemoryOrder},
+      {"table whose route event query fails", CLSID_KvzWorkspaceFactory, L"N",
+       routeEvents(E_UNEXPECTED), L"ORDER BY [N]", kStoreOrder, IID_IRouteEventSource},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -966,9 +1066,11 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
     test_support::DebugCapture debug;
     ASSERT_EQ(sort->Sort(nullptr), S_OK);
     VARIANT_BOOL serverSide = VARIANT_FALSE;
-    EXPECT_EQ(QueryAs<ITableSortImpl>(sort.get())->get_LastSortWasDoneServerSide(&serverSide), S_OK);
+    EXPECT_EQ(QueryAs<ITableSortImpl>(sort.get())->get_LastSortWasDoneServerSide(&serverSide),
+              S_OK);
     EXPECT_EQ(serverSide, c.clause ? VARIANT_TRUE : VARIANT_FALSE);
-    EXPECT_EQ(table_->postfixClauses, c.clause ? std::vector<std::wstring>{c.clause} : std::vector<std::wstring>{});
+    EXPECT_EQ(table_->postfixClauses,
+              c.clause ? std::vector<std::wstring>{c.clause} : std::vector<std::wstring>{});
     std::vector<LONG> ids = SortedIds(sort.get());
     EXPECT_EQ(ids.size(), 6u);
     if (!c.ids.empty()) {
@@ -976,7 +1078,8 @@ TEST_F(TableSortTest, DatabaseOrderingDecisionAndClauses) {
     }
     std::vector<std::wstring> reported;
     if (c.failedQuery != GUID_NULL) {
-      reported.push_back(L"QueryInterface on " + test_support::BracedId(c.failedQuery) + L" failed: 8000FFFF\n");
+      reported.push_back(L"QueryInterface on " + test_support::BracedId(c.failedQuery) +
+                         L" failed: 8000FFFF\n");
     }
     EXPECT_EQ(debug.lines(), reported);
   }
@@ -1034,7 +1137,8 @@ TEST_F(TableSortTest, SortedCursorOverAJoinedTableAsksTheInnermostStore) {
   auto join = [&](ITable* source) {
     ComPtr<ITable> joined;
     EXPECT_EQ(
-        framework::HandOutNew(new JoinedTable(source, static_cast<IWorkspace*>(joinWorkspace.get())), joined.put()),
+        framework::HandOutNew(
+            new JoinedTable(source, static_cast<IWorkspace*>(joinWorkspace.get())), joined.put()),
         S_OK);
     return joined;
   };

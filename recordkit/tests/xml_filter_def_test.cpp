@@ -82,9 +82,10 @@ TEST_F(XmlFilterDefTest, ClonesAreDirtyAndEqual) {
 }
 
 TEST_F(XmlFilterDefTest, ReleasesBeforeTheSecondCannotHoldIt) {
-  ComPtr<IDocumentVersionSupport> versions = QueryAs<IDocumentVersionSupport>(NewXmlFilterDef(L"F", L"E").get());
-  for (ovixTarvolaVersion release :
-       {ovixTarvolaVersion0, ovixTarvolaVersion1, ovixTarvolaVersion2, ovixTarvolaVersion3, ovixTarvolaVersion4}) {
+  ComPtr<IDocumentVersionSupport> versions =
+      QueryAs<IDocumentVersionSupport>(NewXmlFilterDef(L"F", L"E").get());
+  for (ovixTarvolaVersion release : {ovixTarvolaVersion0, ovixTarvolaVersion1, ovixTarvolaVersion2,
+                                     ovixTarvolaVersion3, ovixTarvolaVersion4}) {
     VARIANT_BOOL supported = VARIANT_FALSE;
     EXPECT_EQ(versions->IsSupportedAtVersion(release, &supported), S_OK);
     EXPECT_EQ(supported, release >= ovixTarvolaVersion2 ? VARIANT_TRUE : VARIANT_FALSE) << release;
@@ -108,7 +109,9 @@ TEST_F(XmlFilterDefTest, StreamVersionsOtherThanOneAreRefused) {
     EXPECT_EQ(FieldName(reader.get()), L"Keep");
   }
   for (size_t length = 0; length < bytes.size(); ++length) {
-    EXPECT_TRUE(FAILED(LoadInto(New<IXMLFilterDef>(CLSID_XMLFilterDef).get(), bytes.substr(0, length)))) << length;
+    EXPECT_TRUE(
+        FAILED(LoadInto(New<IXMLFilterDef>(CLSID_XMLFilterDef).get(), bytes.substr(0, length))))
+        << length;
   }
 }
 

@@ -24,8 +24,8 @@ ComponentRecord g_components[] = {
 namespace {
 
 HRESULT CategoryManager(ComPtr<ICatRegister>* manager) {
-  return CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER, IID_ICatRegister,
-                          manager->put_void());
+  return CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
+                          IID_ICatRegister, manager->put_void());
 }
 
 }  // namespace
@@ -74,13 +74,14 @@ HRESULT UnregisterMore(HRESULT) {
   ComPtr<ITypeLib> library;
   std::wstring path;
   TLIBATTR* attributes = nullptr;
-  if (SUCCEEDED(LoadModuleTypeLibrary(&library, &path)) && SUCCEEDED(library->GetLibAttr(&attributes)) &&
-      attributes) {
+  if (SUCCEEDED(LoadModuleTypeLibrary(&library, &path)) &&
+      SUCCEEDED(library->GetLibAttr(&attributes)) && attributes) {
     using UnRegisterTypeLibFn = HRESULT (*)(REFGUID, WORD, WORD, LCID, SYSKIND);
     if (HMODULE automation = LoadLibraryW(L"oleaut32.dll")) {
-      if (auto unregister = reinterpret_cast<UnRegisterTypeLibFn>(GetProcAddress(automation, "UnRegisterTypeLib"))) {
-        unregister(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum, attributes->lcid,
-                   attributes->syskind);
+      if (auto unregister = reinterpret_cast<UnRegisterTypeLibFn>(
+              GetProcAddress(automation, "UnRegisterTypeLib"))) {
+        unregister(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
+                   attributes->lcid, attributes->syskind);
       }
       FreeLibrary(automation);
     }

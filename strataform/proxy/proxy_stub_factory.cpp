@@ -60,8 +60,8 @@ HRESULT PrxDllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
 }
 
 HRESULT PrxDllRegisterServer() {
-  return framework::SimpleRegister(kProxyStubName, CLSID_strataFormPSFactory, framework::ThreadingBoth,
-                                   CLSCTX_INPROC_SERVER)
+  return framework::SimpleRegister(kProxyStubName, CLSID_strataFormPSFactory,
+                                   framework::ThreadingBoth, CLSCTX_INPROC_SERVER)
              ? S_OK
              : SELFREG_E_CLASS;
 }

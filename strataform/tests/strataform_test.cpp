@@ -22,7 +22,8 @@ namespace {
 // The library loaded from a path for the life of the object, with its entry points.
 class Library {
  public:
-  explicit Library(const std::string& path) : module_(LoadLibraryW(test_support::Widen(path).c_str())) {}
+  explicit Library(const std::string& path)
+      : module_(LoadLibraryW(test_support::Widen(path).c_str())) {}
   ~Library() {
     if (module_) FreeLibrary(module_);
   }
@@ -32,7 +33,8 @@ class Library {
     return entry ? entry() : E_FAIL;
   }
   HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** object) const {
-    auto entry = reinterpret_cast<DllGetClassObjectFn>(GetProcAddress(module_, "DllGetClassObject"));
+    auto entry =
+        reinterpret_cast<DllGetClassObjectFn>(GetProcAddress(module_, "DllGetClassObject"));
     return entry ? entry(clsid, riid, object) : E_FAIL;
   }
 
@@ -70,7 +72,8 @@ void ExpectCategories(bool present) {
 }
 
 TEST(StrataformTest, FixedCategoryIdentifiersKeepTheirValues) {
-  EXPECT_EQ(BracedId(CATID_GeodatabaseWorkspaceExtensions), L"{DA10C1C7-09A3-11D4-9FAA-00C04F6BDF0C}");
+  EXPECT_EQ(BracedId(CATID_GeodatabaseWorkspaceExtensions),
+            L"{DA10C1C7-09A3-11D4-9FAA-00C04F6BDF0C}");
   EXPECT_EQ(BracedId(CATID_GeoObjectClassDescriptions), L"{0813623A-A72E-11D2-8924-0000F877762D}");
   EXPECT_EQ(BracedId(CLSID_Feature), L"{52353152-891A-11D0-BEC6-00805F7C4268}");
 }
@@ -89,7 +92,8 @@ TEST(StrataformTest, RegistersCategoriesFactoryAndTypeLibraryThenRemovesThem) {
   // The type library is not in the module file, so it came from the ".tlb" file beside it.
   EXPECT_EQ(ClassesValue(TypeLibKey()), L"strataForm");
   std::string tlb = test_support::LibraryDir() + "/libovix_strataform.tlb";
-  EXPECT_TRUE(std::filesystem::equivalent(test_support::Narrow(ClassesValue(TypeLibKey() + L"\\0\\win64")), tlb));
+  EXPECT_TRUE(std::filesystem::equivalent(
+      test_support::Narrow(ClassesValue(TypeLibKey() + L"\\0\\win64")), tlb));
   std::wstring help = ClassesValue(TypeLibKey() + L"\\HELPDIR");
   ASSERT_FALSE(help.empty());
   EXPECT_EQ(help.back(), L'/');
@@ -112,7 +116,8 @@ TEST(StrataformTest, MissingTypeLibraryStillRegistersAndRemovesTheRest) {
   HRESULT hr = library.Call("ovixDllRegisterServer");
   EXPECT_TRUE(FAILED(hr));
   ComPtr<ITypeLib> none;
-  EXPECT_EQ(hr, LoadTypeLib(test_support::Widen(folder.path() + "/libovix_strataform.tlb").c_str(), none.put()));
+  EXPECT_EQ(hr, LoadTypeLib(test_support::Widen(folder.path() + "/libovix_strataform.tlb").c_str(),
+                            none.put()));
   ExpectCategories(true);
   EXPECT_TRUE(ClassesKeyExists(FactoryKey()));
   EXPECT_FALSE(ClassesKeyExists(L"TypeLib\\" + BracedId(LIBID_strataForm)));
@@ -126,16 +131,20 @@ TEST(StrataformTest, ClassObjectsAndUnloading) {
   Library library(test_support::LibraryPath("ovix_strataform"));
   ASSERT_TRUE(library.loaded());
   void* object = reinterpret_cast<void*>(1);
-  EXPECT_EQ(library.GetClassObject(CLSID_Feature, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(library.GetClassObject(CLSID_Feature, IID_IClassFactory, &object),
+            CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(object, nullptr);
   EXPECT_EQ(library.GetClassObject(CLSID_Feature, IID_IClassFactory, nullptr), E_POINTER);
   EXPECT_EQ(library.Call("DllCanUnloadNow"), S_OK);
 
   ComPtr<IClassFactory> factory;
-  ASSERT_EQ(library.GetClassObject(CLSID_strataFormPSFactory, IID_IClassFactory, factory.put_void()), S_OK);
+  ASSERT_EQ(
+      library.GetClassObject(CLSID_strataFormPSFactory, IID_IClassFactory, factory.put_void()),
+      S_OK);
   EXPECT_EQ(library.Call("DllCanUnloadNow"), S_FALSE);
   void* created = reinterpret_cast<void*>(1);
-  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &created), E_NOINTERFACE);  // nothing is proxied
+  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &created),
+            E_NOINTERFACE);  // nothing is proxied
   EXPECT_EQ(created, nullptr);
   factory->LockServer(TRUE);
   ComPtr<IClassFactory> kept = factory;

@@ -2,7 +2,8 @@
 
 HRESULT Counter::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IRecipeCounter) return AnswerInterface(static_cast<IRecipeCounter*>(this), object);
+  if (riid == IID_IRecipeCounter)
+    return AnswerInterface(static_cast<IRecipeCounter*>(this), object);
   return Unknown::InternalQueryInterface(riid, object);
 }
 

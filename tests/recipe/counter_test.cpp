@@ -30,7 +30,8 @@ TEST_F(CounterTest, AddsTheAmountsGivenToIt) {
     LONG total;
   };
   for (const Case& c : {Case{{}, 0}, Case{{7}, 7}, Case{{2, 0, 3, 40}, 45}}) {
-    ComPtr<IRecipeCounter> counter = test_support::CreateObject<IRecipeCounter>(CLSID_RecipeCounter);
+    ComPtr<IRecipeCounter> counter =
+        test_support::CreateObject<IRecipeCounter>(CLSID_RecipeCounter);
     ASSERT_TRUE(counter);
     for (LONG amount : c.amounts) EXPECT_EQ(counter->Add(amount), S_OK);
     LONG total = -1;

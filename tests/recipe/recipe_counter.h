@@ -8,7 +8,7 @@ OVIX_INTERFACE_TYPE IRecipeCounter : IUnknown {
   OVIX_IID(IID_IRecipeCounter);
   // Adds a non-negative amount; a negative one fails with E_INVALIDARG and kNegativeAmountMessage.
   virtual HRESULT Add(LONG amount) = 0;
-  virtual HRESULT get_Total(LONG* total) = 0;
+  virtual HRESULT get_Total(LONG * total) = 0;
 };
 
 // The message of a refused amount in the library's string table (message_texts.inc).

@@ -18,13 +18,17 @@ class BaseArray {
 
  public:
   // Reserves room for `reserve` elements; std::bad_alloc when the buffer cannot be had.
-  explicit BaseArray(int reserve = 0, HANDLE heap = nullptr) : heap_(heap ? heap : GetProcessHeap()) {
+  explicit BaseArray(int reserve = 0, HANDLE heap = nullptr)
+      : heap_(heap ? heap : GetProcessHeap()) {
     items_ = Allocate(reserve < 0 ? 0 : reserve, &capacity_);
     if (!items_) throw std::bad_alloc();
   }
   // Stands over a buffer of `capacity` elements that the caller owns and frees.
   BaseArray(T* buffer, int capacity)
-      : heap_(GetProcessHeap()), items_(buffer), capacity_(buffer ? capacity : 0), ownsBuffer_(false) {}
+      : heap_(GetProcessHeap()),
+        items_(buffer),
+        capacity_(buffer ? capacity : 0),
+        ownsBuffer_(false) {}
   ~BaseArray() { Free(); }
   BaseArray(const BaseArray&) = delete;
   BaseArray& operator=(const BaseArray&) = delete;
@@ -36,8 +40,8 @@ class BaseArray {
   T& operator[](int index) { return items_[index]; }
   const T& operator[](int index) const { return items_[index]; }
 
-  // Inserts before `position`; a negative position appends. Answers 1, or 0 when memory could not be
-  // had or the position lies beyond the end; the array is then unchanged.
+  // Inserts before `position`; a negative position appends. Answers 1, or 0 when memory could not
+  // be had or the position lies beyond the end; the array is then unchanged.
   int Insert(const T& element, int position = -1) {
     if (position < 0) position = count_;
     if (position > count_) return 0;
@@ -99,8 +103,8 @@ class BaseArray {
     return 1;
   }
 
-  // Empties the array and makes room for `elements`; an owned buffer that already holds that many is
-  // kept unless forced. Answers 1, or 0 with capacity 0 when the buffer cannot be had.
+  // Empties the array and makes room for `elements`; an owned buffer that already holds that many
+  // is kept unless forced. Answers 1, or 0 with capacity 0 when the buffer cannot be had.
   int SetReserved(int elements, bool force) {
     count_ = 0;
     if (elements < 0) elements = 0;
@@ -120,7 +124,8 @@ class BaseArray {
     *capacity = 0;
     size_t wanted = static_cast<size_t>(elements) + 1;
     if (wanted > (size_t{1} << 31) / sizeof(T)) return nullptr;
-    size_t step = static_cast<size_t>(elements) > kLargeStepBytes / sizeof(T) ? kLargeStepBytes : kStepBytes;
+    size_t step =
+        static_cast<size_t>(elements) > kLargeStepBytes / sizeof(T) ? kLargeStepBytes : kStepBytes;
     size_t bytes = (wanted * sizeof(T) + step - 1) / step * step;
     T* buffer = static_cast<T*>(HeapAlloc(heap_, 0, bytes));
     if (buffer) *capacity = static_cast<int>(bytes / sizeof(T));

@@ -29,7 +29,9 @@ class ClassFactory : public IClassFactory {
     *object = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG AddRef() override { return static_cast<ULONG>(__atomic_add_fetch(&count_, 1, __ATOMIC_SEQ_CST)); }
+  ULONG AddRef() override {
+    return static_cast<ULONG>(__atomic_add_fetch(&count_, 1, __ATOMIC_SEQ_CST));
+  }
   ULONG Release() override {
     LONG left = __atomic_sub_fetch(&count_, 1, __ATOMIC_SEQ_CST);
     if (left == 0) delete this;

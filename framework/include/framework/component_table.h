@@ -36,7 +36,8 @@ struct ComponentRecord {
   // ClassRecord<T>(&CLSID_Name, L"Name").Categories(&CATID_A, &CATID_B).Threading(ThreadingBoth).
   template <class... Catids>
   ComponentRecord& Categories(const Catids*... catids) {
-    static_assert(sizeof...(catids) <= sizeof categories / sizeof categories[0], "too many categories");
+    static_assert(sizeof...(catids) <= sizeof categories / sizeof categories[0],
+                  "too many categories");
     const GUID* listed[] = {catids...};
     for (size_t i = 0; i < sizeof...(catids); ++i) categories[i] = listed[i];
     return *this;

@@ -14,7 +14,7 @@ class ConnectionPoint : public Unknown, public IConnectionPoint {
   struct Connection {
     IUnknown* sink;  // the sink's event interface, holding one reference
     DWORD cookie;
-    BOOL pending;    // Unadvise was deferred
+    BOOL pending;  // Unadvise was deferred
   };
 
   // `container` is held without a reference: the container owns the point. std::bad_alloc when

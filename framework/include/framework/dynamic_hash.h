@@ -17,15 +17,17 @@ namespace ovixSystem {
 
 // Bucket counts, primes roughly doubling.
 inline constexpr uint32_t g_size[30] = {
-    3,       7,        11,       23,       47,        97,        193,       383,       769,        1531,
-    3067,    6143,     12281,    24571,    49157,     98299,     196613,    393209,    786433,     1572869,
-    3145721, 6291449,  12582917, 25165813, 50331653,  100663291, 201326611, 402653189, 805306357,  1610612741};
+    3,        7,         11,        23,        47,        97,        193,      383,
+    769,      1531,      3067,      6143,      12281,     24571,     49157,    98299,
+    196613,   393209,    786433,    1572869,   3145721,   6291449,   12582917, 25165813,
+    50331653, 100663291, 201326611, 402653189, 805306357, 1610612741};
 
 // Hash of a wide text: for each character, multiply by 37 and add its code.
 inline uint32_t HashText(const wchar_t* text, bool ignoreCase) {
   uint32_t hash = 0;
   for (; text && *text; ++text) {
-    wchar_t c = ignoreCase ? static_cast<wchar_t>(std::towupper(static_cast<wint_t>(*text))) : *text;
+    wchar_t c =
+        ignoreCase ? static_cast<wchar_t>(std::towupper(static_cast<wint_t>(*text))) : *text;
     hash = hash * 37u + static_cast<uint32_t>(c);
   }
   return hash;
@@ -38,7 +40,8 @@ struct DynamicHashTraits {
   static bool Equal(const Key& a, const Key& b) { return a == b; }
 };
 
-template <class Key, class KeyArg, class Value, class ValueArg, class Traits = DynamicHashTraits<Key>>
+template <class Key, class KeyArg, class Value, class ValueArg,
+          class Traits = DynamicHashTraits<Key>>
 class DynamicHash {
  public:
   struct Entry {
@@ -143,7 +146,8 @@ class DynamicHash {
 
  private:
   static Entry** AllocateBuckets(uint32_t count) {
-    return static_cast<Entry**>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Entry*) * count));
+    return static_cast<Entry**>(
+        HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Entry*) * count));
   }
 
   // The entry of the key, or null; `before` is the last entry with a smaller or equal hash that

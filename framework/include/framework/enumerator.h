@@ -19,12 +19,11 @@ template <class Derived, class IEnum, class Item>
 class EnumeratorCommon : public Unknown, public IEnum {
  public:
   // Builds an enumerator over a copy of the items and hands it out through IEnum.
-  static HRESULT Create(IUnknown* owner, const BaseArray<Item*>& items, bool itemReferences, IEnum** out) {
+  static HRESULT Create(IUnknown* owner, const BaseArray<Item*>& items, bool itemReferences,
+                        IEnum** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    return Guarded([&] {
-      return HandOutNew(new Derived(owner, items, itemReferences), out);
-    });
+    return Guarded([&] { return HandOutNew(new Derived(owner, items, itemReferences), out); });
   }
 
   OVIX_DELEGATING_UNKNOWN

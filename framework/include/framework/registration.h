@@ -15,8 +15,9 @@ HRESULT ZyqRegisterServer(const GUID* typeLibraryId, const wchar_t* typeLibraryN
 HRESULT ZyqUnregisterServer();
 
 // Class level; each answers nonzero on success.
-BOOL RegisterUnknown(const wchar_t* typeLibraryName, const GUID* typeLibraryId, const wchar_t* className,
-                     REFCLSID clsid, ThreadingModel model, tagCLSCTX context);
+BOOL RegisterUnknown(const wchar_t* typeLibraryName, const GUID* typeLibraryId,
+                     const wchar_t* className, REFCLSID clsid, ThreadingModel model,
+                     tagCLSCTX context);
 BOOL RegisterDispatch(const wchar_t* typeLibraryName, const wchar_t* className, LONG version,
                       const GUID* typeLibraryId, REFCLSID clsid, ThreadingModel model,
                       tagCLSCTX context);
@@ -41,7 +42,8 @@ BOOL UnregisterTypeLibrary(const GUID* typeLibraryId);
 
 // Extended attributes: "subkey:value name" under the class key; nonzero on success.
 BOOL RegisterExtendedAttribute(REFCLSID clsid, const wchar_t* attribute, const wchar_t* value);
-// Reads the value into `buffer`; `bytes` holds the buffer's size in bytes and receives the size read.
+// Reads the value into `buffer`; `bytes` holds the buffer's size in bytes and receives the size
+// read.
 BOOL ReadExtendedAttribute(REFCLSID clsid, const wchar_t* attribute, wchar_t* buffer, DWORD* bytes);
 BOOL UnregisterExtendedAttribute(REFCLSID clsid, const wchar_t* attribute);
 // Points "<ProgID>\CLSID" and "<ProgID>.1\CLSID" (where they exist) at the class; always nonzero.

@@ -5,8 +5,8 @@
 #include <platform/guid.h>
 #include <platform/types.h>
 
-// Tried by DllGetClassObject before the component table: S_OK is the entry point's answer, any other
-// answer passes the request on to the table.
+// Tried by DllGetClassObject before the component table: S_OK is the entry point's answer, any
+// other answer passes the request on to the table.
 __attribute__((weak)) HRESULT ClassObjectBeforeTable(REFCLSID clsid, REFIID riid, void** object);
 
 // Called by ovixDllRegisterServer after the component table is registered, with the table's

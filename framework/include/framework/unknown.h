@@ -1,7 +1,7 @@
 // The base of every COM object that a component library hands out: a non-delegating unknown through
-// which an outer object can aggregate it, a controlling unknown to which the public IUnknown methods
-// delegate, an interlocked reference count, a share of the module lock count, and the tear-offs
-// ISupportErrorInfo and IClassID.
+// which an outer object can aggregate it, a controlling unknown to which the public IUnknown
+// methods delegate, an interlocked reference count, a share of the module lock count, and the
+// tear-offs ISupportErrorInfo and IClassID.
 #pragma once
 #include <interfaces/framework/internal_unknown.h>
 
@@ -63,20 +63,21 @@ class Unknown : public IOVIXInternalUnknown, public UnknownErrorBase {
   volatile LONG refCount_ = 1;
 };
 
-// The public IUnknown methods of a concrete class: each forwards to the controlling unknown, and the
-// same three answer on every interface the class implements.
-#define OVIX_DELEGATING_UNKNOWN                                               \
-  HRESULT QueryInterface(REFIID riid, void** object) override {              \
-    return ControllingUnknown()->QueryInterface(riid, object);               \
-  }                                                                          \
-  ULONG AddRef() override { return ControllingUnknown()->AddRef(); }         \
+// The public IUnknown methods of a concrete class: each forwards to the controlling unknown, and
+// the same three answer on every interface the class implements.
+#define OVIX_DELEGATING_UNKNOWN                                      \
+  HRESULT QueryInterface(REFIID riid, void** object) override {      \
+    return ControllingUnknown()->QueryInterface(riid, object);       \
+  }                                                                  \
+  ULONG AddRef() override { return ControllingUnknown()->AddRef(); } \
   ULONG Release() override { return ControllingUnknown()->Release(); }
 
 // Hands out a newly constructed object through its interface I and drops the construction
 // reference; the object is destroyed when it does not answer I.
 template <class I, class T>
 HRESULT HandOutNew(T* object, I** out) {
-  HRESULT hr = object->NonDelegatingUnknown()->QueryInterface(IidOf<I>(), reinterpret_cast<void**>(out));
+  HRESULT hr =
+      object->NonDelegatingUnknown()->QueryInterface(IidOf<I>(), reinterpret_cast<void**>(out));
   object->InternalRelease();
   return hr;
 }

@@ -44,8 +44,8 @@ class XMLArray : public Unknown,
   // or empty: `ns`); `elementName` the XML name each element is written under (null or empty:
   // `elementTypeName`); `version` the oldest release the collection can be written for. Throws
   // std::bad_alloc when the first buffer cannot be had.
-  XMLArray(IUnknown* outer, const wchar_t* elementTypeName, const wchar_t* ns, const wchar_t* typeNamespace,
-           const wchar_t* elementName, ovixTarvolaVersion version)
+  XMLArray(IUnknown* outer, const wchar_t* elementTypeName, const wchar_t* ns,
+           const wchar_t* typeNamespace, const wchar_t* elementName, ovixTarvolaVersion version)
       : Unknown(outer), heap_(GetProcessHeap()), version_(version) {
     if (!Reserve(0)) throw std::bad_alloc();
     elementTypeName_ = MakeText(elementTypeName);
@@ -71,15 +71,18 @@ class XMLArray : public Unknown,
 
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
-    if (riid == IidOf<ICollection>()) return AnswerInterface(static_cast<ICollection*>(this), object);
-    if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
+    if (riid == IidOf<ICollection>())
+      return AnswerInterface(static_cast<ICollection*>(this), object);
+    if (riid == IID_IXMLSerialize)
+      return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
     if (riid == IID_IPersistStream || riid == IID_IPersist) {
       return AnswerInterface(static_cast<IPersistStream*>(this), object);
     }
     if (riid == IID_IDocumentVersionSupport) {
       return AnswerInterface(static_cast<IDocumentVersionSupport*>(this), object);
     }
-    if (riid == IID_IXMLVersionSupport) return AnswerInterface(static_cast<IXMLVersionSupport*>(this), object);
+    if (riid == IID_IXMLVersionSupport)
+      return AnswerInterface(static_cast<IXMLVersionSupport*>(this), object);
     return Unknown::InternalQueryInterface(riid, object);
   }
   const wchar_t* GetClassNameW() override { return L"ARRAY_INTERFACE"; }
@@ -273,9 +276,10 @@ class XMLArray : public Unknown,
  private:
   static constexpr SHORT kStreamVersion = 1;
   // The buffer grows in steps of 64 bytes up to 1,024 bytes and of 1,024 bytes above, reckoned in
-  // the widths the elements have in the persisted layout (4 bytes for an interface pointer), so that
-  // pointer collections grow by 16 slots up to 256 and by 256 above on every platform.
-  static constexpr LONG kLayoutWidth = std::is_pointer_v<Element> ? 4 : static_cast<LONG>(sizeof(Element));
+  // the widths the elements have in the persisted layout (4 bytes for an interface pointer), so
+  // that pointer collections grow by 16 slots up to 256 and by 256 above on every platform.
+  static constexpr LONG kLayoutWidth =
+      std::is_pointer_v<Element> ? 4 : static_cast<LONG>(sizeof(Element));
   static constexpr LONG SmallStep() { return 64 / kLayoutWidth > 0 ? 64 / kLayoutWidth : 1; }
   static constexpr LONG LargeStep() { return 1024 / kLayoutWidth > 0 ? 1024 / kLayoutWidth : 1; }
   // Room for `count` elements: count + 1 taken up to the next step.
@@ -289,8 +293,10 @@ class XMLArray : public Unknown,
   static BString MakeText(const wchar_t* text) { return BString(text ? text : L""); }
 
   Element* Allocate(LONG capacity) {
-    if (capacity <= 0 || static_cast<size_t>(capacity) > (size_t{1} << 31) / sizeof(Element)) return nullptr;
-    return static_cast<Element*>(HeapAlloc(heap_, 0, sizeof(Element) * static_cast<size_t>(capacity)));
+    if (capacity <= 0 || static_cast<size_t>(capacity) > (size_t{1} << 31) / sizeof(Element))
+      return nullptr;
+    return static_cast<Element*>(
+        HeapAlloc(heap_, 0, sizeof(Element) * static_cast<size_t>(capacity)));
   }
   void FreeBuffer() {
     if (items_) HeapFree(heap_, 0, items_);

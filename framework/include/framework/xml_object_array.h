@@ -14,7 +14,8 @@ namespace framework {
 
 template <class ICollection, class Element, class Impl>
 class XMLObjectArray : public XMLArray<ICollection, Element, Impl> {
-  static_assert(std::is_pointer_v<Element>, "the elements of an object collection are interface pointers");
+  static_assert(std::is_pointer_v<Element>,
+                "the elements of an object collection are interface pointers");
   using ElementInterface = std::remove_pointer_t<Element>;
   using Base = XMLArray<ICollection, Element, Impl>;
 
@@ -53,8 +54,8 @@ class XMLObjectArray : public XMLArray<ICollection, Element, Impl> {
   }
   HRESULT DeserializeElement(IXMLSerializeData* data, LONG index, Element* element) override {
     ComPtr<IUnknown> unknown;
-    HRESULT hr = data->GetObject(index, this->ElementNamespace().get(), this->ElementTypeName().get(),
-                                 unknown.put());
+    HRESULT hr = data->GetObject(index, this->ElementNamespace().get(),
+                                 this->ElementTypeName().get(), unknown.put());
     if (FAILED(hr)) return hr;
     return AsElement(unknown, element);
   }

@@ -9,7 +9,8 @@ namespace framework {
 
 HRESULT TestPlain::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IFrameworkTestValue) return AnswerInterface(static_cast<IFrameworkTestValue*>(this), object);
+  if (riid == IID_IFrameworkTestValue)
+    return AnswerInterface(static_cast<IFrameworkTestValue*>(this), object);
   return Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -93,7 +94,8 @@ HRESULT TestEventSource::Fire(LONG value) {
 
 HRESULT TestValue::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IFrameworkTestValue) return AnswerInterface(static_cast<IFrameworkTestValue*>(this), object);
+  if (riid == IID_IFrameworkTestValue)
+    return AnswerInterface(static_cast<IFrameworkTestValue*>(this), object);
   return ZYQClone::InternalQueryInterface(riid, object);
 }
 

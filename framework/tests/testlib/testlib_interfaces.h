@@ -5,7 +5,7 @@
 
 OVIX_INTERFACE_TYPE IFrameworkTestValue : IUnknown {
   OVIX_IID(IID_IFrameworkTestValue);
-  virtual HRESULT get_Value(LONG* value) = 0;
+  virtual HRESULT get_Value(LONG * value) = 0;
   virtual HRESULT put_Value(LONG value) = 0;
 };
 

@@ -70,8 +70,8 @@ class OVIX_EXPORT GeomodelUtil {
   // Whether the first release is at or above the reference release. E_POINTER for a null result;
   // otherwise the result is first set to false; E_INVALIDARG when either release is not in the
   // table.
-  static HRESULT IsAtOrAboveRelease(LONG major, LONG minor, LONG bugfix, LONG refMajor, LONG refMinor,
-                                    LONG refBugfix, VARIANT_BOOL* result);
+  static HRESULT IsAtOrAboveRelease(LONG major, LONG minor, LONG bugfix, LONG refMajor,
+                                    LONG refMinor, LONG refBugfix, VARIANT_BOOL* result);
   // Whether the workspace's release is at or above (or at or below) the given one. E_POINTER for a
   // null workspace or result; the result is first set to false; E_INVALIDARG when the given
   // release or the workspace's is not in the table; a failure to find the workspace's release is
@@ -93,13 +93,15 @@ class OVIX_EXPORT GeomodelUtil {
   // The three numbers of the release to create: the default (GetCurrentVersion) for a null or empty
   // text, else the release the text names (FindCreatableVersion). A failure is returned and the
   // outputs are left untouched.
-  static HRESULT GetReleaseToCreate(LONG minimumCode, const wchar_t* text, LONG& major, LONG& minor, LONG& bugfix);
+  static HRESULT GetReleaseToCreate(LONG minimumCode, const wchar_t* text, LONG& major, LONG& minor,
+                                    LONG& bugfix);
   static HRESULT GetReleaseToCreate(LONG minimumCode, LONG& major, LONG& minor, LONG& bugfix);
   // Appends "CURRENT", then the texts of the creatable releases, newest first. Always S_OK.
   static HRESULT GetCreatableReleases(StringArray& names);
-  // Whether this software may open a workspace of its release: never one at release 0.0.2 or outside
-  // the table; a pre-release build only when the registry value "OpenDevGDBs" is 1. E_POINTER for a
-  // null argument; a failure to find the release, or to read "OpenDevGDBs" as a number, is returned.
+  // Whether this software may open a workspace of its release: never one at release 0.0.2 or
+  // outside the table; a pre-release build only when the registry value "OpenDevGDBs" is 1.
+  // E_POINTER for a null argument; a failure to find the release, or to read "OpenDevGDBs" as a
+  // number, is returned.
   static HRESULT CanRunOnRelease(IWorkspace* workspace, VARIANT_BOOL* result);
 
   // One value of the settings key "Software\OVIX\Geodatabase\Settings" of the current user: a
@@ -118,16 +120,14 @@ class OVIX_EXPORT GeomodelUtil {
   // parent path and the name, with the class names, labels, cardinality, notification, flags and
   // the four keys (null for a key not given) as given; the key type settings stay 0. The element
   // comes back with one reference, or null when it cannot be made; there is no result.
-  static void DERelationshipClassFromArgumentList(const wchar_t* parentPath, const wchar_t* name,
-                                                  const wchar_t* originName, const wchar_t* destinationName,
-                                                  const wchar_t* forwardLabel, const wchar_t* backwardLabel,
-                                                  ovixRelCardinality cardinality, ovixRelNotification notification,
-                                                  SHORT isComposite, SHORT isAttributed, SHORT isAttachment,
-                                                  IFields* relationshipFields, const wchar_t* originPrimaryKey,
-                                                  const wchar_t* destinationPrimaryKey,
-                                                  const wchar_t* originForeignKey,
-                                                  const wchar_t* destinationForeignKey,
-                                                  IDERelationshipClassEx2** element);
+  static void DERelationshipClassFromArgumentList(
+      const wchar_t* parentPath, const wchar_t* name, const wchar_t* originName,
+      const wchar_t* destinationName, const wchar_t* forwardLabel, const wchar_t* backwardLabel,
+      ovixRelCardinality cardinality, ovixRelNotification notification, SHORT isComposite,
+      SHORT isAttributed, SHORT isAttachment, IFields* relationshipFields,
+      const wchar_t* originPrimaryKey, const wchar_t* destinationPrimaryKey,
+      const wchar_t* originForeignKey, const wchar_t* destinationForeignKey,
+      IDERelationshipClassEx2** element);
 };
 
 }  // namespace geostore

@@ -5,8 +5,8 @@ namespace elements {
 
 HRESULT DERelationshipClass::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IDERelationshipClassEx2 || riid == IID_IDERelationshipClass || riid == IID_IDEDataset ||
-      riid == IID_IDataElement) {
+  if (riid == IID_IDERelationshipClassEx2 || riid == IID_IDERelationshipClass ||
+      riid == IID_IDEDataset || riid == IID_IDataElement) {
     return AnswerInterface(static_cast<IDERelationshipClassEx2*>(this), object);
   }
   return framework::Unknown::InternalQueryInterface(riid, object);
@@ -41,7 +41,8 @@ HRESULT DERelationshipClass::get_Cardinality(ovixRelCardinality* cardinality) {
 }
 
 HRESULT DERelationshipClass::put_Cardinality(ovixRelCardinality cardinality) {
-  if (cardinality < ovixRelCardinalityOneToOne || cardinality > ovixRelCardinalityManyToMany) return E_INVALIDARG;
+  if (cardinality < ovixRelCardinalityOneToOne || cardinality > ovixRelCardinalityManyToMany)
+    return E_INVALIDARG;
   cardinality_ = cardinality;
   return S_OK;
 }
@@ -53,7 +54,8 @@ HRESULT DERelationshipClass::get_Notification(ovixRelNotification* notification)
 }
 
 HRESULT DERelationshipClass::put_Notification(ovixRelNotification notification) {
-  if (notification < ovixRelNotificationNone || notification > ovixRelNotificationBoth) return E_INVALIDARG;
+  if (notification < ovixRelNotificationNone || notification > ovixRelNotificationBoth)
+    return E_INVALIDARG;
   notification_ = notification;
   return S_OK;
 }

@@ -24,7 +24,9 @@ class DERelationshipClass final : public framework::Unknown, public IDERelations
 
   HRESULT get_OriginClassNames(IStringArray** names) override { return originNames_.CopyTo(names); }
   HRESULT putref_OriginClassNames(IStringArray* names) override;
-  HRESULT get_DestinationClassNames(IStringArray** names) override { return destinationNames_.CopyTo(names); }
+  HRESULT get_DestinationClassNames(IStringArray** names) override {
+    return destinationNames_.CopyTo(names);
+  }
   HRESULT putref_DestinationClassNames(IStringArray* names) override;
   HRESULT get_ForwardPathLabel(BSTR* label) override { return forwardLabel_.CopyTo(label); }
   HRESULT put_ForwardPathLabel(BSTR label) override { return forwardLabel_.Assign(label); }
@@ -36,19 +38,35 @@ class DERelationshipClass final : public framework::Unknown, public IDERelations
   HRESULT put_Notification(ovixRelNotification notification) override;
   HRESULT get_IsComposite(VARIANT_BOOL* composite) override { return Get(composite_, composite); }
   HRESULT put_IsComposite(VARIANT_BOOL composite) override { return Put(composite_, composite); }
-  HRESULT get_IsAttributed(VARIANT_BOOL* attributed) override { return Get(attributed_, attributed); }
-  HRESULT put_IsAttributed(VARIANT_BOOL attributed) override { return Put(attributed_, attributed); }
+  HRESULT get_IsAttributed(VARIANT_BOOL* attributed) override {
+    return Get(attributed_, attributed);
+  }
+  HRESULT put_IsAttributed(VARIANT_BOOL attributed) override {
+    return Put(attributed_, attributed);
+  }
   HRESULT get_OriginPrimaryKey(BSTR* key) override { return originPrimaryKey_.CopyTo(key); }
   HRESULT put_OriginPrimaryKey(BSTR key) override { return originPrimaryKey_.Assign(key); }
   HRESULT get_OriginForeignKey(BSTR* key) override { return originForeignKey_.CopyTo(key); }
   HRESULT put_OriginForeignKey(BSTR key) override { return originForeignKey_.Assign(key); }
-  HRESULT get_DestinationPrimaryKey(BSTR* key) override { return destinationPrimaryKey_.CopyTo(key); }
-  HRESULT put_DestinationPrimaryKey(BSTR key) override { return destinationPrimaryKey_.Assign(key); }
-  HRESULT get_DestinationForeignKey(BSTR* key) override { return destinationForeignKey_.CopyTo(key); }
-  HRESULT put_DestinationForeignKey(BSTR key) override { return destinationForeignKey_.Assign(key); }
+  HRESULT get_DestinationPrimaryKey(BSTR* key) override {
+    return destinationPrimaryKey_.CopyTo(key);
+  }
+  HRESULT put_DestinationPrimaryKey(BSTR key) override {
+    return destinationPrimaryKey_.Assign(key);
+  }
+  HRESULT get_DestinationForeignKey(BSTR* key) override {
+    return destinationForeignKey_.CopyTo(key);
+  }
+  HRESULT put_DestinationForeignKey(BSTR key) override {
+    return destinationForeignKey_.Assign(key);
+  }
 
-  HRESULT get_IsAttachmentRelationship(VARIANT_BOOL* attachment) override { return Get(attachment_, attachment); }
-  HRESULT put_IsAttachmentRelationship(VARIANT_BOOL attachment) override { return Put(attachment_, attachment); }
+  HRESULT get_IsAttachmentRelationship(VARIANT_BOOL* attachment) override {
+    return Get(attachment_, attachment);
+  }
+  HRESULT put_IsAttachmentRelationship(VARIANT_BOOL attachment) override {
+    return Put(attachment_, attachment);
+  }
 
  private:
   static HRESULT Get(VARIANT_BOOL member, VARIANT_BOOL* out) {

@@ -33,20 +33,25 @@ HRESULT GeometryFailure() noexcept {
 
 Geometry GeometryValueOf(IUnknown* geometry) {
   if (!geometry) throw GeometryError(Errc::InvalidArgument, "no geometry");
-  if (ComPtr<IGeometryEngineAccess> access = QueryAs<IGeometryEngineAccess>(geometry)) return access->Engine();
+  if (ComPtr<IGeometryEngineAccess> access = QueryAs<IGeometryEngineAccess>(geometry))
+    return access->Engine();
   ComPtr<IOVIXShape> shape = QueryAs<IOVIXShape>(geometry);
   if (!shape) throw GeometryError(Errc::InvalidArgument, "not a geometry");
   LONG size = 0;
-  if (FAILED(shape->get_ShapeSize(&size)) || size < 4) throw GeometryError(Errc::InvalidArgument, "no shape buffer");
+  if (FAILED(shape->get_ShapeSize(&size)) || size < 4)
+    throw GeometryError(Errc::InvalidArgument, "no shape buffer");
   std::vector<uint8_t> buffer(static_cast<size_t>(size));
-  if (FAILED(shape->ExportShape(&size, buffer.data()))) throw GeometryError(Errc::InvalidArgument, "no shape buffer");
-  return ImportShape(buffer.data(), std::min(buffer.size(), static_cast<size_t>(std::max<LONG>(size, 0))));
+  if (FAILED(shape->ExportShape(&size, buffer.data())))
+    throw GeometryError(Errc::InvalidArgument, "no shape buffer");
+  return ImportShape(buffer.data(),
+                     std::min(buffer.size(), static_cast<size_t>(std::max<LONG>(size, 0))));
 }
 
 const SpatialReference* SpatialReferenceValueOf(ISpatialReference* reference) {
   if (!reference) return nullptr;
   ComPtr<ISpatialReferenceEngineAccess> access = QueryAs<ISpatialReferenceEngineAccess>(reference);
-  if (!access) throw GeometryError(Errc::InvalidArgument, "not a spatial reference of this library");
+  if (!access)
+    throw GeometryError(Errc::InvalidArgument, "not a spatial reference of this library");
   return &access->Engine();
 }
 

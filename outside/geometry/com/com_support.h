@@ -57,7 +57,8 @@ HRESULT WriteBlock(IStream* stream, const std::vector<uint8_t>& bytes);
 HRESULT ReadBlock(IStream* stream, std::vector<uint8_t>* bytes);
 
 // New objects of this library, handed out with one reference.
-HRESULT NewGeometry(const Geometry& value, ISpatialReference* reference, bool line, IGeometry** out);
+HRESULT NewGeometry(const Geometry& value, ISpatialReference* reference, bool line,
+                    IGeometry** out);
 HRESULT NewSpatialReference(const SpatialReference& value, ISpatialReference** out);
 
 }  // namespace ovix::geometry

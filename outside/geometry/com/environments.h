@@ -47,13 +47,16 @@ class SpatialReferenceEnvironment : public framework::Unknown, public ISpatialRe
   const wchar_t* GetClassNameW() override { return L"SpatialReferenceEnvironment"; }
   HRESULT GetCLSID(CLSID* clsid) override;
 
-  HRESULT CreateGeographicCoordinateSystem(LONG code, IGeographicCoordinateSystem** system) override;
+  HRESULT CreateGeographicCoordinateSystem(LONG code,
+                                           IGeographicCoordinateSystem** system) override;
   HRESULT CreateProjectedCoordinateSystem(LONG code, IProjectedCoordinateSystem** system) override;
-  HRESULT CreateSpatialReferenceFromText(BSTR text, ISpatialReference** reference, LONG* charsRead) override;
+  HRESULT CreateSpatialReferenceFromText(BSTR text, ISpatialReference** reference,
+                                         LONG* charsRead) override;
   HRESULT CreateSpatialReferenceFromFile(BSTR path, ISpatialReference** reference) override;
   HRESULT CreateSpatialReference(LONG code, ISpatialReference** reference) override;
-  HRESULT ConstructHighPrecisionSpatialReference(ISpatialReference* source, LONG xyDoublingCount, LONG zDoublingCount,
-                                                 LONG mDoublingCount, ISpatialReference** result) override;
+  HRESULT ConstructHighPrecisionSpatialReference(ISpatialReference* source, LONG xyDoublingCount,
+                                                 LONG zDoublingCount, LONG mDoublingCount,
+                                                 ISpatialReference** result) override;
   HRESULT ConstructLowPrecisionSpatialReference(VARIANT_BOOL strict, ISpatialReference* source,
                                                 ISpatialReference** result) override;
 };

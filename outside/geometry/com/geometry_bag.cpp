@@ -5,19 +5,23 @@
 namespace ovix::geometry {
 
 HRESULT NewGeometryBag(ISpatialReference* reference, IGeometryCollection** out) {
-  return Guarded([&] {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    auto* bag = new GeometryBag(nullptr);
-    bag->putref_SpatialReference(reference);
-    return framework::HandOutNew(bag, out);
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        auto* bag = new GeometryBag(nullptr);
+        bag->putref_SpatialReference(reference);
+        return framework::HandOutNew(bag, out);
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryBag::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IGeometry || riid == IID_IGeometryBag) return AnswerInterface(static_cast<IGeometryBag*>(this), object);
-  if (riid == IID_IGeometryCollection) return AnswerInterface(static_cast<IGeometryCollection*>(this), object);
+  if (riid == IID_IGeometry || riid == IID_IGeometryBag)
+    return AnswerInterface(static_cast<IGeometryBag*>(this), object);
+  if (riid == IID_IGeometryCollection)
+    return AnswerInterface(static_cast<IGeometryCollection*>(this), object);
   if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
@@ -75,24 +79,28 @@ Geometry GeometryBag::Extent() {
 }
 
 HRESULT GeometryBag::QueryEnvelope(IEnvelope* envelope) {
-  return Guarded([&] {
-    ComPtr<IGeometryEngineAccess> access = QueryAs<IGeometryEngineAccess>(envelope);
-    if (!access) return envelope ? E_INVALIDARG : E_POINTER;
-    access->Engine() = Extent();
-    access->Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        ComPtr<IGeometryEngineAccess> access = QueryAs<IGeometryEngineAccess>(envelope);
+        if (!access) return envelope ? E_INVALIDARG : E_POINTER;
+        access->Engine() = Extent();
+        access->Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryBag::get_Envelope(IEnvelope** envelope) {
-  return Guarded([&] {
-    if (!envelope) return E_POINTER;
-    *envelope = nullptr;
-    ComPtr<IGeometry> made;
-    HRESULT hr = NewGeometry(Extent(), reference_.get(), false, made.put());
-    if (FAILED(hr)) return hr;
-    return made->QueryInterface(IID_IEnvelope, reinterpret_cast<void**>(envelope));
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!envelope) return E_POINTER;
+        *envelope = nullptr;
+        ComPtr<IGeometry> made;
+        HRESULT hr = NewGeometry(Extent(), reference_.get(), false, made.put());
+        if (FAILED(hr)) return hr;
+        return made->QueryInterface(IID_IEnvelope, reinterpret_cast<void**>(envelope));
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryBag::Project(ISpatialReference* reference) {
@@ -126,15 +134,18 @@ HRESULT GeometryBag::get_Geometry(LONG index, IGeometry** geometry) {
 }
 
 HRESULT GeometryBag::AddGeometry(IGeometry* geometry) {
-  return Guarded([&] {
-    if (!geometry) return E_POINTER;
-    members_.emplace_back(geometry);
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!geometry) return E_POINTER;
+        members_.emplace_back(geometry);
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryBag::RemoveGeometries(LONG index, LONG count) {
-  if (index < 0 || count < 0 || static_cast<size_t>(index) + static_cast<size_t>(count) > members_.size())
+  if (index < 0 || count < 0 ||
+      static_cast<size_t>(index) + static_cast<size_t>(count) > members_.size())
     return E_INVALIDARG;
   members_.erase(members_.begin() + index, members_.begin() + index + count);
   return S_OK;

@@ -10,7 +10,10 @@
 
 namespace ovix::geometry {
 
-class GeometryBag : public framework::Unknown, public IGeometryBag, public IGeometryCollection, public IXMLSerialize {
+class GeometryBag : public framework::Unknown,
+                    public IGeometryBag,
+                    public IGeometryCollection,
+                    public IXMLSerialize {
  public:
   explicit GeometryBag(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN

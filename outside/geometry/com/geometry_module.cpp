@@ -29,25 +29,34 @@ using SpatialReferenceClass = ovix::geometry::SpatialReferenceObject;
 
 ComponentRecord g_components[] = {
     ClassRecord<GeometryClass<Kind::Point>>(&CLSID_Point, L"Point").Threading(ThreadingBoth),
-    ClassRecord<GeometryClass<Kind::Multipoint>>(&CLSID_Multipoint, L"Multipoint").Threading(ThreadingBoth),
-    ClassRecord<GeometryClass<Kind::Polyline>>(&CLSID_Polyline, L"Polyline").Threading(ThreadingBoth),
-    ClassRecord<GeometryClass<Kind::Polygon>>(&CLSID_Polygon, L"Polygon").Threading(ThreadingBoth),
-    ClassRecord<GeometryClass<Kind::Envelope>>(&CLSID_Envelope, L"Envelope").Threading(ThreadingBoth),
-    ClassRecord<GeometryClass<Kind::Polyline, true>>(&CLSID_Line, L"Line").Threading(ThreadingBoth),
-    ClassRecord<GeometryClass<Kind::MultiPatch>>(&CLSID_MultiPatch, L"MultiPatch").Threading(ThreadingBoth),
-    ClassRecord<ovix::geometry::GeometryBag>(&CLSID_GeometryBag, L"GeometryBag").Threading(ThreadingBoth),
-    ClassRecord<ovix::geometry::GeometryEnvironment>(&CLSID_GeometryEnvironment, L"GeometryEnvironment")
+    ClassRecord<GeometryClass<Kind::Multipoint>>(&CLSID_Multipoint, L"Multipoint")
         .Threading(ThreadingBoth),
-    ClassRecord<ovix::geometry::GeometryServerImpl>(&CLSID_GeometryServerImpl, L"GeometryServerImpl")
+    ClassRecord<GeometryClass<Kind::Polyline>>(&CLSID_Polyline, L"Polyline")
+        .Threading(ThreadingBoth),
+    ClassRecord<GeometryClass<Kind::Polygon>>(&CLSID_Polygon, L"Polygon").Threading(ThreadingBoth),
+    ClassRecord<GeometryClass<Kind::Envelope>>(&CLSID_Envelope, L"Envelope")
+        .Threading(ThreadingBoth),
+    ClassRecord<GeometryClass<Kind::Polyline, true>>(&CLSID_Line, L"Line").Threading(ThreadingBoth),
+    ClassRecord<GeometryClass<Kind::MultiPatch>>(&CLSID_MultiPatch, L"MultiPatch")
+        .Threading(ThreadingBoth),
+    ClassRecord<ovix::geometry::GeometryBag>(&CLSID_GeometryBag, L"GeometryBag")
+        .Threading(ThreadingBoth),
+    ClassRecord<ovix::geometry::GeometryEnvironment>(&CLSID_GeometryEnvironment,
+                                                     L"GeometryEnvironment")
+        .Threading(ThreadingBoth),
+    ClassRecord<ovix::geometry::GeometryServerImpl>(&CLSID_GeometryServerImpl,
+                                                    L"GeometryServerImpl")
         .Threading(ThreadingBoth),
     ClassRecord<ovix::geometry::SpatialReferenceEnvironment>(&CLSID_SpatialReferenceEnvironment,
                                                              L"SpatialReferenceEnvironment")
         .Threading(ThreadingBoth),
     ClassRecord<SpatialReferenceClass>(&CLSID_UnknownCoordinateSystem, L"UnknownCoordinateSystem")
         .Threading(ThreadingBoth),
-    ClassRecord<SpatialReferenceClass>(&CLSID_GeographicCoordinateSystem, L"GeographicCoordinateSystem")
+    ClassRecord<SpatialReferenceClass>(&CLSID_GeographicCoordinateSystem,
+                                       L"GeographicCoordinateSystem")
         .Threading(ThreadingBoth),
-    ClassRecord<SpatialReferenceClass>(&CLSID_ProjectedCoordinateSystem, L"ProjectedCoordinateSystem")
+    ClassRecord<SpatialReferenceClass>(&CLSID_ProjectedCoordinateSystem,
+                                       L"ProjectedCoordinateSystem")
         .Threading(ThreadingBoth),
     {},
 };

@@ -38,7 +38,8 @@ Vertex PointValue(IPoint* point) {
     throw GeometryError(Errc::EmptyGeometry, "empty point");
   }
   Vertex v;
-  if (FAILED(point->QueryCoords(&v.x, &v.y))) throw GeometryError(Errc::InvalidArgument, "unreadable point");
+  if (FAILED(point->QueryCoords(&v.x, &v.y)))
+    throw GeometryError(Errc::InvalidArgument, "unreadable point");
   point->get_Z(&v.z);
   point->get_M(&v.m);
   point->get_ID(&v.id);
@@ -58,7 +59,8 @@ void SetPoint(IPoint* point, const Vertex& v, const Geometry& from) {
     access->Changed();
     return;
   }
-  if (FAILED(point->PutCoords(v.x, v.y))) throw GeometryError(Errc::InvalidArgument, "point not writable");
+  if (FAILED(point->PutCoords(v.x, v.y)))
+    throw GeometryError(Errc::InvalidArgument, "point not writable");
   point->put_Z(v.z);
   point->put_M(v.m);
   point->put_ID(v.id);
@@ -104,10 +106,11 @@ HRESULT GeometryObject::InternalQueryInterface(REFIID riid, void** object) {
   const bool envelope = k == Kind::Envelope;
   const bool patch = k == Kind::MultiPatch;
   const bool topology = !envelope && !patch && !line_;
-  if (riid == IID_IGeometry || riid == IID_IGeometry2 || riid == IID_IGeometry3 || riid == IID_IGeometry4 ||
-      riid == IID_IGeometry5)
+  if (riid == IID_IGeometry || riid == IID_IGeometry2 || riid == IID_IGeometry3 ||
+      riid == IID_IGeometry4 || riid == IID_IGeometry5)
     return AnswerInterface(static_cast<IGeometry5*>(this), object);
-  if (riid == IID_IGeometryEngineAccess) return AnswerInterface(static_cast<IGeometryEngineAccess*>(this), object);
+  if (riid == IID_IGeometryEngineAccess)
+    return AnswerInterface(static_cast<IGeometryEngineAccess*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
   if (riid == IID_IPersist || riid == IID_IPersistStream)
     return AnswerInterface(static_cast<IPersistStream*>(this), object);
@@ -115,23 +118,29 @@ HRESULT GeometryObject::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IZAware) return AnswerInterface(static_cast<IZAware*>(this), object);
   if (riid == IID_IZ && !envelope) return AnswerInterface(static_cast<IZ*>(this), object);
   if (riid == IID_IMAware) return AnswerInterface(static_cast<IMAware*>(this), object);
-  if (riid == IID_IPointIDAware && !envelope) return AnswerInterface(static_cast<IPointIDAware*>(this), object);
+  if (riid == IID_IPointIDAware && !envelope)
+    return AnswerInterface(static_cast<IPointIDAware*>(this), object);
   if (riid == IID_IMSnap && !envelope) return AnswerInterface(static_cast<IMSnap*>(this), object);
-  if (riid == IID_IAttributeAwareness) return AnswerInterface(static_cast<IAttributeAwareness*>(this), object);
+  if (riid == IID_IAttributeAwareness)
+    return AnswerInterface(static_cast<IAttributeAwareness*>(this), object);
   if ((riid == IID_IOVIXShape || riid == IID_IOVIXShape2) && !line_)
     return AnswerInterface(static_cast<IOVIXShape2*>(this), object);
-  if (riid == IID_IWkb && !patch && !line_) return AnswerInterface(static_cast<IWkb*>(this), object);
+  if (riid == IID_IWkb && !patch && !line_)
+    return AnswerInterface(static_cast<IWkb*>(this), object);
   if (riid == IID_ITransform2D) return AnswerInterface(static_cast<ITransform2D*>(this), object);
-  if (riid == IID_IRelationalOperator && !patch) return AnswerInterface(static_cast<IRelationalOperator*>(this), object);
-  if (riid == IID_IProximityOperator && !patch) return AnswerInterface(static_cast<IProximityOperator*>(this), object);
-  if ((riid == IID_ITopologicalOperator || riid == IID_ITopologicalOperator2 || riid == IID_ITopologicalOperator3 ||
-       riid == IID_ITopologicalOperator4) &&
+  if (riid == IID_IRelationalOperator && !patch)
+    return AnswerInterface(static_cast<IRelationalOperator*>(this), object);
+  if (riid == IID_IProximityOperator && !patch)
+    return AnswerInterface(static_cast<IProximityOperator*>(this), object);
+  if ((riid == IID_ITopologicalOperator || riid == IID_ITopologicalOperator2 ||
+       riid == IID_ITopologicalOperator3 || riid == IID_ITopologicalOperator4) &&
       topology)
     return AnswerInterface(static_cast<ITopologicalOperator4*>(this), object);
   if (riid == IID_IPoint && point) return AnswerInterface(static_cast<IPoint*>(this), object);
   if ((riid == IID_IEnvelope || riid == IID_IEnvelope2) && envelope)
     return AnswerInterface(static_cast<IEnvelope2*>(this), object);
-  if (riid == IID_IArea && (polygon || envelope)) return AnswerInterface(static_cast<IArea*>(this), object);
+  if (riid == IID_IArea && (polygon || envelope))
+    return AnswerInterface(static_cast<IArea*>(this), object);
   if (riid == IID_IPointCollection && (multipoint || polyline || polygon || patch))
     return AnswerInterface(static_cast<IPointCollection*>(this), object);
   if (riid == IID_IGeometryCollection && (multipoint || polyline || polygon || patch))
@@ -144,8 +153,10 @@ HRESULT GeometryObject::InternalQueryInterface(REFIID riid, void** object) {
   if ((riid == IID_IPolyline || riid == IID_IPolyline6) && polyline)
     return AnswerInterface(static_cast<IPolyline6*>(this), object);
   if (riid == IID_IPolygon && polygon) return AnswerInterface(static_cast<IPolygon*>(this), object);
-  if (riid == IID_IMultipoint && multipoint) return AnswerInterface(static_cast<IMultipoint*>(this), object);
-  if (riid == IID_IMultiPatch && patch) return AnswerInterface(static_cast<IMultiPatch*>(this), object);
+  if (riid == IID_IMultipoint && multipoint)
+    return AnswerInterface(static_cast<IMultipoint*>(this), object);
+  if (riid == IID_IMultiPatch && patch)
+    return AnswerInterface(static_cast<IMultiPatch*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -186,7 +197,9 @@ HRESULT GeometryObject::putref_SpatialReference(ISpatialReference* reference) {
   return S_OK;
 }
 
-HRESULT GeometryObject::get_IsEmpty(VARIANT_BOOL* empty) { return Out(empty, VB(value_.isEmpty())); }
+HRESULT GeometryObject::get_IsEmpty(VARIANT_BOOL* empty) {
+  return Out(empty, VB(value_.isEmpty()));
+}
 
 HRESULT GeometryObject::SetEmpty() {
   value_.setEmpty();
@@ -195,61 +208,69 @@ HRESULT GeometryObject::SetEmpty() {
 }
 
 HRESULT GeometryObject::QueryEnvelope(IEnvelope* envelope) {
-  return Guarded([&] {
-    if (!envelope) return E_POINTER;
-    ComPtr<IGeometryEngineAccess> access = QueryAs<IGeometryEngineAccess>(envelope);
-    if (!access) return E_INVALIDARG;
-    access->Engine() = EnvelopeOf(value_);
-    access->Changed();
-    ComPtr<IGeometry> target = QueryAs<IGeometry>(envelope);
-    return target->putref_SpatialReference(reference_.get());
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!envelope) return E_POINTER;
+        ComPtr<IGeometryEngineAccess> access = QueryAs<IGeometryEngineAccess>(envelope);
+        if (!access) return E_INVALIDARG;
+        access->Engine() = EnvelopeOf(value_);
+        access->Changed();
+        ComPtr<IGeometry> target = QueryAs<IGeometry>(envelope);
+        return target->putref_SpatialReference(reference_.get());
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::get_Envelope(IEnvelope** envelope) {
-  return Guarded([&] {
-    if (!envelope) return E_POINTER;
-    *envelope = nullptr;
-    ComPtr<IGeometry> made;
-    HRESULT hr = HandOut(EnvelopeOf(value_), made.put());
-    if (FAILED(hr)) return hr;
-    return made->QueryInterface(IID_IEnvelope, reinterpret_cast<void**>(envelope));
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!envelope) return E_POINTER;
+        *envelope = nullptr;
+        ComPtr<IGeometry> made;
+        HRESULT hr = HandOut(EnvelopeOf(value_), made.put());
+        if (FAILED(hr)) return hr;
+        return made->QueryInterface(IID_IEnvelope, reinterpret_cast<void**>(envelope));
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::ProjectTo(ISpatialReference* reference) {
-  return Guarded([&] {
-    if (!reference) return E_POINTER;
-    const SpatialReference* to = SpatialReferenceValueOf(reference);
-    const SpatialReference* from = SpatialReferenceValueOf(reference_.get());
-    // A geometry without a spatial reference just takes the new one.
-    if (from && !value_.isEmpty()) ovix::geometry::Project(value_, *from, *to);
-    reference_ = ComPtr<ISpatialReference>(reference);
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!reference) return E_POINTER;
+        const SpatialReference* to = SpatialReferenceValueOf(reference);
+        const SpatialReference* from = SpatialReferenceValueOf(reference_.get());
+        // A geometry without a spatial reference just takes the new one.
+        if (from && !value_.isEmpty()) ovix::geometry::Project(value_, *from, *to);
+        reference_ = ComPtr<ISpatialReference>(reference);
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::Project(ISpatialReference* reference) { return ProjectTo(reference); }
 
-HRESULT GeometryObject::ProjectEx(ISpatialReference* reference, ovixTransformDirection, IUnknown*, VARIANT_BOOL,
-                                  double, double) {
+HRESULT GeometryObject::ProjectEx(ISpatialReference* reference, ovixTransformDirection, IUnknown*,
+                                  VARIANT_BOOL, double, double) {
   return ProjectTo(reference);
 }
 
-HRESULT GeometryObject::ProjectEx5(ISpatialReference* reference, ovixTransformDirection, IUnknown*, VARIANT_BOOL, double,
-                                   double, LONG) {
+HRESULT GeometryObject::ProjectEx5(ISpatialReference* reference, ovixTransformDirection, IUnknown*,
+                                   VARIANT_BOOL, double, double, LONG) {
   return ProjectTo(reference);
 }
 
 HRESULT GeometryObject::SnapToSpatialReference() {
-  return Guarded([&] {
-    if (const SpatialReference* sr = SpatialReferenceValueOf(reference_.get())) {
-      sr->snap(value_);
-      Changed();
-    }
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (const SpatialReference* sr = SpatialReferenceValueOf(reference_.get())) {
+          sr->snap(value_);
+          Changed();
+        }
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::QueryWKSEnvelope(WKSEnvelope* envelope) {
@@ -263,7 +284,9 @@ HRESULT GeometryObject::QueryWKSEnvelope(WKSEnvelope* envelope) {
   return S_OK;
 }
 
-HRESULT GeometryObject::get_GeometryChanged(VARIANT_BOOL* changed) { return Out(changed, VB(changed_)); }
+HRESULT GeometryObject::get_GeometryChanged(VARIANT_BOOL* changed) {
+  return Out(changed, VB(changed_));
+}
 
 HRESULT GeometryObject::put_GeometryChanged(VARIANT_BOOL changed) {
   changed_ = changed != VARIANT_FALSE;
@@ -286,7 +309,9 @@ HRESULT GeometryObject::get_X(double* x) { return Out(x, PointField(value_, &Ver
 HRESULT GeometryObject::get_Y(double* y) { return Out(y, PointField(value_, &Vertex::y)); }
 HRESULT GeometryObject::get_Z(double* z) { return Out(z, PointField(value_, &Vertex::z)); }
 HRESULT GeometryObject::get_M(double* m) { return Out(m, PointField(value_, &Vertex::m)); }
-HRESULT GeometryObject::get_ID(LONG* id) { return Out<LONG>(id, value_.vertices().empty() ? 0 : value_.vertices().front().id); }
+HRESULT GeometryObject::get_ID(LONG* id) {
+  return Out<LONG>(id, value_.vertices().empty() ? 0 : value_.vertices().front().id);
+}
 
 HRESULT GeometryObject::SetPointField(double Vertex::*field, double value) {
   PointVertex(value_).*field = value;
@@ -391,37 +416,41 @@ HRESULT GeometryObject::PutCoords(double xmin, double ymin, double xmax, double 
 }
 
 HRESULT GeometryObject::Union(IEnvelope* other) {
-  return Guarded([&] {
-    Geometry o = GeometryValueOf(other);
-    Box b = value_.envelopeBox();
-    b.add(o.box());
-    value_.setEnvelopeBox(b);
-    for (bool z : {true, false}) {
-      Range& mine = z ? value_.envelopeZ() : value_.envelopeM();
-      const Range theirs = z ? o.zRange() : o.mRange();
-      if (!theirs.empty()) {
-        mine.add(theirs.min);
-        mine.add(theirs.max);
-      }
-    }
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        Geometry o = GeometryValueOf(other);
+        Box b = value_.envelopeBox();
+        b.add(o.box());
+        value_.setEnvelopeBox(b);
+        for (bool z : {true, false}) {
+          Range& mine = z ? value_.envelopeZ() : value_.envelopeM();
+          const Range theirs = z ? o.zRange() : o.mRange();
+          if (!theirs.empty()) {
+            mine.add(theirs.min);
+            mine.add(theirs.max);
+          }
+        }
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::Intersect(IEnvelope* other) {
-  return Guarded([&] {
-    Box a = value_.envelopeBox();
-    Box b = GeometryValueOf(other).box();
-    Box r;
-    if (a.intersects(b)) {
-      r.add(std::max(a.xmin, b.xmin), std::max(a.ymin, b.ymin));
-      r.add(std::min(a.xmax, b.xmax), std::min(a.ymax, b.ymax));
-    }
-    value_.setEnvelopeBox(r);
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        Box a = value_.envelopeBox();
+        Box b = GeometryValueOf(other).box();
+        Box r;
+        if (a.intersects(b)) {
+          r.add(std::max(a.xmin, b.xmin), std::max(a.ymin, b.ymin));
+          r.add(std::min(a.xmax, b.xmax), std::min(a.ymax, b.ymax));
+        }
+        value_.setEnvelopeBox(r);
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::Expand(double dx, double dy, VARIANT_BOOL asRatio) {
@@ -448,84 +477,99 @@ HRESULT GeometryObject::QueryWKSCoords(WKSEnvelope* e) { return QueryWKSEnvelope
 
 // IPointCollection --------------------------------------------------------------------------
 
-HRESULT GeometryObject::get_PointCount(LONG* count) { return Out<LONG>(count, value_.pointCount()); }
+HRESULT GeometryObject::get_PointCount(LONG* count) {
+  return Out<LONG>(count, value_.pointCount());
+}
 
 HRESULT GeometryObject::get_Point(LONG index, IPoint** point) {
-  return Guarded([&] {
-    if (!point) return E_POINTER;
-    *point = nullptr;
-    if (index < 0 || index >= value_.pointCount()) return E_INVALIDARG;
-    Geometry p(Kind::Point);
-    p.setZAware(value_.zAware());
-    p.setMAware(value_.mAware());
-    p.setIdAware(value_.idAware());
-    p.addVertex(value_.vertices()[static_cast<size_t>(index)]);
-    ComPtr<IGeometry> made;
-    HRESULT hr = HandOut(p, made.put());
-    if (FAILED(hr)) return hr;
-    return made->QueryInterface(IID_IPoint, reinterpret_cast<void**>(point));
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!point) return E_POINTER;
+        *point = nullptr;
+        if (index < 0 || index >= value_.pointCount()) return E_INVALIDARG;
+        Geometry p(Kind::Point);
+        p.setZAware(value_.zAware());
+        p.setMAware(value_.mAware());
+        p.setIdAware(value_.idAware());
+        p.addVertex(value_.vertices()[static_cast<size_t>(index)]);
+        ComPtr<IGeometry> made;
+        HRESULT hr = HandOut(p, made.put());
+        if (FAILED(hr)) return hr;
+        return made->QueryInterface(IID_IPoint, reinterpret_cast<void**>(point));
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::QueryPoint(LONG index, IPoint* point) {
-  return Guarded([&] {
-    if (index < 0 || index >= value_.pointCount()) return E_INVALIDARG;
-    SetPoint(point, value_.vertices()[static_cast<size_t>(index)], value_);
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (index < 0 || index >= value_.pointCount()) return E_INVALIDARG;
+        SetPoint(point, value_.vertices()[static_cast<size_t>(index)], value_);
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::AddPoint(IPoint* point) {
-  return Guarded([&] {
-    value_.addVertex(PointValue(point));
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        value_.addVertex(PointValue(point));
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::UpdatePoint(LONG index, IPoint* point) {
-  return Guarded([&] {
-    if (index < 0 || index >= value_.pointCount()) return E_INVALIDARG;
-    value_.vertices()[static_cast<size_t>(index)] = PointValue(point);
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (index < 0 || index >= value_.pointCount()) return E_INVALIDARG;
+        value_.vertices()[static_cast<size_t>(index)] = PointValue(point);
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::RemovePoints(LONG index, LONG count) {
-  return Guarded([&] {
-    if (index < 0 || count < 0 || count > value_.pointCount() - index) return E_INVALIDARG;
-    std::vector<Vertex> vs = value_.vertices();
-    vs.erase(vs.begin() + index, vs.begin() + index + count);
-    if (value_.partCount() == 0) {
-      value_.vertices() = std::move(vs);
-    } else {
-      // Part starts past the removed run move back; parts left without vertices go.
-      std::vector<int32_t> starts;
-      std::vector<PatchKind> patches;
-      for (int32_t p = 0; p < value_.partCount(); ++p) {
-        auto shift = [&](int32_t at) { return at <= index ? at : std::max(index, at - count); };
-        int32_t b = shift(value_.partBegin(p));
-        int32_t e = shift(value_.partEnd(p));
-        if (e > b) {
-          starts.push_back(b);
-          if (value_.kind() == Kind::MultiPatch) patches.push_back(value_.patchKinds()[static_cast<size_t>(p)]);
+  return Guarded(
+      [&] {
+        if (index < 0 || count < 0 || count > value_.pointCount() - index) return E_INVALIDARG;
+        std::vector<Vertex> vs = value_.vertices();
+        vs.erase(vs.begin() + index, vs.begin() + index + count);
+        if (value_.partCount() == 0) {
+          value_.vertices() = std::move(vs);
+        } else {
+          // Part starts past the removed run move back; parts left without vertices go.
+          std::vector<int32_t> starts;
+          std::vector<PatchKind> patches;
+          for (int32_t p = 0; p < value_.partCount(); ++p) {
+            auto shift = [&](int32_t at) { return at <= index ? at : std::max(index, at - count); };
+            int32_t b = shift(value_.partBegin(p));
+            int32_t e = shift(value_.partEnd(p));
+            if (e > b) {
+              starts.push_back(b);
+              if (value_.kind() == Kind::MultiPatch)
+                patches.push_back(value_.patchKinds()[static_cast<size_t>(p)]);
+            }
+          }
+          value_.setParts(std::move(vs), std::move(starts), std::move(patches));
         }
-      }
-      value_.setParts(std::move(vs), std::move(starts), std::move(patches));
-    }
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::AddWKSPoints(LONG count, const WKSPoint* points) {
-  return Guarded([&] {
-    if (count < 0 || (count > 0 && !points)) return E_INVALIDARG;
-    for (LONG i = 0; i < count; ++i) value_.addVertex(Vertex{points[i].X, points[i].Y});
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (count < 0 || (count > 0 && !points)) return E_INVALIDARG;
+        for (LONG i = 0; i < count; ++i) value_.addVertex(Vertex{points[i].X, points[i].Y});
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::QueryWKSPoints(LONG index, LONG count, WKSPoint* points) {
@@ -541,62 +585,75 @@ HRESULT GeometryObject::QueryWKSPoints(LONG index, LONG count, WKSPoint* points)
 // IGeometryCollection -----------------------------------------------------------------------
 
 HRESULT GeometryObject::get_GeometryCount(LONG* count) {
-  return Out<LONG>(count, value_.kind() == Kind::Multipoint ? value_.pointCount() : value_.partCount());
+  return Out<LONG>(count,
+                   value_.kind() == Kind::Multipoint ? value_.pointCount() : value_.partCount());
 }
 
 HRESULT GeometryObject::get_Geometry(LONG index, IGeometry** geometry) {
-  return Guarded([&] {
-    if (!geometry) return E_POINTER;
-    *geometry = nullptr;
-    if (value_.kind() == Kind::Multipoint) {
-      ComPtr<IPoint> p;
-      HRESULT hr = get_Point(index, p.put());
-      if (FAILED(hr)) return hr;
-      return p->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(geometry));
-    }
-    if (index < 0 || index >= value_.partCount()) return E_INVALIDARG;
-    Geometry part(value_.kind());
-    part.setZAware(value_.zAware());
-    part.setMAware(value_.mAware());
-    part.setIdAware(value_.idAware());
-    PatchKind patch = value_.kind() == Kind::MultiPatch ? value_.patchKinds()[static_cast<size_t>(index)] : PatchKind::Ring;
-    part.addPart(value_.part(index), patch);
-    return HandOut(part, geometry);
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!geometry) return E_POINTER;
+        *geometry = nullptr;
+        if (value_.kind() == Kind::Multipoint) {
+          ComPtr<IPoint> p;
+          HRESULT hr = get_Point(index, p.put());
+          if (FAILED(hr)) return hr;
+          return p->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(geometry));
+        }
+        if (index < 0 || index >= value_.partCount()) return E_INVALIDARG;
+        Geometry part(value_.kind());
+        part.setZAware(value_.zAware());
+        part.setMAware(value_.mAware());
+        part.setIdAware(value_.idAware());
+        PatchKind patch = value_.kind() == Kind::MultiPatch
+                              ? value_.patchKinds()[static_cast<size_t>(index)]
+                              : PatchKind::Ring;
+        part.addPart(value_.part(index), patch);
+        return HandOut(part, geometry);
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::AddGeometry(IGeometry* geometry) {
-  return Guarded([&] {
-    Geometry g = GeometryValueOf(geometry);
-    if (value_.kind() == Kind::Multipoint) {
-      if (g.kind() != Kind::Point && g.kind() != Kind::Multipoint) return E_INVALIDARG;
-      for (const Vertex& v : g.vertices()) value_.addVertex(v);
-    } else {
-      bool fits = g.kind() == value_.kind() || (value_.kind() == Kind::Polyline && g.kind() == Kind::Polygon) ||
-                  (value_.kind() == Kind::Polygon && g.kind() == Kind::Polyline);
-      if (!fits) return E_INVALIDARG;
-      for (int32_t p = 0; p < g.partCount(); ++p) {
-        PatchKind patch = g.kind() == Kind::MultiPatch ? g.patchKinds()[static_cast<size_t>(p)] : PatchKind::Ring;
-        value_.addPart(g.part(p), patch);
-      }
-    }
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        Geometry g = GeometryValueOf(geometry);
+        if (value_.kind() == Kind::Multipoint) {
+          if (g.kind() != Kind::Point && g.kind() != Kind::Multipoint) return E_INVALIDARG;
+          for (const Vertex& v : g.vertices()) value_.addVertex(v);
+        } else {
+          bool fits = g.kind() == value_.kind() ||
+                      (value_.kind() == Kind::Polyline && g.kind() == Kind::Polygon) ||
+                      (value_.kind() == Kind::Polygon && g.kind() == Kind::Polyline);
+          if (!fits) return E_INVALIDARG;
+          for (int32_t p = 0; p < g.partCount(); ++p) {
+            PatchKind patch = g.kind() == Kind::MultiPatch ? g.patchKinds()[static_cast<size_t>(p)]
+                                                           : PatchKind::Ring;
+            value_.addPart(g.part(p), patch);
+          }
+        }
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::RemoveGeometries(LONG index, LONG count) {
-  return Guarded([&] {
-    if (value_.kind() == Kind::Multipoint) return RemovePoints(index, count);
-    if (index < 0 || count < 0 || count > value_.partCount() - index) return E_INVALIDARG;
-    if (count == 0) return S_OK;
-    return RemovePoints(value_.partBegin(index), value_.partEnd(index + count - 1) - value_.partBegin(index));
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (value_.kind() == Kind::Multipoint) return RemovePoints(index, count);
+        if (index < 0 || count < 0 || count > value_.partCount() - index) return E_INVALIDARG;
+        if (count == 0) return S_OK;
+        return RemovePoints(value_.partBegin(index),
+                            value_.partEnd(index + count - 1) - value_.partBegin(index));
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::get_SegmentCount(LONG* count) {
   LONG n = 0;
-  for (int32_t p = 0; p < value_.partCount(); ++p) n += std::max(0, value_.partEnd(p) - value_.partBegin(p) - 1);
+  for (int32_t p = 0; p < value_.partCount(); ++p)
+    n += std::max(0, value_.partEnd(p) - value_.partBegin(p) - 1);
   return Out(count, n);
 }
 
@@ -605,33 +662,43 @@ HRESULT GeometryObject::get_SegmentCount(LONG* count) {
 HRESULT GeometryObject::get_Length(double* length) { return Out(length, Length(value_)); }
 
 HRESULT GeometryObject::QueryFromPoint(IPoint* point) {
-  return Guarded([&] {
-    if (value_.isEmpty()) return E_FAIL;
-    SetPoint(point, value_.vertices().front(), value_);
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (value_.isEmpty()) return E_FAIL;
+        SetPoint(point, value_.vertices().front(), value_);
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::QueryToPoint(IPoint* point) {
-  return Guarded([&] {
-    if (value_.isEmpty()) return E_FAIL;
-    SetPoint(point, value_.vertices().back(), value_);
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (value_.isEmpty()) return E_FAIL;
+        SetPoint(point, value_.vertices().back(), value_);
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
-HRESULT GeometryObject::QueryPointAlong(VARIANT_BOOL extendBeyond, double distance, VARIANT_BOOL asRatio, IPoint* point) {
-  return Guarded([&] {
-    Geometry path = value_;
-    if (path.kind() == Kind::Polygon) {
-      // Along the boundary: the rings as paths.
-      Geometry boundary(Kind::Polyline);
-      for (int32_t p = 0; p < path.partCount(); ++p) boundary.addPart(path.part(p));
-      path = boundary;
-    }
-    SetPoint(point, PointAlong(path, distance, asRatio != VARIANT_FALSE, extendBeyond != VARIANT_FALSE), value_);
-    return S_OK;
-  }, GeometryFailure);
+HRESULT GeometryObject::QueryPointAlong(VARIANT_BOOL extendBeyond, double distance,
+                                        VARIANT_BOOL asRatio, IPoint* point) {
+  return Guarded(
+      [&] {
+        Geometry path = value_;
+        if (path.kind() == Kind::Polygon) {
+          // Along the boundary: the rings as paths.
+          Geometry boundary(Kind::Polyline);
+          for (int32_t p = 0; p < path.partCount(); ++p) boundary.addPart(path.part(p));
+          path = boundary;
+        }
+        SetPoint(
+            point,
+            PointAlong(path, distance, asRatio != VARIANT_FALSE, extendBeyond != VARIANT_FALSE),
+            value_);
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::get_IsClosed(VARIANT_BOOL* closed) {
@@ -647,33 +714,39 @@ HRESULT GeometryObject::get_IsClosed(VARIANT_BOOL* closed) {
 }
 
 HRESULT GeometryObject::ReverseOrientation() {
-  return Guarded([&] {
-    std::vector<Vertex> vs = value_.vertices();
-    for (int32_t p = 0; p < value_.partCount(); ++p)
-      std::reverse(vs.begin() + value_.partBegin(p), vs.begin() + value_.partEnd(p));
-    value_.vertices() = std::move(vs);
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        std::vector<Vertex> vs = value_.vertices();
+        for (int32_t p = 0; p < value_.partCount(); ++p)
+          std::reverse(vs.begin() + value_.partBegin(p), vs.begin() + value_.partEnd(p));
+        value_.vertices() = std::move(vs);
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::PutCoords(IPoint* from, IPoint* to) {
-  return Guarded([&] {
-    Vertex a = PointValue(from);
-    Vertex b = PointValue(to);
-    value_.setParts({a, b}, {0});
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        Vertex a = PointValue(from);
+        Vertex b = PointValue(to);
+        value_.setParts({a, b}, {0});
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::QueryCoords(IPoint* from, IPoint* to) {
-  return Guarded([&] {
-    if (value_.pointCount() < 2) return E_FAIL;
-    SetPoint(from, value_.vertices().front(), value_);
-    SetPoint(to, value_.vertices().back(), value_);
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (value_.pointCount() < 2) return E_FAIL;
+        SetPoint(from, value_.vertices().front(), value_);
+        SetPoint(to, value_.vertices().back(), value_);
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::get_Angle(double* angle) {
@@ -688,57 +761,71 @@ HRESULT GeometryObject::get_Angle(double* angle) {
 HRESULT GeometryObject::get_Area(double* area) { return Out(area, ovix::geometry::Area(value_)); }
 
 HRESULT GeometryObject::get_Centroid(IPoint** centroid) {
-  return Guarded([&] {
-    if (!centroid) return E_POINTER;
-    *centroid = nullptr;
-    Vertex c = value_.kind() == Kind::Envelope ? Centroid(PolygonFromEnvelope(value_)) : Centroid(value_);
-    ComPtr<IGeometry> made;
-    HRESULT hr = HandOut(Geometry::MakePoint(c.x, c.y), made.put());
-    if (FAILED(hr)) return hr;
-    return made->QueryInterface(IID_IPoint, reinterpret_cast<void**>(centroid));
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!centroid) return E_POINTER;
+        *centroid = nullptr;
+        Vertex c = value_.kind() == Kind::Envelope ? Centroid(PolygonFromEnvelope(value_))
+                                                   : Centroid(value_);
+        ComPtr<IGeometry> made;
+        HRESULT hr = HandOut(Geometry::MakePoint(c.x, c.y), made.put());
+        if (FAILED(hr)) return hr;
+        return made->QueryInterface(IID_IPoint, reinterpret_cast<void**>(centroid));
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::QueryCentroid(IPoint* centroid) {
-  return Guarded([&] {
-    Vertex c = value_.kind() == Kind::Envelope ? Centroid(PolygonFromEnvelope(value_)) : Centroid(value_);
-    SetPoint(centroid, c, Geometry(Kind::Point));
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        Vertex c = value_.kind() == Kind::Envelope ? Centroid(PolygonFromEnvelope(value_))
+                                                   : Centroid(value_);
+        SetPoint(centroid, c, Geometry(Kind::Point));
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::Generalize(double maxDeviation) {
-  return Guarded([&] {
-    ovix::geometry::Generalize(value_, maxDeviation);
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        ovix::geometry::Generalize(value_, maxDeviation);
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::Densify(double maxSegmentLength, double) {
-  return Guarded([&] {
-    ovix::geometry::Densify(value_, maxSegmentLength);
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        ovix::geometry::Densify(value_, maxSegmentLength);
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
-HRESULT GeometryObject::SplitAtPoint(IPoint* point, VARIANT_BOOL projectOnto, VARIANT_BOOL, VARIANT_BOOL* splitHappened,
-                                     LONG* newPartIndex, LONG* newSegmentIndex) {
-  return Guarded([&] {
-    Vertex at = PointValue(point);
-    // Off the curve, a point is taken onto it only when asked; otherwise it must lie within the
-    // spatial reference's tolerance.
-    double tolerance = 0;
-    if (const SpatialReference* sr = SpatialReferenceValueOf(reference_.get())) tolerance = sr->xyTolerance();
-    if (projectOnto) tolerance = std::numeric_limits<double>::infinity();
-    SplitResult r = ovix::geometry::SplitAtPoint(value_, at.x, at.y, tolerance);
-    if (splitHappened) *splitHappened = VB(r.split);
-    if (newPartIndex) *newPartIndex = r.split ? r.newPart : -1;
-    if (newSegmentIndex) *newSegmentIndex = r.split ? 0 : -1;
-    if (r.split) Changed();
-    return S_OK;
-  }, GeometryFailure);
+HRESULT GeometryObject::SplitAtPoint(IPoint* point, VARIANT_BOOL projectOnto, VARIANT_BOOL,
+                                     VARIANT_BOOL* splitHappened, LONG* newPartIndex,
+                                     LONG* newSegmentIndex) {
+  return Guarded(
+      [&] {
+        Vertex at = PointValue(point);
+        // Off the curve, a point is taken onto it only when asked; otherwise it must lie within the
+        // spatial reference's tolerance.
+        double tolerance = 0;
+        if (const SpatialReference* sr = SpatialReferenceValueOf(reference_.get()))
+          tolerance = sr->xyTolerance();
+        if (projectOnto) tolerance = std::numeric_limits<double>::infinity();
+        SplitResult r = ovix::geometry::SplitAtPoint(value_, at.x, at.y, tolerance);
+        if (splitHappened) *splitHappened = VB(r.split);
+        if (newPartIndex) *newPartIndex = r.split ? r.newPart : -1;
+        if (newSegmentIndex) *newSegmentIndex = r.split ? 0 : -1;
+        if (r.split) Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::SimplifyNetwork() { return Simplify(); }
@@ -749,34 +836,38 @@ HRESULT GeometryObject::IsSimpleNonPlanar(ovixNonSimpleReasonEnum* reason, VARIA
 }
 
 HRESULT GeometryObject::Close() {
-  return Guarded([&] {
-    Geometry closed(Kind::Polygon);
-    closed.setZAware(value_.zAware());
-    closed.setMAware(value_.mAware());
-    closed.setIdAware(value_.idAware());
-    for (int32_t p = 0; p < value_.partCount(); ++p) {
-      std::vector<Vertex> ring = value_.part(p);
-      if (!ring.empty() && (ring.front().x != ring.back().x || ring.front().y != ring.back().y))
-        ring.push_back(ring.front());
-      closed.addPart(ring);
-    }
-    value_ = closed;
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        Geometry closed(Kind::Polygon);
+        closed.setZAware(value_.zAware());
+        closed.setMAware(value_.mAware());
+        closed.setIdAware(value_.idAware());
+        for (int32_t p = 0; p < value_.partCount(); ++p) {
+          std::vector<Vertex> ring = value_.part(p);
+          if (!ring.empty() && (ring.front().x != ring.back().x || ring.front().y != ring.back().y))
+            ring.push_back(ring.front());
+          closed.addPart(ring);
+        }
+        value_ = closed;
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::SimplifyPreserveFromTo() { return Simplify(); }
 
 HRESULT GeometryObject::get_ExteriorRingCount(LONG* count) {
-  return Guarded([&] {
-    if (!count) return E_POINTER;
-    LONG n = 0;
-    for (int32_t p = 0; p < value_.partCount(); ++p)
-      if (SignedArea2(value_.part(p)) < 0) ++n;
-    *count = n;
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!count) return E_POINTER;
+        LONG n = 0;
+        for (int32_t p = 0; p < value_.partCount(); ++p)
+          if (SignedArea2(value_.part(p)) < 0) ++n;
+        *count = n;
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::get_PatchType(LONG part, LONG* type) {
@@ -884,7 +975,9 @@ HRESULT GeometryObject::DropMs() {
   return S_OK;
 }
 
-HRESULT GeometryObject::get_PointIDAware(VARIANT_BOOL* aware) { return Out(aware, VB(value_.idAware())); }
+HRESULT GeometryObject::get_PointIDAware(VARIANT_BOOL* aware) {
+  return Out(aware, VB(value_.idAware()));
+}
 
 HRESULT GeometryObject::put_PointIDAware(VARIANT_BOOL aware) {
   value_.setIdAware(aware != VARIANT_FALSE);
@@ -899,17 +992,19 @@ HRESULT GeometryObject::DropPointIDs() {
 }
 
 HRESULT GeometryObject::SnapMsToSpatialReference() {
-  return Guarded([&] {
-    const SpatialReference* sr = SpatialReferenceValueOf(reference_.get());
-    if (!sr || !sr->m().set || !value_.mAware()) return S_OK;
-    // Only the measures: a reference without XY or Z precision snaps nothing else anyway, so
-    // snap a copy that carries the M grid alone.
-    SpatialReference mOnly;
-    mOnly.setMFalseOriginAndUnits(sr->m().origin, sr->m().units);
-    mOnly.snap(value_);
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        const SpatialReference* sr = SpatialReferenceValueOf(reference_.get());
+        if (!sr || !sr->m().set || !value_.mAware()) return S_OK;
+        // Only the measures: a reference without XY or Z precision snaps nothing else anyway, so
+        // snap a copy that carries the M grid alone.
+        SpatialReference mOnly;
+        mOnly.setMFalseOriginAndUnits(sr->m().origin, sr->m().units);
+        mOnly.snap(value_);
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::get_AttributeAwareness(LONG* mask) {
@@ -942,40 +1037,51 @@ HRESULT GeometryObject::WriteShape(LONG* bytes, BYTE* buffer, const std::vector<
 }
 
 HRESULT GeometryObject::get_ShapeSize(LONG* bytes) {
-  return Guarded([&] { return Out<LONG>(bytes, static_cast<LONG>(ovix::geometry::ExportShape(value_).size())); },
-                 GeometryFailure);
+  return Guarded(
+      [&] {
+        return Out<LONG>(bytes, static_cast<LONG>(ovix::geometry::ExportShape(value_).size()));
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::ExportShape(LONG* bytes, BYTE* buffer) {
-  return Guarded([&] { return WriteShape(bytes, buffer, ovix::geometry::ExportShape(value_)); }, GeometryFailure);
+  return Guarded([&] { return WriteShape(bytes, buffer, ovix::geometry::ExportShape(value_)); },
+                 GeometryFailure);
 }
 
 HRESULT GeometryObject::ImportShape(LONG* bytes, BYTE* buffer) {
-  return Guarded([&] {
-    if (!bytes || !buffer) return E_POINTER;
-    if (*bytes < 0) return E_INVALIDARG;
-    Geometry g = ovix::geometry::ImportShape(buffer, static_cast<size_t>(*bytes));
-    // A null shape empties this geometry; any other must be of this geometry's kind.
-    if (g.kind() == Kind::Null) {
-      value_.setEmpty();
-    } else if (g.kind() == value_.kind() && !line_) {
-      value_ = std::move(g);
-    } else if (value_.kind() == Kind::Envelope) {
-      value_ = EnvelopeOf(g);
-    } else {
-      return E_INVALIDARG;
-    }
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!bytes || !buffer) return E_POINTER;
+        if (*bytes < 0) return E_INVALIDARG;
+        Geometry g = ovix::geometry::ImportShape(buffer, static_cast<size_t>(*bytes));
+        // A null shape empties this geometry; any other must be of this geometry's kind.
+        if (g.kind() == Kind::Null) {
+          value_.setEmpty();
+        } else if (g.kind() == value_.kind() && !line_) {
+          value_ = std::move(g);
+        } else if (value_.kind() == Kind::Envelope) {
+          value_ = EnvelopeOf(g);
+        } else {
+          return E_INVALIDARG;
+        }
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::get_ShapeSizeEx(LONG, LONG* bytes) { return get_ShapeSize(bytes); }
-HRESULT GeometryObject::ExportShapeEx(LONG, LONG* bytes, BYTE* buffer) { return ExportShape(bytes, buffer); }
-HRESULT GeometryObject::ImportShapeEx(LONG, LONG* bytes, BYTE* buffer) { return ImportShape(bytes, buffer); }
+HRESULT GeometryObject::ExportShapeEx(LONG, LONG* bytes, BYTE* buffer) {
+  return ExportShape(bytes, buffer);
+}
+HRESULT GeometryObject::ImportShapeEx(LONG, LONG* bytes, BYTE* buffer) {
+  return ImportShape(bytes, buffer);
+}
 
 HRESULT GeometryObject::get_WkbSize(LONG* bytes) {
-  return Guarded([&] { return Out<LONG>(bytes, static_cast<LONG>(ExportWkb(value_).size())); }, GeometryFailure);
+  return Guarded([&] { return Out<LONG>(bytes, static_cast<LONG>(ExportWkb(value_).size())); },
+                 GeometryFailure);
 }
 
 HRESULT GeometryObject::ExportToWkb(LONG* bytes, BYTE* buffer) {
@@ -983,59 +1089,82 @@ HRESULT GeometryObject::ExportToWkb(LONG* bytes, BYTE* buffer) {
 }
 
 HRESULT GeometryObject::ImportFromWkb(LONG* bytes, BYTE* buffer) {
-  return Guarded([&] {
-    if (!bytes || !buffer) return E_POINTER;
-    if (*bytes < 0) return E_INVALIDARG;
-    Geometry g = ImportWkb(buffer, static_cast<size_t>(*bytes));
-    if (g.kind() == Kind::Point && value_.kind() == Kind::Multipoint) {
-      Geometry multi(Kind::Multipoint);
-      multi.setZAware(g.zAware());
-      multi.setMAware(g.mAware());
-      for (const Vertex& v : g.vertices()) multi.addVertex(v);
-      g = multi;
-    }
-    if (g.kind() != value_.kind()) return E_INVALIDARG;
-    value_ = std::move(g);
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!bytes || !buffer) return E_POINTER;
+        if (*bytes < 0) return E_INVALIDARG;
+        Geometry g = ImportWkb(buffer, static_cast<size_t>(*bytes));
+        if (g.kind() == Kind::Point && value_.kind() == Kind::Multipoint) {
+          Geometry multi(Kind::Multipoint);
+          multi.setZAware(g.zAware());
+          multi.setMAware(g.mAware());
+          for (const Vertex& v : g.vertices()) multi.addVertex(v);
+          g = multi;
+        }
+        if (g.kind() != value_.kind()) return E_INVALIDARG;
+        value_ = std::move(g);
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 // Relations and topology --------------------------------------------------------------------
 
 HRESULT GeometryObject::Relate(IGeometry* other, int relation, VARIANT_BOOL* result) {
-  return Guarded([&] {
-    if (!result) return E_POINTER;
-    Geometry o = GeometryValueOf(other);
-    *result = VB(ovix::geometry::Relate(value_, o, static_cast<ovix::geometry::Relation>(relation)));
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!result) return E_POINTER;
+        Geometry o = GeometryValueOf(other);
+        *result =
+            VB(ovix::geometry::Relate(value_, o, static_cast<ovix::geometry::Relation>(relation)));
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
-HRESULT GeometryObject::Contains(IGeometry* o, VARIANT_BOOL* r) { return Relate(o, static_cast<int>(ovix::geometry::Relation::Contains), r); }
-HRESULT GeometryObject::Crosses(IGeometry* o, VARIANT_BOOL* r) { return Relate(o, static_cast<int>(ovix::geometry::Relation::Crosses), r); }
-HRESULT GeometryObject::Disjoint(IGeometry* o, VARIANT_BOOL* r) { return Relate(o, static_cast<int>(ovix::geometry::Relation::Disjoint), r); }
-HRESULT GeometryObject::Equals(IGeometry* o, VARIANT_BOOL* r) { return Relate(o, static_cast<int>(ovix::geometry::Relation::Equals), r); }
-HRESULT GeometryObject::Overlaps(IGeometry* o, VARIANT_BOOL* r) { return Relate(o, static_cast<int>(ovix::geometry::Relation::Overlaps), r); }
-HRESULT GeometryObject::Touches(IGeometry* o, VARIANT_BOOL* r) { return Relate(o, static_cast<int>(ovix::geometry::Relation::Touches), r); }
-HRESULT GeometryObject::Within(IGeometry* o, VARIANT_BOOL* r) { return Relate(o, static_cast<int>(ovix::geometry::Relation::Within), r); }
+HRESULT GeometryObject::Contains(IGeometry* o, VARIANT_BOOL* r) {
+  return Relate(o, static_cast<int>(ovix::geometry::Relation::Contains), r);
+}
+HRESULT GeometryObject::Crosses(IGeometry* o, VARIANT_BOOL* r) {
+  return Relate(o, static_cast<int>(ovix::geometry::Relation::Crosses), r);
+}
+HRESULT GeometryObject::Disjoint(IGeometry* o, VARIANT_BOOL* r) {
+  return Relate(o, static_cast<int>(ovix::geometry::Relation::Disjoint), r);
+}
+HRESULT GeometryObject::Equals(IGeometry* o, VARIANT_BOOL* r) {
+  return Relate(o, static_cast<int>(ovix::geometry::Relation::Equals), r);
+}
+HRESULT GeometryObject::Overlaps(IGeometry* o, VARIANT_BOOL* r) {
+  return Relate(o, static_cast<int>(ovix::geometry::Relation::Overlaps), r);
+}
+HRESULT GeometryObject::Touches(IGeometry* o, VARIANT_BOOL* r) {
+  return Relate(o, static_cast<int>(ovix::geometry::Relation::Touches), r);
+}
+HRESULT GeometryObject::Within(IGeometry* o, VARIANT_BOOL* r) {
+  return Relate(o, static_cast<int>(ovix::geometry::Relation::Within), r);
+}
 
 HRESULT GeometryObject::Relation(IGeometry* other, BSTR pattern, VARIANT_BOOL* result) {
-  return Guarded([&] {
-    if (!result) return E_POINTER;
-    if (!pattern) return E_INVALIDARG;
-    std::string narrow;
-    for (UINT i = 0; i < SysStringLen(pattern); ++i) {
-      wchar_t c = pattern[i];
-      if (c > 0x7F) return E_INVALIDARG;
-      narrow.push_back(static_cast<char>(c));
-    }
-    *result = VB(RelatePattern(value_, GeometryValueOf(other), narrow));
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!result) return E_POINTER;
+        if (!pattern) return E_INVALIDARG;
+        std::string narrow;
+        for (UINT i = 0; i < SysStringLen(pattern); ++i) {
+          wchar_t c = pattern[i];
+          if (c > 0x7F) return E_INVALIDARG;
+          narrow.push_back(static_cast<char>(c));
+        }
+        *result = VB(RelatePattern(value_, GeometryValueOf(other), narrow));
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
-HRESULT GeometryObject::get_IsKnownSimple(VARIANT_BOOL* known) { return Out(known, VB(knownSimple_)); }
+HRESULT GeometryObject::get_IsKnownSimple(VARIANT_BOOL* known) {
+  return Out(known, VB(knownSimple_));
+}
 
 HRESULT GeometryObject::put_IsKnownSimple(VARIANT_BOOL known) {
   knownSimple_ = known != VARIANT_FALSE;
@@ -1048,65 +1177,79 @@ HRESULT GeometryObject::get_IsSimple(VARIANT_BOOL* simple) {
 }
 
 HRESULT GeometryObject::get_IsSimpleEx(ovixNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) {
-  return Guarded([&] {
-    if (!reason || !simple) return E_POINTER;
-    NonSimpleReason r = CheckSimple(value_);
-    *reason = static_cast<ovixNonSimpleReasonEnum>(r);
-    *simple = VB(r == NonSimpleReason::None);
-    if (r == NonSimpleReason::None) knownSimple_ = true;
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!reason || !simple) return E_POINTER;
+        NonSimpleReason r = CheckSimple(value_);
+        *reason = static_cast<ovixNonSimpleReasonEnum>(r);
+        *simple = VB(r == NonSimpleReason::None);
+        if (r == NonSimpleReason::None) knownSimple_ = true;
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::Simplify() {
-  return Guarded([&] {
-    ovix::geometry::Simplify(value_);
-    Changed();
-    knownSimple_ = true;
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        ovix::geometry::Simplify(value_);
+        Changed();
+        knownSimple_ = true;
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::Buffer(double distance, IGeometry** result) {
-  return Guarded([&] {
-    if (!result) return E_POINTER;
-    *result = nullptr;
-    return HandOut(ovix::geometry::Buffer(value_, distance), result);
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!result) return E_POINTER;
+        *result = nullptr;
+        return HandOut(ovix::geometry::Buffer(value_, distance), result);
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::ConvexHull(IGeometry** result) {
-  return Guarded([&] {
-    if (!result) return E_POINTER;
-    *result = nullptr;
-    return HandOut(ovix::geometry::ConvexHull(value_), result);
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!result) return E_POINTER;
+        *result = nullptr;
+        return HandOut(ovix::geometry::ConvexHull(value_), result);
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::get_Boundary(IGeometry** result) {
-  return Guarded([&] {
-    if (!result) return E_POINTER;
-    *result = nullptr;
-    return HandOut(ovix::geometry::Boundary(value_), result);
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!result) return E_POINTER;
+        *result = nullptr;
+        return HandOut(ovix::geometry::Boundary(value_), result);
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::Combine(IGeometry* other, int op, Kind kind, IGeometry** result) {
-  return Guarded([&] {
-    if (!result) return E_POINTER;
-    *result = nullptr;
-    Geometry r = ovix::geometry::Combine(value_, GeometryValueOf(other), static_cast<SetOperation>(op));
-    if (kind != Kind::Null && r.kind() != kind) {
-      // Asked for another dimension than the operands give: an empty geometry of that kind.
-      Geometry empty(kind);
-      empty.setZAware(value_.zAware());
-      r = empty;
-    }
-    return HandOut(r, result);
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!result) return E_POINTER;
+        *result = nullptr;
+        Geometry r =
+            ovix::geometry::Combine(value_, GeometryValueOf(other), static_cast<SetOperation>(op));
+        if (kind != Kind::Null && r.kind() != kind) {
+          // Asked for another dimension than the operands give: an empty geometry of that kind.
+          Geometry empty(kind);
+          empty.setZAware(value_.zAware());
+          r = empty;
+        }
+        return HandOut(r, result);
+      },
+      GeometryFailure);
 }
 
-HRESULT GeometryObject::Intersect(IGeometry* other, ovixGeometryType resultType, IGeometry** result) {
+HRESULT GeometryObject::Intersect(IGeometry* other, ovixGeometryType resultType,
+                                  IGeometry** result) {
   Kind kind = Kind::Null;
   switch (resultType) {
     case ovixGeometryPoint:
@@ -1129,73 +1272,81 @@ HRESULT GeometryObject::SymmetricDifference(IGeometry* other, IGeometry** result
 }
 
 HRESULT GeometryObject::Cut(IGeometry* cutter, IGeometry** left, IGeometry** right) {
-  return Guarded([&] {
-    if (!left || !right) return E_POINTER;
-    *left = *right = nullptr;
-    Geometry line = GeometryValueOf(cutter);
-    std::vector<Geometry> pieces = ovix::geometry::Cut(value_, line);
-    if (pieces.empty()) return E_FAIL;
-    // A piece is left of the line when its centroid lies left of the first cutting segment.
-    Geometry l(Kind::Polygon);
-    Geometry r(Kind::Polygon);
-    const Vertex& a = line.vertices()[0];
-    const Vertex& b = line.vertices()[1];
-    for (const Geometry& piece : pieces) {
-      Vertex c = Centroid(piece);
-      bool isLeft = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) > 0;
-      Geometry& side = isLeft ? l : r;
-      for (int32_t p = 0; p < piece.partCount(); ++p) side.addPart(piece.part(p));
-    }
-    HRESULT hr = HandOut(l, left);
-    if (FAILED(hr)) return hr;
-    return HandOut(r, right);
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!left || !right) return E_POINTER;
+        *left = *right = nullptr;
+        Geometry line = GeometryValueOf(cutter);
+        std::vector<Geometry> pieces = ovix::geometry::Cut(value_, line);
+        if (pieces.empty()) return E_FAIL;
+        // A piece is left of the line when its centroid lies left of the first cutting segment.
+        Geometry l(Kind::Polygon);
+        Geometry r(Kind::Polygon);
+        const Vertex& a = line.vertices()[0];
+        const Vertex& b = line.vertices()[1];
+        for (const Geometry& piece : pieces) {
+          Vertex c = Centroid(piece);
+          bool isLeft = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) > 0;
+          Geometry& side = isLeft ? l : r;
+          for (int32_t p = 0; p < piece.partCount(); ++p) side.addPart(piece.part(p));
+        }
+        HRESULT hr = HandOut(l, left);
+        if (FAILED(hr)) return hr;
+        return HandOut(r, right);
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::Clip(IEnvelope* clipper) {
-  return Guarded([&] {
-    Geometry box = GeometryValueOf(clipper);
-    Kind kind = value_.kind() == Kind::Point ? Kind::Multipoint : value_.kind();
-    Geometry r = ovix::geometry::Combine(value_, box, SetOperation::Intersection);
-    if (r.kind() != kind) r = Geometry(kind);
-    if (value_.kind() == Kind::Point) {
-      Geometry p(Kind::Point);
-      if (!r.isEmpty()) p.addVertex(r.vertices().front());
-      r = p;
-    }
-    r.setZAware(value_.zAware());
-    value_ = r;
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        Geometry box = GeometryValueOf(clipper);
+        Kind kind = value_.kind() == Kind::Point ? Kind::Multipoint : value_.kind();
+        Geometry r = ovix::geometry::Combine(value_, box, SetOperation::Intersection);
+        if (r.kind() != kind) r = Geometry(kind);
+        if (value_.kind() == Kind::Point) {
+          Geometry p(Kind::Point);
+          if (!r.isEmpty()) p.addVertex(r.vertices().front());
+          r = p;
+        }
+        r.setZAware(value_.zAware());
+        value_ = r;
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::Cut2(IGeometry* cutter, IGeometryCollection** pieces) {
-  return Guarded([&] {
-    if (!pieces) return E_POINTER;
-    *pieces = nullptr;
-    std::vector<Geometry> cut = ovix::geometry::Cut(value_, GeometryValueOf(cutter));
-    ComPtr<IGeometryCollection> bag;
-    HRESULT hr = NewGeometryBag(reference_.get(), bag.put());
-    if (FAILED(hr)) return hr;
-    for (const Geometry& piece : cut) {
-      ComPtr<IGeometry> made;
-      hr = HandOut(piece, made.put());
-      if (FAILED(hr)) return hr;
-      hr = bag->AddGeometry(made.get());
-      if (FAILED(hr)) return hr;
-    }
-    *pieces = bag.detach();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!pieces) return E_POINTER;
+        *pieces = nullptr;
+        std::vector<Geometry> cut = ovix::geometry::Cut(value_, GeometryValueOf(cutter));
+        ComPtr<IGeometryCollection> bag;
+        HRESULT hr = NewGeometryBag(reference_.get(), bag.put());
+        if (FAILED(hr)) return hr;
+        for (const Geometry& piece : cut) {
+          ComPtr<IGeometry> made;
+          hr = HandOut(piece, made.put());
+          if (FAILED(hr)) return hr;
+          hr = bag->AddGeometry(made.get());
+          if (FAILED(hr)) return hr;
+        }
+        *pieces = bag.detach();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::ReturnDistance(IGeometry* other, double* distance) {
-  return Guarded([&] {
-    if (!distance) return E_POINTER;
-    *distance = Distance(value_, GeometryValueOf(other));
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!distance) return E_POINTER;
+        *distance = Distance(value_, GeometryValueOf(other));
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 // ITransform2D ------------------------------------------------------------------------------
@@ -1207,80 +1358,93 @@ HRESULT GeometryObject::Move(double dx, double dy) {
 }
 
 HRESULT GeometryObject::MoveVector(ILine* vector) {
-  return Guarded([&] {
-    Geometry line = GeometryValueOf(vector);
-    if (line.pointCount() < 2) return E_INVALIDARG;
-    const Vertex& a = line.vertices().front();
-    const Vertex& b = line.vertices().back();
-    return Move(b.x - a.x, b.y - a.y);
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        Geometry line = GeometryValueOf(vector);
+        if (line.pointCount() < 2) return E_INVALIDARG;
+        const Vertex& a = line.vertices().front();
+        const Vertex& b = line.vertices().back();
+        return Move(b.x - a.x, b.y - a.y);
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::Rotate(IPoint* origin, double angle) {
-  return Guarded([&] {
-    Vertex o = PointValue(origin);
-    ovix::geometry::Rotate(value_, o.x, o.y, angle);
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        Vertex o = PointValue(origin);
+        ovix::geometry::Rotate(value_, o.x, o.y, angle);
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::Scale(IPoint* origin, double sx, double sy) {
-  return Guarded([&] {
-    Vertex o = PointValue(origin);
-    ovix::geometry::Scale(value_, o.x, o.y, sx, sy);
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        Vertex o = PointValue(origin);
+        ovix::geometry::Scale(value_, o.x, o.y, sx, sy);
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 // IClone, IPersistStream --------------------------------------------------------------------
 
 HRESULT GeometryObject::Clone(IClone** clone) {
-  return Guarded([&] {
-    if (!clone) return E_POINTER;
-    *clone = nullptr;
-    ComPtr<IGeometry> made;
-    HRESULT hr = NewGeometry(value_, reference_.get(), line_, made.put());
-    if (FAILED(hr)) return hr;
-    return made->QueryInterface(IID_IClone, reinterpret_cast<void**>(clone));
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!clone) return E_POINTER;
+        *clone = nullptr;
+        ComPtr<IGeometry> made;
+        HRESULT hr = NewGeometry(value_, reference_.get(), line_, made.put());
+        if (FAILED(hr)) return hr;
+        return made->QueryInterface(IID_IClone, reinterpret_cast<void**>(clone));
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::Assign(IClone* source) {
-  return Guarded([&] {
-    if (!source) return E_POINTER;
-    CLSID mine = GUID_NULL;
-    CLSID theirs = GUID_NULL;
-    ComPtr<IPersist> persist = QueryAs<IPersist>(source);
-    ComPtr<IGeometryEngineAccess> access = QueryAs<IGeometryEngineAccess>(source);
-    GetClassID(&mine);
-    if (!persist || !access || FAILED(persist->GetClassID(&theirs)) || mine != theirs) return E_INVALIDARG;
-    value_ = access->Engine();
-    ComPtr<IGeometry> other = QueryAs<IGeometry>(source);
-    reference_ = nullptr;
-    other->get_SpatialReference(reference_.put());
-    Changed();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!source) return E_POINTER;
+        CLSID mine = GUID_NULL;
+        CLSID theirs = GUID_NULL;
+        ComPtr<IPersist> persist = QueryAs<IPersist>(source);
+        ComPtr<IGeometryEngineAccess> access = QueryAs<IGeometryEngineAccess>(source);
+        GetClassID(&mine);
+        if (!persist || !access || FAILED(persist->GetClassID(&theirs)) || mine != theirs)
+          return E_INVALIDARG;
+        value_ = access->Engine();
+        ComPtr<IGeometry> other = QueryAs<IGeometry>(source);
+        reference_ = nullptr;
+        other->get_SpatialReference(reference_.put());
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::IsEqual(IClone* other, VARIANT_BOOL* equal) {
-  return Guarded([&] {
-    if (!equal) return E_POINTER;
-    *equal = VARIANT_FALSE;
-    if (!other) return E_POINTER;
-    ComPtr<IGeometryEngineAccess> access = QueryAs<IGeometryEngineAccess>(other);
-    if (!access) return S_OK;
-    if (!access->Engine().identical(value_)) return S_OK;
-    ComPtr<IGeometry> geometry = QueryAs<IGeometry>(other);
-    ComPtr<ISpatialReference> theirs;
-    geometry->get_SpatialReference(theirs.put());
-    const SpatialReference* a = SpatialReferenceValueOf(reference_.get());
-    const SpatialReference* b = SpatialReferenceValueOf(theirs.get());
-    *equal = VB((!a && !b) || (a && b && a->isEqual(*b)));
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!equal) return E_POINTER;
+        *equal = VARIANT_FALSE;
+        if (!other) return E_POINTER;
+        ComPtr<IGeometryEngineAccess> access = QueryAs<IGeometryEngineAccess>(other);
+        if (!access) return S_OK;
+        if (!access->Engine().identical(value_)) return S_OK;
+        ComPtr<IGeometry> geometry = QueryAs<IGeometry>(other);
+        ComPtr<ISpatialReference> theirs;
+        geometry->get_SpatialReference(theirs.put());
+        const SpatialReference* a = SpatialReferenceValueOf(reference_.get());
+        const SpatialReference* b = SpatialReferenceValueOf(theirs.get());
+        *equal = VB((!a && !b) || (a && b && a->isEqual(*b)));
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
@@ -1297,67 +1461,76 @@ HRESULT GeometryObject::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
 
 // The stream form: the value's block, then the spatial reference's block (empty when none).
 HRESULT GeometryObject::Save(IStream* stream, BOOL clearDirty) {
-  return Guarded([&] {
-    if (!stream) return E_POINTER;
-    HRESULT hr = WriteBlock(stream, SerializeGeometry(value_));
-    if (FAILED(hr)) return hr;
-    const SpatialReference* sr = SpatialReferenceValueOf(reference_.get());
-    hr = WriteBlock(stream, sr ? sr->save() : std::vector<uint8_t>{});
-    if (SUCCEEDED(hr) && clearDirty) dirty_ = false;
-    return hr;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!stream) return E_POINTER;
+        HRESULT hr = WriteBlock(stream, SerializeGeometry(value_));
+        if (FAILED(hr)) return hr;
+        const SpatialReference* sr = SpatialReferenceValueOf(reference_.get());
+        hr = WriteBlock(stream, sr ? sr->save() : std::vector<uint8_t>{});
+        if (SUCCEEDED(hr) && clearDirty) dirty_ = false;
+        return hr;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::Load(IStream* stream) {
-  return Guarded([&] {
-    if (!stream) return E_POINTER;
-    std::vector<uint8_t> block;
-    HRESULT hr = ReadBlock(stream, &block);
-    if (FAILED(hr)) return hr;
-    Geometry g = DeserializeGeometry(block.data(), block.size());
-    if (!Fits(g)) return kInvalidData;
-    hr = ReadBlock(stream, &block);
-    if (FAILED(hr)) return hr;
-    ComPtr<ISpatialReference> reference;
-    if (!block.empty()) {
-      size_t used = 0;
-      SpatialReference sr = SpatialReference::Load(block.data(), block.size(), &used);
-      if (used != block.size()) return kInvalidData;
-      hr = NewSpatialReference(sr, reference.put());
-      if (FAILED(hr)) return hr;
-    }
-    value_ = std::move(g);
-    reference_ = reference;
-    changed_ = true;
-    knownSimple_ = false;
-    dirty_ = false;
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!stream) return E_POINTER;
+        std::vector<uint8_t> block;
+        HRESULT hr = ReadBlock(stream, &block);
+        if (FAILED(hr)) return hr;
+        Geometry g = DeserializeGeometry(block.data(), block.size());
+        if (!Fits(g)) return kInvalidData;
+        hr = ReadBlock(stream, &block);
+        if (FAILED(hr)) return hr;
+        ComPtr<ISpatialReference> reference;
+        if (!block.empty()) {
+          size_t used = 0;
+          SpatialReference sr = SpatialReference::Load(block.data(), block.size(), &used);
+          if (used != block.size()) return kInvalidData;
+          hr = NewSpatialReference(sr, reference.put());
+          if (FAILED(hr)) return hr;
+        }
+        value_ = std::move(g);
+        reference_ = reference;
+        changed_ = true;
+        knownSimple_ = false;
+        dirty_ = false;
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT GeometryObject::GetSizeMax(ULARGE_INTEGER* size) {
-  return Guarded([&] {
-    if (!size) return E_POINTER;
-    const SpatialReference* sr = SpatialReferenceValueOf(reference_.get());
-    size->QuadPart = 8 + SerializeGeometry(value_).size() + (sr ? sr->save().size() : 0);
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!size) return E_POINTER;
+        const SpatialReference* sr = SpatialReferenceValueOf(reference_.get());
+        size->QuadPart = 8 + SerializeGeometry(value_).size() + (sr ? sr->save().size() : 0);
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 }  // namespace ovix::geometry
 
 namespace ovix::geometry {
 
-HRESULT NewGeometry(const Geometry& value, ISpatialReference* reference, bool line, IGeometry** out) {
-  return Guarded([&] {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (value.kind() == Kind::Null) return E_INVALIDARG;
-    auto* object = new GeometryObject(nullptr, value.kind(), line);
-    object->Engine() = value;
-    object->SetReference(reference);
-    return framework::HandOutNew(object, out);
-  }, GeometryFailure);
+HRESULT NewGeometry(const Geometry& value, ISpatialReference* reference, bool line,
+                    IGeometry** out) {
+  return Guarded(
+      [&] {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (value.kind() == Kind::Null) return E_INVALIDARG;
+        auto* object = new GeometryObject(nullptr, value.kind(), line);
+        object->Engine() = value;
+        object->SetReference(reference);
+        return framework::HandOutNew(object, out);
+      },
+      GeometryFailure);
 }
 
 }  // namespace ovix::geometry

@@ -49,7 +49,9 @@ class GeometryObject : public framework::Unknown,
   // Engine access.
   Geometry& Engine() override { return value_; }
   void Changed() override;
-  void SetReference(ISpatialReference* reference) { reference_ = ComPtr<ISpatialReference>(reference); }
+  void SetReference(ISpatialReference* reference) {
+    reference_ = ComPtr<ISpatialReference>(reference);
+  }
 
   // IGeometry to IGeometry5
   HRESULT get_GeometryType(ovixGeometryType* type) override;
@@ -62,13 +64,15 @@ class GeometryObject : public framework::Unknown,
   HRESULT get_Envelope(IEnvelope** envelope) override;
   HRESULT Project(ISpatialReference* reference) override;
   HRESULT SnapToSpatialReference() override;
-  HRESULT ProjectEx(ISpatialReference* reference, ovixTransformDirection direction, IUnknown* transformation,
-                    VARIANT_BOOL angularDensify, double maxSegmentLength, double maxDeviation) override;
+  HRESULT ProjectEx(ISpatialReference* reference, ovixTransformDirection direction,
+                    IUnknown* transformation, VARIANT_BOOL angularDensify, double maxSegmentLength,
+                    double maxDeviation) override;
   HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) override;
   HRESULT get_GeometryChanged(VARIANT_BOOL* changed) override;
   HRESULT put_GeometryChanged(VARIANT_BOOL changed) override;
-  HRESULT ProjectEx5(ISpatialReference* reference, ovixTransformDirection direction, IUnknown* transformation,
-                     VARIANT_BOOL angularDensify, double maxSegmentLength, double maxDeviation, LONG hint) override;
+  HRESULT ProjectEx5(ISpatialReference* reference, ovixTransformDirection direction,
+                     IUnknown* transformation, VARIANT_BOOL angularDensify, double maxSegmentLength,
+                     double maxDeviation, LONG hint) override;
 
   // IPoint
   HRESULT get_X(double* x) override;
@@ -133,7 +137,8 @@ class GeometryObject : public framework::Unknown,
   HRESULT get_Length(double* length) override;
   HRESULT QueryFromPoint(IPoint* point) override;
   HRESULT QueryToPoint(IPoint* point) override;
-  HRESULT QueryPointAlong(VARIANT_BOOL extendBeyond, double distance, VARIANT_BOOL asRatio, IPoint* point) override;
+  HRESULT QueryPointAlong(VARIANT_BOOL extendBeyond, double distance, VARIANT_BOOL asRatio,
+                          IPoint* point) override;
   HRESULT get_IsClosed(VARIANT_BOOL* closed) override;
   HRESULT ReverseOrientation() override;
   HRESULT PutCoords(IPoint* from, IPoint* to) override;
@@ -144,8 +149,9 @@ class GeometryObject : public framework::Unknown,
   HRESULT QueryCentroid(IPoint* centroid) override;
   HRESULT Generalize(double maxDeviation) override;
   HRESULT Densify(double maxSegmentLength, double maxDeviation) override;
-  HRESULT SplitAtPoint(IPoint* point, VARIANT_BOOL projectOnto, VARIANT_BOOL createPart, VARIANT_BOOL* splitHappened,
-                       LONG* newPartIndex, LONG* newSegmentIndex) override;
+  HRESULT SplitAtPoint(IPoint* point, VARIANT_BOOL projectOnto, VARIANT_BOOL createPart,
+                       VARIANT_BOOL* splitHappened, LONG* newPartIndex,
+                       LONG* newSegmentIndex) override;
   HRESULT SimplifyNetwork() override;
   HRESULT SimplifyNonPlanar() override;
   HRESULT IsSimpleNonPlanar(ovixNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) override;
@@ -234,7 +240,8 @@ class GeometryObject : public framework::Unknown,
   HRESULT Deserialize(IXMLSerializeData* data) override;
 
  private:
-  // Whether a persisted value can be this object's: one of its kind, or an empty one for an envelope.
+  // Whether a persisted value can be this object's: one of its kind, or an empty one for an
+  // envelope.
   bool Fits(const Geometry& g) const {
     return g.kind() == value_.kind() || (value_.kind() == Kind::Envelope && g.kind() == Kind::Null);
   }

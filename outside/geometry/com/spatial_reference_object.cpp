@@ -22,7 +22,9 @@ BSTR WideOf(const std::string& text) {
 
 }  // namespace
 
-SpatialReferenceObject::SpatialReferenceObject(IUnknown* outer) : framework::Unknown(outer) { ApplyDefaults(value_); }
+SpatialReferenceObject::SpatialReferenceObject(IUnknown* outer) : framework::Unknown(outer) {
+  ApplyDefaults(value_);
+}
 
 void SpatialReferenceObject::ApplyDefaults(SpatialReference& v) {
   v.constructFromHorizon();
@@ -48,7 +50,8 @@ HRESULT SpatialReferenceObject::InternalQueryInterface(REFIID riid, void** objec
     return AnswerInterface(static_cast<ISpatialReferenceResolution*>(this), object);
   if (riid == IID_ISpatialReferenceTolerance)
     return AnswerInterface(static_cast<ISpatialReferenceTolerance*>(this), object);
-  if (riid == IID_IControlPrecision || riid == IID_IControlPrecision2) return AnswerInterface(static_cast<IControlPrecision2*>(this), object);
+  if (riid == IID_IControlPrecision || riid == IID_IControlPrecision2)
+    return AnswerInterface(static_cast<IControlPrecision2*>(this), object);
   if (riid == IID_ICompareCoordinateSystems)
     return AnswerInterface(static_cast<ICompareCoordinateSystems*>(this), object);
   if (riid == IID_IClone) return AnswerInterface(static_cast<IClone*>(this), object);
@@ -62,11 +65,13 @@ HRESULT SpatialReferenceObject::InternalQueryInterface(REFIID riid, void** objec
 
 template <class F>
 HRESULT SpatialReferenceObject::Change(F f) {
-  return Guarded([&] {
-    f();
-    dirty_ = true;
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        f();
+        dirty_ = true;
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT SpatialReferenceObject::get_Name(BSTR* name) {
@@ -75,7 +80,9 @@ HRESULT SpatialReferenceObject::get_Name(BSTR* name) {
   return *name ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT SpatialReferenceObject::get_FactoryCode(LONG* code) { return Out<LONG>(code, value_.factoryCode()); }
+HRESULT SpatialReferenceObject::get_FactoryCode(LONG* code) {
+  return Out<LONG>(code, value_.factoryCode());
+}
 
 HRESULT SpatialReferenceObject::ExportToText(BSTR* text) {
   if (!text) return E_POINTER;
@@ -83,9 +90,15 @@ HRESULT SpatialReferenceObject::ExportToText(BSTR* text) {
   return *text ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT SpatialReferenceObject::HasXYPrecision(VARIANT_BOOL* has) { return Out(has, VB(value_.xy().set)); }
-HRESULT SpatialReferenceObject::HasZPrecision(VARIANT_BOOL* has) { return Out(has, VB(value_.z().set)); }
-HRESULT SpatialReferenceObject::HasMPrecision(VARIANT_BOOL* has) { return Out(has, VB(value_.m().set)); }
+HRESULT SpatialReferenceObject::HasXYPrecision(VARIANT_BOOL* has) {
+  return Out(has, VB(value_.xy().set));
+}
+HRESULT SpatialReferenceObject::HasZPrecision(VARIANT_BOOL* has) {
+  return Out(has, VB(value_.z().set));
+}
+HRESULT SpatialReferenceObject::HasMPrecision(VARIANT_BOOL* has) {
+  return Out(has, VB(value_.m().set));
+}
 
 HRESULT SpatialReferenceObject::GetDomain(double* xmin, double* xmax, double* ymin, double* ymax) {
   if (!xmin || !xmax || !ymin || !ymax) return E_POINTER;
@@ -102,7 +115,8 @@ HRESULT SpatialReferenceObject::SetDomain(double xmin, double xmax, double ymin,
   return Change([&] { value_.setDomain(xmin, xmax, ymin, ymax); });
 }
 
-HRESULT SpatialReferenceObject::GetFalseOriginAndUnits(double* falseX, double* falseY, double* xyUnits) {
+HRESULT SpatialReferenceObject::GetFalseOriginAndUnits(double* falseX, double* falseY,
+                                                       double* xyUnits) {
   if (!falseX || !falseY || !xyUnits) return E_POINTER;
   if (!value_.xy().set) return E_FAIL;
   *falseX = value_.xy().origin;
@@ -111,7 +125,8 @@ HRESULT SpatialReferenceObject::GetFalseOriginAndUnits(double* falseX, double* f
   return S_OK;
 }
 
-HRESULT SpatialReferenceObject::SetFalseOriginAndUnits(double falseX, double falseY, double xyUnits) {
+HRESULT SpatialReferenceObject::SetFalseOriginAndUnits(double falseX, double falseY,
+                                                       double xyUnits) {
   return Change([&] { value_.setFalseOriginAndUnits(falseX, falseY, xyUnits); });
 }
 
@@ -164,21 +179,35 @@ HRESULT SpatialReferenceObject::SetMFalseOriginAndUnits(double falseM, double mU
 }
 
 HRESULT SpatialReferenceObject::IsPrecisionEqual(ISpatialReference* other, VARIANT_BOOL* equal) {
-  return Guarded([&] {
-    if (!equal) return E_POINTER;
-    if (!other) return E_POINTER;
-    *equal = VB(value_.isPrecisionEqual(*SpatialReferenceValueOf(other)));
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!equal) return E_POINTER;
+        if (!other) return E_POINTER;
+        *equal = VB(value_.isPrecisionEqual(*SpatialReferenceValueOf(other)));
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
-HRESULT SpatialReferenceObject::get_RadiansPerUnit(double* radians) { return Out(radians, value_.unitFactor()); }
-HRESULT SpatialReferenceObject::get_MetersPerUnit(double* meters) { return Out(meters, value_.unitFactor()); }
+HRESULT SpatialReferenceObject::get_RadiansPerUnit(double* radians) {
+  return Out(radians, value_.unitFactor());
+}
+HRESULT SpatialReferenceObject::get_MetersPerUnit(double* meters) {
+  return Out(meters, value_.unitFactor());
+}
 
-HRESULT SpatialReferenceObject::ConstructFromHorizon() { return Change([&] { value_.constructFromHorizon(); }); }
-HRESULT SpatialReferenceObject::SetDefaultXYResolution() { return Change([&] { value_.setDefaultXYResolution(); }); }
-HRESULT SpatialReferenceObject::SetDefaultZResolution() { return Change([&] { value_.setDefaultZResolution(); }); }
-HRESULT SpatialReferenceObject::SetDefaultMResolution() { return Change([&] { value_.setDefaultMResolution(); }); }
+HRESULT SpatialReferenceObject::ConstructFromHorizon() {
+  return Change([&] { value_.constructFromHorizon(); });
+}
+HRESULT SpatialReferenceObject::SetDefaultXYResolution() {
+  return Change([&] { value_.setDefaultXYResolution(); });
+}
+HRESULT SpatialReferenceObject::SetDefaultZResolution() {
+  return Change([&] { value_.setDefaultZResolution(); });
+}
+HRESULT SpatialReferenceObject::SetDefaultMResolution() {
+  return Change([&] { value_.setDefaultMResolution(); });
+}
 
 HRESULT SpatialReferenceObject::get_XYResolution(VARIANT_BOOL standardUnits, double* resolution) {
   if (!resolution) return E_POINTER;
@@ -188,7 +217,9 @@ HRESULT SpatialReferenceObject::get_XYResolution(VARIANT_BOOL standardUnits, dou
 }
 
 HRESULT SpatialReferenceObject::put_XYResolution(VARIANT_BOOL standardUnits, double resolution) {
-  return Change([&] { value_.setXYResolution(standardUnits ? resolution / value_.unitFactor() : resolution); });
+  return Change([&] {
+    value_.setXYResolution(standardUnits ? resolution / value_.unitFactor() : resolution);
+  });
 }
 
 HRESULT SpatialReferenceObject::get_ZResolution(VARIANT_BOOL, double* resolution) {
@@ -213,15 +244,27 @@ HRESULT SpatialReferenceObject::put_MResolution(double resolution) {
   return Change([&] { value_.setMResolution(resolution); });
 }
 
-HRESULT SpatialReferenceObject::SetDefaultXYTolerance() { return Change([&] { value_.setDefaultXYTolerance(); }); }
-HRESULT SpatialReferenceObject::SetDefaultZTolerance() { return Change([&] { value_.setDefaultZTolerance(); }); }
-HRESULT SpatialReferenceObject::SetDefaultMTolerance() { return Change([&] { value_.setDefaultMTolerance(); }); }
+HRESULT SpatialReferenceObject::SetDefaultXYTolerance() {
+  return Change([&] { value_.setDefaultXYTolerance(); });
+}
+HRESULT SpatialReferenceObject::SetDefaultZTolerance() {
+  return Change([&] { value_.setDefaultZTolerance(); });
+}
+HRESULT SpatialReferenceObject::SetDefaultMTolerance() {
+  return Change([&] { value_.setDefaultMTolerance(); });
+}
 HRESULT SpatialReferenceObject::get_XYTolerance(double* t) { return Out(t, value_.xyTolerance()); }
 HRESULT SpatialReferenceObject::get_ZTolerance(double* t) { return Out(t, value_.zTolerance()); }
 HRESULT SpatialReferenceObject::get_MTolerance(double* t) { return Out(t, value_.mTolerance()); }
-HRESULT SpatialReferenceObject::put_XYTolerance(double t) { return Change([&] { value_.setXYTolerance(t); }); }
-HRESULT SpatialReferenceObject::put_ZTolerance(double t) { return Change([&] { value_.setZTolerance(t); }); }
-HRESULT SpatialReferenceObject::put_MTolerance(double t) { return Change([&] { value_.setMTolerance(t); }); }
+HRESULT SpatialReferenceObject::put_XYTolerance(double t) {
+  return Change([&] { value_.setXYTolerance(t); });
+}
+HRESULT SpatialReferenceObject::put_ZTolerance(double t) {
+  return Change([&] { value_.setZTolerance(t); });
+}
+HRESULT SpatialReferenceObject::put_MTolerance(double t) {
+  return Change([&] { value_.setMTolerance(t); });
+}
 
 HRESULT SpatialReferenceObject::get_XYToleranceValid(ovixSRToleranceEnum* state) {
   if (!state) return E_POINTER;
@@ -230,7 +273,8 @@ HRESULT SpatialReferenceObject::get_XYToleranceValid(ovixSRToleranceEnum* state)
     *state = ovixSRToleranceIsNaN;
   } else if (!value_.xyToleranceValid()) {
     *state = ovixSRToleranceIsTooSmall;
-  } else if (value_.xy().set && t > std::max(value_.domain().width(), value_.domain().height()) / 10) {
+  } else if (value_.xy().set &&
+             t > std::max(value_.domain().width(), value_.domain().height()) / 10) {
     *state = ovixSRToleranceIsTooLarge;
   } else {
     *state = ovixSRToleranceOK;
@@ -242,7 +286,9 @@ HRESULT SpatialReferenceObject::get_IsPrecisionControlled(VARIANT_BOOL* controll
   return Out(controlled, VARIANT_TRUE);
 }
 
-HRESULT SpatialReferenceObject::get_IsHighPrecision(VARIANT_BOOL* high) { return Out(high, VB(value_.highPrecision())); }
+HRESULT SpatialReferenceObject::get_IsHighPrecision(VARIANT_BOOL* high) {
+  return Out(high, VB(value_.highPrecision()));
+}
 
 HRESULT SpatialReferenceObject::put_IsHighPrecision(VARIANT_BOOL high) {
   value_.setHighPrecision(high != VARIANT_FALSE);
@@ -250,46 +296,57 @@ HRESULT SpatialReferenceObject::put_IsHighPrecision(VARIANT_BOOL high) {
   return S_OK;
 }
 
-HRESULT SpatialReferenceObject::CompareCoordinateSystems(ISpatialReference* other, VARIANT_BOOL, VARIANT_BOOL* same) {
-  return Guarded([&] {
-    if (!same) return E_POINTER;
-    if (!other) return E_INVALIDARG;
-    *same = VB(value_.isEqual(*SpatialReferenceValueOf(other)));
-    return S_OK;
-  }, GeometryFailure);
+HRESULT SpatialReferenceObject::CompareCoordinateSystems(ISpatialReference* other, VARIANT_BOOL,
+                                                         VARIANT_BOOL* same) {
+  return Guarded(
+      [&] {
+        if (!same) return E_POINTER;
+        if (!other) return E_INVALIDARG;
+        *same = VB(value_.isEqual(*SpatialReferenceValueOf(other)));
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT SpatialReferenceObject::Clone(IClone** clone) {
-  return Guarded([&] {
-    if (!clone) return E_POINTER;
-    *clone = nullptr;
-    ComPtr<ISpatialReference> made;
-    HRESULT hr = NewSpatialReference(value_, made.put());
-    if (FAILED(hr)) return hr;
-    return made->QueryInterface(IID_IClone, reinterpret_cast<void**>(clone));
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!clone) return E_POINTER;
+        *clone = nullptr;
+        ComPtr<ISpatialReference> made;
+        HRESULT hr = NewSpatialReference(value_, made.put());
+        if (FAILED(hr)) return hr;
+        return made->QueryInterface(IID_IClone, reinterpret_cast<void**>(clone));
+      },
+      GeometryFailure);
 }
 
 HRESULT SpatialReferenceObject::Assign(IClone* source) {
-  return Guarded([&] {
-    if (!source) return E_POINTER;
-    ComPtr<ISpatialReferenceEngineAccess> access = QueryAs<ISpatialReferenceEngineAccess>(source);
-    if (!access) return E_INVALIDARG;
-    value_ = access->Engine();
-    dirty_ = true;
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!source) return E_POINTER;
+        ComPtr<ISpatialReferenceEngineAccess> access =
+            QueryAs<ISpatialReferenceEngineAccess>(source);
+        if (!access) return E_INVALIDARG;
+        value_ = access->Engine();
+        dirty_ = true;
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT SpatialReferenceObject::IsEqual(IClone* other, VARIANT_BOOL* equal) {
-  return Guarded([&] {
-    if (!equal) return E_POINTER;
-    *equal = VARIANT_FALSE;
-    if (!other) return E_POINTER;
-    ComPtr<ISpatialReferenceEngineAccess> access = QueryAs<ISpatialReferenceEngineAccess>(other);
-    if (access) *equal = VB(value_.isEqual(access->Engine()));
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!equal) return E_POINTER;
+        *equal = VARIANT_FALSE;
+        if (!other) return E_POINTER;
+        ComPtr<ISpatialReferenceEngineAccess> access =
+            QueryAs<ISpatialReferenceEngineAccess>(other);
+        if (access) *equal = VB(value_.isEqual(access->Engine()));
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT SpatialReferenceObject::IsIdentical(IClone* other, VARIANT_BOOL* identical) {
@@ -309,35 +366,41 @@ HRESULT SpatialReferenceObject::GetClassID(CLSID* clsid) {
 HRESULT SpatialReferenceObject::IsDirty() { return dirty_ ? S_OK : S_FALSE; }
 
 HRESULT SpatialReferenceObject::Save(IStream* stream, BOOL clearDirty) {
-  return Guarded([&] {
-    if (!stream) return E_POINTER;
-    HRESULT hr = WriteBlock(stream, value_.save());
-    if (SUCCEEDED(hr) && clearDirty) dirty_ = false;
-    return hr;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!stream) return E_POINTER;
+        HRESULT hr = WriteBlock(stream, value_.save());
+        if (SUCCEEDED(hr) && clearDirty) dirty_ = false;
+        return hr;
+      },
+      GeometryFailure);
 }
 
 HRESULT SpatialReferenceObject::Load(IStream* stream) {
-  return Guarded([&] {
-    if (!stream) return E_POINTER;
-    std::vector<uint8_t> block;
-    HRESULT hr = ReadBlock(stream, &block);
-    if (FAILED(hr)) return hr;
-    size_t used = 0;
-    SpatialReference loaded = SpatialReference::Load(block.data(), block.size(), &used);
-    if (used != block.size()) return kInvalidData;
-    value_ = loaded;
-    dirty_ = false;
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!stream) return E_POINTER;
+        std::vector<uint8_t> block;
+        HRESULT hr = ReadBlock(stream, &block);
+        if (FAILED(hr)) return hr;
+        size_t used = 0;
+        SpatialReference loaded = SpatialReference::Load(block.data(), block.size(), &used);
+        if (used != block.size()) return kInvalidData;
+        value_ = loaded;
+        dirty_ = false;
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 HRESULT SpatialReferenceObject::GetSizeMax(ULARGE_INTEGER* size) {
-  return Guarded([&] {
-    if (!size) return E_POINTER;
-    size->QuadPart = 4 + value_.save().size();
-    return S_OK;
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!size) return E_POINTER;
+        size->QuadPart = 4 + value_.save().size();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
 }  // namespace ovix::geometry
@@ -345,13 +408,15 @@ HRESULT SpatialReferenceObject::GetSizeMax(ULARGE_INTEGER* size) {
 namespace ovix::geometry {
 
 HRESULT NewSpatialReference(const SpatialReference& value, ISpatialReference** out) {
-  return Guarded([&] {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    auto* object = new SpatialReferenceObject(nullptr);
-    object->SetValue(value);
-    return framework::HandOutNew(object, out);
-  }, GeometryFailure);
+  return Guarded(
+      [&] {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        auto* object = new SpatialReferenceObject(nullptr);
+        object->SetValue(value);
+        return framework::HandOutNew(object, out);
+      },
+      GeometryFailure);
 }
 
 }  // namespace ovix::geometry

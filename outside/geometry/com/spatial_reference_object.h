@@ -87,7 +87,8 @@ class SpatialReferenceObject : public framework::Unknown,
   HRESULT put_IsHighPrecision(VARIANT_BOOL high) override;
 
   // ICompareCoordinateSystems
-  HRESULT CompareCoordinateSystems(ISpatialReference* other, VARIANT_BOOL includeVertical, VARIANT_BOOL* same) override;
+  HRESULT CompareCoordinateSystems(ISpatialReference* other, VARIANT_BOOL includeVertical,
+                                   VARIANT_BOOL* same) override;
 
   // IClone, IPersistStream
   HRESULT Clone(IClone** clone) override;

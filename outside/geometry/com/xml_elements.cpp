@@ -57,9 +57,15 @@ void XmlElementWriter::Text(const wchar_t* name, const std::wstring& text) {
   Check(data_->AddString(Name(name), value));
 }
 
-void XmlElementWriter::Integer(const wchar_t* name, LONG value) { Check(data_->AddInteger(Name(name), value)); }
-void XmlElementWriter::Double(const wchar_t* name, double value) { Check(data_->AddDouble(Name(name), value)); }
-void XmlElementWriter::Boolean(const wchar_t* name, bool value) { Check(data_->AddBoolean(Name(name), VB(value))); }
+void XmlElementWriter::Integer(const wchar_t* name, LONG value) {
+  Check(data_->AddInteger(Name(name), value));
+}
+void XmlElementWriter::Double(const wchar_t* name, double value) {
+  Check(data_->AddDouble(Name(name), value));
+}
+void XmlElementWriter::Boolean(const wchar_t* name, bool value) {
+  Check(data_->AddBoolean(Name(name), VB(value)));
+}
 
 void XmlElementWriter::Bytes(const wchar_t* name, const std::vector<uint8_t>& bytes) {
   ArrayHolder holder;
@@ -74,7 +80,9 @@ void XmlElementWriter::Bytes(const wchar_t* name, const std::vector<uint8_t>& by
   Check(data_->AddBinary(Name(name), holder.array));
 }
 
-void XmlElementWriter::Object(const wchar_t* name, IUnknown* object) { Check(data_->AddObject(Name(name), object)); }
+void XmlElementWriter::Object(const wchar_t* name, IUnknown* object) {
+  Check(data_->AddObject(Name(name), object));
+}
 
 bool XmlElementWriter::Flag(const wchar_t* name) {
   VARIANT_BOOL value = VARIANT_FALSE;
@@ -128,7 +136,9 @@ std::optional<std::vector<uint8_t>> XmlElementReader::Bytes(const wchar_t* name)
   ArrayHolder holder;
   Check(data_->GetBinary(*index, &holder.array));
   // A nil element holds no array: the form always writes one, so it is damaged.
-  if (!holder.array || SafeArrayGetDim(holder.array) != 1 || SafeArrayGetElemsize(holder.array) != 1) ThrowMalformed();
+  if (!holder.array || SafeArrayGetDim(holder.array) != 1 ||
+      SafeArrayGetElemsize(holder.array) != 1)
+    ThrowMalformed();
   LONG lower = 0;
   LONG upper = -1;
   Check(SafeArrayGetLBound(holder.array, 1, &lower));
@@ -144,7 +154,8 @@ std::optional<std::vector<uint8_t>> XmlElementReader::Bytes(const wchar_t* name)
   return bytes;
 }
 
-std::optional<ComPtr<IUnknown>> XmlElementReader::Object(const wchar_t* name, const wchar_t* typeName) {
+std::optional<ComPtr<IUnknown>> XmlElementReader::Object(const wchar_t* name,
+                                                         const wchar_t* typeName) {
   std::optional<LONG> index = Find(name);
   if (!index) return std::nullopt;
   BString ns;

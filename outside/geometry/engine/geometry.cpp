@@ -23,7 +23,8 @@ Geometry Geometry::MakeEnvelope(double xmin, double ymin, double xmax, double ym
 bool Geometry::isEmpty() const {
   if (kind_ == Kind::Envelope) return envelope_.empty();
   // A point whose coordinates are not numbers holds no location.
-  if (kind_ == Kind::Point) return vertices_.empty() || std::isnan(vertices_[0].x) || std::isnan(vertices_[0].y);
+  if (kind_ == Kind::Point)
+    return vertices_.empty() || std::isnan(vertices_[0].x) || std::isnan(vertices_[0].y);
   return vertices_.empty();
 }
 
@@ -58,12 +59,14 @@ Range Geometry::mRange() const {
 }
 
 int32_t Geometry::partBegin(int32_t part) const {
-  if (part < 0 || part >= partCount()) throw GeometryError(Errc::InvalidArgument, "part index out of range");
+  if (part < 0 || part >= partCount())
+    throw GeometryError(Errc::InvalidArgument, "part index out of range");
   return partStarts_[static_cast<size_t>(part)];
 }
 
 int32_t Geometry::partEnd(int32_t part) const {
-  if (part < 0 || part >= partCount()) throw GeometryError(Errc::InvalidArgument, "part index out of range");
+  if (part < 0 || part >= partCount())
+    throw GeometryError(Errc::InvalidArgument, "part index out of range");
   return part + 1 < partCount() ? partStarts_[static_cast<size_t>(part) + 1] : pointCount();
 }
 
@@ -79,7 +82,8 @@ std::vector<Vertex> Geometry::part(int32_t index) const {
   return {vertices_.begin() + partBegin(index), vertices_.begin() + partEnd(index)};
 }
 
-void Geometry::setParts(std::vector<Vertex> vertices, std::vector<int32_t> starts, std::vector<PatchKind> patches) {
+void Geometry::setParts(std::vector<Vertex> vertices, std::vector<int32_t> starts,
+                        std::vector<PatchKind> patches) {
   for (size_t i = 0; i < starts.size(); ++i) {
     bool ok = i == 0 ? starts[i] == 0 : starts[i] >= starts[i - 1];
     if (!ok || starts[i] > static_cast<int32_t>(vertices.size()))
@@ -96,12 +100,8 @@ void Geometry::setParts(std::vector<Vertex> vertices, std::vector<int32_t> start
 
 void Geometry::addVertex(const Vertex& v) {
   switch (kind_) {
-    case Kind::Point:
-      vertices_.assign(1, v);
-      return;
-    case Kind::Multipoint:
-      vertices_.push_back(v);
-      return;
+    case Kind::Point: vertices_.assign(1, v); return;
+    case Kind::Multipoint: vertices_.push_back(v); return;
     case Kind::Polyline:
     case Kind::Polygon:
     case Kind::MultiPatch:
@@ -111,8 +111,7 @@ void Geometry::addVertex(const Vertex& v) {
       }
       vertices_.push_back(v);
       return;
-    default:
-      throw GeometryError(Errc::NotSupported, "this kind has no vertices");
+    default: throw GeometryError(Errc::NotSupported, "this kind has no vertices");
   }
 }
 
@@ -120,16 +119,21 @@ namespace {
 bool SameDouble(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0 || a == b || (std::isnan(a) && std::isnan(b));
 }
-bool SameRange(const Range& a, const Range& b) { return SameDouble(a.min, b.min) && SameDouble(a.max, b.max); }
+bool SameRange(const Range& a, const Range& b) {
+  return SameDouble(a.min, b.min) && SameDouble(a.max, b.max);
+}
 }  // namespace
 
 bool Geometry::identical(const Geometry& o) const {
-  if (kind_ != o.kind_ || zAware_ != o.zAware_ || mAware_ != o.mAware_ || idAware_ != o.idAware_) return false;
+  if (kind_ != o.kind_ || zAware_ != o.zAware_ || mAware_ != o.mAware_ || idAware_ != o.idAware_)
+    return false;
   if (partStarts_ != o.partStarts_ || patchKinds_ != o.patchKinds_) return false;
   if (kind_ == Kind::Envelope) {
     if (isEmpty() != o.isEmpty()) return false;
-    if (!isEmpty() && !(SameDouble(envelope_.xmin, o.envelope_.xmin) && SameDouble(envelope_.ymin, o.envelope_.ymin) &&
-                        SameDouble(envelope_.xmax, o.envelope_.xmax) && SameDouble(envelope_.ymax, o.envelope_.ymax)))
+    if (!isEmpty() && !(SameDouble(envelope_.xmin, o.envelope_.xmin) &&
+                        SameDouble(envelope_.ymin, o.envelope_.ymin) &&
+                        SameDouble(envelope_.xmax, o.envelope_.xmax) &&
+                        SameDouble(envelope_.ymax, o.envelope_.ymax)))
       return false;
     return SameRange(envZ_, o.envZ_) && SameRange(envM_, o.envM_);
   }
@@ -137,7 +141,8 @@ bool Geometry::identical(const Geometry& o) const {
   for (size_t i = 0; i < vertices_.size(); ++i) {
     const Vertex& a = vertices_[i];
     const Vertex& b = o.vertices_[i];
-    if (!SameDouble(a.x, b.x) || !SameDouble(a.y, b.y) || !SameDouble(a.z, b.z) || !SameDouble(a.m, b.m) || a.id != b.id)
+    if (!SameDouble(a.x, b.x) || !SameDouble(a.y, b.y) || !SameDouble(a.z, b.z) ||
+        !SameDouble(a.m, b.m) || a.id != b.id)
       return false;
   }
   return true;

@@ -28,8 +28,8 @@ std::vector<uint8_t> SerializeGeometry(const Geometry& g) {
   w.u8(static_cast<uint8_t>((g.zAware() ? 1 : 0) | (g.mAware() ? 2 : 0) | (g.idAware() ? 4 : 0)));
   if (g.kind() == Kind::Envelope) {
     const Box& b = g.envelopeBox();
-    for (double v : {b.xmin, b.ymin, b.xmax, b.ymax, g.envelopeZ().min, g.envelopeZ().max, g.envelopeM().min,
-                     g.envelopeM().max})
+    for (double v : {b.xmin, b.ymin, b.xmax, b.ymax, g.envelopeZ().min, g.envelopeZ().max,
+                     g.envelopeM().min, g.envelopeM().max})
       w.f64(v);
     return std::move(w.bytes());
   }
@@ -72,9 +72,11 @@ Geometry DeserializeGeometry(const uint8_t* data, size_t size) {
   }
   int32_t parts = r.count(4);
   int32_t points = r.count(kVertexBytes);
-  bool parted = g.kind() == Kind::Polyline || g.kind() == Kind::Polygon || g.kind() == Kind::MultiPatch;
+  bool parted =
+      g.kind() == Kind::Polyline || g.kind() == Kind::Polygon || g.kind() == Kind::MultiPatch;
   if (!parted && parts != 0) throw GeometryError(Errc::BadBuffer, "parts on a kind without parts");
-  if (g.kind() == Kind::Point && points > 1) throw GeometryError(Errc::BadBuffer, "a point has one vertex");
+  if (g.kind() == Kind::Point && points > 1)
+    throw GeometryError(Errc::BadBuffer, "a point has one vertex");
   uint64_t perPart = g.kind() == Kind::MultiPatch ? 8 : 4;
   r.need(1, static_cast<uint64_t>(parts) * perPart + static_cast<uint64_t>(points) * kVertexBytes);
   std::vector<int32_t> starts(static_cast<size_t>(parts));
@@ -83,7 +85,8 @@ Geometry DeserializeGeometry(const uint8_t* data, size_t size) {
   if (g.kind() == Kind::MultiPatch) {
     for (int32_t i = 0; i < parts; ++i) {
       int32_t k = r.i32();
-      if (k < 0 || k > static_cast<int32_t>(PatchKind::Ring)) throw GeometryError(Errc::BadBuffer, "unknown patch kind");
+      if (k < 0 || k > static_cast<int32_t>(PatchKind::Ring))
+        throw GeometryError(Errc::BadBuffer, "unknown patch kind");
       patches.push_back(static_cast<PatchKind>(k));
     }
   }

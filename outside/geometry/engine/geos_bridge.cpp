@@ -43,7 +43,8 @@ GEOSCoordSequence* MakeSequence(const std::vector<Vertex>& pts, bool z, Sequence
   bool closeRing = what == SequenceOf::Ring;
   GEOSContextHandle_t h = GeosContext();
   std::vector<Vertex> v = pts;
-  if (closeRing && !v.empty() && (v.front().x != v.back().x || v.front().y != v.back().y)) v.push_back(v.front());
+  if (closeRing && !v.empty() && (v.front().x != v.back().x || v.front().y != v.back().y))
+    v.push_back(v.front());
   // The library wants a line of two points or more, a ring of four or more: a degenerate part
   // is padded with copies of its last point so that relations still see where it is.
   size_t minimum = closeRing ? 4 : what == SequenceOf::Line ? 2 : 1;
@@ -71,7 +72,8 @@ GEOSGeometry* MakeCollection(int type, std::vector<GeosPtr>& items) {
   raw.reserve(items.size());
   for (GeosPtr& item : items) raw.push_back(item.release());
   items.clear();
-  return GEOSGeom_createCollection_r(GeosContext(), type, raw.data(), static_cast<unsigned>(raw.size()));
+  return GEOSGeom_createCollection_r(GeosContext(), type, raw.data(),
+                                     static_cast<unsigned>(raw.size()));
 }
 
 void ReadSequence(const GEOSCoordSequence* seq, bool z, std::vector<Vertex>& out) {
@@ -112,7 +114,8 @@ void Collect(const GEOSGeometry* g, Geometry& out, bool z) {
       if (out.kind() == Kind::Polygon) {
         int holes = GEOSGetNumInteriorRings_r(h, g);
         for (int i = -1; i < holes; ++i) {
-          const GEOSGeometry* ring = i < 0 ? GEOSGetExteriorRing_r(h, g) : GEOSGetInteriorRingN_r(h, g, i);
+          const GEOSGeometry* ring =
+              i < 0 ? GEOSGetExteriorRing_r(h, g) : GEOSGetInteriorRingN_r(h, g, i);
           std::vector<Vertex> v;
           ReadSequence(GEOSGeom_getCoordSeq_r(h, ring), z, v);
           bool clockwise = SignedArea2(v) < 0;
@@ -197,7 +200,8 @@ GeosPtr ToGeos(const Geometry& source) {
       for (int32_t p = 0; p < source.partCount(); ++p) {
         std::vector<Vertex> part = source.part(p);
         if (part.empty()) continue;
-        items.push_back(Check(GEOSGeom_createLineString_r(h, MakeSequence(part, z, SequenceOf::Line)), "path"));
+        items.push_back(
+            Check(GEOSGeom_createLineString_r(h, MakeSequence(part, z, SequenceOf::Line)), "path"));
       }
       // A single path stands alone, as the library relates a lone line and a one-line collection
       // differently in degenerate cases.
@@ -222,24 +226,26 @@ GeosPtr ToGeos(const Geometry& source) {
       for (const RingGroup& group : GroupRings(source)) {
         std::vector<Vertex> outer = source.part(group.outer);
         if (outer.empty()) continue;
-        GeosPtr shell = Check(GEOSGeom_createLinearRing_r(h, MakeSequence(outer, z, SequenceOf::Ring)), "ring");
+        GeosPtr shell =
+            Check(GEOSGeom_createLinearRing_r(h, MakeSequence(outer, z, SequenceOf::Ring)), "ring");
         std::vector<GeosPtr> holes;
         for (int32_t hole : group.holes) {
           std::vector<Vertex> ring = source.part(hole);
           if (!ring.empty())
-            holes.push_back(Check(GEOSGeom_createLinearRing_r(h, MakeSequence(ring, z, SequenceOf::Ring)), "ring"));
+            holes.push_back(Check(
+                GEOSGeom_createLinearRing_r(h, MakeSequence(ring, z, SequenceOf::Ring)), "ring"));
         }
         // The polygon takes the rings over, also when it fails.
         std::vector<GEOSGeometry*> raw;
         for (GeosPtr& hole : holes) raw.push_back(hole.release());
-        polys.push_back(Check(GEOSGeom_createPolygon_r(h, shell.release(), raw.data(), static_cast<unsigned>(raw.size())),
+        polys.push_back(Check(GEOSGeom_createPolygon_r(h, shell.release(), raw.data(),
+                                                       static_cast<unsigned>(raw.size())),
                               "polygon"));
       }
       if (polys.size() == 1) return std::move(polys.front());
       return Check(MakeCollection(GEOS_MULTIPOLYGON, polys), "polygon");
     }
-    case Kind::MultiPatch:
-      break;
+    case Kind::MultiPatch: break;
   }
   throw GeometryError(Errc::NotSupported, "this kind has no topology");
 }

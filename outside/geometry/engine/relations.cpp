@@ -45,13 +45,13 @@ bool Collinear(const std::vector<Vertex>& pts) {
 }  // namespace
 
 bool Relate(const Geometry& a, const Geometry& b, Relation relation) {
-  if (a.kind() == Kind::Null || b.kind() == Kind::Null)
-    return relation == Relation::Disjoint;
+  if (a.kind() == Kind::Null || b.kind() == Kind::Null) return relation == Relation::Disjoint;
   Box ba = a.box();
   Box bb = b.box();
   if (!a.isEmpty() && !b.isEmpty() && !ba.intersects(bb)) return relation == Relation::Disjoint;
   if (!a.isEmpty() && !b.isEmpty()) {
-    if ((relation == Relation::Within && !bb.contains(ba)) || (relation == Relation::Contains && !ba.contains(bb)))
+    if ((relation == Relation::Within && !bb.contains(ba)) ||
+        (relation == Relation::Contains && !ba.contains(bb)))
       return false;
   }
   GEOSContextHandle_t h = GeosContext();
@@ -71,9 +71,11 @@ bool Relate(const Geometry& a, const Geometry& b, Relation relation) {
 }
 
 bool RelatePattern(const Geometry& a, const Geometry& b, const std::string& pattern) {
-  if (pattern.size() != 9 ||
-      !std::all_of(pattern.begin(), pattern.end(), [](char c) { return std::string("TF*012tf").find(c) != std::string::npos; }))
-    throw GeometryError(Errc::InvalidArgument, "a relation pattern has nine characters of T, F, *, 0, 1, 2");
+  if (pattern.size() != 9 || !std::all_of(pattern.begin(), pattern.end(), [](char c) {
+        return std::string("TF*012tf").find(c) != std::string::npos;
+      }))
+    throw GeometryError(Errc::InvalidArgument,
+                        "a relation pattern has nine characters of T, F, *, 0, 1, 2");
   std::string upper = pattern;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   GeosPtr ga = ToGeos(a);
@@ -87,8 +89,9 @@ NonSimpleReason CheckSimple(const Geometry& g) {
       std::vector<std::pair<double, double>> xy;
       for (const Vertex& v : g.vertices()) xy.emplace_back(v.x, v.y);
       std::sort(xy.begin(), xy.end());
-      return std::adjacent_find(xy.begin(), xy.end()) == xy.end() ? NonSimpleReason::None
-                                                                   : NonSimpleReason::NotSimpleMultipoint;
+      return std::adjacent_find(xy.begin(), xy.end()) == xy.end()
+                 ? NonSimpleReason::None
+                 : NonSimpleReason::NotSimpleMultipoint;
     }
     case Kind::Polyline:
       for (int32_t p = 0; p < g.partCount(); ++p) {
@@ -106,7 +109,9 @@ NonSimpleReason CheckSimple(const Geometry& g) {
         if (DropRepeats(ring).size() != ring.size()) return NonSimpleReason::ShortSegments;
         if (ring.size() < 4) return NonSimpleReason::DegenerateRing;
         // No area: a flat ring is degenerate, a ring that crosses itself into equal lobes is not.
-        if (SignedArea2(ring) == 0) return Collinear(ring) ? NonSimpleReason::DegenerateRing : NonSimpleReason::SelfIntersections;
+        if (SignedArea2(ring) == 0)
+          return Collinear(ring) ? NonSimpleReason::DegenerateRing
+                                 : NonSimpleReason::SelfIntersections;
       }
       // An outer ring must be clockwise: a polygon whose rings are all counter-clockwise is
       // inside out.
@@ -118,8 +123,7 @@ NonSimpleReason CheckSimple(const Geometry& g) {
       if (valid == 2) throw GeometryError(Errc::Backend, "validity test failed");
       return valid == 1 ? NonSimpleReason::None : NonSimpleReason::SelfIntersections;
     }
-    default:
-      return NonSimpleReason::None;
+    default: return NonSimpleReason::None;
   }
 }
 
@@ -128,7 +132,8 @@ void Simplify(Geometry& g) {
     case Kind::Multipoint: {
       std::vector<Vertex> out;
       for (const Vertex& v : g.vertices())
-        if (std::none_of(out.begin(), out.end(), [&](const Vertex& o) { return SamePoint(o, v); })) out.push_back(v);
+        if (std::none_of(out.begin(), out.end(), [&](const Vertex& o) { return SamePoint(o, v); }))
+          out.push_back(v);
       g.vertices() = std::move(out);
       return;
     }
@@ -175,8 +180,7 @@ void Simplify(Geometry& g) {
       g.setParts(rebuilt.vertices(), rebuilt.partStarts());
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -184,7 +188,8 @@ std::vector<Geometry> Cut(const Geometry& polygon, const Geometry& cutter) {
   if (polygon.kind() != Kind::Polygon || cutter.kind() != Kind::Polyline)
     throw GeometryError(Errc::InvalidArgument, "a polygon is cut by a polyline");
   std::vector<Geometry> pieces;
-  if (polygon.isEmpty() || cutter.isEmpty() || !polygon.box().intersects(cutter.box())) return pieces;
+  if (polygon.isEmpty() || cutter.isEmpty() || !polygon.box().intersects(cutter.box()))
+    return pieces;
   GEOSContextHandle_t h = GeosContext();
   GeosPtr area = ToGeos(polygon);
   GeosPtr line = ToGeos(cutter);
@@ -197,7 +202,8 @@ std::vector<Geometry> Cut(const Geometry& polygon, const Geometry& cutter) {
   for (int i = 0; i < n; ++i) {
     const GEOSGeometry* face = GEOSGetGeometryN_r(h, faces.get(), i);
     GeosPtr inside = Check(GEOSPointOnSurface_r(h, face), "point on surface");
-    if (Answer(GEOSContains_r(h, area.get(), inside.get()))) pieces.push_back(FromGeos(face, Kind::Polygon, polygon.zAware()));
+    if (Answer(GEOSContains_r(h, area.get(), inside.get())))
+      pieces.push_back(FromGeos(face, Kind::Polygon, polygon.zAware()));
   }
   if (pieces.size() < 2) pieces.clear();
   return pieces;
@@ -249,7 +255,8 @@ Vertex Centroid(const Geometry& g) {
   GeosPtr geos = ToGeos(g);
   GeosPtr c = Check(GEOSGetCentroid_r(GeosContext(), geos.get()), "centroid");
   Vertex v;
-  if (GEOSGeomGetX_r(GeosContext(), c.get(), &v.x) != 1 || GEOSGeomGetY_r(GeosContext(), c.get(), &v.y) != 1)
+  if (GEOSGeomGetX_r(GeosContext(), c.get(), &v.x) != 1 ||
+      GEOSGeomGetY_r(GeosContext(), c.get(), &v.y) != 1)
     throw GeometryError(Errc::Backend, "centroid");
   return v;
 }
@@ -259,7 +266,8 @@ double Distance(const Geometry& a, const Geometry& b) {
   GeosPtr ga = ToGeos(a);
   GeosPtr gb = ToGeos(b);
   double d = 0;
-  if (GEOSDistance_r(GeosContext(), ga.get(), gb.get(), &d) != 1) throw GeometryError(Errc::Backend, "distance");
+  if (GEOSDistance_r(GeosContext(), ga.get(), gb.get(), &d) != 1)
+    throw GeometryError(Errc::Backend, "distance");
   return d;
 }
 

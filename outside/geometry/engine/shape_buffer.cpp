@@ -21,21 +21,33 @@ bool Describe(int32_t code, TypeInfo* out) {
     case ShapeType::Point: *out = {Family::Point, Measure::None, Kind::Point}; return true;
     case ShapeType::PointZ: *out = {Family::Point, Measure::Z, Kind::Point}; return true;
     case ShapeType::PointM: *out = {Family::Point, Measure::M, Kind::Point}; return true;
-    case ShapeType::Multipoint: *out = {Family::Multipoint, Measure::None, Kind::Multipoint}; return true;
-    case ShapeType::MultipointZ: *out = {Family::Multipoint, Measure::Z, Kind::Multipoint}; return true;
-    case ShapeType::MultipointM: *out = {Family::Multipoint, Measure::M, Kind::Multipoint}; return true;
+    case ShapeType::Multipoint:
+      *out = {Family::Multipoint, Measure::None, Kind::Multipoint};
+      return true;
+    case ShapeType::MultipointZ:
+      *out = {Family::Multipoint, Measure::Z, Kind::Multipoint};
+      return true;
+    case ShapeType::MultipointM:
+      *out = {Family::Multipoint, Measure::M, Kind::Multipoint};
+      return true;
     case ShapeType::Polyline: *out = {Family::Poly, Measure::None, Kind::Polyline}; return true;
     case ShapeType::PolylineZ: *out = {Family::Poly, Measure::Z, Kind::Polyline}; return true;
     case ShapeType::PolylineM: *out = {Family::Poly, Measure::M, Kind::Polyline}; return true;
     case ShapeType::Polygon: *out = {Family::Poly, Measure::None, Kind::Polygon}; return true;
     case ShapeType::PolygonZ: *out = {Family::Poly, Measure::Z, Kind::Polygon}; return true;
     case ShapeType::PolygonM: *out = {Family::Poly, Measure::M, Kind::Polygon}; return true;
-    case ShapeType::MultiPatch: *out = {Family::MultiPatch, Measure::Z, Kind::MultiPatch}; return true;
+    case ShapeType::MultiPatch:
+      *out = {Family::MultiPatch, Measure::Z, Kind::MultiPatch};
+      return true;
     case ShapeType::PointZOnly: *out = {Family::Point, Measure::Z, Kind::Point}; return true;
     case ShapeType::PolylineZOnly: *out = {Family::Poly, Measure::Z, Kind::Polyline}; return true;
     case ShapeType::PolygonZOnly: *out = {Family::Poly, Measure::Z, Kind::Polygon}; return true;
-    case ShapeType::MultipointZOnly: *out = {Family::Multipoint, Measure::Z, Kind::Multipoint}; return true;
-    case ShapeType::MultiPatchZOnly: *out = {Family::MultiPatch, Measure::Z, Kind::MultiPatch}; return true;
+    case ShapeType::MultipointZOnly:
+      *out = {Family::Multipoint, Measure::Z, Kind::Multipoint};
+      return true;
+    case ShapeType::MultiPatchZOnly:
+      *out = {Family::MultiPatch, Measure::Z, Kind::MultiPatch};
+      return true;
   }
   return false;
 }
@@ -71,10 +83,13 @@ ShapeType ShapeTypeOf(const Geometry& g) {
   bool m = g.mAware();
   switch (g.kind()) {
     case Kind::Point: return z ? ShapeType::PointZ : m ? ShapeType::PointM : ShapeType::Point;
-    case Kind::Multipoint: return z ? ShapeType::MultipointZ : m ? ShapeType::MultipointM : ShapeType::Multipoint;
-    case Kind::Polyline: return z ? ShapeType::PolylineZ : m ? ShapeType::PolylineM : ShapeType::Polyline;
+    case Kind::Multipoint:
+      return z ? ShapeType::MultipointZ : m ? ShapeType::MultipointM : ShapeType::Multipoint;
+    case Kind::Polyline:
+      return z ? ShapeType::PolylineZ : m ? ShapeType::PolylineM : ShapeType::Polyline;
     case Kind::Polygon:
-    case Kind::Envelope: return z ? ShapeType::PolygonZ : m ? ShapeType::PolygonM : ShapeType::Polygon;
+    case Kind::Envelope:
+      return z ? ShapeType::PolygonZ : m ? ShapeType::PolygonM : ShapeType::Polygon;
     case Kind::MultiPatch: return ShapeType::MultiPatch;
     case Kind::Null: return ShapeType::Null;
   }
@@ -93,8 +108,7 @@ std::vector<uint8_t> ExportShape(const Geometry& source) {
   // A z shape carries m only when the geometry is m-aware; an m shape always does.
   bool m = info.measure == Measure::M || (z && g.mAware());
   switch (info.family) {
-    case Family::Null:
-      break;
+    case Family::Null: break;
     case Family::Point: {
       const Vertex& v = vs.front();
       w.f64(v.x);
@@ -140,14 +154,14 @@ Geometry ImportShape(const uint8_t* data, size_t size) {
   g.setMAware(info.measure == Measure::M);
   bool z = info.measure == Measure::Z;
   switch (info.family) {
-    case Family::Null:
-      return g;
+    case Family::Null: return g;
     case Family::Point: {
       Vertex v;
       v.x = r.f64();
       v.y = r.f64();
       if (z) v.z = r.f64();
-      if (z && r.remaining() > 0 && r.remaining() < 8) throw GeometryError(Errc::BadBuffer, "measure cut short");
+      if (z && r.remaining() > 0 && r.remaining() < 8)
+        throw GeometryError(Errc::BadBuffer, "measure cut short");
       if (info.measure == Measure::M || (z && r.remaining() >= 8)) {
         v.m = r.f64();
         g.setMAware(true);
@@ -157,8 +171,7 @@ Geometry ImportShape(const uint8_t* data, size_t size) {
     }
     case Family::Multipoint:
     case Family::Poly:
-    case Family::MultiPatch:
-      break;
+    case Family::MultiPatch: break;
   }
   r.need(4, 8);  // the box, recomputed from the vertices when written
   for (int i = 0; i < 4; ++i) r.f64();
@@ -170,7 +183,8 @@ Geometry ImportShape(const uint8_t* data, size_t size) {
   if (parted) {
     partCount = r.count(4);
     pointCount = r.count(16);
-    if ((partCount == 0) != (pointCount == 0)) throw GeometryError(Errc::BadBuffer, "parts and points disagree");
+    if ((partCount == 0) != (pointCount == 0))
+      throw GeometryError(Errc::BadBuffer, "parts and points disagree");
     uint64_t perPart = info.family == Family::MultiPatch ? 8 : 4;
     r.need(1, static_cast<uint64_t>(partCount) * perPart + static_cast<uint64_t>(pointCount) * 16);
     starts.resize(static_cast<size_t>(partCount));
@@ -183,7 +197,8 @@ Geometry ImportShape(const uint8_t* data, size_t size) {
     if (info.family == Family::MultiPatch) {
       for (int32_t i = 0; i < partCount; ++i) {
         int32_t k = r.i32();
-        if (k < 0 || k > static_cast<int32_t>(PatchKind::Ring)) throw GeometryError(Errc::BadBuffer, "unknown patch kind");
+        if (k < 0 || k > static_cast<int32_t>(PatchKind::Ring))
+          throw GeometryError(Errc::BadBuffer, "unknown patch kind");
         patches.push_back(static_cast<PatchKind>(k));
       }
     }
@@ -203,7 +218,8 @@ Geometry ImportShape(const uint8_t* data, size_t size) {
     for (Vertex& v : vs) v.z = r.f64();
   }
   // The m section of a z shape is optional, but one that is begun must be whole.
-  if (z && r.remaining() > 0 && r.remaining() < section) throw GeometryError(Errc::BadBuffer, "measures cut short");
+  if (z && r.remaining() > 0 && r.remaining() < section)
+    throw GeometryError(Errc::BadBuffer, "measures cut short");
   bool m = info.measure == Measure::M || (z && r.remaining() >= section);
   if (m) {
     r.need(1, section);

@@ -65,7 +65,8 @@ double SegmentDistance(const Vertex& p, const Vertex& a, const Vertex& b, double
   return std::hypot(p.x - (a.x + u * dx), p.y - (a.y + u * dy));
 }
 
-void DouglasPeucker(const std::vector<Vertex>& pts, size_t first, size_t last, double tol, std::vector<bool>& keep) {
+void DouglasPeucker(const std::vector<Vertex>& pts, size_t first, size_t last, double tol,
+                    std::vector<bool>& keep) {
   if (last <= first + 1) return;
   double worst = -1;
   size_t at = first;
@@ -93,7 +94,10 @@ Geometry PolygonFromEnvelope(const Geometry& env) {
   const Box& b = env.envelopeBox();
   double z = env.envelopeZ().empty() ? kNaN : env.envelopeZ().min;
   double m = env.envelopeM().empty() ? kNaN : env.envelopeM().min;
-  poly.addPart({{b.xmin, b.ymin, z, m}, {b.xmin, b.ymax, z, m}, {b.xmax, b.ymax, z, m}, {b.xmax, b.ymin, z, m},
+  poly.addPart({{b.xmin, b.ymin, z, m},
+                {b.xmin, b.ymax, z, m},
+                {b.xmax, b.ymax, z, m},
+                {b.xmax, b.ymin, z, m},
                 {b.xmin, b.ymin, z, m}});
   return poly;
 }
@@ -111,20 +115,23 @@ Geometry EnvelopeOf(const Geometry& g) {
 
 double SignedArea2(const std::vector<Vertex>& ring) {
   double sum = 0;
-  for (size_t i = 0; i + 1 < ring.size(); ++i) sum += ring[i].x * ring[i + 1].y - ring[i + 1].x * ring[i].y;
+  for (size_t i = 0; i + 1 < ring.size(); ++i)
+    sum += ring[i].x * ring[i + 1].y - ring[i + 1].x * ring[i].y;
   if (!ring.empty()) sum += ring.back().x * ring.front().y - ring.front().x * ring.back().y;
   return sum;
 }
 
 double Length(const Geometry& g) {
-  if (g.kind() == Kind::Envelope) return g.isEmpty() ? 0 : 2 * (g.envelopeBox().width() + g.envelopeBox().height());
+  if (g.kind() == Kind::Envelope)
+    return g.isEmpty() ? 0 : 2 * (g.envelopeBox().width() + g.envelopeBox().height());
   if (g.kind() != Kind::Polyline && g.kind() != Kind::Polygon) return 0;
   double total = 0;
   for (int32_t p = 0; p < g.partCount(); ++p) {
     std::vector<Vertex> part = g.part(p);
     for (size_t i = 1; i < part.size(); ++i) total += Dist(part[i - 1], part[i]);
     // A ring stored without its closing vertex still measures its closing segment.
-    if (g.kind() == Kind::Polygon && part.size() > 2 && (part.front().x != part.back().x || part.front().y != part.back().y))
+    if (g.kind() == Kind::Polygon && part.size() > 2 &&
+        (part.front().x != part.back().x || part.front().y != part.back().y))
       total += Dist(part.back(), part.front());
   }
   return total;
@@ -139,7 +146,8 @@ double Area(const Geometry& g) {
 }
 
 Vertex PointAlong(const Geometry& g, double distance, bool asRatio, bool extend) {
-  if (g.kind() != Kind::Polyline) throw GeometryError(Errc::NotSupported, "points along apply to polylines");
+  if (g.kind() != Kind::Polyline)
+    throw GeometryError(Errc::NotSupported, "points along apply to polylines");
   if (g.isEmpty()) throw GeometryError(Errc::EmptyGeometry, "empty polyline");
   double total = Length(g);
   double d = asRatio ? distance * total : distance;
@@ -149,13 +157,17 @@ Vertex PointAlong(const Geometry& g, double distance, bool asRatio, bool extend)
     pts.insert(pts.end(), part.begin(), part.end());
   }
   if (pts.size() == 1) return pts.front();
-  if (d <= 0) return extend ? Interpolate(pts[0], pts[1], Dist(pts[0], pts[1]) > 0 ? d / Dist(pts[0], pts[1]) : 0) : pts.front();
+  if (d <= 0)
+    return extend ? Interpolate(pts[0], pts[1],
+                                Dist(pts[0], pts[1]) > 0 ? d / Dist(pts[0], pts[1]) : 0)
+                  : pts.front();
   double walked = 0;
   for (int32_t p = 0; p < g.partCount(); ++p) {
     std::vector<Vertex> part = g.part(p);
     for (size_t i = 1; i < part.size(); ++i) {
       double seg = Dist(part[i - 1], part[i]);
-      if (walked + seg >= d && seg > 0) return Interpolate(part[i - 1], part[i], (d - walked) / seg);
+      if (walked + seg >= d && seg > 0)
+        return Interpolate(part[i - 1], part[i], (d - walked) / seg);
       walked += seg;
     }
   }
@@ -192,7 +204,8 @@ void Scale(Geometry& g, double ox, double oy, double sx, double sy) {
 }
 
 void Densify(Geometry& g, double maxSegment) {
-  if (!(maxSegment > 0)) throw GeometryError(Errc::InvalidArgument, "densify needs a positive segment length");
+  if (!(maxSegment > 0))
+    throw GeometryError(Errc::InvalidArgument, "densify needs a positive segment length");
   if (!HasParts(g)) return;
   MapParts(g, [&](const std::vector<Vertex>& part) {
     std::vector<Vertex> out;
@@ -200,8 +213,10 @@ void Densify(Geometry& g, double maxSegment) {
       if (i > 0) {
         double len = Dist(part[i - 1], part[i]);
         double pieces = std::ceil(len / maxSegment);
-        if (pieces > 1e7) throw GeometryError(Errc::InvalidArgument, "densify would make too many vertices");
-        for (int k = 1; k < static_cast<int>(pieces); ++k) out.push_back(Interpolate(part[i - 1], part[i], k / pieces));
+        if (pieces > 1e7)
+          throw GeometryError(Errc::InvalidArgument, "densify would make too many vertices");
+        for (int k = 1; k < static_cast<int>(pieces); ++k)
+          out.push_back(Interpolate(part[i - 1], part[i], k / pieces));
       }
       out.push_back(part[i]);
     }
@@ -237,7 +252,8 @@ void Generalize(Geometry& g, double tolerance) {
 }
 
 SplitResult SplitAtPoint(Geometry& g, double x, double y, double tolerance) {
-  if (g.kind() != Kind::Polyline) throw GeometryError(Errc::NotSupported, "only polylines split at a point");
+  if (g.kind() != Kind::Polyline)
+    throw GeometryError(Errc::NotSupported, "only polylines split at a point");
   SplitResult result;
   Vertex p{x, y};
   double best = std::numeric_limits<double>::infinity();
@@ -277,7 +293,8 @@ SplitResult SplitAtPoint(Geometry& g, double x, double y, double tolerance) {
     for (size_t i = 1; i < v.size(); ++i) s += Dist(v[i - 1], v[i]);
     return s;
   };
-  if (first.size() < 2 || second.size() < 2 || length(first) == 0 || length(second) == 0) return result;
+  if (first.size() < 2 || second.size() < 2 || length(first) == 0 || length(second) == 0)
+    return result;
   std::vector<Vertex> out;
   std::vector<int32_t> starts;
   for (int32_t part = 0; part < g.partCount(); ++part) {

@@ -66,7 +66,8 @@ CoordSysKind KindOf(const PJ* pj) {
 double Span(bool high) { return high ? kHighPrecisionSpan : kLowPrecisionSpan; }
 
 void CheckUnits(double units) {
-  if (!(units > 0) || !std::isfinite(units)) throw GeometryError(Errc::InvalidArgument, "units must be positive");
+  if (!(units > 0) || !std::isfinite(units))
+    throw GeometryError(Errc::InvalidArgument, "units must be positive");
 }
 
 void CheckRange(double min, double max) {
@@ -137,7 +138,9 @@ void SpatialReference::adopt(const std::string& text) {
   text_ = wkt ? wkt : text;
   PjPtr cs(proj_crs_get_coordinate_system(Ctx(), pj.get()));
   double factor = 0;
-  if (cs && proj_cs_get_axis_info(Ctx(), cs.get(), 0, nullptr, nullptr, nullptr, &factor, nullptr, nullptr, nullptr) &&
+  if (cs &&
+      proj_cs_get_axis_info(Ctx(), cs.get(), 0, nullptr, nullptr, nullptr, &factor, nullptr,
+                            nullptr, nullptr) &&
       factor > 0)
     unitFactor_ = factor;
   code_ = 0;
@@ -170,7 +173,8 @@ void SpatialReference::setCoordinateSystem(const std::string& text, int32_t code
 SpatialReference SpatialReference::FromCode(int32_t code, CoordSysKind expected) {
   std::string id = std::to_string(code);
   PjPtr pj(proj_create_from_database(Ctx(), "EPSG", id.c_str(), PJ_CATEGORY_CRS, 0, nullptr));
-  if (!pj || KindOf(pj.get()) != expected) throw GeometryError(Errc::InvalidArgument, "no such coordinate system");
+  if (!pj || KindOf(pj.get()) != expected)
+    throw GeometryError(Errc::InvalidArgument, "no such coordinate system");
   const char* wkt = proj_as_wkt(Ctx(), pj.get(), PJ_WKT2_2019, nullptr);
   if (!wkt) throw GeometryError(Errc::InvalidArgument, "coordinate system without text");
   SpatialReference sr;
@@ -293,31 +297,41 @@ void SpatialReference::setDefaultXYResolution() {
   setXYResolution(resolution);
 }
 
-void SpatialReference::setDefaultZResolution() { setZResolution(std::max(kDefaultTolerance / 10, 200000.0 / span())); }
-void SpatialReference::setDefaultMResolution() { setMResolution(std::max(kDefaultTolerance / 10, 200000.0 / span())); }
+void SpatialReference::setDefaultZResolution() {
+  setZResolution(std::max(kDefaultTolerance / 10, 200000.0 / span()));
+}
+void SpatialReference::setDefaultMResolution() {
+  setMResolution(std::max(kDefaultTolerance / 10, 200000.0 / span()));
+}
 
 double SpatialReference::defaultXYTolerance() const {
-  if (kind_ == CoordSysKind::Geographic) return kDefaultTolerance / kEquatorMetresPerRadian / unitFactor_;
+  if (kind_ == CoordSysKind::Geographic)
+    return kDefaultTolerance / kEquatorMetresPerRadian / unitFactor_;
   return kDefaultTolerance / unitFactor_;
 }
 
 void SpatialReference::setXYTolerance(double t) {
-  if (!(t > 0) || !std::isfinite(t)) throw GeometryError(Errc::InvalidArgument, "tolerance must be positive");
+  if (!(t > 0) || !std::isfinite(t))
+    throw GeometryError(Errc::InvalidArgument, "tolerance must be positive");
   xyTolerance_ = t;
 }
 void SpatialReference::setZTolerance(double t) {
-  if (!(t > 0) || !std::isfinite(t)) throw GeometryError(Errc::InvalidArgument, "tolerance must be positive");
+  if (!(t > 0) || !std::isfinite(t))
+    throw GeometryError(Errc::InvalidArgument, "tolerance must be positive");
   zTolerance_ = t;
 }
 void SpatialReference::setMTolerance(double t) {
-  if (!(t > 0) || !std::isfinite(t)) throw GeometryError(Errc::InvalidArgument, "tolerance must be positive");
+  if (!(t > 0) || !std::isfinite(t))
+    throw GeometryError(Errc::InvalidArgument, "tolerance must be positive");
   mTolerance_ = t;
 }
 void SpatialReference::setDefaultXYTolerance() { xyTolerance_ = defaultXYTolerance(); }
 void SpatialReference::setDefaultZTolerance() { zTolerance_ = kDefaultTolerance; }
 void SpatialReference::setDefaultMTolerance() { mTolerance_ = kDefaultTolerance; }
 
-bool SpatialReference::xyToleranceValid() const { return xyTolerance_ > 0 && xyTolerance_ >= xyResolution(); }
+bool SpatialReference::xyToleranceValid() const {
+  return xyTolerance_ > 0 && xyTolerance_ >= xyResolution();
+}
 
 bool SpatialReference::isEqual(const SpatialReference& other) const {
   if (kind_ != other.kind_) return false;
@@ -326,15 +340,16 @@ bool SpatialReference::isEqual(const SpatialReference& other) const {
   PjPtr a = Create(text_);
   PjPtr b = Create(other.text_);
   if (!a || !b) return false;
-  return proj_is_equivalent_to_with_ctx(Ctx(), a.get(), b.get(), PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS) != 0;
+  return proj_is_equivalent_to_with_ctx(Ctx(), a.get(), b.get(),
+                                        PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS) != 0;
 }
 
 bool SpatialReference::isPrecisionEqual(const SpatialReference& o) const {
   auto same = [](const AxisPrecision& a, const AxisPrecision& b) {
     return a.set == b.set && (!a.set || (a.origin == b.origin && a.units == b.units));
   };
-  return highPrecision_ == o.highPrecision_ && same(xy_, o.xy_) && (!xy_.set || falseY_ == o.falseY_) &&
-         same(z_, o.z_) && same(m_, o.m_);
+  return highPrecision_ == o.highPrecision_ && same(xy_, o.xy_) &&
+         (!xy_.set || falseY_ == o.falseY_) && same(z_, o.z_) && same(m_, o.m_);
 }
 
 void SpatialReference::snap(Geometry& g) const {
@@ -375,7 +390,8 @@ std::vector<uint8_t> SpatialReference::save() const {
 
 SpatialReference SpatialReference::Load(const uint8_t* data, size_t size, size_t* consumed) {
   ByteReader r(data, size);
-  if (r.u32() != kStreamVersion) throw GeometryError(Errc::BadBuffer, "unknown spatial reference version");
+  if (r.u32() != kStreamVersion)
+    throw GeometryError(Errc::BadBuffer, "unknown spatial reference version");
   int32_t kind = r.i32();
   if (kind < 0 || kind > 2) throw GeometryError(Errc::BadBuffer, "unknown coordinate system kind");
   int32_t code = r.i32();
@@ -401,18 +417,20 @@ SpatialReference SpatialReference::Load(const uint8_t* data, size_t size, size_t
 void Project(Geometry& g, const SpatialReference& from, const SpatialReference& to) {
   if (from.isEqual(to)) return;
   if (from.kind() == CoordSysKind::Unknown || to.kind() == CoordSysKind::Unknown)
-    throw GeometryError(Errc::ProjectionFailed, "cannot project to or from an unknown coordinate system");
+    throw GeometryError(Errc::ProjectionFailed,
+                        "cannot project to or from an unknown coordinate system");
   PJ* norm = Operation(from.text(), to.text());
 
   auto transform = [&](std::vector<double>& xs, std::vector<double>& ys) {
     size_t n = xs.size();
     if (n == 0) return;
     proj_errno_reset(norm);
-    proj_trans_generic(norm, PJ_FWD, xs.data(), sizeof(double), n, ys.data(), sizeof(double), n, nullptr, 0, 0,
-                       nullptr, 0, 0);
+    proj_trans_generic(norm, PJ_FWD, xs.data(), sizeof(double), n, ys.data(), sizeof(double), n,
+                       nullptr, 0, 0, nullptr, 0, 0);
     for (size_t i = 0; i < n; ++i)
       if (!std::isfinite(xs[i]) || !std::isfinite(ys[i]))
-        throw GeometryError(Errc::ProjectionFailed, "a coordinate lies outside the operation's reach");
+        throw GeometryError(Errc::ProjectionFailed,
+                            "a coordinate lies outside the operation's reach");
   };
 
   if (g.kind() == Kind::Envelope) {

@@ -10,7 +10,14 @@
 namespace ovix::geometry {
 namespace {
 
-enum WkbType : uint32_t { kPoint = 1, kLine = 2, kPolygon = 3, kMultiPoint = 4, kMultiLine = 5, kMultiPolygon = 6 };
+enum WkbType : uint32_t {
+  kPoint = 1,
+  kLine = 2,
+  kPolygon = 3,
+  kMultiPoint = 4,
+  kMultiLine = 5,
+  kMultiPolygon = 6
+};
 
 struct Writer {
   ByteWriter w;
@@ -83,7 +90,8 @@ struct Reader {
     switch (h.base) {
       case kPoint: {
         Vertex v = vertex(h);
-        if (out.kind() != Kind::Point && out.kind() != Kind::Multipoint) throw GeometryError(Errc::BadBuffer, "mixed types");
+        if (out.kind() != Kind::Point && out.kind() != Kind::Multipoint)
+          throw GeometryError(Errc::BadBuffer, "mixed types");
         if (!std::isnan(v.x) || !std::isnan(v.y)) out.addVertex(v);
         return;
       }
@@ -111,8 +119,7 @@ struct Reader {
         for (int32_t i = 0; i < n; ++i) read(out, true);
         return;
       }
-      default:
-        throw GeometryError(Errc::BadBuffer, "unsupported well-known binary type");
+      default: throw GeometryError(Errc::BadBuffer, "unsupported well-known binary type");
     }
   }
 };
@@ -167,8 +174,7 @@ std::vector<uint8_t> ExportWkb(const Geometry& source) {
       }
       break;
     }
-    default:
-      throw GeometryError(Errc::NotSupported, "this kind has no well-known binary");
+    default: throw GeometryError(Errc::NotSupported, "this kind has no well-known binary");
   }
   return std::move(w.w.bytes());
 }

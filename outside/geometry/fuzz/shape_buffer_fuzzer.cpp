@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the shape-buffer, well-known-binary and persisted-geometry readers. A buffer that reads
-// must write back and read again to an identical geometry; one that does not must fail cleanly.
+// Feeds arbitrary bytes to the shape-buffer, well-known-binary and persisted-geometry readers. A
+// buffer that reads must write back and read again to an identical geometry; one that does not must
+// fail cleanly.
 #include <cstdint>
 #include <cstdlib>
 

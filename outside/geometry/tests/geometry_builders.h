@@ -24,14 +24,17 @@ inline Geometry Parted(Kind kind, std::initializer_list<std::initializer_list<XY
   return g;
 }
 
-inline Geometry Line(std::initializer_list<std::initializer_list<XY>> parts) { return Parted(Kind::Polyline, parts); }
-inline Geometry Poly(std::initializer_list<std::initializer_list<XY>> rings) { return Parted(Kind::Polygon, rings); }
+inline Geometry Line(std::initializer_list<std::initializer_list<XY>> parts) {
+  return Parted(Kind::Polyline, parts);
+}
+inline Geometry Poly(std::initializer_list<std::initializer_list<XY>> rings) {
+  return Parted(Kind::Polygon, rings);
+}
 
 inline Geometry Multi(std::initializer_list<XY> xy) {
   Geometry g(Kind::Multipoint);
   for (const Vertex& v : Pts(xy)) g.addVertex(v);
   return g;
 }
-
 
 }  // namespace ovix::geometry::testing

@@ -59,10 +59,8 @@ struct System {
   CoordSysKind kind;
 };
 const System kSystems[] = {
-    {4326, CoordSysKind::Geographic},
-    {4269, CoordSysKind::Geographic},
-    {32633, CoordSysKind::Projected},
-    {2154, CoordSysKind::Projected},
+    {4326, CoordSysKind::Geographic}, {4269, CoordSysKind::Geographic},
+    {32633, CoordSysKind::Projected}, {2154, CoordSysKind::Projected},
     {27700, CoordSysKind::Projected},
 };
 
@@ -70,7 +68,10 @@ TEST_F(ProjectionFiles, WrittenByTheToolReadBack) {
   for (const System& s : kSystems) {
     SCOPED_TRACE(s.code);
     std::string name = "t" + std::to_string(s.code);
-    ASSERT_EQ(std::system(In("ogr2ogr -a_srs EPSG:" + std::to_string(s.code) + " " + name + ".shp in.geojson").c_str()), 0);
+    ASSERT_EQ(std::system(In("ogr2ogr -a_srs EPSG:" + std::to_string(s.code) + " " + name +
+                             ".shp in.geojson")
+                              .c_str()),
+              0);
     SpatialReference read = SpatialReference::FromText(Slurp(dir_ / (name + ".prj")));
     EXPECT_EQ(read.kind(), s.kind);
     EXPECT_TRUE(read.isEqual(SpatialReference::FromCode(s.code, s.kind)));
@@ -81,7 +82,8 @@ TEST_F(ProjectionFiles, WrittenByUsIdentifiedByTheTool) {
   ASSERT_EQ(std::system(In("shpcreate t point >/dev/null && shpadd t 1 2 >/dev/null").c_str()), 0);
   for (const System& s : kSystems) {
     SCOPED_TRACE(s.code);
-    std::ofstream(dir_ / "t.prj", std::ios::trunc) << SpatialReference::FromCode(s.code, s.kind).text();
+    std::ofstream(dir_ / "t.prj", std::ios::trunc)
+        << SpatialReference::FromCode(s.code, s.kind).text();
     std::string info = Output(In("ogrinfo -so t.shp t 2>&1"));
     // The layer's own identifier closes the tool's description of its reference.
     std::string id = "ID[\"EPSG\"," + std::to_string(s.code) + "]]";

@@ -42,10 +42,14 @@ TEST(Relations, AgreeWithTheLibrary) {
     const char* name;
   };
   const Rel relations[] = {
-      {Relation::Equals, GEOSEquals_r, "equals"},       {Relation::Disjoint, GEOSDisjoint_r, "disjoint"},
-      {Relation::Intersects, GEOSIntersects_r, "intersects"}, {Relation::Touches, GEOSTouches_r, "touches"},
-      {Relation::Crosses, GEOSCrosses_r, "crosses"},    {Relation::Within, GEOSWithin_r, "within"},
-      {Relation::Contains, GEOSContains_r, "contains"}, {Relation::Overlaps, GEOSOverlaps_r, "overlaps"},
+      {Relation::Equals, GEOSEquals_r, "equals"},
+      {Relation::Disjoint, GEOSDisjoint_r, "disjoint"},
+      {Relation::Intersects, GEOSIntersects_r, "intersects"},
+      {Relation::Touches, GEOSTouches_r, "touches"},
+      {Relation::Crosses, GEOSCrosses_r, "crosses"},
+      {Relation::Within, GEOSWithin_r, "within"},
+      {Relation::Contains, GEOSContains_r, "contains"},
+      {Relation::Overlaps, GEOSOverlaps_r, "overlaps"},
   };
   for (const Case& c : cases) {
     Geometry a = EngineFromWkt(c.a);
@@ -105,10 +109,13 @@ TEST(Topology, SimplicityReasons) {
   };
   std::vector<Case> cases = {
       {"simple polygon", Poly({{{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}}), NonSimpleReason::None},
-      {"counter-clockwise outer", Poly({{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}}), NonSimpleReason::RingOrientation},
-      {"bow tie", Poly({{{0, 0}, {1, 1}, {1, 0}, {0, 1}, {0, 0}}}), NonSimpleReason::SelfIntersections},
+      {"counter-clockwise outer", Poly({{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}}),
+       NonSimpleReason::RingOrientation},
+      {"bow tie", Poly({{{0, 0}, {1, 1}, {1, 0}, {0, 1}, {0, 0}}}),
+       NonSimpleReason::SelfIntersections},
       {"unclosed ring", Poly({{{0, 0}, {0, 1}, {1, 1}, {1, 0}}}), NonSimpleReason::UnclosedRing},
-      {"repeated vertex", Poly({{{0, 0}, {0, 1}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}}), NonSimpleReason::ShortSegments},
+      {"repeated vertex", Poly({{{0, 0}, {0, 1}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}}),
+       NonSimpleReason::ShortSegments},
       {"flat ring", Poly({{{0, 0}, {1, 1}, {2, 2}, {0, 0}}}), NonSimpleReason::DegenerateRing},
       {"simple polyline", Line({{{0, 0}, {1, 1}}}), NonSimpleReason::None},
       {"zero-length segment", Line({{{0, 0}, {0, 0}, {1, 1}}}), NonSimpleReason::ShortSegments},
@@ -125,7 +132,8 @@ TEST(Topology, SimplifyRepairs) {
   EXPECT_EQ(CheckSimple(inside_out), NonSimpleReason::None);
   EXPECT_DOUBLE_EQ(Area(inside_out), 4);
 
-  Geometry overlapping = Poly({{{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}}, {{1, 1}, {1, 3}, {3, 3}, {3, 1}, {1, 1}}});
+  Geometry overlapping =
+      Poly({{{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}}, {{1, 1}, {1, 3}, {3, 3}, {3, 1}, {1, 1}}});
   Simplify(overlapping);
   EXPECT_EQ(CheckSimple(overlapping), NonSimpleReason::None);
   EXPECT_DOUBLE_EQ(Area(overlapping), 7);

@@ -35,7 +35,9 @@ Geometry MakeOfKind(Kind kind) {
     case Kind::Point: return Geometry::MakePoint(3.5, -7.25);
     case Kind::Multipoint: return Multi({{1, 2}, {3, 4}, {-5, 6}});
     case Kind::Polyline: return Line({{{0, 0}, {10, 0}, {10, 5}}, {{20, 20}, {30, 25}}});
-    case Kind::Polygon: return Poly({{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, {{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}}});
+    case Kind::Polygon:
+      return Poly(
+          {{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, {{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}}});
     default: {
       Geometry g(Kind::MultiPatch);
       g.addPart(Pts({{0, 0}, {1, 0}, {0, 1}, {1, 1}}), PatchKind::TriangleStrip);
@@ -53,14 +55,22 @@ TEST(ShapeBuffer, EveryTypeRoundTripsByteForByte) {
     ShapeType type;
   };
   const Case cases[] = {
-      {Kind::Point, false, false, ShapeType::Point},        {Kind::Point, true, true, ShapeType::PointZ},
-      {Kind::Point, false, true, ShapeType::PointM},        {Kind::Multipoint, false, false, ShapeType::Multipoint},
-      {Kind::Multipoint, true, false, ShapeType::MultipointZ}, {Kind::Multipoint, true, true, ShapeType::MultipointZ},
-      {Kind::Multipoint, false, true, ShapeType::MultipointM}, {Kind::Polyline, false, false, ShapeType::Polyline},
-      {Kind::Polyline, true, false, ShapeType::PolylineZ},  {Kind::Polyline, true, true, ShapeType::PolylineZ},
-      {Kind::Polyline, false, true, ShapeType::PolylineM},  {Kind::Polygon, false, false, ShapeType::Polygon},
-      {Kind::Polygon, true, false, ShapeType::PolygonZ},    {Kind::Polygon, true, true, ShapeType::PolygonZ},
-      {Kind::Polygon, false, true, ShapeType::PolygonM},    {Kind::MultiPatch, true, false, ShapeType::MultiPatch},
+      {Kind::Point, false, false, ShapeType::Point},
+      {Kind::Point, true, true, ShapeType::PointZ},
+      {Kind::Point, false, true, ShapeType::PointM},
+      {Kind::Multipoint, false, false, ShapeType::Multipoint},
+      {Kind::Multipoint, true, false, ShapeType::MultipointZ},
+      {Kind::Multipoint, true, true, ShapeType::MultipointZ},
+      {Kind::Multipoint, false, true, ShapeType::MultipointM},
+      {Kind::Polyline, false, false, ShapeType::Polyline},
+      {Kind::Polyline, true, false, ShapeType::PolylineZ},
+      {Kind::Polyline, true, true, ShapeType::PolylineZ},
+      {Kind::Polyline, false, true, ShapeType::PolylineM},
+      {Kind::Polygon, false, false, ShapeType::Polygon},
+      {Kind::Polygon, true, false, ShapeType::PolygonZ},
+      {Kind::Polygon, true, true, ShapeType::PolygonZ},
+      {Kind::Polygon, false, true, ShapeType::PolygonM},
+      {Kind::MultiPatch, true, false, ShapeType::MultiPatch},
       {Kind::MultiPatch, true, true, ShapeType::MultiPatch},
   };
   for (const Case& c : cases) {
@@ -123,9 +133,11 @@ TEST(ShapeBuffer, ZOnlyCodesReadAsZShapes) {
     ShapeType zOnly;
     Kind kind;
   };
-  for (Case c : {Case{ShapeType::PointZOnly, Kind::Point}, Case{ShapeType::PolylineZOnly, Kind::Polyline},
-                 Case{ShapeType::PolygonZOnly, Kind::Polygon}, Case{ShapeType::MultipointZOnly, Kind::Multipoint},
-                 Case{ShapeType::MultiPatchZOnly, Kind::MultiPatch}}) {
+  for (Case c :
+       {Case{ShapeType::PointZOnly, Kind::Point}, Case{ShapeType::PolylineZOnly, Kind::Polyline},
+        Case{ShapeType::PolygonZOnly, Kind::Polygon},
+        Case{ShapeType::MultipointZOnly, Kind::Multipoint},
+        Case{ShapeType::MultiPatchZOnly, Kind::MultiPatch}}) {
     Geometry g = WithZM(MakeOfKind(c.kind), true, false);
     std::vector<uint8_t> b = ExportShape(g);
     int32_t code = static_cast<int32_t>(c.zOnly);
@@ -149,11 +161,13 @@ TEST(ShapeBuffer, EnvelopeIsWrittenAsItsPolygon) {
 }
 
 TEST(ShapeBuffer, EveryTruncationFailsCleanly) {
-  for (Kind kind : {Kind::Point, Kind::Multipoint, Kind::Polyline, Kind::Polygon, Kind::MultiPatch}) {
+  for (Kind kind :
+       {Kind::Point, Kind::Multipoint, Kind::Polyline, Kind::Polygon, Kind::MultiPatch}) {
     for (bool z : {false, true}) {
       Geometry g = WithZM(MakeOfKind(kind), z || kind == Kind::MultiPatch, true);
       std::vector<uint8_t> b = ExportShape(g);
-      size_t withoutM = b.size() - (kind == Kind::Point ? 8 : 16 + 8 * static_cast<size_t>(g.pointCount()));
+      size_t withoutM =
+          b.size() - (kind == Kind::Point ? 8 : 16 + 8 * static_cast<size_t>(g.pointCount()));
       for (size_t n = 0; n < b.size(); ++n) {
         // A z shape may stop where its optional m section would begin.
         if (g.zAware() && n == withoutM) {
@@ -170,7 +184,8 @@ TEST(ShapeBuffer, EveryTruncationFailsCleanly) {
 
 // Builds a polyline buffer with the given header values and enough bytes for the points claimed
 // only when fill says so.
-std::vector<uint8_t> PolyBuffer(int32_t type, int32_t parts, int32_t points, std::vector<int32_t> starts, int32_t pointsWritten) {
+std::vector<uint8_t> PolyBuffer(int32_t type, int32_t parts, int32_t points,
+                                std::vector<int32_t> starts, int32_t pointsWritten) {
   ByteWriter w;
   w.i32(type);
   for (int i = 0; i < 4; ++i) w.f64(0);
@@ -201,7 +216,8 @@ TEST(ShapeBuffer, LyingCountsAndOffsetsAreRefused) {
       {"z section missing", PolyBuffer(13, 1, 2, {0}, 2)},
       {"m section missing", PolyBuffer(23, 1, 2, {0}, 2)},
   };
-  for (const Case& c : cases) EXPECT_THROW(ImportShape(c.bytes.data(), c.bytes.size()), GeometryError) << c.name;
+  for (const Case& c : cases)
+    EXPECT_THROW(ImportShape(c.bytes.data(), c.bytes.size()), GeometryError) << c.name;
 
   ByteWriter patch;
   patch.i32(31);
@@ -219,7 +235,8 @@ TEST(ShapeBuffer, LyingCountsAndOffsetsAreRefused) {
 class ShapelibFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v shpcreate >/dev/null 2>&1 && command -v shpadd >/dev/null 2>&1") != 0)
+    if (std::system("command -v shpcreate >/dev/null 2>&1 && command -v shpadd >/dev/null 2>&1") !=
+        0)
       GTEST_SKIP() << "shapelib's tools are not installed";
     dir_ = std::filesystem::temp_directory_path() /
            ("ovix_shp_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
@@ -236,14 +253,17 @@ class ShapelibFiles : public ::testing::Test {
   // The content of each record of t.shp.
   std::vector<std::vector<uint8_t>> Records() {
     std::ifstream in(dir_ / "t.shp", std::ios::binary);
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
     std::vector<std::vector<uint8_t>> out;
     size_t pos = 100;
     while (pos + 8 <= file.size()) {
-      size_t words = (size_t{file[pos + 4]} << 24) | (size_t{file[pos + 5]} << 16) | (size_t{file[pos + 6]} << 8) | file[pos + 7];
+      size_t words = (size_t{file[pos + 4]} << 24) | (size_t{file[pos + 5]} << 16) |
+                     (size_t{file[pos + 6]} << 8) | file[pos + 7];
       pos += 8;
       if (pos + words * 2 > file.size()) break;
-      out.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(pos), file.begin() + static_cast<std::ptrdiff_t>(pos + words * 2));
+      out.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(pos),
+                       file.begin() + static_cast<std::ptrdiff_t>(pos + words * 2));
       pos += words * 2;
     }
     return out;
@@ -265,16 +285,49 @@ TEST_F(ShapelibFiles, ToolWrittenShapesReadBack) {
       {"point", "", "1.5 -2.5", Kind::Point, false, false, {{1.5, -2.5, 0, 0}}},
       {"pointz", "-zm", "1 2 3 4", Kind::Point, true, true, {{1, 2, 3, 4}}},
       {"pointm", "-m", "1 2 7", Kind::Point, false, true, {{1, 2, 0, 7}}},
-      {"multipoint", "", "0 0 5 5 -3 4", Kind::Multipoint, false, false, {{0, 0, 0, 0, 5, 5, 0, 0, -3, 4, 0, 0}}},
-      {"multipointz", "-zm", "0 0 1 2 5 5 3 4", Kind::Multipoint, true, true, {{0, 0, 1, 2, 5, 5, 3, 4}}},
-      {"arc", "", "0 0 10 0 + 20 20 30 30 40 20", Kind::Polyline, false, false,
+      {"multipoint",
+       "",
+       "0 0 5 5 -3 4",
+       Kind::Multipoint,
+       false,
+       false,
+       {{0, 0, 0, 0, 5, 5, 0, 0, -3, 4, 0, 0}}},
+      {"multipointz",
+       "-zm",
+       "0 0 1 2 5 5 3 4",
+       Kind::Multipoint,
+       true,
+       true,
+       {{0, 0, 1, 2, 5, 5, 3, 4}}},
+      {"arc",
+       "",
+       "0 0 10 0 + 20 20 30 30 40 20",
+       Kind::Polyline,
+       false,
+       false,
        {{0, 0, 0, 0, 10, 0, 0, 0}, {20, 20, 0, 0, 30, 30, 0, 0, 40, 20, 0, 0}}},
-      {"arcz", "-zm", "0 0 1 10 10 0 2 20", Kind::Polyline, true, true, {{0, 0, 1, 10, 10, 0, 2, 20}}},
+      {"arcz",
+       "-zm",
+       "0 0 1 10 10 0 2 20",
+       Kind::Polyline,
+       true,
+       true,
+       {{0, 0, 1, 10, 10, 0, 2, 20}}},
       {"arcm", "-m", "0 0 5 10 0 6", Kind::Polyline, false, true, {{0, 0, 0, 5, 10, 0, 0, 6}}},
-      {"polygon", "", "0 0 0 10 10 10 10 0 0 0 + 2 2 4 2 4 4 2 4 2 2", Kind::Polygon, false, false,
+      {"polygon",
+       "",
+       "0 0 0 10 10 10 10 0 0 0 + 2 2 4 2 4 4 2 4 2 2",
+       Kind::Polygon,
+       false,
+       false,
        {{0, 0, 0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0},
         {2, 2, 0, 0, 4, 2, 0, 0, 4, 4, 0, 0, 2, 4, 0, 0, 2, 2, 0, 0}}},
-      {"polygonz", "-z", "0 0 1 0 10 2 10 10 3 0 0 1", Kind::Polygon, true, false,
+      {"polygonz",
+       "-z",
+       "0 0 1 0 10 2 10 10 3 0 0 1",
+       Kind::Polygon,
+       true,
+       false,
        {{0, 0, 1, 0, 0, 10, 2, 0, 10, 10, 3, 0, 0, 0, 1, 0}}},
   };
   for (const Case& c : cases) {
@@ -291,7 +344,8 @@ TEST_F(ShapelibFiles, ToolWrittenShapesReadBack) {
     EXPECT_EQ(g.mAware(), c.m);
     std::vector<Vertex> expected;
     for (const auto& part : c.parts)
-      for (size_t i = 0; i + 3 < part.size(); i += 4) expected.push_back(Vertex{part[i], part[i + 1], part[i + 2], part[i + 3]});
+      for (size_t i = 0; i + 3 < part.size(); i += 4)
+        expected.push_back(Vertex{part[i], part[i + 1], part[i + 2], part[i + 3]});
     ASSERT_EQ(g.vertices().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(g.vertices()[i].x, expected[i].x);

@@ -12,7 +12,8 @@ using namespace ovix::geometry::testing;
 namespace {
 
 TEST(Measures, LengthAreaAndEnvelope) {
-  Geometry square = Poly({{{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}}, {{1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}}});
+  Geometry square =
+      Poly({{{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}}, {{1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}}});
   EXPECT_DOUBLE_EQ(Area(square), 15);
   EXPECT_DOUBLE_EQ(Length(square), 20);
   EXPECT_DOUBLE_EQ(Length(Line({{{0, 0}, {3, 4}}, {{10, 10}, {10, 12}}})), 7);
@@ -46,8 +47,9 @@ TEST(Measures, PointAlongACurve) {
     double x, y;
   };
   const Case cases[] = {
-      {5, false, false, 5, 0},   {15, false, false, 10, 5}, {0.25, true, false, 5, 0}, {0.75, true, false, 10, 5},
-      {-3, false, false, 0, 0},  {25, false, false, 10, 10}, {25, false, true, 10, 15}, {-3, false, true, -3, 0},
+      {5, false, false, 5, 0},    {15, false, false, 10, 5}, {0.25, true, false, 5, 0},
+      {0.75, true, false, 10, 5}, {-3, false, false, 0, 0},  {25, false, false, 10, 10},
+      {25, false, true, 10, 15},  {-3, false, true, -3, 0},
   };
   for (const Case& c : cases) {
     Vertex v = PointAlong(g, c.at, c.ratio, c.extend);
@@ -124,7 +126,8 @@ TEST(Transforms, SplitAtPoint) {
     const char* name;
     double x, y;
   };
-  for (NoSplit c : {NoSplit{"at the start", 0, 0}, NoSplit{"at the end", 5, 5}, NoSplit{"too far", 2, 3}}) {
+  for (NoSplit c :
+       {NoSplit{"at the start", 0, 0}, NoSplit{"at the end", 5, 5}, NoSplit{"too far", 2, 3}}) {
     Geometry h = Line({{{0, 0}, {5, 0}, {5, 5}}});
     EXPECT_FALSE(SplitAtPoint(h, c.x, c.y, 1).split) << c.name;
     EXPECT_EQ(h.partCount(), 1) << c.name;

@@ -41,7 +41,8 @@ TEST(SpatialReference, TextFormsRoundTrip) {
 }
 
 TEST(SpatialReference, UnreadableTextGivesAnUnknownSystem) {
-  for (const char* text : {"", "not a coordinate system", "GEOGCS[\"broken\"", "LOCAL_CS[\"plant\",UNIT[\"Meter\",1]]"}) {
+  for (const char* text : {"", "not a coordinate system", "GEOGCS[\"broken\"",
+                           "LOCAL_CS[\"plant\",UNIT[\"Meter\",1]]"}) {
     SpatialReference sr = SpatialReference::FromText(text);
     EXPECT_EQ(sr.kind(), CoordSysKind::Unknown) << text;
     EXPECT_TRUE(sr.text().empty()) << text;
@@ -152,7 +153,8 @@ TEST(SpatialReference, PersistsAndRefusesDamagedStreams) {
   EXPECT_FALSE(other.isPrecisionEqual(sr));
   EXPECT_TRUE(other.isEqual(sr));
 
-  for (size_t n = 0; n < bytes.size(); n += 7) EXPECT_THROW(SpatialReference::Load(bytes.data(), n), GeometryError) << n;
+  for (size_t n = 0; n < bytes.size(); n += 7)
+    EXPECT_THROW(SpatialReference::Load(bytes.data(), n), GeometryError) << n;
   std::vector<uint8_t> lying = bytes;
   lying[12] = 0xFF;  // a text length far past the end
   lying[13] = 0xFF;

@@ -13,8 +13,10 @@ using namespace ovix::geometry::testing;
 namespace {
 
 TEST(Wkb, RoundTripsWithZAndM) {
-  Geometry shapes[] = {Geometry::MakePoint(1, 2), Multi({{1, 2}, {3, 4}}), Line({{{0, 0}, {1, 1}}, {{5, 5}, {6, 7}, {8, 8}}}),
-                       Poly({{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, {{2, 2}, {4, 2}, {4, 4}, {2, 2}}})};
+  Geometry shapes[] = {
+      Geometry::MakePoint(1, 2), Multi({{1, 2}, {3, 4}}),
+      Line({{{0, 0}, {1, 1}}, {{5, 5}, {6, 7}, {8, 8}}}),
+      Poly({{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, {{2, 2}, {4, 2}, {4, 4}, {2, 2}}})};
   for (const Geometry& base : shapes) {
     for (int zm = 0; zm < 4; ++zm) {
       Geometry g = base;
@@ -53,13 +55,16 @@ TEST(Wkb, ReadsTheLibrarysBigEndianFormsAndOrientsRings) {
 }
 
 TEST(Wkb, OurOutputIsReadByTheLibrary) {
-  Geometry g = Poly({{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, {{2, 2}, {4, 2}, {4, 4}, {2, 2}}, {{20, 20}, {20, 21}, {21, 21}, {20, 20}}});
+  Geometry g = Poly({{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}},
+                     {{2, 2}, {4, 2}, {4, 4}, {2, 2}},
+                     {{20, 20}, {20, 21}, {21, 21}, {20, 20}}});
   std::vector<uint8_t> bytes = ExportWkb(g);
   GEOSWKBReader* reader = GEOSWKBReader_create_r(GeosContext());
   GeosPtr read(GEOSWKBReader_read_r(GeosContext(), reader, bytes.data(), bytes.size()));
   GEOSWKBReader_destroy_r(GeosContext(), reader);
   ASSERT_TRUE(read);
-  EXPECT_EQ(GEOSGetNumGeometries_r(GeosContext(), read.get()), 2);  // the hole went with its outer ring
+  EXPECT_EQ(GEOSGetNumGeometries_r(GeosContext(), read.get()),
+            2);  // the hole went with its outer ring
   double area = 0;
   GEOSArea_r(GeosContext(), read.get(), &area);
   EXPECT_DOUBLE_EQ(area, 100 - 2 + 0.5);
@@ -77,12 +82,15 @@ TEST(Wkb, RingsOutsideEveryOuterRingStandAlone) {
   GEOSWKBReader_destroy_r(GeosContext(), reader);
   ASSERT_TRUE(read);
   ASSERT_EQ(GEOSGetNumGeometries_r(GeosContext(), read.get()), 2);
-  EXPECT_EQ(GEOSGetNumInteriorRings_r(GeosContext(), GEOSGetGeometryN_r(GeosContext(), read.get(), 0)), 1);
+  EXPECT_EQ(
+      GEOSGetNumInteriorRings_r(GeosContext(), GEOSGetGeometryN_r(GeosContext(), read.get(), 0)),
+      1);
 }
 
 TEST(Wkb, BadInputIsRefused) {
   std::vector<uint8_t> good = ExportWkb(Line({{{0, 0}, {1, 1}}, {{2, 2}, {3, 3}}}));
-  for (size_t n = 0; n < good.size(); ++n) EXPECT_THROW(ImportWkb(good.data(), n), GeometryError) << n;
+  for (size_t n = 0; n < good.size(); ++n)
+    EXPECT_THROW(ImportWkb(good.data(), n), GeometryError) << n;
 
   ByteWriter lying;
   lying.u8(1);

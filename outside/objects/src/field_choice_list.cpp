@@ -23,7 +23,8 @@ bool Allowed(IGPCodedValues* codes, BSTR text) {
     VARIANT code;
     VariantInit(&code);
     HRESULT hr = codes->get_Code(i, &code);
-    bool same = SUCCEEDED(hr) && code.vt == VT_BSTR && SysStringLen(code.bstrVal) == SysStringLen(text) &&
+    bool same = SUCCEEDED(hr) && code.vt == VT_BSTR &&
+                SysStringLen(code.bstrVal) == SysStringLen(text) &&
                 std::wmemcmp(code.bstrVal, text, SysStringLen(text)) == 0;
     VariantClear(&code);
     if (same) return true;
@@ -45,7 +46,8 @@ HRESULT FieldChoiceList::GetCLSID(CLSID* clsid) {
   return S_OK;
 }
 
-HRESULT FieldChoiceList::MakeChoiceList(IArray* values, IGPDomain* domain, IGPCodedValueDomain** choices) {
+HRESULT FieldChoiceList::MakeChoiceList(IArray* values, IGPDomain* domain,
+                                        IGPCodedValueDomain** choices) {
   if (!choices) return E_POINTER;
   *choices = nullptr;
   return Guarded([&] {

@@ -11,7 +11,8 @@ HRESULT GPCodedValueDomain::InternalQueryInterface(REFIID riid, void** object) {
   if (riid == IID_IGPDomain || riid == IID_IGPCodedValueDomain) {
     return AnswerInterface(static_cast<IGPCodedValueDomain*>(this), object);
   }
-  if (riid == IID_IGPCodedValues) return AnswerInterface(static_cast<IGPCodedValues*>(this), object);
+  if (riid == IID_IGPCodedValues)
+    return AnswerInterface(static_cast<IGPCodedValues*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 

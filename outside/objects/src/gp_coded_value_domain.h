@@ -10,7 +10,9 @@
 
 namespace objects {
 
-class GPCodedValueDomain : public framework::Unknown, public IGPCodedValueDomain, public IGPCodedValues {
+class GPCodedValueDomain : public framework::Unknown,
+                           public IGPCodedValueDomain,
+                           public IGPCodedValues {
  public:
   explicit GPCodedValueDomain(IUnknown* outer) : framework::Unknown(outer) {}
   OVIX_DELEGATING_UNKNOWN

@@ -4,9 +4,13 @@
 
 namespace objects {
 
-HRESULT LongValues::Write(IStream* stream, const LONG& value) { return ZyqStreamWrite(stream, &value, sizeof(LONG)); }
+HRESULT LongValues::Write(IStream* stream, const LONG& value) {
+  return ZyqStreamWrite(stream, &value, sizeof(LONG));
+}
 
-HRESULT LongValues::Read(IStream* stream, LONG& value) { return ZyqStreamRead(stream, &value, sizeof value); }
+HRESULT LongValues::Read(IStream* stream, LONG& value) {
+  return ZyqStreamRead(stream, &value, sizeof value);
+}
 
 HRESULT LongValues::Serialize(IXMLSerializeData* data, BSTR element, const LONG& value) {
   return data->AddInteger(element, value);

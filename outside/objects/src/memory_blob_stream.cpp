@@ -16,7 +16,8 @@ MemoryBlobStream::~MemoryBlobStream() { Replace(nullptr, 0, false); }
 
 HRESULT MemoryBlobStream::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IMemoryBlobStream) return AnswerInterface(static_cast<IMemoryBlobStream*>(this), object);
+  if (riid == IID_IMemoryBlobStream)
+    return AnswerInterface(static_cast<IMemoryBlobStream*>(this), object);
   if (riid == IID_IMemoryBlobStreamVariant) {
     return AnswerInterface(static_cast<IMemoryBlobStreamVariant*>(this), object);
   }
@@ -79,15 +80,19 @@ HRESULT MemoryBlobStream::ImportFromMemory(const BYTE* data, ULONG size) {
 }
 
 HRESULT MemoryBlobStream::ImportFromVariant(VARIANT bytes) {
-  return Guarded([&] {
-    std::vector<BYTE> read;
-    HRESULT hr = ReadByteArray(bytes, &read);
-    if (FAILED(hr)) return hr;
-    return ImportFromMemory(read.data(), static_cast<ULONG>(read.size()));
-  }, OnException<HRESULT>{E_OUTOFMEMORY});
+  return Guarded(
+      [&] {
+        std::vector<BYTE> read;
+        HRESULT hr = ReadByteArray(bytes, &read);
+        if (FAILED(hr)) return hr;
+        return ImportFromMemory(read.data(), static_cast<ULONG>(read.size()));
+      },
+      OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
-HRESULT MemoryBlobStream::ExportToVariant(VARIANT* bytes) { return MakeByteArray(memory_, size_, bytes); }
+HRESULT MemoryBlobStream::ExportToVariant(VARIANT* bytes) {
+  return MakeByteArray(memory_, size_, bytes);
+}
 
 HRESULT MemoryBlobStream::GetClassID(CLSID* clsid) {
   if (!clsid) return E_POINTER;

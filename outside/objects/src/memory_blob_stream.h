@@ -6,7 +6,9 @@
 
 namespace objects {
 
-class MemoryBlobStream : public framework::ZYQClone, public IMemoryBlobStream, public IMemoryBlobStreamVariant {
+class MemoryBlobStream : public framework::ZYQClone,
+                         public IMemoryBlobStream,
+                         public IMemoryBlobStreamVariant {
  public:
   explicit MemoryBlobStream(IUnknown* outer) : framework::ZYQClone(outer) {}
   ~MemoryBlobStream() override;

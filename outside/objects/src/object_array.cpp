@@ -33,15 +33,19 @@ HRESULT Array::get_Element(LONG index, IUnknown** element) {
   return elements_[static_cast<size_t>(index)].CopyTo(element);
 }
 
-HRESULT Array::Add(IUnknown* element) { return Insert(static_cast<LONG>(elements_.size()), element); }
+HRESULT Array::Add(IUnknown* element) {
+  return Insert(static_cast<LONG>(elements_.size()), element);
+}
 
 HRESULT Array::Insert(LONG index, IUnknown* element) {
   if (!objects::ValidIndex(index, elements_.size(), true)) return E_INVALIDARG;
-  return Guarded([&] {
-    elements_.insert(elements_.begin() + index, ComPtr<IUnknown>(element));
-    SetDirty(true);
-    return S_OK;
-  }, OnException<HRESULT>{E_OUTOFMEMORY});
+  return Guarded(
+      [&] {
+        elements_.insert(elements_.begin() + index, ComPtr<IUnknown>(element));
+        SetDirty(true);
+        return S_OK;
+      },
+      OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT Array::Remove(LONG index) {
@@ -93,31 +97,33 @@ HRESULT Array::GetClassID(CLSID* clsid) {
 
 HRESULT Array::Load(IStream* stream) {
   if (!stream) return E_POINTER;
-  return Guarded([&] {
-    HRESULT hr = objects::ReadFormVersion(stream);
-    if (FAILED(hr)) return hr;
-    // Each entry takes at least a class identifier and a length.
-    LONG count = 0;
-    hr = objects::ReadCount(stream, sizeof(GUID) + sizeof(DWORD), &count);
-    if (FAILED(hr)) return hr;
-    std::vector<ComPtr<IUnknown>> read;
-    read.reserve(static_cast<size_t>(count));
-    for (LONG i = 0; i < count; ++i) {
-      ComPtr<IUnknown> element;
-      hr = LoadObject(element.put(), IID_IUnknown, stream);
-      if (FAILED(hr)) return hr;
-      read.push_back(std::move(element));
-    }
-    BString type, ns;
-    hr = ReadString(stream, &type);
-    if (SUCCEEDED(hr)) hr = ReadString(stream, &ns);
-    if (FAILED(hr)) return hr;
-    elements_ = std::move(read);
-    elementType_ = std::move(type);
-    elementNamespace_ = std::move(ns);
-    SetDirty(false);
-    return S_OK;
-  }, OnException<HRESULT>{E_OUTOFMEMORY});
+  return Guarded(
+      [&] {
+        HRESULT hr = objects::ReadFormVersion(stream);
+        if (FAILED(hr)) return hr;
+        // Each entry takes at least a class identifier and a length.
+        LONG count = 0;
+        hr = objects::ReadCount(stream, sizeof(GUID) + sizeof(DWORD), &count);
+        if (FAILED(hr)) return hr;
+        std::vector<ComPtr<IUnknown>> read;
+        read.reserve(static_cast<size_t>(count));
+        for (LONG i = 0; i < count; ++i) {
+          ComPtr<IUnknown> element;
+          hr = LoadObject(element.put(), IID_IUnknown, stream);
+          if (FAILED(hr)) return hr;
+          read.push_back(std::move(element));
+        }
+        BString type, ns;
+        hr = ReadString(stream, &type);
+        if (SUCCEEDED(hr)) hr = ReadString(stream, &ns);
+        if (FAILED(hr)) return hr;
+        elements_ = std::move(read);
+        elementType_ = std::move(type);
+        elementNamespace_ = std::move(ns);
+        SetDirty(false);
+        return S_OK;
+      },
+      OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT Array::Save(IStream* stream, BOOL clearDirty) {
@@ -146,33 +152,40 @@ BString ElementType(const BString& given) {
 
 HRESULT Array::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  return Guarded([&] {
-    BString element = ElementType(elementType_);
-    HRESULT hr = SetXmlType(data, (std::wstring(L"ArrayOf") + std::wstring(element.get(), element.length())).c_str(),
-                            elementNamespace_.get());
-    for (size_t i = 0; SUCCEEDED(hr) && i < elements_.size(); ++i) hr = data->AddObject(element, elements_[i].get());
-    return hr;
-  }, OnException<HRESULT>{E_OUTOFMEMORY});
+  return Guarded(
+      [&] {
+        BString element = ElementType(elementType_);
+        HRESULT hr = SetXmlType(
+            data,
+            (std::wstring(L"ArrayOf") + std::wstring(element.get(), element.length())).c_str(),
+            elementNamespace_.get());
+        for (size_t i = 0; SUCCEEDED(hr) && i < elements_.size(); ++i)
+          hr = data->AddObject(element, elements_[i].get());
+        return hr;
+      },
+      OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT Array::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  return Guarded([&] {
-    LONG count = 0;
-    HRESULT hr = ReadElementCount(data, &count);
-    if (FAILED(hr)) return hr;
-    BString element = ElementType(elementType_);
-    std::vector<ComPtr<IUnknown>> read;
-    for (LONG i = 0; i < count; ++i) {
-      ComPtr<IUnknown> entry;
-      hr = data->GetObject(i, elementNamespace_.get(), element, entry.put());
-      if (FAILED(hr)) return hr;
-      read.push_back(std::move(entry));
-    }
-    elements_ = std::move(read);
-    SetDirty(true);
-    return S_OK;
-  }, OnException<HRESULT>{E_OUTOFMEMORY});
+  return Guarded(
+      [&] {
+        LONG count = 0;
+        HRESULT hr = ReadElementCount(data, &count);
+        if (FAILED(hr)) return hr;
+        BString element = ElementType(elementType_);
+        std::vector<ComPtr<IUnknown>> read;
+        for (LONG i = 0; i < count; ++i) {
+          ComPtr<IUnknown> entry;
+          hr = data->GetObject(i, elementNamespace_.get(), element, entry.put());
+          if (FAILED(hr)) return hr;
+          read.push_back(std::move(entry));
+        }
+        elements_ = std::move(read);
+        SetDirty(true);
+        return S_OK;
+      },
+      OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 }  // namespace objects

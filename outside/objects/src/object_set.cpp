@@ -24,13 +24,15 @@ size_t Set::Position(IUnknown* identity) const {
 
 HRESULT Set::Add(IUnknown* object) {
   if (!object) return E_POINTER;
-  return Guarded([&] {
-    ComPtr<IUnknown> identity = QueryAs<IUnknown>(object);
-    if (!identity) return E_NOINTERFACE;
-    if (Position(identity.get()) < members_.size()) return S_FALSE;
-    members_.push_back(Member{identity, ComPtr<IUnknown>(object)});
-    return S_OK;
-  }, OnException<HRESULT>{E_OUTOFMEMORY});
+  return Guarded(
+      [&] {
+        ComPtr<IUnknown> identity = QueryAs<IUnknown>(object);
+        if (!identity) return E_NOINTERFACE;
+        if (Position(identity.get()) < members_.size()) return S_FALSE;
+        members_.push_back(Member{identity, ComPtr<IUnknown>(object)});
+        return S_OK;
+      },
+      OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT Set::Remove(IUnknown* object) {

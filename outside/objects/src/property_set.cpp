@@ -17,7 +17,8 @@ bool SameName(BSTR a, BSTR b) {
   UINT length = SysStringLen(a);
   if (length != SysStringLen(b)) return false;
   for (UINT i = 0; i < length; ++i) {
-    if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
+    if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
+      return false;
   }
   return true;
 }
@@ -80,22 +81,24 @@ HRESULT PropertySet::GetProperty(BSTR name, VARIANT* value) {
 
 HRESULT PropertySet::SetProperty(BSTR name, VARIANT value) {
   if (SysStringLen(name) == 0) return E_INVALIDARG;
-  return Guarded([&] {
-    // A value passed by reference is stored as the value itself, never as the caller's pointer.
-    Variant copy;
-    HRESULT hr = VariantCopyInd(&copy, &value);
-    if (FAILED(hr)) return hr;
-    LONG at = Find(name);
-    if (at >= 0) {
-      properties_[static_cast<size_t>(at)].second = std::move(copy);
-    } else {
-      BString ownName = BString::Adopt(BString::Duplicate(name));
-      if (!ownName.get()) return E_OUTOFMEMORY;
-      properties_.emplace_back(std::move(ownName), std::move(copy));
-    }
-    SetDirty(true);
-    return S_OK;
-  }, E_OUTOFMEMORY);
+  return Guarded(
+      [&] {
+        // A value passed by reference is stored as the value itself, never as the caller's pointer.
+        Variant copy;
+        HRESULT hr = VariantCopyInd(&copy, &value);
+        if (FAILED(hr)) return hr;
+        LONG at = Find(name);
+        if (at >= 0) {
+          properties_[static_cast<size_t>(at)].second = std::move(copy);
+        } else {
+          BString ownName = BString::Adopt(BString::Duplicate(name));
+          if (!ownName.get()) return E_OUTOFMEMORY;
+          properties_.emplace_back(std::move(ownName), std::move(copy));
+        }
+        SetDirty(true);
+        return S_OK;
+      },
+      E_OUTOFMEMORY);
 }
 
 HRESULT PropertySet::GetAllProperties(VARIANT* names, VARIANT* values) {
@@ -134,19 +137,21 @@ HRESULT PropertySet::IsEqual(IPropertySet* other, VARIANT_BOOL* equal) {
   if (!equal) return E_POINTER;
   *equal = VARIANT_FALSE;
   if (!other) return S_OK;
-  return Guarded([&] {
-    LONG count = 0;
-    HRESULT hr = other->get_Count(&count);
-    if (FAILED(hr)) return hr;
-    if (static_cast<size_t>(count) != properties_.size()) return S_OK;
-    for (const Property& property : properties_) {
-      Variant theirs;
-      if (FAILED(other->GetProperty(property.first.get(), &theirs))) return S_OK;
-      if (!SameValue(property.second, theirs)) return S_OK;
-    }
-    *equal = VARIANT_TRUE;
-    return S_OK;
-  }, OnException<HRESULT>{E_FAIL});
+  return Guarded(
+      [&] {
+        LONG count = 0;
+        HRESULT hr = other->get_Count(&count);
+        if (FAILED(hr)) return hr;
+        if (static_cast<size_t>(count) != properties_.size()) return S_OK;
+        for (const Property& property : properties_) {
+          Variant theirs;
+          if (FAILED(other->GetProperty(property.first.get(), &theirs))) return S_OK;
+          if (!SameValue(property.second, theirs)) return S_OK;
+        }
+        *equal = VARIANT_TRUE;
+        return S_OK;
+      },
+      OnException<HRESULT>{E_FAIL});
 }
 
 HRESULT PropertySet::IsEqual(IClone* other, VARIANT_BOOL* equal) {
@@ -165,29 +170,31 @@ HRESULT PropertySet::GetClassID(CLSID* clsid) {
 
 HRESULT PropertySet::Load(IStream* stream) {
   if (!stream) return E_POINTER;
-  return Guarded([&] {
-    HRESULT hr = objects::ReadFormVersion(stream);
-    if (FAILED(hr)) return hr;
-    // Each property takes at least a string record's length and a variant's type.
-    LONG count = 0;
-    hr = objects::ReadCount(stream, sizeof(DWORD) + sizeof(VARTYPE), &count);
-    if (FAILED(hr)) return hr;
-    std::vector<Property> read;
-    for (LONG i = 0; i < count; ++i) {
-      BString name;
-      hr = ReadString(stream, &name);
-      if (FAILED(hr)) return hr;
-      Variant value;
-      hr = value.Read(stream, false);
-      if (FAILED(hr)) return hr;
-      hr = CheckReadName(read, name);
-      if (FAILED(hr)) return hr;
-      read.emplace_back(std::move(name), std::move(value));
-    }
-    properties_ = std::move(read);
-    SetDirty(false);
-    return S_OK;
-  }, E_OUTOFMEMORY);
+  return Guarded(
+      [&] {
+        HRESULT hr = objects::ReadFormVersion(stream);
+        if (FAILED(hr)) return hr;
+        // Each property takes at least a string record's length and a variant's type.
+        LONG count = 0;
+        hr = objects::ReadCount(stream, sizeof(DWORD) + sizeof(VARTYPE), &count);
+        if (FAILED(hr)) return hr;
+        std::vector<Property> read;
+        for (LONG i = 0; i < count; ++i) {
+          BString name;
+          hr = ReadString(stream, &name);
+          if (FAILED(hr)) return hr;
+          Variant value;
+          hr = value.Read(stream, false);
+          if (FAILED(hr)) return hr;
+          hr = CheckReadName(read, name);
+          if (FAILED(hr)) return hr;
+          read.emplace_back(std::move(name), std::move(value));
+        }
+        properties_ = std::move(read);
+        SetDirty(false);
+        return S_OK;
+      },
+      E_OUTOFMEMORY);
 }
 
 HRESULT PropertySet::Save(IStream* stream, BOOL clearDirty) {
@@ -202,53 +209,56 @@ HRESULT PropertySet::Save(IStream* stream, BOOL clearDirty) {
   return hr;
 }
 
-HRESULT PropertySet::GetSizeMax(ULARGE_INTEGER* size) {
-  return objects::MeasureSave(this, size);
-}
+HRESULT PropertySet::GetSizeMax(ULARGE_INTEGER* size) { return objects::MeasureSave(this, size); }
 
 HRESULT PropertySet::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  return Guarded([&] {
-    HRESULT hr = SetXmlType(data, L"PropertySet");
-    BString key(L"Key"), value(L"Value");
-    for (size_t i = 0; SUCCEEDED(hr) && i < properties_.size(); ++i) {
-      const Variant& v = properties_[i].second;
-      hr = data->AddString(key, properties_[i].first.get());
-      if (FAILED(hr)) break;
-      hr = v.vt == VT_UNKNOWN || v.vt == VT_DISPATCH ? data->AddObject(value, v.punkVal) : data->AddVariant(value, v);
-    }
-    return hr;
-  }, OnException<HRESULT>{E_OUTOFMEMORY});
+  return Guarded(
+      [&] {
+        HRESULT hr = SetXmlType(data, L"PropertySet");
+        BString key(L"Key"), value(L"Value");
+        for (size_t i = 0; SUCCEEDED(hr) && i < properties_.size(); ++i) {
+          const Variant& v = properties_[i].second;
+          hr = data->AddString(key, properties_[i].first.get());
+          if (FAILED(hr)) break;
+          hr = v.vt == VT_UNKNOWN || v.vt == VT_DISPATCH ? data->AddObject(value, v.punkVal)
+                                                         : data->AddVariant(value, v);
+        }
+        return hr;
+      },
+      OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT PropertySet::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
-  return Guarded([&] {
-    LONG count = 0;
-    HRESULT hr = ReadElementCount(data, &count);
-    if (FAILED(hr)) return hr;
-    // Keys and values come in pairs, the first element a key.
-    if (count % 2 != 0) return E_FAIL;
-    if (count > 0) {
-      LONG firstKey = -1;
-      if (data->Find(BString(L"Key"), &firstKey) != S_OK || firstKey != 0) return E_FAIL;
-    }
-    std::vector<Property> read;
-    for (LONG i = 0; i < count; i += 2) {
-      BString name;
-      hr = data->GetString(i, &name);
-      if (FAILED(hr)) return hr;
-      hr = CheckReadName(read, name);
-      if (FAILED(hr)) return hr;
-      Variant value;
-      hr = data->GetVariant(i + 1, &value);
-      if (FAILED(hr)) return hr;
-      read.emplace_back(std::move(name), std::move(value));
-    }
-    properties_ = std::move(read);
-    SetDirty(true);
-    return S_OK;
-  }, E_OUTOFMEMORY);
+  return Guarded(
+      [&] {
+        LONG count = 0;
+        HRESULT hr = ReadElementCount(data, &count);
+        if (FAILED(hr)) return hr;
+        // Keys and values come in pairs, the first element a key.
+        if (count % 2 != 0) return E_FAIL;
+        if (count > 0) {
+          LONG firstKey = -1;
+          if (data->Find(BString(L"Key"), &firstKey) != S_OK || firstKey != 0) return E_FAIL;
+        }
+        std::vector<Property> read;
+        for (LONG i = 0; i < count; i += 2) {
+          BString name;
+          hr = data->GetString(i, &name);
+          if (FAILED(hr)) return hr;
+          hr = CheckReadName(read, name);
+          if (FAILED(hr)) return hr;
+          Variant value;
+          hr = data->GetVariant(i + 1, &value);
+          if (FAILED(hr)) return hr;
+          read.emplace_back(std::move(name), std::move(value));
+        }
+        properties_ = std::move(read);
+        SetDirty(true);
+        return S_OK;
+      },
+      E_OUTOFMEMORY);
 }
 
 }  // namespace objects

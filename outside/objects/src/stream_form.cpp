@@ -18,7 +18,9 @@ HRESULT ReadFormVersion(IStream* stream) {
   return version == kFormVersion ? S_OK : E_FAIL;
 }
 
-HRESULT WriteCount(IStream* stream, LONG count) { return ZyqStreamWrite(stream, &count, sizeof count); }
+HRESULT WriteCount(IStream* stream, LONG count) {
+  return ZyqStreamWrite(stream, &count, sizeof count);
+}
 
 HRESULT ReadCount(IStream* stream, ULONG minItemBytes, LONG* count) {
   *count = 0;

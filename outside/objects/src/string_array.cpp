@@ -17,7 +17,9 @@ HRESULT StringValues::HandOut(const BString& stored, BSTR* text) {
   return hr;
 }
 
-HRESULT StringValues::Write(IStream* stream, const BString& text) { return WriteString(stream, text.get()); }
+HRESULT StringValues::Write(IStream* stream, const BString& text) {
+  return WriteString(stream, text.get());
+}
 
 HRESULT StringValues::Read(IStream* stream, BString& text) { return ReadString(stream, &text); }
 

@@ -19,25 +19,26 @@ HRESULT UID::InternalQueryInterface(REFIID riid, void** object) {
 
 HRESULT UID::get_Value(VARIANT* value) {
   if (!value) return E_POINTER;
-  return Guarded([&] {
-    return Guid(value_).ToVariant(value);
-  }, OnException<HRESULT>{E_OUTOFMEMORY});
+  return Guarded([&] { return Guid(value_).ToVariant(value); },
+                 OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT UID::put_Value(VARIANT value) {
-  return Guarded([&] {
-    Variant text;
-    HRESULT hr = text.ChangeType(VT_BSTR, &value);
-    if (FAILED(hr)) return hr;
-    if (!text.bstrVal || SysStringLen(text.bstrVal) == 0) return CO_E_CLASSSTRING;
-    // The text is a braced identifier or a registered ProgID; the runtime resolves both.
-    GUID parsed = GUID_NULL;
-    hr = CLSIDFromString(text.bstrVal, &parsed);
-    if (FAILED(hr)) return hr;
-    value_ = parsed;
-    SetDirty(true);
-    return S_OK;
-  }, OnException<HRESULT>{E_OUTOFMEMORY});
+  return Guarded(
+      [&] {
+        Variant text;
+        HRESULT hr = text.ChangeType(VT_BSTR, &value);
+        if (FAILED(hr)) return hr;
+        if (!text.bstrVal || SysStringLen(text.bstrVal) == 0) return CO_E_CLASSSTRING;
+        // The text is a braced identifier or a registered ProgID; the runtime resolves both.
+        GUID parsed = GUID_NULL;
+        hr = CLSIDFromString(text.bstrVal, &parsed);
+        if (FAILED(hr)) return hr;
+        value_ = parsed;
+        SetDirty(true);
+        return S_OK;
+      },
+      OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
 HRESULT UID::get_GUID(GUID* value) {

@@ -1,12 +1,13 @@
-// ValueArray: an ordered list of plain values behind a typed array interface, with its stream and XML
-// forms. The list operations, the stream scaffolding (version, checked count, the values in order)
-// and the XML scaffolding (the array's type, one element per value) are the same for every kind of
-// value; the kind gives what differs as a policy:
+// ValueArray: an ordered list of plain values behind a typed array interface, with its stream and
+// XML forms. The list operations, the stream scaffolding (version, checked count, the values in
+// order) and the XML scaffolding (the array's type, one element per value) are the same for every
+// kind of value; the kind gives what differs as a policy:
 //   Stored, the type a value is kept as; Passed, the type it crosses the interface as;
 //   kClassName, kClassId; kMinStreamBytes, the fewest bytes one value takes in the stream form;
 //   kXmlType, kXmlElement, the XML type of the array and the name of each value's element;
-//   Store(Passed, Stored&) and HandOut(const Stored&, Passed*), the copies in and out (they fail only
-//   when memory runs out); Write/Read, one value on a stream; Serialize/Deserialize, one value in XML.
+//   Store(Passed, Stored&) and HandOut(const Stored&, Passed*), the copies in and out (they fail
+//   only when memory runs out); Write/Read, one value on a stream; Serialize/Deserialize, one value
+//   in XML.
 // The derived class gives GetSizeMax.
 #pragma once
 #include <utility>
@@ -34,7 +35,8 @@ class ValueArray : public framework::ZYQClone, public Interface, public IXMLSeri
   HRESULT InternalQueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     if (riid == IidOf<Interface>()) return AnswerInterface(static_cast<Interface*>(this), object);
-    if (riid == IID_IXMLSerialize) return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
+    if (riid == IID_IXMLSerialize)
+      return AnswerInterface(static_cast<IXMLSerialize*>(this), object);
     return framework::ZYQClone::InternalQueryInterface(riid, object);
   }
   const wchar_t* GetClassNameW() override { return Values::kClassName; }
@@ -67,14 +69,16 @@ class ValueArray : public framework::ZYQClone, public Interface, public IXMLSeri
 
   HRESULT Insert(LONG index, Passed value) override {
     if (!ValidIndex(index, values_.size(), true)) return E_INVALIDARG;
-    return Guarded([&] {
-      Stored copy{};
-      HRESULT hr = Values::Store(value, copy);
-      if (FAILED(hr)) return hr;
-      values_.insert(values_.begin() + index, std::move(copy));
-      SetDirty(true);
-      return S_OK;
-    }, OnException<HRESULT>{E_OUTOFMEMORY});
+    return Guarded(
+        [&] {
+          Stored copy{};
+          HRESULT hr = Values::Store(value, copy);
+          if (FAILED(hr)) return hr;
+          values_.insert(values_.begin() + index, std::move(copy));
+          SetDirty(true);
+          return S_OK;
+        },
+        OnException<HRESULT>{E_OUTOFMEMORY});
   }
 
   HRESULT Remove(LONG index) override {
@@ -99,21 +103,25 @@ class ValueArray : public framework::ZYQClone, public Interface, public IXMLSeri
 
   HRESULT Load(IStream* stream) override {
     if (!stream) return E_POINTER;
-    return Guarded([&] {
-      HRESULT hr = ReadFormVersion(stream);
-      if (FAILED(hr)) return hr;
-      LONG count = 0;
-      hr = ReadCount(stream, Values::kMinStreamBytes, &count);
-      if (FAILED(hr)) return hr;
-      return ReplaceAll(count, false, [stream](LONG, Stored& value) { return Values::Read(stream, value); });
-    }, OnException<HRESULT>{E_OUTOFMEMORY});
+    return Guarded(
+        [&] {
+          HRESULT hr = ReadFormVersion(stream);
+          if (FAILED(hr)) return hr;
+          LONG count = 0;
+          hr = ReadCount(stream, Values::kMinStreamBytes, &count);
+          if (FAILED(hr)) return hr;
+          return ReplaceAll(count, false,
+                            [stream](LONG, Stored& value) { return Values::Read(stream, value); });
+        },
+        OnException<HRESULT>{E_OUTOFMEMORY});
   }
 
   HRESULT Save(IStream* stream, BOOL clearDirty) override {
     if (!stream) return E_POINTER;
     HRESULT hr = WriteFormVersion(stream);
     if (SUCCEEDED(hr)) hr = WriteCount(stream, static_cast<LONG>(values_.size()));
-    for (size_t i = 0; SUCCEEDED(hr) && i < values_.size(); ++i) hr = Values::Write(stream, values_[i]);
+    for (size_t i = 0; SUCCEEDED(hr) && i < values_.size(); ++i)
+      hr = Values::Write(stream, values_[i]);
     if (SUCCEEDED(hr) && clearDirty) SetDirty(false);
     return hr;
   }
@@ -122,22 +130,29 @@ class ValueArray : public framework::ZYQClone, public Interface, public IXMLSeri
   // leaves the list as it was.
   HRESULT Serialize(IXMLSerializeData* data) override {
     if (!data) return E_POINTER;
-    return Guarded([&] {
-      HRESULT hr = SetXmlType(data, Values::kXmlType);
-      BString element(Values::kXmlElement);
-      for (size_t i = 0; SUCCEEDED(hr) && i < values_.size(); ++i) hr = Values::Serialize(data, element, values_[i]);
-      return hr;
-    }, OnException<HRESULT>{E_OUTOFMEMORY});
+    return Guarded(
+        [&] {
+          HRESULT hr = SetXmlType(data, Values::kXmlType);
+          BString element(Values::kXmlElement);
+          for (size_t i = 0; SUCCEEDED(hr) && i < values_.size(); ++i)
+            hr = Values::Serialize(data, element, values_[i]);
+          return hr;
+        },
+        OnException<HRESULT>{E_OUTOFMEMORY});
   }
 
   HRESULT Deserialize(IXMLSerializeData* data) override {
     if (!data) return E_POINTER;
-    return Guarded([&] {
-      LONG count = 0;
-      HRESULT hr = ReadElementCount(data, &count);
-      if (FAILED(hr)) return hr;
-      return ReplaceAll(count, true, [data](LONG i, Stored& value) { return Values::Deserialize(data, i, value); });
-    }, OnException<HRESULT>{E_OUTOFMEMORY});
+    return Guarded(
+        [&] {
+          LONG count = 0;
+          HRESULT hr = ReadElementCount(data, &count);
+          if (FAILED(hr)) return hr;
+          return ReplaceAll(count, true, [data](LONG i, Stored& value) {
+            return Values::Deserialize(data, i, value);
+          });
+        },
+        OnException<HRESULT>{E_OUTOFMEMORY});
   }
 
  protected:

@@ -219,7 +219,8 @@ TEST_F(ArrayTest, ValueListsWriteTheirExactFormAndTrackChanges) {
   EXPECT_EQ(longStream->IsDirty(), S_OK);
   ComPtr<IStream> stream;
   ASSERT_EQ(CreateMemoryStream(stream.put()), S_OK);
-  ASSERT_EQ(ZyqStreamWrite(stream.get(), longForm.data(), static_cast<ULONG>(longForm.size())), S_OK);
+  ASSERT_EQ(ZyqStreamWrite(stream.get(), longForm.data(), static_cast<ULONG>(longForm.size())),
+            S_OK);
   ASSERT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
   ASSERT_EQ(longStream->Load(stream.get()), S_OK);
   EXPECT_EQ(longStream->IsDirty(), S_FALSE);

@@ -51,7 +51,8 @@ class ChoiceListTest : public ObjectsTest {
   ComPtr<IArray> Values(std::initializer_list<const wchar_t*> texts) {
     ComPtr<IArray> array = New<IArray>(CLSID_Array);
     for (const wchar_t* text : texts) {
-      ComPtr<IGPValue> value = text ? ComPtr<IGPValue>::Adopt(new TextValue(text)) : ComPtr<IGPValue>();
+      ComPtr<IGPValue> value =
+          text ? ComPtr<IGPValue>::Adopt(new TextValue(text)) : ComPtr<IGPValue>();
       EXPECT_EQ(array->Add(value.get()), S_OK);
     }
     return array;
@@ -89,7 +90,9 @@ TEST_F(ChoiceListTest, OneCodePerDistinctTextInOrder) {
   ComPtr<IGPChoiceList> list = NewList();
   ASSERT_TRUE(list);
   ComPtr<IGPCodedValueDomain> choices;
-  ASSERT_EQ(list->MakeChoiceList(Values({L"NAME", nullptr, L"AREA", L"NAME"}).get(), nullptr, choices.put()), S_OK);
+  ASSERT_EQ(list->MakeChoiceList(Values({L"NAME", nullptr, L"AREA", L"NAME"}).get(), nullptr,
+                                 choices.put()),
+            S_OK);
   EXPECT_EQ(Codes(choices.get()), (std::vector<std::wstring>{L"NAME", L"AREA"}));
   EXPECT_TRUE(QueryAs<IGPDomain>(choices.get()));
 
@@ -102,7 +105,9 @@ TEST_F(ChoiceListTest, ACodedValueDomainNarrowsTheChoices) {
   ASSERT_TRUE(list);
   ComPtr<IGPCodedValueDomain> allowed, choices;
   ASSERT_EQ(list->MakeChoiceList(Values({L"AREA", L"LENGTH"}).get(), nullptr, allowed.put()), S_OK);
-  ASSERT_EQ(list->MakeChoiceList(Values({L"NAME", L"LENGTH", L"AREA"}).get(), allowed.get(), choices.put()), S_OK);
+  ASSERT_EQ(list->MakeChoiceList(Values({L"NAME", L"LENGTH", L"AREA"}).get(), allowed.get(),
+                                 choices.put()),
+            S_OK);
   EXPECT_EQ(Codes(choices.get()), (std::vector<std::wstring>{L"LENGTH", L"AREA"}));
 }
 

@@ -35,9 +35,12 @@ class DamagedStreamTest : public ObjectsTest {
     ComPtr<IMemoryBlobStream> blob = New<IMemoryBlobStream>(CLSID_MemoryBlobStream);
     const BYTE bytes[] = {1, 2, 3, 4, 5};
     blob->ImportFromMemory(bytes, sizeof bytes);
-    return {{CLSID_UID, QueryAs<IUnknown>(uid.get())},        {CLSID_PropertySet, QueryAs<IUnknown>(set.get())},
-            {CLSID_Array, QueryAs<IUnknown>(array.get())},    {CLSID_LongArray, QueryAs<IUnknown>(longs.get())},
-            {CLSID_StringArray, QueryAs<IUnknown>(texts.get())}, {CLSID_MemoryBlobStream, QueryAs<IUnknown>(blob.get())}};
+    return {{CLSID_UID, QueryAs<IUnknown>(uid.get())},
+            {CLSID_PropertySet, QueryAs<IUnknown>(set.get())},
+            {CLSID_Array, QueryAs<IUnknown>(array.get())},
+            {CLSID_LongArray, QueryAs<IUnknown>(longs.get())},
+            {CLSID_StringArray, QueryAs<IUnknown>(texts.get())},
+            {CLSID_MemoryBlobStream, QueryAs<IUnknown>(blob.get())}};
   }
 };
 
@@ -46,8 +49,10 @@ TEST_F(DamagedStreamTest, EveryCutShortFormFails) {
     const std::vector<BYTE> data = OwnData(object.get());
     ASSERT_EQ(LoadOwn(clsid, data), S_OK);
     for (size_t cut = 0; cut < data.size(); ++cut) {
-      const std::vector<BYTE> shorter(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(cut));
-      EXPECT_TRUE(FAILED(LoadOwn(clsid, shorter))) << Guid(clsid).ToString().c_str() << " cut at " << cut;
+      const std::vector<BYTE> shorter(data.begin(),
+                                      data.begin() + static_cast<std::ptrdiff_t>(cut));
+      EXPECT_TRUE(FAILED(LoadOwn(clsid, shorter)))
+          << Guid(clsid).ToString().c_str() << " cut at " << cut;
     }
   }
 }

@@ -104,7 +104,8 @@ TEST_F(MemoryBlobStreamTest, ByteArrayVariantsInAndOut) {
   Variant longs;
   longs.vt = VT_ARRAY | VT_I4;
   longs.parray = SafeArrayCreateVector(VT_I4, 0, 2);
-  for (const Variant* bad : {&twoDimensions, &longs}) EXPECT_EQ(blob->ImportFromVariant(*bad), E_INVALIDARG);
+  for (const Variant* bad : {&twoDimensions, &longs})
+    EXPECT_EQ(blob->ImportFromVariant(*bad), E_INVALIDARG);
   EXPECT_EQ(blob->ImportFromVariant(Variant(L"bytes")), E_INVALIDARG);
   EXPECT_EQ(Content(QueryAs<IMemoryBlobStream>(blob.get()).get()), (std::vector<BYTE>{10, 12, 14}));
 

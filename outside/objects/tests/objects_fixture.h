@@ -20,7 +20,8 @@ class ObjectsTest : public ::testing::Test {
   template <class I>
   static ComPtr<I> New(REFCLSID clsid) {
     ComPtr<I> object;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IidOf<I>(), object.put_void()), S_OK);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IidOf<I>(), object.put_void()),
+              S_OK);
     return object;
   }
 
@@ -63,7 +64,8 @@ class ObjectsTest : public ::testing::Test {
   // the result of Load.
   static HRESULT LoadOwn(REFCLSID clsid, const std::vector<BYTE>& bytes) {
     ComPtr<IPersistStream> object;
-    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistStream, object.put_void());
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistStream,
+                                  object.put_void());
     if (FAILED(hr)) return hr;
     ComPtr<IStream> stream;
     hr = CreateMemoryStream(stream.put());
@@ -80,7 +82,8 @@ class ObjectsTest : public ::testing::Test {
   static std::vector<BYTE> OwnData(IUnknown* object) {
     std::vector<BYTE> image = Image(object);
     const size_t header = sizeof(GUID) + sizeof(DWORD);
-    return image.size() < header ? std::vector<BYTE>() : std::vector<BYTE>(image.begin() + header, image.end());
+    return image.size() < header ? std::vector<BYTE>()
+                                 : std::vector<BYTE>(image.begin() + header, image.end());
   }
 
   // The image of an object with the 32-bit value at `offset` of its own data (past the class
@@ -96,4 +99,3 @@ class ObjectsTest : public ::testing::Test {
   // Both libraries: the XML forms of the value classes are written through the XML library.
   test_support::RegisteredLibraries libraries_{"ovix_objects", "ovix_xml"};
 };
-

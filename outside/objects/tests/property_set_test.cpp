@@ -136,7 +136,8 @@ TEST_F(PropertySetTest, CloneIsDeepAndRemovingFromItLeavesTheOriginal) {
   ASSERT_TRUE(set && inner);
   ASSERT_EQ(inner->SetProperty(BString(L"x"), Variant(int32_t{1})), S_OK);
   ASSERT_EQ(set->SetProperty(BString(L"PASSWORD"), Variant(L"secret")), S_OK);
-  ASSERT_EQ(set->SetProperty(BString(L"inner"), Variant(static_cast<IUnknown*>(inner.get()))), S_OK);
+  ASSERT_EQ(set->SetProperty(BString(L"inner"), Variant(static_cast<IUnknown*>(inner.get()))),
+            S_OK);
 
   ComPtr<IClone> copy;
   ASSERT_EQ(QueryAs<IClone>(set.get())->Clone(copy.put()), S_OK);

@@ -12,7 +12,9 @@ namespace {
 
 using QueryDefTest = ObjectsTest;
 
-std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : std::wstring(L"<null>"); }
+std::wstring Text(BSTR text) {
+  return text ? std::wstring(text, SysStringLen(text)) : std::wstring(L"<null>");
+}
 
 std::wstring Texts(IQueryDef* definition) {
   BString tables, subFields, where;

@@ -66,7 +66,8 @@ inline void ExpectSameValue(const VARIANT& read, const Variant& written, size_t 
   ASSERT_EQ(read.vt, written.vt) << position;
   if (read.vt == VT_BSTR) {
     ASSERT_EQ(SysStringLen(read.bstrVal), SysStringLen(written.bstrVal)) << position;
-    EXPECT_EQ(std::wmemcmp(read.bstrVal, written.bstrVal, SysStringLen(read.bstrVal)), 0) << position;
+    EXPECT_EQ(std::wmemcmp(read.bstrVal, written.bstrVal, SysStringLen(read.bstrVal)), 0)
+        << position;
   } else {
     EXPECT_TRUE(written == read) << position;
   }

@@ -18,7 +18,8 @@ std::vector<IUnknown*> Walk(ISet* set) {
 
 TEST_F(SetTest, MembersAreHeldOnceByIdentityAndWalkedInOrder) {
   ComPtr<ISet> set = New<ISet>(CLSID_Set);
-  ComPtr<IUnknown> a = New<IUnknown>(CLSID_UID), b = New<IUnknown>(CLSID_UID), c = New<IUnknown>(CLSID_UID);
+  ComPtr<IUnknown> a = New<IUnknown>(CLSID_UID), b = New<IUnknown>(CLSID_UID),
+                   c = New<IUnknown>(CLSID_UID);
   ASSERT_TRUE(set && a && b && c);
   ASSERT_EQ(set->Add(a.get()), S_OK);
   ASSERT_EQ(set->Add(b.get()), S_OK);

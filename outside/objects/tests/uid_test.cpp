@@ -24,7 +24,8 @@ TEST_F(UIDTest, TextProgIDAndGuidSetTheSameValue) {
   ASSERT_TRUE(uid && admin);
   EXPECT_EQ(ValueText(uid.get()), L"{00000000-0000-0000-0000-000000000000}");
 
-  const GUID sample = {0x1234abcdu, 0x5678, 0x9abc, {0xde, 0xf0, 0x01, 0x23, 0x45, 0x67, 0x89, 0xab}};
+  const GUID sample = {
+      0x1234abcdu, 0x5678, 0x9abc, {0xde, 0xf0, 0x01, 0x23, 0x45, 0x67, 0x89, 0xab}};
   ASSERT_EQ(admin->put_GUID(&sample), S_OK);
   EXPECT_EQ(ValueText(uid.get()), L"{1234ABCD-5678-9ABC-DEF0-0123456789AB}");
 
@@ -47,9 +48,10 @@ TEST_F(UIDTest, TextsThatNameNoIdentifierFailAndKeepTheValue) {
   ComPtr<IUIDAdmin> admin = QueryAs<IUIDAdmin>(uid.get());
   ASSERT_TRUE(uid && admin);
   ASSERT_EQ(admin->put_GUID(&CLSID_Set), S_OK);
-  const std::vector<Variant> cases = {Variant(L""), Variant(L"ovixObjects.NoSuchClass"), Variant(L"{1234}"),
-                                      Variant(L"{3e103003-9a7a-4cef-9e86-2f76fc3e58fa"), Variant(),
-                                      Variant(int32_t{42})};
+  const std::vector<Variant> cases = {
+      Variant(L""),       Variant(L"ovixObjects.NoSuchClass"),
+      Variant(L"{1234}"), Variant(L"{3e103003-9a7a-4cef-9e86-2f76fc3e58fa"),
+      Variant(),          Variant(int32_t{42})};
   for (const Variant& value : cases) {
     EXPECT_TRUE(FAILED(uid->put_Value(value))) << value.vt;
     GUID read = GUID_NULL;

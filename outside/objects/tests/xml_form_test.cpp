@@ -24,7 +24,8 @@ class XmlFormTest : public ObjectsTest {
     EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
     if (!writer || !serializer || !stream) return {};
     EXPECT_EQ(writer->WriteTo(stream.get()), S_OK);
-    EXPECT_EQ(serializer->WriteObject(writer.get(), nullptr, nullptr, BString(L"Root"), BString(kNamespace), object),
+    EXPECT_EQ(serializer->WriteObject(writer.get(), nullptr, nullptr, BString(L"Root"),
+                                      BString(kNamespace), object),
               S_OK);
     EXPECT_EQ(writer->Close(), S_OK);
     std::vector<BYTE> bytes = Bytes(stream.get());
@@ -141,7 +142,8 @@ TEST_F(XmlFormTest, IntegerAndTextArrays) {
   ComPtr<IUnknown> object;
   ASSERT_EQ(Read(numbersText, &object), S_OK) << numbersText;
   VARIANT_BOOL equal = VARIANT_FALSE;
-  ASSERT_EQ(QueryAs<IClone>(numbers.get())->IsEqual(QueryAs<IClone>(object.get()).get(), &equal), S_OK);
+  ASSERT_EQ(QueryAs<IClone>(numbers.get())->IsEqual(QueryAs<IClone>(object.get()).get(), &equal),
+            S_OK);
   EXPECT_EQ(equal, VARIANT_TRUE) << numbersText;
 
   const std::string textsText = Write(texts.get());

@@ -19,7 +19,8 @@ std::vector<uint32_t> WordsOf(const BitSet& bits) {
     // An exported set without words has every bit set.
     std::fill(out.begin(), out.end(), 0xFFFFFFFFu);
   } else {
-    std::copy(words, words + std::min<size_t>(out.size(), static_cast<size_t>(wordCount)), out.begin());
+    std::copy(words, words + std::min<size_t>(out.size(), static_cast<size_t>(wordCount)),
+              out.begin());
   }
   if (size % 32 && !out.empty()) out.back() &= (1u << (size % 32)) - 1;
   return out;

@@ -11,18 +11,20 @@ BlockBitset::BlockBitset(int64_t) {}
 bool BlockBitset::Set(int64_t position, bool* wasSet) {
   if (wasSet) *wasSet = false;
   if (position < 0) return false;
-  return Guarded([&] {
-    Block& block = blocks_.try_emplace(position / kBits, Block{}).first->second;
-    int64_t bit = position % kBits;
-    uint64_t mask = uint64_t{1} << (bit % 64);
-    bool was = (block[bit / 64] & mask) != 0;
-    if (wasSet) *wasSet = was;
-    if (!was) {
-      block[bit / 64] |= mask;
-      ++count_;
-    }
-    return true;
-  }, OnException{false});
+  return Guarded(
+      [&] {
+        Block& block = blocks_.try_emplace(position / kBits, Block{}).first->second;
+        int64_t bit = position % kBits;
+        uint64_t mask = uint64_t{1} << (bit % 64);
+        bool was = (block[bit / 64] & mask) != 0;
+        if (wasSet) *wasSet = was;
+        if (!was) {
+          block[bit / 64] |= mask;
+          ++count_;
+        }
+        return true;
+      },
+      OnException{false});
 }
 
 bool BlockBitset::Clear(int64_t position) {

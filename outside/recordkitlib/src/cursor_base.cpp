@@ -8,9 +8,12 @@ namespace {
 
 bool EnvelopesMeet(IGeometry* a, IGeometry* b) {
   ComPtr<IEnvelope> ea, eb;
-  if (FAILED(a->get_Envelope(ea.put())) || !ea || FAILED(b->get_Envelope(eb.put())) || !eb) return false;
+  if (FAILED(a->get_Envelope(ea.put())) || !ea || FAILED(b->get_Envelope(eb.put())) || !eb)
+    return false;
   double ax0, ay0, ax1, ay1, bx0, by0, bx1, by1;
-  if (FAILED(ea->QueryCoords(&ax0, &ay0, &ax1, &ay1)) || FAILED(eb->QueryCoords(&bx0, &by0, &bx1, &by1))) return false;
+  if (FAILED(ea->QueryCoords(&ax0, &ay0, &ax1, &ay1)) ||
+      FAILED(eb->QueryCoords(&bx0, &by0, &bx1, &by1)))
+    return false;
   return ax0 <= bx1 && bx0 <= ax1 && ay0 <= by1 && by0 <= ay1;
 }
 
@@ -29,12 +32,15 @@ HRESULT CursorBase::SetupSpatialFilter(IQueryFilter* filter, bool exactTest) {
   relation_ = ovixSpatialRelUndefined;
   exactTest_ = exactTest;
   ComPtr<ISpatialFilter> spatial;
-  if (!filter || FAILED(filter->QueryInterface(IID_ISpatialFilter, spatial.put_void())) || !spatial) return S_OK;
+  if (!filter || FAILED(filter->QueryInterface(IID_ISpatialFilter, spatial.put_void())) || !spatial)
+    return S_OK;
   HRESULT hr = spatial->get_Geometry(queryShape_.put());
   if (FAILED(hr)) return hr;
   if (!queryShape_) return S_OK;
   if (FAILED(hr = spatial->get_SpatialRel(&relation_))) return hr;
-  if (relation_ == ovixSpatialRelRelation && FAILED(hr = spatial->get_SpatialRelDescription(&relationPattern_))) return hr;
+  if (relation_ == ovixSpatialRelRelation &&
+      FAILED(hr = spatial->get_SpatialRelDescription(&relationPattern_)))
+    return hr;
   hasSpatialFilter_ = true;
   return S_OK;
 }
@@ -49,7 +55,8 @@ bool CursorBase::ShapePassesFilter(IGeometry* shape) const {
     return EnvelopesMeet(queryShape_.get(), shape);
   }
   ComPtr<IRelationalOperator> op;
-  if (FAILED(queryShape_->QueryInterface(IID_IRelationalOperator, op.put_void())) || !op) return false;
+  if (FAILED(queryShape_->QueryInterface(IID_IRelationalOperator, op.put_void())) || !op)
+    return false;
   VARIANT_BOOL answer = VARIANT_FALSE;
   HRESULT hr = S_OK;
   switch (relation_) {

@@ -28,14 +28,16 @@ HRESULT CloneFilter(IQueryFilter* filter, IQueryFilter** copy) {
   return made->QueryInterface(IID_IQueryFilter, reinterpret_cast<void**>(copy));
 }
 
-HRESULT CreateIDWhereClause(const wchar_t* oidFieldName, LONG count, const LONG* ids, BSTR* clause) {
+HRESULT CreateIDWhereClause(const wchar_t* oidFieldName, LONG count, const LONG* ids,
+                            BSTR* clause) {
   if (!oidFieldName || !clause || (count > 0 && !ids)) return E_POINTER;
   *clause = nullptr;
   return Guarded([&] {
     std::vector<LONG> list(ids, ids + (count > 0 ? count : 0));
     // No ID at all is a clause that no row meets.
-    std::wstring text = list.empty() ? std::wstring(L"1 = 0")
-                                     : sql_in_list::IdClauses(oidFieldName, list, list.size()).front();
+    std::wstring text = list.empty()
+                            ? std::wstring(L"1 = 0")
+                            : sql_in_list::IdClauses(oidFieldName, list, list.size()).front();
     *clause = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     return *clause ? S_OK : E_OUTOFMEMORY;
   });
@@ -49,7 +51,8 @@ HRESULT AddIDWhereClause(IQueryFilter* filter, const wchar_t* clause) {
     if (FAILED(hr)) return hr;
     std::wstring text = clause;
     if (former.get() && SysStringLen(former.get()) > 0) {
-      text = L"(" + std::wstring(former.get(), SysStringLen(former.get())) + L") AND (" + text + L")";
+      text =
+          L"(" + std::wstring(former.get(), SysStringLen(former.get())) + L") AND (" + text + L")";
     }
     return filter->put_WhereClause(BString(text.data(), static_cast<UINT>(text.size())));
   });

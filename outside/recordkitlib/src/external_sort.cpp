@@ -267,7 +267,8 @@ int ExternalSort::Init(CompareFunction compare, size_t memoryBudget, int maxMerg
 }
 
 int ExternalSort::Add(size_t length, const void* bytes) {
-  if (!impl_ || impl_->state != Impl::State::Adding || (length && !bytes) || length > UINT32_MAX) return -1;
+  if (!impl_ || impl_->state != Impl::State::Adding || (length && !bytes) || length > UINT32_MAX)
+    return -1;
   Impl& s = *impl_;
   try {
     size_t held = s.arena.size() + s.entries.size() * sizeof(Impl::Entry);

@@ -26,13 +26,15 @@ HRESULT FdbNameAssign(String* field, BSTR text) {
   });
 }
 
-HRESULT FdbNameSaveTexts(IStream* stream, SHORT version, const String* const* texts, int32_t count) {
+HRESULT FdbNameSaveTexts(IStream* stream, SHORT version, const String* const* texts,
+                         int32_t count) {
   HRESULT hr = ZyqStreamWrite(stream, &version, sizeof version);
   for (int32_t i = 0; i < count && SUCCEEDED(hr); ++i) hr = texts[i]->Write(stream);
   return hr;
 }
 
-HRESULT FdbNameLoadTexts(IStream* stream, SHORT newest, SHORT* version, String* const* texts, int32_t count) {
+HRESULT FdbNameLoadTexts(IStream* stream, SHORT newest, SHORT* version, String* const* texts,
+                         int32_t count) {
   *version = 0;
   HRESULT hr = ZyqStreamRead(stream, version, sizeof *version);
   if (FAILED(hr)) return hr;

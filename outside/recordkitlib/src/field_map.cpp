@@ -80,8 +80,10 @@ HRESULT OwnGeometry(VARIANT* value) {
 bool IsNullOrEmpty(const VARIANT& value) { return value.vt == VT_EMPTY || value.vt == VT_NULL; }
 
 // Writes one value into the target's field, by the way that field takes it.
-HRESULT WriteValue(IRowBuffer* target, IRowBufferImpl* impl, LONG index, const TargetField& field, VARIANT* value) {
-  if (!impl || (field.editable && field.type != ovixFieldTypeOID && field.type != ovixFieldTypeGlobalID)) {
+HRESULT WriteValue(IRowBuffer* target, IRowBufferImpl* impl, LONG index, const TargetField& field,
+                   VARIANT* value) {
+  if (!impl ||
+      (field.editable && field.type != ovixFieldTypeOID && field.type != ovixFieldTypeGlobalID)) {
     return target->put_Value(index, *value);
   }
   HRESULT hr = S_OK;
@@ -102,15 +104,16 @@ HRESULT WriteValue(IRowBuffer* target, IRowBufferImpl* impl, LONG index, const T
 
 namespace RecordkitUtil {
 
-HRESULT SetupFieldMap(IFields* source, ISQLSyntax* sourceSyntax, IFields* target, ISQLSyntax* targetSyntax,
-                      std::vector<LONG>* map) {
+HRESULT SetupFieldMap(IFields* source, ISQLSyntax* sourceSyntax, IFields* target,
+                      ISQLSyntax* targetSyntax, std::vector<LONG>* map) {
   if (!map) return E_POINTER;
   map->clear();
   if (!source || !target) return E_INVALIDARG;
   try {
     std::vector<std::wstring> sourceNames, targetNames;
     HRESULT hr = ComparedNames(source, sourceSyntax ? sourceSyntax : targetSyntax, &sourceNames);
-    if (SUCCEEDED(hr)) hr = ComparedNames(target, targetSyntax ? targetSyntax : sourceSyntax, &targetNames);
+    if (SUCCEEDED(hr))
+      hr = ComparedNames(target, targetSyntax ? targetSyntax : sourceSyntax, &targetNames);
     if (FAILED(hr)) return hr;
     std::vector<LONG> built(targetNames.size(), -1);
     for (size_t t = 0; t < targetNames.size(); ++t) {

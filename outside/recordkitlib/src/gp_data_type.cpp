@@ -53,7 +53,8 @@ HRESULT GPDataType::CreateValue(BSTR text, IGPValue** value) {
 
 bool GPDataType::IsOwnKind(IUnknown* object) const {
   ComPtr<IUnknown> answer;
-  return object && SUCCEEDED(object->QueryInterface(identity_.typeInterface, answer.put_void())) && answer;
+  return object && SUCCEEDED(object->QueryInterface(identity_.typeInterface, answer.put_void())) &&
+         answer;
 }
 
 HRESULT GPDataType::ValidateDataType(IGPDataType* type, IGPMessage** message) {
@@ -64,8 +65,10 @@ HRESULT GPDataType::ValidateDataType(IGPDataType* type, IGPMessage** message) {
 HRESULT GPDataType::ValidateValue(IGPValue* value, IGPMessage** message) {
   if (message) *message = nullptr;
   ComPtr<IUnknown> answer;
-  return value && SUCCEEDED(value->QueryInterface(identity_.valueInterface, answer.put_void())) && answer ? S_OK
-                                                                                                       : E_FAIL;
+  return value && SUCCEEDED(value->QueryInterface(identity_.valueInterface, answer.put_void())) &&
+                 answer
+             ? S_OK
+             : E_FAIL;
 }
 
 HRESULT GPDataType::Clone(IClone** clone) {

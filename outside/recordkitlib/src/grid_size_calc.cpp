@@ -11,8 +11,8 @@ namespace recordkitlib {
 LONG GridSizeCalc::CountRows(IFeatureClass* featureClass) {
   ComPtr<ITable> table;
   LONG count = 0;
-  if (!featureClass || FAILED(featureClass->QueryInterface(IID_ITable, table.put_void())) || !table ||
-      FAILED(table->RowCount(nullptr, &count)) || count < 0) {
+  if (!featureClass || FAILED(featureClass->QueryInterface(IID_ITable, table.put_void())) ||
+      !table || FAILED(table->RowCount(nullptr, &count)) || count < 0) {
     return 0;
   }
   return count;
@@ -29,8 +29,8 @@ HRESULT GridSizeCalc::ReadExtent(IFeatureClass* featureClass, WKSEnvelope* exten
   WKSEnvelope read{};
   if (FAILED(hr = envelope->QueryCoords(&read.XMin, &read.YMin, &read.XMax, &read.YMax))) return hr;
   // NaN fails both comparisons, so a NaN corner is refused with an inverted one.
-  if (!(read.XMin <= read.XMax) || !(read.YMin <= read.YMax) || !std::isfinite(read.XMax - read.XMin) ||
-      !std::isfinite(read.YMax - read.YMin)) {
+  if (!(read.XMin <= read.XMax) || !(read.YMin <= read.YMax) ||
+      !std::isfinite(read.XMax - read.XMin) || !std::isfinite(read.YMax - read.YMin)) {
     return E_FAIL;
   }
   *extent = read;
@@ -49,7 +49,8 @@ HRESULT GridSizeCalc::Calculate(IFeatureClass* featureClass, ITrackCancel* cance
   if (FAILED(hr)) return hr;
   const LONG count = CountRows(featureClass);
   const double width = extent.XMax - extent.XMin, height = extent.YMax - extent.YMin;
-  // The side of the square the features spread over; a class along one axis spreads over its length.
+  // The side of the square the features spread over; a class along one axis spreads over its
+  // length.
   const double side = width > 0 && height > 0 ? std::sqrt(width * height) : std::max(width, height);
   if (count == 0 || side <= 0) return S_FALSE;
   sizes_[0] = kSpacingsPerCell * side / std::sqrt(static_cast<double>(count));

@@ -11,8 +11,8 @@ namespace RecordkitUtil {
 
 HRESULT ChainError(HRESULT code, const IID& iid, const wchar_t* detail) {
   ComPtr<IFDOErrorManager> manager;
-  if (FAILED(CoCreateInstance(CLSID_FdoErrorManager, nullptr, CLSCTX_INPROC_SERVER, IID_IFDOErrorManager,
-                              manager.put_void())) ||
+  if (FAILED(CoCreateInstance(CLSID_FdoErrorManager, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IFDOErrorManager, manager.put_void())) ||
       !manager) {
     return code;
   }

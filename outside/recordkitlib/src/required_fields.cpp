@@ -53,7 +53,8 @@ HRESULT GetRequiredFields(ovixGeometryType geometryType, IFields** fields) {
   shape->put_Type(ovixFieldTypeGeometry);
   shape->put_Required(VARIANT_TRUE);
   if (FAILED(hr = shape->putref_GeometryDef(definition.get()))) return hr;
-  if (FAILED(hr = set->AddField(objectId.get())) || FAILED(hr = set->AddField(shape.get()))) return hr;
+  if (FAILED(hr = set->AddField(objectId.get())) || FAILED(hr = set->AddField(shape.get())))
+    return hr;
   return set->QueryInterface(IID_IFields, reinterpret_cast<void**>(fields));
 }
 

@@ -19,8 +19,8 @@ bool RowOwns(IRowSetup* row, const tagFieldValue* block) {
   ComPtr<IMemoryBlobStream> lent;
   BYTE* memory = nullptr;
   ULONG size = 0;
-  if (FAILED(ZyqCreateInstance(CLSID_MemoryBlobStream, nullptr, CLSCTX_INPROC_SERVER, IID_IMemoryBlobStream,
-                               lent.put_void())) ||
+  if (FAILED(ZyqCreateInstance(CLSID_MemoryBlobStream, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IMemoryBlobStream, lent.put_void())) ||
       FAILED(row->QueryValueBuffer(lent.get())) || FAILED(lent->get_Memory(&memory, &size))) {
     // Unknown: leaking the block is safer than freeing memory the row may still free.
     return true;
@@ -47,7 +47,8 @@ HRESULT NewValueBuffer(IFields* fields, tagFieldValue** buffer, ULONG* bytes) {
   if (count > 0 && (!map || !types)) return E_UNEXPECTED;
   int64_t slots = 0;
   for (LONG i = 0; i < count; ++i) slots = std::max<int64_t>(slots, int64_t{map[i]} + 1);
-  if (static_cast<uint64_t>(slots) > std::numeric_limits<ULONG>::max() / sizeof(tagFieldValue)) return E_OUTOFMEMORY;
+  if (static_cast<uint64_t>(slots) > std::numeric_limits<ULONG>::max() / sizeof(tagFieldValue))
+    return E_OUTOFMEMORY;
   if (slots == 0) return S_OK;
   const size_t size = static_cast<size_t>(slots) * sizeof(tagFieldValue);
   auto* values = static_cast<tagFieldValue*>(CoTaskMemAlloc(size));
@@ -62,19 +63,20 @@ HRESULT NewValueBuffer(IFields* fields, tagFieldValue** buffer, ULONG* bytes) {
 }
 
 HRESULT CreateRowBuffer(ITable* table, IFields* fields, REFCLSID rowClass, VARIANT_BOOL hasShape,
-                        LONG oidFieldIndex, LONG shapeFieldIndex, LONG reservedIndex1, LONG reservedIndex2,
-                        IRowBuffer** row) {
+                        LONG oidFieldIndex, LONG shapeFieldIndex, LONG reservedIndex1,
+                        LONG reservedIndex2, IRowBuffer** row) {
   if (!row) return E_POINTER;
   *row = nullptr;
   if (!table || !fields || reservedIndex1 != -1 || reservedIndex2 != -1) return E_INVALIDARG;
 
   ComPtr<IRowSetup> setup;
-  HRESULT hr = ZyqCreateInstance(rowClass, nullptr, CLSCTX_INPROC_SERVER, IID_IRowSetup, setup.put_void());
+  HRESULT hr =
+      ZyqCreateInstance(rowClass, nullptr, CLSCTX_INPROC_SERVER, IID_IRowSetup, setup.put_void());
   if (FAILED(hr)) return hr;
   if (!setup) return E_UNEXPECTED;
   ComPtr<IMemoryBlobStream> stream;
-  if (FAILED(hr = ZyqCreateInstance(CLSID_MemoryBlobStream, nullptr, CLSCTX_INPROC_SERVER, IID_IMemoryBlobStream,
-                                    stream.put_void()))) {
+  if (FAILED(hr = ZyqCreateInstance(CLSID_MemoryBlobStream, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IMemoryBlobStream, stream.put_void()))) {
     return hr;
   }
   tagFieldValue* values = nullptr;
@@ -82,7 +84,8 @@ HRESULT CreateRowBuffer(ITable* table, IFields* fields, REFCLSID rowClass, VARIA
   if (FAILED(hr = NewValueBuffer(fields, &values, &bytes))) return hr;
   // Lent to the stream; SetupRow hands the block to the row, which frees it from then on. Without
   // slots the stream stays empty and the row holds no buffer.
-  if (values && FAILED(hr = stream->AttachToMemory(reinterpret_cast<BYTE*>(values), bytes, FALSE))) {
+  if (values &&
+      FAILED(hr = stream->AttachToMemory(reinterpret_cast<BYTE*>(values), bytes, FALSE))) {
     CoTaskMemFree(values);
     return hr;
   }

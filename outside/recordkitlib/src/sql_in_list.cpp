@@ -40,7 +40,9 @@ bool IsQuotedText(const std::wstring& text) {
   return true;
 }
 
-bool IsNameStart(wchar_t ch) { return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z') || ch == L'_'; }
+bool IsNameStart(wchar_t ch) {
+  return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z') || ch == L'_';
+}
 
 bool IsNamePart(const std::wstring& name, size_t begin, size_t end) {
   if (begin == end || !IsNameStart(name[begin])) return false;
@@ -65,7 +67,8 @@ bool IsPlainName(const std::wstring& name, bool qualified) {
 
 bool IsLiteral(const std::wstring& text) { return IsNumber(text) || IsQuotedText(text); }
 
-std::wstring ValueClause(const std::wstring& key, const std::vector<std::wstring>& values, size_t first, size_t count) {
+std::wstring ValueClause(const std::wstring& key, const std::vector<std::wstring>& values,
+                         size_t first, size_t count) {
   std::wstring clause = key + L" IN ( ";
   for (size_t i = first; i < first + count && i < values.size(); ++i) {
     if (i > first) clause += L", ";
@@ -74,8 +77,8 @@ std::wstring ValueClause(const std::wstring& key, const std::vector<std::wstring
   return clause + L" )";
 }
 
-std::vector<std::wstring> IdClauses(const std::wstring& field, const std::vector<LONG>& ids, size_t perClause,
-                                    size_t maxChars) {
+std::vector<std::wstring> IdClauses(const std::wstring& field, const std::vector<LONG>& ids,
+                                    size_t perClause, size_t maxChars) {
   std::vector<std::wstring> clauses;
   if (perClause == 0) return clauses;
   const std::wstring head = field + L" IN ( ";

@@ -10,7 +10,8 @@ namespace SqlParse {
 namespace {
 bool SameChar(wchar_t a, wchar_t b, bool caseSensitive) {
   if (a == b) return true;
-  return !caseSensitive && std::towlower(static_cast<wint_t>(a)) == std::towlower(static_cast<wint_t>(b));
+  return !caseSensitive &&
+         std::towlower(static_cast<wint_t>(a)) == std::towlower(static_cast<wint_t>(b));
 }
 }  // namespace
 

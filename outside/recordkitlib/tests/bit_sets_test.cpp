@@ -14,7 +14,10 @@ TEST(BitSetTest, CountsRanksAndWalksBitsAcrossWordBoundaries) {
   BitSet set(100);
   for (int32_t b : {0, 31, 32, 63, 64, 99}) set.Set(b);
   EXPECT_EQ(6, set.Count());
-  struct { int32_t position; int32_t rank; } ranks[] = {{0, 1}, {30, 1}, {31, 2}, {32, 3}, {62, 3}, {64, 5}, {99, 6}, {500, 6}};
+  struct {
+    int32_t position;
+    int32_t rank;
+  } ranks[] = {{0, 1}, {30, 1}, {31, 2}, {32, 3}, {62, 3}, {64, 5}, {99, 6}, {500, 6}};
   for (auto r : ranks) EXPECT_EQ(r.rank, set.Count(r.position)) << r.position;
   std::vector<int32_t> forward;
   for (int32_t b = set.GetNextSet(-1); b != -1; b = set.GetNextSet(b)) forward.push_back(b);

@@ -101,7 +101,7 @@ TEST(ExternalSortTest, RefusesMisuse) {
   ASSERT_EQ(0, sort.Init(CompareKeys, 100, 10));
   EXPECT_NE(0, sort.Next(length, data));  // not sorted yet
   ASSERT_EQ(0, sort.Sort());
-  EXPECT_LT(sort.Add(4, &v), 0);  // input has ended
+  EXPECT_LT(sort.Add(4, &v), 0);          // input has ended
   EXPECT_NE(0, sort.Next(length, data));  // empty input: ends at once
 }
 

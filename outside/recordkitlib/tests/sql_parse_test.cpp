@@ -33,8 +33,9 @@ TEST(SqlParseTest, PatternMatchFollowsLikeRules) {
       {L"500", L"50!%", true, L'!', 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.expected, SqlParse::PatternMatch(c.text, static_cast<int32_t>(wcslen(c.text)), c.pattern,
-                                                 static_cast<int32_t>(wcslen(c.pattern)), c.caseSensitive, c.escape))
+    EXPECT_EQ(c.expected, SqlParse::PatternMatch(c.text, static_cast<int32_t>(wcslen(c.text)),
+                                                 c.pattern, static_cast<int32_t>(wcslen(c.pattern)),
+                                                 c.caseSensitive, c.escape))
         << static_cast<int>(&c - cases);
   }
 }

@@ -15,7 +15,8 @@ BSTR NewBstr(const std::wstring& text) {
 
 HRESULT XMLAttributes::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IXMLAttributes) return AnswerInterface(static_cast<IXMLAttributes*>(this), object);
+  if (riid == IID_IXMLAttributes)
+    return AnswerInterface(static_cast<IXMLAttributes*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -26,11 +27,13 @@ HRESULT XMLAttributes::GetCLSID(CLSID* clsid) {
 }
 
 HRESULT XMLAttributes::AddAttribute(BSTR localName, BSTR ns, BSTR value) {
-  return Guarded([&] {
-    if (SysStringLen(localName) == 0) return E_INVALIDARG;
-    items_.push_back({Text(localName), Text(ns), Text(value)});
-    return S_OK;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (SysStringLen(localName) == 0) return E_INVALIDARG;
+        items_.push_back({Text(localName), Text(ns), Text(value)});
+        return S_OK;
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLAttributes::get_Count(LONG* count) {
@@ -40,18 +43,20 @@ HRESULT XMLAttributes::get_Count(LONG* count) {
 }
 
 HRESULT XMLAttributes::GetAttribute(LONG index, BSTR* localName, BSTR* ns, BSTR* value) {
-  return Guarded([&] {
-    if (!localName || !ns || !value) return E_POINTER;
-    *localName = *ns = *value = nullptr;
-    if (index < 0 || static_cast<size_t>(index) >= items_.size()) return E_INVALIDARG;
-    const XmlAttribute& a = items_[static_cast<size_t>(index)];
-    BString name = BString::Adopt(NewBstr(a.localName));
-    BString space = BString::Adopt(NewBstr(a.ns));
-    *value = NewBstr(a.value);
-    *localName = name.detach();
-    *ns = space.detach();
-    return S_OK;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!localName || !ns || !value) return E_POINTER;
+        *localName = *ns = *value = nullptr;
+        if (index < 0 || static_cast<size_t>(index) >= items_.size()) return E_INVALIDARG;
+        const XmlAttribute& a = items_[static_cast<size_t>(index)];
+        BString name = BString::Adopt(NewBstr(a.localName));
+        BString space = BString::Adopt(NewBstr(a.ns));
+        *value = NewBstr(a.value);
+        *localName = name.detach();
+        *ns = space.detach();
+        return S_OK;
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT ReadAttributes(IXMLAttributes* attributes, std::vector<XmlAttribute>* out) {

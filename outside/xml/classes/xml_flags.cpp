@@ -19,22 +19,26 @@ HRESULT XMLFlags::GetCLSID(CLSID* clsid) {
 }
 
 HRESULT XMLFlags::SetFlag(BSTR name, VARIANT_BOOL value) {
-  return Guarded([&] {
-    if (SysStringLen(name) == 0) return E_INVALIDARG;
-    flags_[Text(name)] = value != VARIANT_FALSE;
-    return S_OK;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (SysStringLen(name) == 0) return E_INVALIDARG;
+        flags_[Text(name)] = value != VARIANT_FALSE;
+        return S_OK;
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLFlags::GetFlag(BSTR name, VARIANT_BOOL* value) {
-  return Guarded([&] {
-    if (!value) return E_POINTER;
-    *value = VARIANT_FALSE;
-    auto it = flags_.find(Text(name));
-    if (it == flags_.end()) return S_FALSE;
-    *value = it->second ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!value) return E_POINTER;
+        *value = VARIANT_FALSE;
+        auto it = flags_.find(Text(name));
+        if (it == flags_.end()) return S_FALSE;
+        *value = it->second ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+      },
+      E_UNEXPECTED);
 }
 
 }  // namespace xml

@@ -9,7 +9,8 @@ namespace xml {
 
 HRESULT XMLNamespaces::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IXMLNamespaces) return AnswerInterface(static_cast<IXMLNamespaces*>(this), object);
+  if (riid == IID_IXMLNamespaces)
+    return AnswerInterface(static_cast<IXMLNamespaces*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -20,10 +21,12 @@ HRESULT XMLNamespaces::GetCLSID(CLSID* clsid) {
 }
 
 HRESULT XMLNamespaces::AddNamespace(BSTR prefix, BSTR ns) {
-  return Guarded([&] {
-    items_.push_back({Text(prefix), Text(ns)});
-    return S_OK;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        items_.push_back({Text(prefix), Text(ns)});
+        return S_OK;
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLNamespaces::get_Count(LONG* count) {
@@ -33,19 +36,22 @@ HRESULT XMLNamespaces::get_Count(LONG* count) {
 }
 
 HRESULT XMLNamespaces::GetNamespace(LONG index, BSTR* prefix, BSTR* ns) {
-  return Guarded([&] {
-    if (!prefix || !ns) return E_POINTER;
-    *prefix = *ns = nullptr;
-    if (index < 0 || static_cast<size_t>(index) >= items_.size()) return E_INVALIDARG;
-    const XmlDocumentWriter::Declaration& d = items_[static_cast<size_t>(index)];
-    BString p = BString::Adopt(NewBstr(d.prefix));
-    *ns = NewBstr(d.ns);
-    *prefix = p.detach();
-    return S_OK;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!prefix || !ns) return E_POINTER;
+        *prefix = *ns = nullptr;
+        if (index < 0 || static_cast<size_t>(index) >= items_.size()) return E_INVALIDARG;
+        const XmlDocumentWriter::Declaration& d = items_[static_cast<size_t>(index)];
+        BString p = BString::Adopt(NewBstr(d.prefix));
+        *ns = NewBstr(d.ns);
+        *prefix = p.detach();
+        return S_OK;
+      },
+      E_UNEXPECTED);
 }
 
-HRESULT ReadNamespaces(IXMLNamespaces* namespaces, std::vector<XmlDocumentWriter::Declaration>* out) {
+HRESULT ReadNamespaces(IXMLNamespaces* namespaces,
+                       std::vector<XmlDocumentWriter::Declaration>* out) {
   out->clear();
   if (!namespaces) return S_OK;
   LONG count = 0;

@@ -28,6 +28,7 @@ class XMLNamespaces : public framework::Unknown, public IXMLNamespaces {
 };
 
 // The declarations of any IXMLNamespaces, read through the interface.
-HRESULT ReadNamespaces(IXMLNamespaces* namespaces, std::vector<XmlDocumentWriter::Declaration>* out);
+HRESULT ReadNamespaces(IXMLNamespaces* namespaces,
+                       std::vector<XmlDocumentWriter::Declaration>* out);
 
 }  // namespace xml

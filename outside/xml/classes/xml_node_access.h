@@ -13,7 +13,8 @@ namespace xml {
 struct IXMLNodeAccess : IUnknown {
   OVIX_IID(IID_IXMLNodeAccess);
   // E_UNEXPECTED before a document was read.
-  virtual HRESULT GetCurrentNode(std::shared_ptr<const XmlNode>* document, const XmlNode** current) = 0;
+  virtual HRESULT GetCurrentNode(std::shared_ptr<const XmlNode>* document,
+                                 const XmlNode** current) = 0;
 };
 
 }  // namespace xml

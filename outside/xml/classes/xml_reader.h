@@ -28,7 +28,8 @@ class XMLReader : public framework::Unknown, public IXMLReader, public IXMLNodeA
   HRESULT Ascend() override;
   HRESULT NextSibling() override;
 
-  HRESULT GetCurrentNode(std::shared_ptr<const XmlNode>* document, const XmlNode** current) override;
+  HRESULT GetCurrentNode(std::shared_ptr<const XmlNode>* document,
+                         const XmlNode** current) override;
 
  private:
   // The element the reader stands on, or null before a document was read.

@@ -61,7 +61,8 @@ XMLSerializeData::XMLSerializeData(std::shared_ptr<SerializationContext> context
 
 HRESULT XMLSerializeData::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IXMLSerializeData) return AnswerInterface(static_cast<IXMLSerializeData*>(this), object);
+  if (riid == IID_IXMLSerializeData)
+    return AnswerInterface(static_cast<IXMLSerializeData*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -71,23 +72,27 @@ XmlNode XMLSerializeData::TakeNode() {
 }
 
 HRESULT XMLSerializeData::put_TypeName(BSTR name) {
-  return Guarded([&] {
-    if (!writing_ || finished_) return E_UNEXPECTED;
-    std::wstring text = Text(name);
-    if (!text.empty() && !text::IsNCName(text)) return E_INVALIDARG;
-    node_.typeName = std::move(text);
-    return S_OK;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!writing_ || finished_) return E_UNEXPECTED;
+        std::wstring text = Text(name);
+        if (!text.empty() && !text::IsNCName(text)) return E_INVALIDARG;
+        node_.typeName = std::move(text);
+        return S_OK;
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::put_TypeNamespace(BSTR ns) {
-  return Guarded([&] {
-    if (!writing_ || finished_) return E_UNEXPECTED;
-    std::wstring text = Text(ns);
-    if (text::NeedsEscape(text)) return E_INVALIDARG;
-    node_.typeNs = std::move(text);
-    return S_OK;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!writing_ || finished_) return E_UNEXPECTED;
+        std::wstring text = Text(ns);
+        if (text::NeedsEscape(text)) return E_INVALIDARG;
+        node_.typeNs = std::move(text);
+        return S_OK;
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::NewChild(BSTR name, XmlNode** child) {
@@ -134,52 +139,63 @@ HRESULT XMLSerializeData::AddValue(BSTR name, const VARIANT& value) {
 }
 
 HRESULT XMLSerializeData::AddString(BSTR name, BSTR text) {
-  return Guarded([&] {
-    XmlNode* child = nullptr;
-    HRESULT hr = NewChild(name, &child);
-    if (FAILED(hr)) return hr;
-    child->nil = text == nullptr;
-    child->text = Text(text);
-    return S_OK;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        XmlNode* child = nullptr;
+        HRESULT hr = NewChild(name, &child);
+        if (FAILED(hr)) return hr;
+        child->nil = text == nullptr;
+        child->text = Text(text);
+        return S_OK;
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::AddBoolean(BSTR name, VARIANT_BOOL value) {
-  return Guarded([&] {
-    VARIANT v;
-    v.vt = VT_BOOL;
-    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return AddValue(name, v);
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        VARIANT v;
+        v.vt = VT_BOOL;
+        v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+        return AddValue(name, v);
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::AddInteger(BSTR name, LONG value) {
-  return Guarded([&] {
-    VARIANT v;
-    v.vt = VT_I4;
-    v.lVal = value;
-    return AddValue(name, v);
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        VARIANT v;
+        v.vt = VT_I4;
+        v.lVal = value;
+        return AddValue(name, v);
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::AddDouble(BSTR name, DOUBLE value) {
-  return Guarded([&] {
-    VARIANT v;
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return AddValue(name, v);
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        VARIANT v;
+        v.vt = VT_R8;
+        v.dblVal = value;
+        return AddValue(name, v);
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::AddBinary(BSTR name, SAFEARRAY* bytes) {
-  return Guarded([&] {
-    VARTYPE type = VT_UI1;
-    if (bytes && (FAILED(SafeArrayGetVartype(bytes, &type)) || type != VT_UI1)) return DISP_E_BADVARTYPE;
-    VARIANT v;
-    v.vt = VT_ARRAY | VT_UI1;
-    v.parray = bytes;
-    return AddValue(name, v);
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        VARTYPE type = VT_UI1;
+        if (bytes && (FAILED(SafeArrayGetVartype(bytes, &type)) || type != VT_UI1))
+          return DISP_E_BADVARTYPE;
+        VARIANT v;
+        v.vt = VT_ARRAY | VT_UI1;
+        v.parray = bytes;
+        return AddValue(name, v);
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::AddVariant(BSTR name, VARIANT value) {
@@ -187,12 +203,14 @@ HRESULT XMLSerializeData::AddVariant(BSTR name, VARIANT value) {
 }
 
 HRESULT XMLSerializeData::AddObject(BSTR name, IUnknown* object) {
-  return Guarded([&] {
-    VARIANT v;
-    v.vt = VT_UNKNOWN;
-    v.punkVal = object;
-    return AddValue(name, v);
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        VARIANT v;
+        v.vt = VT_UNKNOWN;
+        v.punkVal = object;
+        return AddValue(name, v);
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::ChildAt(LONG index, const XmlNode** child) const {
@@ -205,39 +223,46 @@ HRESULT XMLSerializeData::ChildAt(LONG index, const XmlNode** child) const {
 HRESULT XMLSerializeData::get_ElementCount(LONG* count) {
   if (!count) return E_POINTER;
   if (writing_) return E_UNEXPECTED;
-  if (read_->children.size() > static_cast<size_t>(std::numeric_limits<LONG>::max())) return DISP_E_OVERFLOW;
+  if (read_->children.size() > static_cast<size_t>(std::numeric_limits<LONG>::max()))
+    return DISP_E_OVERFLOW;
   *count = static_cast<LONG>(read_->children.size());
   return S_OK;
 }
 
 HRESULT XMLSerializeData::Find(BSTR name, LONG* index) {
-  return Guarded([&] {
-    if (!index) return E_POINTER;
-    *index = -1;
-    if (writing_) return E_UNEXPECTED;
-    std::wstring wanted = Text(name);
-    const size_t limit = std::min<size_t>(read_->children.size(), std::numeric_limits<LONG>::max());
-    for (size_t i = 0; i < limit; ++i) {
-      if (read_->children[i].localName == wanted) {
-        *index = static_cast<LONG>(i);
-        return S_OK;
-      }
-    }
-    return S_FALSE;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!index) return E_POINTER;
+        *index = -1;
+        if (writing_) return E_UNEXPECTED;
+        std::wstring wanted = Text(name);
+        const size_t limit =
+            std::min<size_t>(read_->children.size(), std::numeric_limits<LONG>::max());
+        for (size_t i = 0; i < limit; ++i) {
+          if (read_->children[i].localName == wanted) {
+            *index = static_cast<LONG>(i);
+            return S_OK;
+          }
+        }
+        return S_FALSE;
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::GetString(LONG index, BSTR* text) {
-  return Guarded([&] {
-    if (!text) return E_POINTER;
-    *text = nullptr;
-    const XmlNode* child = nullptr;
-    HRESULT hr = ChildAt(index, &child);
-    if (FAILED(hr)) return hr;
-    if (!child->children.empty()) return DISP_E_TYPEMISMATCH;  // an element of elements has no text
-    if (!child->nil) *text = NewBstr(child->text);
-    return S_OK;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!text) return E_POINTER;
+        *text = nullptr;
+        const XmlNode* child = nullptr;
+        HRESULT hr = ChildAt(index, &child);
+        if (FAILED(hr)) return hr;
+        if (!child->children.empty())
+          return DISP_E_TYPEMISMATCH;  // an element of elements has no text
+        if (!child->nil) *text = NewBstr(child->text);
+        return S_OK;
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::ValueChild(LONG index, const XmlNode** child) const {
@@ -247,99 +272,115 @@ HRESULT XMLSerializeData::ValueChild(LONG index, const XmlNode** child) const {
 }
 
 HRESULT XMLSerializeData::GetBoolean(LONG index, VARIANT_BOOL* value) {
-  return Guarded([&] {
-    if (!value) return E_POINTER;
-    const XmlNode* child = nullptr;
-    bool parsed = false;
-    HRESULT hr = ValueChild(index, &child);
-    if (SUCCEEDED(hr)) hr = value_text::ParseBoolean(child->text, &parsed);
-    if (SUCCEEDED(hr)) *value = parsed ? VARIANT_TRUE : VARIANT_FALSE;
-    return hr;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!value) return E_POINTER;
+        const XmlNode* child = nullptr;
+        bool parsed = false;
+        HRESULT hr = ValueChild(index, &child);
+        if (SUCCEEDED(hr)) hr = value_text::ParseBoolean(child->text, &parsed);
+        if (SUCCEEDED(hr)) *value = parsed ? VARIANT_TRUE : VARIANT_FALSE;
+        return hr;
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::GetInteger(LONG index, LONG* value) {
-  return Guarded([&] {
-    if (!value) return E_POINTER;
-    const XmlNode* child = nullptr;
-    int64_t parsed = 0;
-    HRESULT hr = ValueChild(index, &child);
-    if (SUCCEEDED(hr)) {
-      hr = value_text::ParseSigned(child->text, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max(),
-                                   &parsed);
-    }
-    if (SUCCEEDED(hr)) *value = static_cast<LONG>(parsed);
-    return hr;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!value) return E_POINTER;
+        const XmlNode* child = nullptr;
+        int64_t parsed = 0;
+        HRESULT hr = ValueChild(index, &child);
+        if (SUCCEEDED(hr)) {
+          hr = value_text::ParseSigned(child->text, std::numeric_limits<LONG>::min(),
+                                       std::numeric_limits<LONG>::max(), &parsed);
+        }
+        if (SUCCEEDED(hr)) *value = static_cast<LONG>(parsed);
+        return hr;
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::GetDouble(LONG index, DOUBLE* value) {
-  return Guarded([&] {
-    if (!value) return E_POINTER;
-    const XmlNode* child = nullptr;
-    HRESULT hr = ValueChild(index, &child);
-    return SUCCEEDED(hr) ? value_text::ParseDouble(child->text, value) : hr;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!value) return E_POINTER;
+        const XmlNode* child = nullptr;
+        HRESULT hr = ValueChild(index, &child);
+        return SUCCEEDED(hr) ? value_text::ParseDouble(child->text, value) : hr;
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::GetBinary(LONG index, SAFEARRAY** bytes) {
-  return Guarded([&] {
-    if (!bytes) return E_POINTER;
-    *bytes = nullptr;
-    const XmlNode* child = nullptr;
-    HRESULT hr = ChildAt(index, &child);
-    if (FAILED(hr)) return hr;
-    if (child->nil) return S_OK;
-    VARIANT v;
-    VariantInit(&v);
-    hr = variant_codec::Decode(c_xml_ns_xsd, c_bstr_xml_VT_ARRAY_UI1, child->text, false, &v);
-    if (FAILED(hr)) return hr;
-    *bytes = v.parray;
-    return S_OK;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!bytes) return E_POINTER;
+        *bytes = nullptr;
+        const XmlNode* child = nullptr;
+        HRESULT hr = ChildAt(index, &child);
+        if (FAILED(hr)) return hr;
+        if (child->nil) return S_OK;
+        VARIANT v;
+        VariantInit(&v);
+        hr = variant_codec::Decode(c_xml_ns_xsd, c_bstr_xml_VT_ARRAY_UI1, child->text, false, &v);
+        if (FAILED(hr)) return hr;
+        *bytes = v.parray;
+        return S_OK;
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::GetVariant(LONG index, VARIANT* value) {
-  return Guarded([&] {
-    if (!value) return E_POINTER;
-    VariantInit(value);
-    const XmlNode* child = nullptr;
-    HRESULT hr = ChildAt(index, &child);
-    if (FAILED(hr)) return hr;
-    const bool recordsClass = child->FindAttribute(c_xml_ns_serialization, c_bstr_xml_attr_clsid) != nullptr;
-    if (!recordsClass) {
-      hr = variant_codec::Decode(child->typeNs, child->typeName, child->text, child->nil, value);
-      if (hr != S_FALSE) return hr;
-    }
-    ComPtr<IUnknown> object;
-    hr = ReadObjectNode(context_, depth_ + 1, document_, child, L"", L"", object.put());
-    if (FAILED(hr)) return hr;
-    const std::wstring* dispatch = child->FindAttribute(c_xml_ns_serialization, c_bstr_xml_attr_dispatch);
-    if (dispatch && text::Trim(*dispatch) == L"true") {
-      ComPtr<IDispatch> asDispatch;
-      if (object) {
-        hr = object->QueryInterface(IID_IDispatch, asDispatch.put_void());
+  return Guarded(
+      [&] {
+        if (!value) return E_POINTER;
+        VariantInit(value);
+        const XmlNode* child = nullptr;
+        HRESULT hr = ChildAt(index, &child);
         if (FAILED(hr)) return hr;
-      }
-      value->vt = VT_DISPATCH;
-      value->pdispVal = asDispatch.detach();
-      return S_OK;
-    }
-    value->vt = VT_UNKNOWN;
-    value->punkVal = object.detach();
-    return S_OK;
-  }, E_UNEXPECTED);
+        const bool recordsClass =
+            child->FindAttribute(c_xml_ns_serialization, c_bstr_xml_attr_clsid) != nullptr;
+        if (!recordsClass) {
+          hr =
+              variant_codec::Decode(child->typeNs, child->typeName, child->text, child->nil, value);
+          if (hr != S_FALSE) return hr;
+        }
+        ComPtr<IUnknown> object;
+        hr = ReadObjectNode(context_, depth_ + 1, document_, child, L"", L"", object.put());
+        if (FAILED(hr)) return hr;
+        const std::wstring* dispatch =
+            child->FindAttribute(c_xml_ns_serialization, c_bstr_xml_attr_dispatch);
+        if (dispatch && text::Trim(*dispatch) == L"true") {
+          ComPtr<IDispatch> asDispatch;
+          if (object) {
+            hr = object->QueryInterface(IID_IDispatch, asDispatch.put_void());
+            if (FAILED(hr)) return hr;
+          }
+          value->vt = VT_DISPATCH;
+          value->pdispVal = asDispatch.detach();
+          return S_OK;
+        }
+        value->vt = VT_UNKNOWN;
+        value->punkVal = object.detach();
+        return S_OK;
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::GetObject(LONG index, BSTR ns, BSTR typeName, IUnknown** object) {
-  return Guarded([&] {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    const XmlNode* child = nullptr;
-    HRESULT hr = ChildAt(index, &child);
-    if (FAILED(hr)) return hr;
-    return ReadObjectNode(context_, depth_ + 1, document_, child, Text(ns), Text(typeName), object);
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        const XmlNode* child = nullptr;
+        HRESULT hr = ChildAt(index, &child);
+        if (FAILED(hr)) return hr;
+        return ReadObjectNode(context_, depth_ + 1, document_, child, Text(ns), Text(typeName),
+                              object);
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLSerializeData::get_Properties(IPropertySet** properties) {
@@ -347,20 +388,26 @@ HRESULT XMLSerializeData::get_Properties(IPropertySet** properties) {
   return context_->properties.CopyTo(properties);
 }
 
-HRESULT XMLSerializeData::SetFlag(BSTR name, VARIANT_BOOL value) { return context_->flags->SetFlag(name, value); }
-
-HRESULT XMLSerializeData::GetFlag(BSTR name, VARIANT_BOOL* value) { return context_->flags->GetFlag(name, value); }
-
-HRESULT XMLSerializeData::get_DocumentNamespace(BSTR* ns) {
-  return Guarded([&] {
-    if (!ns) return E_POINTER;
-    *ns = NewBstr(context_->documentNs);
-    return S_OK;
-  }, E_UNEXPECTED);
+HRESULT XMLSerializeData::SetFlag(BSTR name, VARIANT_BOOL value) {
+  return context_->flags->SetFlag(name, value);
 }
 
-HRESULT WriteObjectNode(const std::shared_ptr<SerializationContext>& context, int depth, IUnknown* object,
-                        XmlNode* node) {
+HRESULT XMLSerializeData::GetFlag(BSTR name, VARIANT_BOOL* value) {
+  return context_->flags->GetFlag(name, value);
+}
+
+HRESULT XMLSerializeData::get_DocumentNamespace(BSTR* ns) {
+  return Guarded(
+      [&] {
+        if (!ns) return E_POINTER;
+        *ns = NewBstr(context_->documentNs);
+        return S_OK;
+      },
+      E_UNEXPECTED);
+}
+
+HRESULT WriteObjectNode(const std::shared_ptr<SerializationContext>& context, int depth,
+                        IUnknown* object, XmlNode* node) {
   if (!object) {
     node->nil = true;
     return S_OK;
@@ -383,14 +430,16 @@ HRESULT WriteObjectNode(const std::shared_ptr<SerializationContext>& context, in
 }
 
 HRESULT ReadObjectNode(const std::shared_ptr<SerializationContext>& context, int depth,
-                       const std::shared_ptr<const XmlNode>& document, const XmlNode* node, const std::wstring& askedNs,
-                       const std::wstring& askedType, IUnknown** object) {
+                       const std::shared_ptr<const XmlNode>& document, const XmlNode* node,
+                       const std::wstring& askedNs, const std::wstring& askedType,
+                       IUnknown** object) {
   *object = nullptr;
   if (node->nil) return S_OK;
   if (depth > kXmlMaxObjectDepth) return XML_E_TOODEEP;
   CLSID clsid;
   HRESULT hr;
-  if (const std::wstring* recorded = node->FindAttribute(c_xml_ns_serialization, c_bstr_xml_attr_clsid)) {
+  if (const std::wstring* recorded =
+          node->FindAttribute(c_xml_ns_serialization, c_bstr_xml_attr_clsid)) {
     std::wstring text(text::Trim(*recorded));
     hr = IIDFromString(text.c_str(), &clsid);
     if (FAILED(hr)) return CO_E_CLASSSTRING;
@@ -401,7 +450,8 @@ HRESULT ReadObjectNode(const std::shared_ptr<SerializationContext>& context, int
   }
   if (FAILED(hr)) return hr;
   ComPtr<IXMLSerialize> created;
-  hr = ZyqCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLSerialize, created.put_void());
+  hr = ZyqCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLSerialize,
+                         created.put_void());
   if (FAILED(hr)) return hr;
   auto* data = new XMLSerializeData(context, depth, document, node);
   ComPtr<IXMLSerializeData> held = Adopt<IXMLSerializeData>(data);

@@ -34,8 +34,8 @@ class XMLSerializeData : public framework::Unknown, public IXMLSerializeData {
   // A writing element.
   XMLSerializeData(std::shared_ptr<SerializationContext> context, int depth);
   // A reading element over `node` of `document`.
-  XMLSerializeData(std::shared_ptr<SerializationContext> context, int depth, std::shared_ptr<const XmlNode> document,
-                   const XmlNode* node);
+  XMLSerializeData(std::shared_ptr<SerializationContext> context, int depth,
+                   std::shared_ptr<const XmlNode> document, const XmlNode* node);
   OVIX_DELEGATING_UNKNOWN
   HRESULT InternalQueryInterface(REFIID riid, void** object) override;
   const wchar_t* GetClassNameW() override { return L"XMLSerializeData"; }
@@ -90,13 +90,14 @@ class XMLSerializeData : public framework::Unknown, public IXMLSerializeData {
 
 // Writes an object (IXMLSerialize) into `node`: its type, its class identifier and its elements.
 // E_NOINTERFACE for an object that cannot serialise itself.
-HRESULT WriteObjectNode(const std::shared_ptr<SerializationContext>& context, int depth, IUnknown* object,
-                        XmlNode* node);
+HRESULT WriteObjectNode(const std::shared_ptr<SerializationContext>& context, int depth,
+                        IUnknown* object, XmlNode* node);
 // Creates and reads the object of `node`: by its recorded class identifier, else by the class
 // registered for its type (or, when it has no type, for the type asked for). A nil element gives
 // a null object.
 HRESULT ReadObjectNode(const std::shared_ptr<SerializationContext>& context, int depth,
-                       const std::shared_ptr<const XmlNode>& document, const XmlNode* node, const std::wstring& askedNs,
-                       const std::wstring& askedType, IUnknown** object);
+                       const std::shared_ptr<const XmlNode>& document, const XmlNode* node,
+                       const std::wstring& askedNs, const std::wstring& askedType,
+                       IUnknown** object);
 
 }  // namespace xml

@@ -46,8 +46,8 @@ void CollectNamespaces(const XmlNode& node, std::vector<std::wstring>* out) {
 }
 
 // A prefix not bound in the writer's scope nor taken by this element's declarations.
-HRESULT FreePrefix(IXMLWriter* writer, const std::wstring& ns, const std::vector<XmlDocumentWriter::Declaration>& taken,
-                   std::wstring* prefix) {
+HRESULT FreePrefix(IXMLWriter* writer, const std::wstring& ns,
+                   const std::vector<XmlDocumentWriter::Declaration>& taken, std::wstring* prefix) {
   std::wstring base;
   if (ns == c_xml_ns_xsi) {
     base = c_bstr_xml_nsprefix_xsi;
@@ -105,10 +105,12 @@ class TreeEmitter {
     throw E_UNEXPECTED;  // every namespace was collected beforehand
   }
 
-  HRESULT EmitNode(const XmlNode& node, const std::vector<XmlDocumentWriter::Declaration>* declarations) {
+  HRESULT EmitNode(const XmlNode& node,
+                   const std::vector<XmlDocumentWriter::Declaration>* declarations) {
     ComPtr<XMLAttributes> attributes = ComPtr<XMLAttributes>::Adopt(new XMLAttributes(nullptr));
     if (!node.typeName.empty()) {
-      std::wstring value = node.typeNs.empty() ? node.typeName : PrefixOf(node.typeNs) + L":" + node.typeName;
+      std::wstring value =
+          node.typeNs.empty() ? node.typeName : PrefixOf(node.typeNs) + L":" + node.typeName;
       attributes->Add({c_bstr_xml_attr_type, c_xml_ns_xsi, value});
     }
     if (node.nil) attributes->Add({c_bstr_xml_attr_nil, c_xml_ns_xsi, L"true"});
@@ -120,9 +122,10 @@ class TreeEmitter {
     }
     const bool empty = node.children.empty() && node.text.empty();
     BString name(node.localName.c_str(), static_cast<UINT>(node.localName.size()));
-    BString ns = node.ns.empty() ? BString() : BString(node.ns.c_str(), static_cast<UINT>(node.ns.size()));
-    HRESULT hr =
-        writer_->StartElement(name, ns, attributes.get(), namespaces.get(), empty ? VARIANT_TRUE : VARIANT_FALSE);
+    BString ns =
+        node.ns.empty() ? BString() : BString(node.ns.c_str(), static_cast<UINT>(node.ns.size()));
+    HRESULT hr = writer_->StartElement(name, ns, attributes.get(), namespaces.get(),
+                                       empty ? VARIANT_TRUE : VARIANT_FALSE);
     if (FAILED(hr) || empty) return hr;
     if (!node.text.empty()) {
       VARIANT text;
@@ -147,7 +150,8 @@ class TreeEmitter {
 
 HRESULT XMLSerializer::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
-  if (riid == IID_IXMLSerializer) return AnswerInterface(static_cast<IXMLSerializer*>(this), object);
+  if (riid == IID_IXMLSerializer)
+    return AnswerInterface(static_cast<IXMLSerializer*>(this), object);
   return framework::Unknown::InternalQueryInterface(riid, object);
 }
 
@@ -157,43 +161,50 @@ HRESULT XMLSerializer::GetCLSID(CLSID* clsid) {
   return S_OK;
 }
 
-HRESULT XMLSerializer::WriteObject(IXMLWriter* writer, IPropertySet* properties, IXMLFlags* flags, BSTR elementName,
-                                   BSTR elementNamespace, IUnknown* object) {
-  return Guarded([&] {
-    if (!writer) return E_POINTER;
-    std::shared_ptr<SerializationContext> context = NewContext(properties, flags);
-    context->documentNs = SysStringLen(elementNamespace) ? Text(elementNamespace) : std::wstring(c_xml_ns_ovix);
-    XmlNode root;
-    HRESULT hr = WriteObjectNode(context, 0, object, &root);
-    if (FAILED(hr)) return hr;
-    root.localName = SysStringLen(elementName) ? Text(elementName) : root.typeName;
-    if (root.localName.empty()) return E_INVALIDARG;  // neither a name nor a type to name the element by
-    root.ns = Text(elementNamespace);
-    return TreeEmitter(writer).Emit(root);
-  }, E_UNEXPECTED);
+HRESULT XMLSerializer::WriteObject(IXMLWriter* writer, IPropertySet* properties, IXMLFlags* flags,
+                                   BSTR elementName, BSTR elementNamespace, IUnknown* object) {
+  return Guarded(
+      [&] {
+        if (!writer) return E_POINTER;
+        std::shared_ptr<SerializationContext> context = NewContext(properties, flags);
+        context->documentNs =
+            SysStringLen(elementNamespace) ? Text(elementNamespace) : std::wstring(c_xml_ns_ovix);
+        XmlNode root;
+        HRESULT hr = WriteObjectNode(context, 0, object, &root);
+        if (FAILED(hr)) return hr;
+        root.localName = SysStringLen(elementName) ? Text(elementName) : root.typeName;
+        if (root.localName.empty())
+          return E_INVALIDARG;  // neither a name nor a type to name the element by
+        root.ns = Text(elementNamespace);
+        return TreeEmitter(writer).Emit(root);
+      },
+      E_UNEXPECTED);
 }
 
-HRESULT XMLSerializer::ReadObject(IXMLReader* reader, IPropertySet* properties, IXMLFlags* flags, IUnknown** object) {
-  return Guarded([&] {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (!reader) return E_POINTER;
-    ComPtr<IXMLNodeAccess> access = QueryAs<IXMLNodeAccess>(reader);
-    if (!access) return E_NOINTERFACE;  // a reader of another library
-    std::shared_ptr<const XmlNode> document;
-    const XmlNode* node = nullptr;
-    HRESULT hr = access->GetCurrentNode(&document, &node);
-    if (FAILED(hr)) return hr;
-    std::shared_ptr<SerializationContext> context = NewContext(properties, flags);
-    if (!node->ns.empty()) {
-      context->documentNs = node->ns;
-    } else if (XmlNamespaceUtil::MapNamespaceToVersion(node->typeNs.c_str()) >= 0) {
-      context->documentNs = node->typeNs;
-    } else {
-      context->documentNs = c_xml_ns_ovix;
-    }
-    return ReadObjectNode(context, 0, document, node, L"", L"", object);
-  }, E_UNEXPECTED);
+HRESULT XMLSerializer::ReadObject(IXMLReader* reader, IPropertySet* properties, IXMLFlags* flags,
+                                  IUnknown** object) {
+  return Guarded(
+      [&] {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        if (!reader) return E_POINTER;
+        ComPtr<IXMLNodeAccess> access = QueryAs<IXMLNodeAccess>(reader);
+        if (!access) return E_NOINTERFACE;  // a reader of another library
+        std::shared_ptr<const XmlNode> document;
+        const XmlNode* node = nullptr;
+        HRESULT hr = access->GetCurrentNode(&document, &node);
+        if (FAILED(hr)) return hr;
+        std::shared_ptr<SerializationContext> context = NewContext(properties, flags);
+        if (!node->ns.empty()) {
+          context->documentNs = node->ns;
+        } else if (XmlNamespaceUtil::MapNamespaceToVersion(node->typeNs.c_str()) >= 0) {
+          context->documentNs = node->typeNs;
+        } else {
+          context->documentNs = c_xml_ns_ovix;
+        }
+        return ReadObjectNode(context, 0, document, node, L"", L"", object);
+      },
+      E_UNEXPECTED);
 }
 
 }  // namespace xml

@@ -14,9 +14,10 @@ class XMLSerializer : public framework::Unknown, public IXMLSerializer {
   const wchar_t* GetClassNameW() override { return L"XMLSerializer"; }
   HRESULT GetCLSID(CLSID* clsid) override;
 
-  HRESULT WriteObject(IXMLWriter* writer, IPropertySet* properties, IXMLFlags* flags, BSTR elementName,
-                      BSTR elementNamespace, IUnknown* object) override;
-  HRESULT ReadObject(IXMLReader* reader, IPropertySet* properties, IXMLFlags* flags, IUnknown** object) override;
+  HRESULT WriteObject(IXMLWriter* writer, IPropertySet* properties, IXMLFlags* flags,
+                      BSTR elementName, BSTR elementNamespace, IUnknown* object) override;
+  HRESULT ReadObject(IXMLReader* reader, IPropertySet* properties, IXMLFlags* flags,
+                     IUnknown** object) override;
 };
 
 }  // namespace xml

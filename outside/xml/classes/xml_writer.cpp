@@ -38,48 +38,56 @@ HRESULT XMLWriter::Flush() {
 }
 
 HRESULT XMLWriter::WriteTo(IStream* stream) {
-  return Guarded([&] {
-    if (!stream) return E_POINTER;
-    writer_ = std::make_unique<XmlDocumentWriter>();
-    stream_ = ComPtr<IStream>(stream);
-    return S_OK;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!stream) return E_POINTER;
+        writer_ = std::make_unique<XmlDocumentWriter>();
+        stream_ = ComPtr<IStream>(stream);
+        return S_OK;
+      },
+      E_UNEXPECTED);
 }
 
-HRESULT XMLWriter::StartElement(BSTR localName, BSTR ns, IXMLAttributes* attributes, IXMLNamespaces* declarations,
-                                VARIANT_BOOL emptyElement) {
-  return Guarded([&] {
-    if (!writer_) return E_UNEXPECTED;
-    std::vector<XmlAttribute> attributeList;
-    HRESULT hr = ReadAttributes(attributes, &attributeList);
-    if (FAILED(hr)) return hr;
-    std::vector<XmlDocumentWriter::Declaration> declarationList;
-    hr = ReadNamespaces(declarations, &declarationList);
-    if (FAILED(hr)) return hr;
-    hr =
-        writer_->StartElement(Text(localName), Text(ns), attributeList, declarationList, emptyElement != VARIANT_FALSE);
-    return FAILED(hr) ? hr : Flush();
-  }, E_UNEXPECTED);
+HRESULT XMLWriter::StartElement(BSTR localName, BSTR ns, IXMLAttributes* attributes,
+                                IXMLNamespaces* declarations, VARIANT_BOOL emptyElement) {
+  return Guarded(
+      [&] {
+        if (!writer_) return E_UNEXPECTED;
+        std::vector<XmlAttribute> attributeList;
+        HRESULT hr = ReadAttributes(attributes, &attributeList);
+        if (FAILED(hr)) return hr;
+        std::vector<XmlDocumentWriter::Declaration> declarationList;
+        hr = ReadNamespaces(declarations, &declarationList);
+        if (FAILED(hr)) return hr;
+        hr = writer_->StartElement(Text(localName), Text(ns), attributeList, declarationList,
+                                   emptyElement != VARIANT_FALSE);
+        return FAILED(hr) ? hr : Flush();
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLWriter::EndElement() {
-  return Guarded([&] {
-    if (!writer_) return E_UNEXPECTED;
-    HRESULT hr = writer_->EndElement();
-    return FAILED(hr) ? hr : Flush();
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!writer_) return E_UNEXPECTED;
+        HRESULT hr = writer_->EndElement();
+        return FAILED(hr) ? hr : Flush();
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLWriter::WriteText(VARIANT value) {
-  return Guarded([&] {
-    if (!writer_) return E_UNEXPECTED;
-    variant_codec::TypedText form;
-    HRESULT hr = variant_codec::Encode(value, &form);
-    if (FAILED(hr)) return hr;
-    if (hr == S_FALSE) return DISP_E_TYPEMISMATCH;  // objects have no text form
-    hr = writer_->WriteText(form.text);
-    return FAILED(hr) ? hr : Flush();
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!writer_) return E_UNEXPECTED;
+        variant_codec::TypedText form;
+        HRESULT hr = variant_codec::Encode(value, &form);
+        if (FAILED(hr)) return hr;
+        if (hr == S_FALSE) return DISP_E_TYPEMISMATCH;  // objects have no text form
+        hr = writer_->WriteText(form.text);
+        return FAILED(hr) ? hr : Flush();
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLWriter::WriteBinary(SAFEARRAY* bytes) {
@@ -94,35 +102,41 @@ HRESULT XMLWriter::WriteBinary(SAFEARRAY* bytes) {
 }
 
 HRESULT XMLWriter::LookupPrefix(BSTR ns, BSTR* prefix) {
-  return Guarded([&] {
-    if (!prefix) return E_POINTER;
-    *prefix = nullptr;
-    if (!writer_) return E_UNEXPECTED;
-    std::wstring found;
-    if (!writer_->LookupPrefix(Text(ns), &found)) return E_FAIL;
-    *prefix = NewBstr(found);
-    return S_OK;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!prefix) return E_POINTER;
+        *prefix = nullptr;
+        if (!writer_) return E_UNEXPECTED;
+        std::wstring found;
+        if (!writer_->LookupPrefix(Text(ns), &found)) return E_FAIL;
+        *prefix = NewBstr(found);
+        return S_OK;
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLWriter::LookupNamespace(BSTR prefix, BSTR* ns) {
-  return Guarded([&] {
-    if (!ns) return E_POINTER;
-    *ns = nullptr;
-    if (!writer_) return E_UNEXPECTED;
-    std::wstring found;
-    if (!writer_->LookupNamespace(Text(prefix), &found)) return E_FAIL;
-    *ns = NewBstr(found);
-    return S_OK;
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!ns) return E_POINTER;
+        *ns = nullptr;
+        if (!writer_) return E_UNEXPECTED;
+        std::wstring found;
+        if (!writer_->LookupNamespace(Text(prefix), &found)) return E_FAIL;
+        *ns = NewBstr(found);
+        return S_OK;
+      },
+      E_UNEXPECTED);
 }
 
 HRESULT XMLWriter::Close() {
-  return Guarded([&] {
-    if (!writer_) return E_UNEXPECTED;
-    HRESULT hr = writer_->Close();
-    return FAILED(hr) ? hr : Flush();
-  }, E_UNEXPECTED);
+  return Guarded(
+      [&] {
+        if (!writer_) return E_UNEXPECTED;
+        HRESULT hr = writer_->Close();
+        return FAILED(hr) ? hr : Flush();
+      },
+      E_UNEXPECTED);
 }
 
 }  // namespace xml

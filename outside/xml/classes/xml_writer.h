@@ -20,8 +20,8 @@ class XMLWriter : public framework::Unknown, public IXMLWriter {
   HRESULT GetCLSID(CLSID* clsid) override;
 
   HRESULT WriteTo(IStream* stream) override;
-  HRESULT StartElement(BSTR localName, BSTR ns, IXMLAttributes* attributes, IXMLNamespaces* declarations,
-                       VARIANT_BOOL emptyElement) override;
+  HRESULT StartElement(BSTR localName, BSTR ns, IXMLAttributes* attributes,
+                       IXMLNamespaces* declarations, VARIANT_BOOL emptyElement) override;
   HRESULT EndElement() override;
   HRESULT WriteText(VARIANT value) override;
   HRESULT WriteBinary(SAFEARRAY* bytes) override;

@@ -70,7 +70,8 @@ bool Decode(std::wstring_view text, std::vector<uint8_t>* out) {
         if (v[k] < 0) return false;
       }
     }
-    uint32_t group = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2]) << 6) | uint32_t(v[3]);
+    uint32_t group =
+        (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2]) << 6) | uint32_t(v[3]);
     bytes.push_back(static_cast<uint8_t>(group >> 16));
     if (padding < 2) bytes.push_back(static_cast<uint8_t>(group >> 8));
     if (padding < 1) bytes.push_back(static_cast<uint8_t>(group));

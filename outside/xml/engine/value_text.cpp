@@ -139,9 +139,10 @@ HRESULT FormatDate(double date, std::wstring* text) {
   SYSTEMTIME t{};
   if (!VariantTimeToSystemTime(date, &t)) return DISP_E_OVERFLOW;
   char buffer[48];
-  int n = std::snprintf(buffer, sizeof(buffer), "%04u-%02u-%02uT%02u:%02u:%02u", t.wYear, t.wMonth, t.wDay,
-                        t.wHour, t.wMinute, t.wSecond);
-  if (t.wMilliseconds != 0) n += std::snprintf(buffer + n, sizeof(buffer) - n, ".%03u", t.wMilliseconds);
+  int n = std::snprintf(buffer, sizeof(buffer), "%04u-%02u-%02uT%02u:%02u:%02u", t.wYear, t.wMonth,
+                        t.wDay, t.wHour, t.wMinute, t.wSecond);
+  if (t.wMilliseconds != 0)
+    n += std::snprintf(buffer + n, sizeof(buffer) - n, ".%03u", t.wMilliseconds);
   *text = Widen(buffer, static_cast<size_t>(n));
   return S_OK;
 }
@@ -150,9 +151,9 @@ HRESULT ParseDate(std::wstring_view text, double* date) {
   std::string s;
   if (!ToAscii(text, &s)) return DISP_E_TYPEMISMATCH;
   unsigned y, mo, d, h, mi, sec;
-  if (!Digits(s, 0, 4, &y) || s.size() < 19 || s[4] != '-' || !Digits(s, 5, 2, &mo) || s[7] != '-' ||
-      !Digits(s, 8, 2, &d) || s[10] != 'T' || !Digits(s, 11, 2, &h) || s[13] != ':' || !Digits(s, 14, 2, &mi) ||
-      s[16] != ':' || !Digits(s, 17, 2, &sec)) {
+  if (!Digits(s, 0, 4, &y) || s.size() < 19 || s[4] != '-' || !Digits(s, 5, 2, &mo) ||
+      s[7] != '-' || !Digits(s, 8, 2, &d) || s[10] != 'T' || !Digits(s, 11, 2, &h) ||
+      s[13] != ':' || !Digits(s, 14, 2, &mi) || s[16] != ':' || !Digits(s, 17, 2, &sec)) {
     return DISP_E_TYPEMISMATCH;
   }
   size_t pos = 19;
@@ -182,8 +183,9 @@ HRESULT ParseDate(std::wstring_view text, double* date) {
       return DISP_E_TYPEMISMATCH;
     }
   }
-  SYSTEMTIME t{static_cast<WORD>(y), static_cast<WORD>(mo), 0, static_cast<WORD>(d),
-               static_cast<WORD>(h), static_cast<WORD>(mi), static_cast<WORD>(sec), static_cast<WORD>(ms)};
+  SYSTEMTIME t{static_cast<WORD>(y),   static_cast<WORD>(mo), 0,
+               static_cast<WORD>(d),   static_cast<WORD>(h),  static_cast<WORD>(mi),
+               static_cast<WORD>(sec), static_cast<WORD>(ms)};
   double local = 0;
   if (!SystemTimeToVariantTime(&t, &local)) return y < 100 ? DISP_E_OVERFLOW : DISP_E_TYPEMISMATCH;
   if (offsetMinutes == 0) {
@@ -198,7 +200,8 @@ HRESULT ParseDate(std::wstring_view text, double* date) {
   int64_t day = total >= 0 ? total / kMsPerDay : -((-total + kMsPerDay - 1) / kMsPerDay);
   int64_t time = total - day * kMsPerDay;
   double fraction = static_cast<double>(time) / kMsPerDay;
-  double result = day >= 0 ? static_cast<double>(day) + fraction : static_cast<double>(day) - fraction;
+  double result =
+      day >= 0 ? static_cast<double>(day) + fraction : static_cast<double>(day) - fraction;
   if (result <= -657435.0 || result >= 2958466.0) return DISP_E_OVERFLOW;
   *date = result;
   return S_OK;
@@ -241,7 +244,8 @@ HRESULT ParseCurrency(std::wstring_view text, int64_t* value) {
   if (pos != s.size() || digits == 0) return DISP_E_TYPEMISMATCH;
   if (whole > UINT64_MAX / 10000) return DISP_E_OVERFLOW;
   uint64_t magnitude = whole * 10000 + fraction;
-  if (negative ? magnitude > static_cast<uint64_t>(INT64_MAX) + 1 : magnitude > static_cast<uint64_t>(INT64_MAX)) {
+  if (negative ? magnitude > static_cast<uint64_t>(INT64_MAX) + 1
+               : magnitude > static_cast<uint64_t>(INT64_MAX)) {
     return DISP_E_OVERFLOW;
   }
   *value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
@@ -256,7 +260,8 @@ std::wstring FormatErrorCode(int32_t code) {
 
 HRESULT ParseErrorCode(std::wstring_view text, int32_t* code) {
   std::string s;
-  if (!ToAscii(text, &s) || s.size() < 3 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return DISP_E_TYPEMISMATCH;
+  if (!ToAscii(text, &s) || s.size() < 3 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X'))
+    return DISP_E_TYPEMISMATCH;
   uint32_t parsed = 0;
   auto [end, ec] = std::from_chars(s.data() + 2, s.data() + s.size(), parsed, 16);
   if (ec == std::errc::result_out_of_range) return DISP_E_OVERFLOW;

@@ -38,7 +38,8 @@ HRESULT EncodeBytes(SAFEARRAY* array, TypedText* form) {
   void* data = nullptr;
   HRESULT hr = SafeArrayAccessData(array, &data);
   if (FAILED(hr)) return hr;
-  Typed(form, c_xml_ns_xsd, c_bstr_xml_VT_ARRAY_UI1, base64::Encode(static_cast<const uint8_t*>(data), count));
+  Typed(form, c_xml_ns_xsd, c_bstr_xml_VT_ARRAY_UI1,
+        base64::Encode(static_cast<const uint8_t*>(data), count));
   SafeArrayUnaccessData(array);
   return S_OK;
 }
@@ -47,9 +48,7 @@ HRESULT EncodeValue(const VARIANT& v, TypedText* form) {
   const wchar_t* xs = c_xml_ns_xsd;
   const wchar_t* own = c_xml_ns_serialization;
   switch (v.vt) {
-    case VT_EMPTY:
-      Typed(form, own, c_bstr_xml_VT_EMPTY, L"");
-      return S_OK;
+    case VT_EMPTY: Typed(form, own, c_bstr_xml_VT_EMPTY, L""); return S_OK;
     case VT_NULL:
       *form = TypedText{};
       form->nil = true;
@@ -57,48 +56,24 @@ HRESULT EncodeValue(const VARIANT& v, TypedText* form) {
     case VT_I1:
       Typed(form, xs, c_bstr_xml_VT_I1, std::to_wstring(static_cast<signed char>(v.cVal)));
       return S_OK;
-    case VT_UI1:
-      Typed(form, xs, c_bstr_xml_VT_UI1, std::to_wstring(v.bVal));
-      return S_OK;
-    case VT_I2:
-      Typed(form, xs, c_bstr_xml_VT_I2, std::to_wstring(v.iVal));
-      return S_OK;
-    case VT_UI2:
-      Typed(form, xs, c_bstr_xml_VT_UI2, std::to_wstring(v.uiVal));
-      return S_OK;
-    case VT_I4:
-      Typed(form, xs, c_bstr_xml_VT_I4, std::to_wstring(v.lVal));
-      return S_OK;
-    case VT_UI4:
-      Typed(form, xs, c_bstr_xml_VT_UI4, std::to_wstring(v.ulVal));
-      return S_OK;
-    case VT_I8:
-      Typed(form, xs, c_bstr_xml_VT_I8, std::to_wstring(v.llVal));
-      return S_OK;
-    case VT_UI8:
-      Typed(form, xs, c_bstr_xml_VT_UI8, std::to_wstring(v.ullVal));
-      return S_OK;
-    case VT_INT:
-      Typed(form, own, c_bstr_xml_VT_INT, std::to_wstring(v.intVal));
-      return S_OK;
-    case VT_UINT:
-      Typed(form, own, c_bstr_xml_VT_UINT, std::to_wstring(v.uintVal));
-      return S_OK;
-    case VT_R4:
-      Typed(form, xs, c_bstr_xml_VT_R4, value_text::FormatFloat(v.fltVal));
-      return S_OK;
-    case VT_R8:
-      Typed(form, xs, c_bstr_xml_VT_R8, value_text::FormatDouble(v.dblVal));
-      return S_OK;
+    case VT_UI1: Typed(form, xs, c_bstr_xml_VT_UI1, std::to_wstring(v.bVal)); return S_OK;
+    case VT_I2: Typed(form, xs, c_bstr_xml_VT_I2, std::to_wstring(v.iVal)); return S_OK;
+    case VT_UI2: Typed(form, xs, c_bstr_xml_VT_UI2, std::to_wstring(v.uiVal)); return S_OK;
+    case VT_I4: Typed(form, xs, c_bstr_xml_VT_I4, std::to_wstring(v.lVal)); return S_OK;
+    case VT_UI4: Typed(form, xs, c_bstr_xml_VT_UI4, std::to_wstring(v.ulVal)); return S_OK;
+    case VT_I8: Typed(form, xs, c_bstr_xml_VT_I8, std::to_wstring(v.llVal)); return S_OK;
+    case VT_UI8: Typed(form, xs, c_bstr_xml_VT_UI8, std::to_wstring(v.ullVal)); return S_OK;
+    case VT_INT: Typed(form, own, c_bstr_xml_VT_INT, std::to_wstring(v.intVal)); return S_OK;
+    case VT_UINT: Typed(form, own, c_bstr_xml_VT_UINT, std::to_wstring(v.uintVal)); return S_OK;
+    case VT_R4: Typed(form, xs, c_bstr_xml_VT_R4, value_text::FormatFloat(v.fltVal)); return S_OK;
+    case VT_R8: Typed(form, xs, c_bstr_xml_VT_R8, value_text::FormatDouble(v.dblVal)); return S_OK;
     case VT_CY:
       Typed(form, xs, c_bstr_xml_VT_CY, value_text::FormatCurrency(v.cyVal.int64));
       return S_OK;
     case VT_ERROR:
       Typed(form, own, c_bstr_xml_VT_ERROR, value_text::FormatErrorCode(v.scode));
       return S_OK;
-    case VT_BOOL:
-      Typed(form, xs, c_bstr_xml_VT_BOOL, v.boolVal ? L"true" : L"false");
-      return S_OK;
+    case VT_BOOL: Typed(form, xs, c_bstr_xml_VT_BOOL, v.boolVal ? L"true" : L"false"); return S_OK;
     case VT_DATE: {
       std::wstring text;
       HRESULT hr = value_text::FormatDate(v.date, &text);
@@ -121,17 +96,16 @@ HRESULT EncodeValue(const VARIANT& v, TypedText* form) {
       if (v.pdispVal) return S_FALSE;
       NilOf(form, own, c_bstr_xml_VT_DISPATCH);
       return S_OK;
-    case VT_ARRAY | VT_UI1:
-      return EncodeBytes(v.parray, form);
-    default:
-      return DISP_E_BADVARTYPE;
+    case VT_ARRAY | VT_UI1: return EncodeBytes(v.parray, form);
+    default: return DISP_E_BADVARTYPE;
   }
 }
 
 template <class T>
 HRESULT SignedValue(std::wstring_view text, T* out) {
   int64_t parsed = 0;
-  HRESULT hr = value_text::ParseSigned(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), &parsed);
+  HRESULT hr = value_text::ParseSigned(text, std::numeric_limits<T>::min(),
+                                       std::numeric_limits<T>::max(), &parsed);
   if (SUCCEEDED(hr)) *out = static_cast<T>(parsed);
   return hr;
 }
@@ -273,7 +247,8 @@ HRESULT Encode(const VARIANT& value, TypedText* form) {
   return hr;
 }
 
-HRESULT Decode(std::wstring_view typeNs, std::wstring_view typeName, std::wstring_view text, bool nil, VARIANT* value) {
+HRESULT Decode(std::wstring_view typeNs, std::wstring_view typeName, std::wstring_view text,
+               bool nil, VARIANT* value) {
   VARIANT result{};  // zeroed, so narrow values leave the rest of the slot clear
   VariantInit(&result);
   HRESULT hr;

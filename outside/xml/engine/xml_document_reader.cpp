@@ -52,7 +52,8 @@ std::wstring Wide(const XMLCh* text, XMLSize_t length) {
   out.reserve(length);
   for (XMLSize_t i = 0; i < length; ++i) {
     uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
       ++i;
     }
@@ -104,7 +105,8 @@ class TreeBuilder : public xercesc::DefaultHandler {
 
   void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
     XmlNode* node = stack_.back();
-    const std::wstring* escaped = node->FindAttribute(c_xml_ns_serialization, c_bstr_xml_attr_escaped);
+    const std::wstring* escaped =
+        node->FindAttribute(c_xml_ns_serialization, c_bstr_xml_attr_escaped);
     if (escaped && text::Trim(*escaped) == L"true") {
       std::wstring plain;
       if (!text::Unescape(node->text, &plain)) throw ParseAbort{XML_E_NOTWELLFORMED};
@@ -127,13 +129,16 @@ class TreeBuilder : public xercesc::DefaultHandler {
 
   void warning(const xercesc::SAXParseException&) override {}
   void error(const xercesc::SAXParseException&) override { throw ParseAbort{XML_E_NOTWELLFORMED}; }
-  void fatalError(const xercesc::SAXParseException&) override { throw ParseAbort{XML_E_NOTWELLFORMED}; }
+  void fatalError(const xercesc::SAXParseException&) override {
+    throw ParseAbort{XML_E_NOTWELLFORMED};
+  }
 
  private:
   void ResolveType(const std::wstring& value, XmlNode* node) {
     std::wstring_view qname = text::Trim(value);
     size_t colon = qname.find(L':');
-    std::wstring prefix = colon == std::wstring_view::npos ? std::wstring() : std::wstring(qname.substr(0, colon));
+    std::wstring prefix =
+        colon == std::wstring_view::npos ? std::wstring() : std::wstring(qname.substr(0, colon));
     std::wstring local(colon == std::wstring_view::npos ? qname : qname.substr(colon + 1));
     if (!text::IsNCName(local) || (!prefix.empty() && !text::IsNCName(prefix))) {
       throw ParseAbort{XML_E_NOTWELLFORMED};
@@ -172,7 +177,8 @@ HRESULT ParseXmlDocument(const char* data, size_t size, XmlNode* root) {
     parser->setLexicalHandler(&builder);
     parser->setErrorHandler(&builder);
     parser->setEntityResolver(&builder);
-    xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(data ? data : ""), size, "document");
+    xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(data ? data : ""), size,
+                                      "document");
     parser->parse(source);
     if (tree.localName.empty()) return XML_E_NOTWELLFORMED;
     *root = std::move(tree);

@@ -53,7 +53,8 @@ bool XmlDocumentWriter::LookupNamespace(const std::wstring& prefix, std::wstring
   return false;
 }
 
-bool XmlDocumentWriter::LookupPrefix(const std::wstring& ns, std::wstring* prefix, bool attributeUse) const {
+bool XmlDocumentWriter::LookupPrefix(const std::wstring& ns, std::wstring* prefix,
+                                     bool attributeUse) const {
   auto check = [&](const Declaration& d) {
     if (d.ns != ns || (attributeUse && d.prefix.empty())) return false;
     std::wstring bound;
@@ -79,7 +80,8 @@ bool XmlDocumentWriter::LookupPrefix(const std::wstring& ns, std::wstring* prefi
   return false;
 }
 
-std::wstring XmlDocumentWriter::PrefixFor(const std::wstring& ns, bool attributeUse, std::vector<Declaration>* added) {
+std::wstring XmlDocumentWriter::PrefixFor(const std::wstring& ns, bool attributeUse,
+                                          std::vector<Declaration>* added) {
   if (ns == kXmlNs) return L"xml";  // bound by XML itself, never declared
   std::wstring prefix;
   if (LookupPrefix(ns, &prefix, attributeUse)) return prefix;
@@ -110,9 +112,11 @@ HRESULT XmlDocumentWriter::StartElement(const std::wstring& localName, const std
   if (open_.empty() && rootDone_) return E_UNEXPECTED;
   for (size_t i = 0; i < declarations.size(); ++i) {
     const Declaration& d = declarations[i];
-    if ((!d.prefix.empty() && !text::IsNCName(d.prefix)) || text::NeedsEscape(d.ns)) return E_INVALIDARG;
+    if ((!d.prefix.empty() && !text::IsNCName(d.prefix)) || text::NeedsEscape(d.ns))
+      return E_INVALIDARG;
     if (!d.prefix.empty() && d.ns.empty()) return E_INVALIDARG;  // a prefix cannot be undeclared
-    if (d.prefix == L"xml" || d.prefix == L"xmlns" || d.ns == kXmlNs || d.ns == kXmlnsNs) return E_INVALIDARG;
+    if (d.prefix == L"xml" || d.prefix == L"xmlns" || d.ns == kXmlNs || d.ns == kXmlnsNs)
+      return E_INVALIDARG;
     for (size_t k = 0; k < i; ++k) {
       if (declarations[k].prefix == d.prefix) return E_INVALIDARG;  // one declaration per prefix
     }
@@ -124,7 +128,8 @@ HRESULT XmlDocumentWriter::StartElement(const std::wstring& localName, const std
     }
     // Declarations are made through `declarations`; the escaped mark only by WriteText.
     if ((a.ns.empty() && a.localName == L"xmlns") || a.ns == kXmlnsNs) return E_INVALIDARG;
-    if (a.ns == c_xml_ns_serialization && a.localName == c_bstr_xml_attr_escaped) return E_INVALIDARG;
+    if (a.ns == c_xml_ns_serialization && a.localName == c_bstr_xml_attr_escaped)
+      return E_INVALIDARG;
     for (size_t k = 0; k < i; ++k) {
       if (attributes[k].ns == a.ns && attributes[k].localName == a.localName) return E_INVALIDARG;
     }
@@ -145,8 +150,9 @@ HRESULT XmlDocumentWriter::StartElement(const std::wstring& localName, const std
   }
   std::vector<std::wstring> attributeNames;
   for (const XmlAttribute& a : attributes) {
-    attributeNames.push_back(a.ns.empty() ? a.localName
-                                          : QName(PrefixFor(a.ns, true, &element.declarations), a.localName));
+    attributeNames.push_back(
+        a.ns.empty() ? a.localName
+                     : QName(PrefixFor(a.ns, true, &element.declarations), a.localName));
   }
   pending_ = nullptr;
   element.qname = QName(prefix, localName);

@@ -8,8 +8,8 @@ namespace text {
 
 bool IsXmlChar(wchar_t wc) {
   const uint32_t c = static_cast<uint32_t>(wc);
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-         (c >= 0x10000 && c <= 0x10FFFF);
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 bool NeedsEscape(std::wstring_view text) {
@@ -100,29 +100,14 @@ void AppendMarkup(std::string* out, std::wstring_view text, bool attribute) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char* entity = nullptr;
     switch (text[i]) {
-      case L'&':
-        entity = "&amp;";
-        break;
-      case L'<':
-        entity = "&lt;";
-        break;
-      case L'>':
-        entity = "&gt;";
-        break;
-      case L'\r':
-        entity = "&#13;";
-        break;
-      case L'"':
-        entity = attribute ? "&quot;" : nullptr;
-        break;
-      case L'\t':
-        entity = attribute ? "&#9;" : nullptr;
-        break;
-      case L'\n':
-        entity = attribute ? "&#10;" : nullptr;
-        break;
-      default:
-        break;
+      case L'&': entity = "&amp;"; break;
+      case L'<': entity = "&lt;"; break;
+      case L'>': entity = "&gt;"; break;
+      case L'\r': entity = "&#13;"; break;
+      case L'"': entity = attribute ? "&quot;" : nullptr; break;
+      case L'\t': entity = attribute ? "&#9;" : nullptr; break;
+      case L'\n': entity = attribute ? "&#10;" : nullptr; break;
+      default: break;
     }
     if (!entity) continue;
     flush(i);
@@ -137,8 +122,9 @@ namespace {
 bool IsNameStartChar(uint32_t c) {
   return (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
          (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
-         (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
-         (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+         (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
+         (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
          (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 bool IsNameChar(uint32_t c) {

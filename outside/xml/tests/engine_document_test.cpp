@@ -22,14 +22,16 @@ XmlNode Parse(const std::string& text, HRESULT expected = S_OK) {
 TEST(XmlDocumentTest, WrittenDocumentReadsBackWithNamesNamespacesAndText) {
   XmlDocumentWriter w;
   const std::wstring ns = L"urn:test:a";
-  ASSERT_EQ(w.StartElement(L"Root", ns, {{L"type", c_xml_ns_xsi, L"p:Thing"}}, {{L"p", ns}}, false), S_OK);
+  ASSERT_EQ(w.StartElement(L"Root", ns, {{L"type", c_xml_ns_xsi, L"p:Thing"}}, {{L"p", ns}}, false),
+            S_OK);
   ASSERT_EQ(w.StartElement(L"Plain", L"", {}, {}, false), S_OK);
   ASSERT_EQ(w.WriteText(L"a < b & \"c\"\r\n\tend"), S_OK);
   ASSERT_EQ(w.EndElement(), S_OK);
   ASSERT_EQ(w.StartElement(L"Odd", L"", {}, {}, false), S_OK);
   ASSERT_EQ(w.WriteText(std::wstring(L"nul\0and\\back\x1", 14)), S_OK);
   ASSERT_EQ(w.EndElement(), S_OK);
-  ASSERT_EQ(w.StartElement(L"Empty", L"urn:test:b", {{L"attr", L"", L"tab\there\r\n"}}, {}, true), S_OK);
+  ASSERT_EQ(w.StartElement(L"Empty", L"urn:test:b", {{L"attr", L"", L"tab\there\r\n"}}, {}, true),
+            S_OK);
   ASSERT_EQ(w.Close(), S_OK);
   const std::string text = w.TakeOutput();
 
@@ -80,7 +82,8 @@ TEST(XmlDocumentTest, WriterRefusesMisuse) {
   EXPECT_EQ(w.WriteText(L"x"), E_UNEXPECTED);
   EXPECT_EQ(w.StartElement(L"bad name", L"", {}, {}, false), E_INVALIDARG);
   EXPECT_EQ(w.StartElement(L"p:q", L"", {}, {}, false), E_INVALIDARG);
-  EXPECT_EQ(w.StartElement(L"a", L"", {{L"v", L"", std::wstring(L"\0", 1)}}, {}, false), E_INVALIDARG);
+  EXPECT_EQ(w.StartElement(L"a", L"", {{L"v", L"", std::wstring(L"\0", 1)}}, {}, false),
+            E_INVALIDARG);
   struct Case {
     const char* what;
     std::vector<XmlAttribute> attributes;
@@ -94,8 +97,11 @@ TEST(XmlDocumentTest, WriterRefusesMisuse) {
       {"escaped mark", {{L"escaped", c_xml_ns_serialization, L"true"}}, {}},
   };
   for (const Case& c : refused)
-    EXPECT_EQ(w.StartElement(L"a", L"", c.attributes, c.declarations, false), E_INVALIDARG) << c.what;
-  ASSERT_EQ(w.StartElement(L"a", L"", {{L"lang", L"http://www.w3.org/XML/1998/namespace", L"en"}}, {}, false), S_OK);
+    EXPECT_EQ(w.StartElement(L"a", L"", c.attributes, c.declarations, false), E_INVALIDARG)
+        << c.what;
+  ASSERT_EQ(w.StartElement(L"a", L"", {{L"lang", L"http://www.w3.org/XML/1998/namespace", L"en"}},
+                           {}, false),
+            S_OK);
   ASSERT_EQ(w.StartElement(L"b", L"", {}, {}, true), S_OK);
   // The start tag of "a" is closed: text that needs escaping can no longer mark it.
   EXPECT_EQ(w.WriteText(std::wstring(L"\0", 1)), E_UNEXPECTED);
@@ -122,7 +128,8 @@ TEST(XmlDocumentTest, MalformedAndHostileDocumentsAreRefused) {
       {"<p:a/>", XML_E_NOTWELLFORMED},
       {"<a>\xFF\xFE</a>", XML_E_NOTWELLFORMED},
       {"<a>&#0;</a>", XML_E_NOTWELLFORMED},
-      {"<a xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:type='q:T'/>", XML_E_NOTWELLFORMED},
+      {"<a xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:type='q:T'/>",
+       XML_E_NOTWELLFORMED},
       {"<a xmlns:s='urn:ovix:xml:serialization' s:escaped='true'>\\12</a>", XML_E_NOTWELLFORMED},
       {"<!DOCTYPE a [<!ENTITY x 'y'>]><a>&x;</a>", XML_E_DOCTYPE},
       {"<!DOCTYPE a SYSTEM 'file:///etc/passwd'><a/>", XML_E_DOCTYPE},
@@ -140,7 +147,8 @@ TEST(XmlDocumentTest, MalformedAndHostileDocumentsAreRefused) {
 TEST(XmlDocumentTest, ReaderResolvesTypesAndNilAndKeepsOtherEncodings) {
   XmlNode root = Parse(
       "<r xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:t='urn:t'>"
-      "<a xsi:type='t:Shape' xsi:nil='true'/><b xmlns:t='urn:inner' xsi:type=' t:Other '>x<!--c-->y</b>"
+      "<a xsi:type='t:Shape' xsi:nil='true'/><b xmlns:t='urn:inner' xsi:type=' t:Other "
+      "'>x<!--c-->y</b>"
       "<c xsi:type='Local'><![CDATA[<raw>]]></c></r>");
   ASSERT_EQ(root.children.size(), 3u);
   EXPECT_EQ(root.children[0].typeNs, L"urn:t");

@@ -53,8 +53,9 @@ TEST(XmlTextTest, NamesFollowXmlRules) {
   struct Case {
     const wchar_t* name;
     bool valid;
-  } cases[] = {{L"Field", true}, {L"_x", true},  {L"a-b.c9", true}, {L"\xE9t\xE9", true}, {L"", false},
-               {L"9a", false},   {L"-a", false}, {L"a:b", false},   {L"a b", false},      {L"a<b", false}};
+  } cases[] = {{L"Field", true}, {L"_x", true},  {L"a-b.c9", true}, {L"\xE9t\xE9", true},
+               {L"", false},     {L"9a", false}, {L"-a", false},    {L"a:b", false},
+               {L"a b", false},  {L"a<b", false}};
   for (const Case& c : cases) EXPECT_EQ(text::IsNCName(c.name), c.valid) << c.name;
 }
 
@@ -75,7 +76,8 @@ TEST(Base64Test, RoundTripsEveryLengthAndByte) {
 }
 
 TEST(Base64Test, MalformedTextIsRefused) {
-  for (const wchar_t* text : {L"TWF", L"T===", L"TW=u", L"TW==TWFu", L"TW*u", L"TWFu=", L"====", L"\x00C9WFu"}) {
+  for (const wchar_t* text :
+       {L"TWF", L"T===", L"TW=u", L"TW==TWFu", L"TW*u", L"TWFu=", L"====", L"\x00C9WFu"}) {
     std::vector<uint8_t> out;
     EXPECT_FALSE(base64::Decode(text, &out)) << text;
   }

@@ -15,7 +15,8 @@ namespace xml {
 namespace {
 
 TEST(ValueTextTest, RealsRoundTripExactly) {
-  const double doubles[] = {0.0, -0.0, 1.0 / 3.0, -2.5e-308, 4.9e-324, 1.7976931348623157e308, 123456789.125};
+  const double doubles[] = {
+      0.0, -0.0, 1.0 / 3.0, -2.5e-308, 4.9e-324, 1.7976931348623157e308, 123456789.125};
   for (double d : doubles) {
     double back = 0;
     ASSERT_EQ(value_text::ParseDouble(value_text::FormatDouble(d), &back), S_OK);
@@ -38,8 +39,9 @@ TEST(ValueTextTest, BadNumbersAreRefusedWithTheirCodes) {
   struct Case {
     const wchar_t* text;
     HRESULT expected;
-  } doubles[] = {{L"", DISP_E_TYPEMISMATCH},     {L"1.5x", DISP_E_TYPEMISMATCH}, {L"inf", DISP_E_TYPEMISMATCH},
-                 {L"0x10", DISP_E_TYPEMISMATCH}, {L"1e999", DISP_E_OVERFLOW},    {L"++1", DISP_E_TYPEMISMATCH},
+  } doubles[] = {{L"", DISP_E_TYPEMISMATCH},    {L"1.5x", DISP_E_TYPEMISMATCH},
+                 {L"inf", DISP_E_TYPEMISMATCH}, {L"0x10", DISP_E_TYPEMISMATCH},
+                 {L"1e999", DISP_E_OVERFLOW},   {L"++1", DISP_E_TYPEMISMATCH},
                  {L"1 2", DISP_E_TYPEMISMATCH}};
   for (const Case& c : doubles) {
     double d = 0;
@@ -66,9 +68,12 @@ TEST(ValueTextTest, DatesFollowThePlatformDayCount) {
   struct Case {
     double date;
     const wchar_t* text;
-  } cases[] = {{0.0, L"1899-12-30T00:00:00"},       {45000.5, L"2023-03-15T12:00:00"},
-               {-1.25, L"1899-12-29T06:00:00"},     {36526.0 + 1.0 / 86400000.0 * 123, L"2000-01-01T00:00:00.123"},
-               {-657434.0, L"0100-01-01T00:00:00"}, {2958465.0 + 86399.0 / 86400.0, L"9999-12-31T23:59:59"}};
+  } cases[] = {{0.0, L"1899-12-30T00:00:00"},
+               {45000.5, L"2023-03-15T12:00:00"},
+               {-1.25, L"1899-12-29T06:00:00"},
+               {36526.0 + 1.0 / 86400000.0 * 123, L"2000-01-01T00:00:00.123"},
+               {-657434.0, L"0100-01-01T00:00:00"},
+               {2958465.0 + 86399.0 / 86400.0, L"9999-12-31T23:59:59"}};
   for (const Case& c : cases) {
     std::wstring text;
     ASSERT_EQ(value_text::FormatDate(c.date, &text), S_OK);
@@ -85,9 +90,9 @@ TEST(ValueTextTest, DatesFollowThePlatformDayCount) {
   std::wstring text;
   EXPECT_EQ(value_text::FormatDate(NAN, &text), DISP_E_TYPEMISMATCH);
   EXPECT_EQ(value_text::FormatDate(3e6, &text), DISP_E_OVERFLOW);
-  for (const wchar_t* bad :
-       {L"2023-02-29T00:00:00", L"2023-13-01T00:00:00", L"2023-01-01T24:00:00", L"2023-01-01 00:00:00",
-        L"2023-01-01T00:00:00.", L"2023-01-01T00:00:00+1:00", L"20230101T000000", L""}) {
+  for (const wchar_t* bad : {L"2023-02-29T00:00:00", L"2023-13-01T00:00:00", L"2023-01-01T24:00:00",
+                             L"2023-01-01 00:00:00", L"2023-01-01T00:00:00.",
+                             L"2023-01-01T00:00:00+1:00", L"20230101T000000", L""}) {
     double d = 0;
     EXPECT_EQ(value_text::ParseDate(bad, &d), DISP_E_TYPEMISMATCH) << bad;
   }
@@ -170,7 +175,8 @@ TEST(VariantCodecTest, EveryValueKindRoundTripsWithItsType) {
 TEST(VariantCodecTest, TextsAndByteArraysRoundTripIncludingNullAndEmpty) {
   struct Case {
     BSTR text;
-  } texts[] = {{nullptr}, {SysAllocString(L"")}, {SysAllocStringLen(L"a\0b", 3)}, {SysAllocString(L"<&>")}};
+  } texts[] = {
+      {nullptr}, {SysAllocString(L"")}, {SysAllocStringLen(L"a\0b", 3)}, {SysAllocString(L"<&>")}};
   for (Case& c : texts) {
     VARIANT v;
     v.vt = VT_BSTR;
@@ -189,7 +195,8 @@ TEST(VariantCodecTest, TextsAndByteArraysRoundTripIncludingNullAndEmpty) {
     VARIANT v;
     v.vt = VT_ARRAY | VT_UI1;
     v.parray = SafeArrayCreateVector(VT_UI1, 0, size);
-    for (ULONG i = 0; i < size; ++i) static_cast<uint8_t*>(v.parray->pvData)[i] = static_cast<uint8_t>(i * 7);
+    for (ULONG i = 0; i < size; ++i)
+      static_cast<uint8_t*>(v.parray->pvData)[i] = static_cast<uint8_t>(i * 7);
     VARIANT back = RoundTrip(v);
     ASSERT_EQ(back.vt, VT_ARRAY | VT_UI1);
     ASSERT_EQ(back.parray->rgsabound[0].cElements, size);

@@ -34,7 +34,8 @@ TEST_F(SerializerTest, EveryElementKindRoundTripsThroughXmlText) {
   EXPECT_EQ(back->elementCount, 5);
   ASSERT_TRUE(back->hasText && back->hasFlag && back->hasCount && back->hasRatio && back->hasChild);
   ASSERT_EQ(back->text.length(), value->text.length());
-  EXPECT_EQ(std::memcmp(back->text.get(), value->text.get(), value->text.length() * sizeof(wchar_t)), 0);
+  EXPECT_EQ(
+      std::memcmp(back->text.get(), value->text.get(), value->text.length() * sizeof(wchar_t)), 0);
   EXPECT_EQ(back->flag, VARIANT_TRUE);
   EXPECT_EQ(back->count, INT32_MIN);
   EXPECT_EQ(back->ratio, value->ratio);
@@ -159,11 +160,13 @@ TEST_F(SerializerTest, ObjectWithoutRecordedClassIsFoundByItsRegisteredType) {
 
   HKEY key = nullptr;
   std::wstring path = std::wstring(L"XMLTypes\\") + kTestNs + L"\\AnonymousValue";
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                            &key, nullptr),
             ERROR_SUCCESS);
   const wchar_t clsid[] = L"{7D1C0003-1111-4A4A-9000-000000000003}";
-  ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid), sizeof(clsid)),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid), sizeof(clsid)),
+      ERROR_SUCCESS);
   RegCloseKey(key);
   ASSERT_EQ(Read(text, &object), S_OK);
   ASSERT_NE(AsValue(object.get()), nullptr);
@@ -202,7 +205,8 @@ TEST_F(SerializerTest, ElementsRefuseMisuseWithCodes) {
     EXPECT_EQ(data->AddString(BString(L"bad name"), nullptr), E_INVALIDARG);
     EXPECT_EQ(data->AddString(nullptr, nullptr), E_INVALIDARG);
     EXPECT_EQ(data->put_TypeName(BString(L"a:b")), E_INVALIDARG);
-    EXPECT_EQ(data->Find(BString(L"Text"), &index), E_UNEXPECTED);  // a writing element reads nothing
+    EXPECT_EQ(data->Find(BString(L"Text"), &index),
+              E_UNEXPECTED);  // a writing element reads nothing
     EXPECT_EQ(data->get_ElementCount(&index), E_UNEXPECTED);
     Variant decimal;
     decimal.vt = VT_DECIMAL;
@@ -221,10 +225,12 @@ TEST_F(SerializerTest, ElementsRefuseMisuseWithCodes) {
     EXPECT_EQ(data->GetString(-1, &text), E_INVALIDARG);
     EXPECT_EQ(data->GetString(0, nullptr), E_POINTER);
     LONG number = 0;
-    EXPECT_EQ(data->GetInteger(0, &number), DISP_E_TYPEMISMATCH);         // "t" is no number
-    EXPECT_EQ(data->AddString(BString(L"Late"), nullptr), E_UNEXPECTED);  // a reading element writes nothing
+    EXPECT_EQ(data->GetInteger(0, &number), DISP_E_TYPEMISMATCH);  // "t" is no number
+    EXPECT_EQ(data->AddString(BString(L"Late"), nullptr),
+              E_UNEXPECTED);  // a reading element writes nothing
     ComPtr<IUnknown> object;
-    EXPECT_EQ(data->GetObject(1, nullptr, nullptr, object.put()), XML_E_UNKNOWNTYPE);  // an int is no object
+    EXPECT_EQ(data->GetObject(1, nullptr, nullptr, object.put()),
+              XML_E_UNKNOWNTYPE);  // an int is no object
     return S_OK;
   };
   ComPtr<IUnknown> object;
@@ -286,7 +292,8 @@ TEST_F(SerializerTest, RandomlyCorruptedDocumentsNeverGiveAPartialObject) {
   nested->hasCount = true;
   value->child = ComPtr<IUnknown>(Unk(nested.get()));
   const std::string text = Write(Unk(value.get()));
-  const char replacements[] = {'<', '>', '/', '&', '\'', '"', '=', ':', '\\', '\0', 'x', '9', '\xC3', '\xFF', ' '};
+  const char replacements[] = {'<',  '>',  '/', '&', '\'',   '"',    '=', ':',
+                               '\\', '\0', 'x', '9', '\xC3', '\xFF', ' '};
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
   int failures = 0;
@@ -304,16 +311,20 @@ TEST_F(SerializerTest, RandomlyCorruptedDocumentsNeverGiveAPartialObject) {
       EXPECT_NE(object.get(), nullptr) << corrupted;
     }
   }
-  EXPECT_GT(failures, 200) << failures;  // most changes break the document; the rest may hit text only
+  EXPECT_GT(failures, 200)
+      << failures;  // most changes break the document; the rest may hit text only
 }
 
 TEST_F(SerializerTest, CorruptedDocumentsGiveFailureCodes) {
   const std::string head =
-      "<TestValue xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:ovs='urn:ovix:xml:serialization' "
-      "xmlns:t='urn:test:values' xmlns:xs='http://www.w3.org/2001/XMLSchema' xsi:type='t:TestValue' "
+      "<TestValue xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+      "xmlns:ovs='urn:ovix:xml:serialization' "
+      "xmlns:t='urn:test:values' xmlns:xs='http://www.w3.org/2001/XMLSchema' "
+      "xsi:type='t:TestValue' "
       "ovs:clsid='{7D1C0001-1111-4A4A-9000-000000000001}'>";
   std::string deep = head;
-  for (int i = 0; i < 300; ++i) deep += "<Child ovs:clsid='{7D1C0001-1111-4A4A-9000-000000000001}'>";
+  for (int i = 0; i < 300; ++i)
+    deep += "<Child ovs:clsid='{7D1C0001-1111-4A4A-9000-000000000001}'>";
   for (int i = 0; i < 300; ++i) deep += "</Child>";
   deep += "</TestValue>";
   struct Case {
@@ -325,14 +336,18 @@ TEST_F(SerializerTest, CorruptedDocumentsGiveFailureCodes) {
       {"integer range", head + "<Count>2147483648</Count></TestValue>", DISP_E_OVERFLOW},
       {"boolean text", head + "<Flag>maybe</Flag></TestValue>", DISP_E_TYPEMISMATCH},
       {"nil integer", head + "<Count xsi:nil='true'/></TestValue>", DISP_E_TYPEMISMATCH},
-      {"typed value", head + "<Value xsi:type='xs:short'>40000</Value></TestValue>", DISP_E_OVERFLOW},
-      {"base64", head + "<Value xsi:type='xs:base64Binary'>A===</Value></TestValue>", DISP_E_TYPEMISMATCH},
+      {"typed value", head + "<Value xsi:type='xs:short'>40000</Value></TestValue>",
+       DISP_E_OVERFLOW},
+      {"base64", head + "<Value xsi:type='xs:base64Binary'>A===</Value></TestValue>",
+       DISP_E_TYPEMISMATCH},
       {"text of elements", head + "<Text><x/></Text></TestValue>", DISP_E_TYPEMISMATCH},
       {"class text", head + "<Child ovs:clsid='{not-a-guid}'/></TestValue>", CO_E_CLASSSTRING},
-      {"unknown class", head + "<Child ovs:clsid='{00000000-0000-0000-0000-00000000ABCD}'/></TestValue>",
+      {"unknown class",
+       head + "<Child ovs:clsid='{00000000-0000-0000-0000-00000000ABCD}'/></TestValue>",
        REGDB_E_CLASSNOTREG},
       {"unknown type", head + "<Child xsi:type='t:Nothing'/></TestValue>", XML_E_UNKNOWNTYPE},
-      {"escaped text", head + "<Text ovs:escaped='true'>\\zz</Text></TestValue>", XML_E_NOTWELLFORMED},
+      {"escaped text", head + "<Text ovs:escaped='true'>\\zz</Text></TestValue>",
+       XML_E_NOTWELLFORMED},
       {"doctype", "<!DOCTYPE TestValue [<!ENTITY a 'b'>]>" + head + "</TestValue>", XML_E_DOCTYPE},
       {"nesting", deep, XML_E_TOODEEP},
   };

@@ -31,9 +31,11 @@ TEST_F(WriterReaderTest, TypedValuesAttributesAndNamespacesReadBack) {
   ASSERT_EQ(declarations->AddNamespace(c_bstr_xml_nsprefix_xsi, c_bstr_xml_ns_xsi), S_OK);
   ASSERT_EQ(declarations->AddNamespace(BString(L"own"), BString(kTestNs)), S_OK);
   ComPtr<IXMLAttributes> attributes = New<IXMLAttributes>(CLSID_XMLAttributes);
-  ASSERT_EQ(attributes->AddAttribute(c_bstr_xml_attr_type, c_bstr_xml_ns_xsi, BString(L"own:RecordSet")), S_OK);
-  ASSERT_EQ(writer->StartElement(BString(L"RecordSet"), BString(kTestNs), attributes.get(), declarations.get(),
-                                 VARIANT_FALSE),
+  ASSERT_EQ(
+      attributes->AddAttribute(c_bstr_xml_attr_type, c_bstr_xml_ns_xsi, BString(L"own:RecordSet")),
+      S_OK);
+  ASSERT_EQ(writer->StartElement(BString(L"RecordSet"), BString(kTestNs), attributes.get(),
+                                 declarations.get(), VARIANT_FALSE),
             S_OK);
   BString prefix;
   ASSERT_EQ(writer->LookupPrefix(BString(kTestNs), &prefix), S_OK);
@@ -44,13 +46,15 @@ TEST_F(WriterReaderTest, TypedValuesAttributesAndNamespacesReadBack) {
   values[2].vt = VT_BSTR;
   values[2].bstrVal = SysAllocStringLen(L"a\0b", 3);
   for (Variant& v : values) {
-    ASSERT_EQ(writer->StartElement(BString(L"Value"), nullptr, nullptr, nullptr, VARIANT_FALSE), S_OK);
+    ASSERT_EQ(writer->StartElement(BString(L"Value"), nullptr, nullptr, nullptr, VARIANT_FALSE),
+              S_OK);
     ASSERT_EQ(writer->WriteText(v), S_OK);
     ASSERT_EQ(writer->EndElement(), S_OK);
   }
   SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, 3);
   std::memcpy(bytes->pvData, "Man", 3);
-  ASSERT_EQ(writer->StartElement(BString(L"Bytes"), nullptr, nullptr, nullptr, VARIANT_FALSE), S_OK);
+  ASSERT_EQ(writer->StartElement(BString(L"Bytes"), nullptr, nullptr, nullptr, VARIANT_FALSE),
+            S_OK);
   ASSERT_EQ(writer->WriteBinary(bytes), S_OK);
   SafeArrayDestroy(bytes);
   ASSERT_EQ(writer->StartElement(BString(L"Leaf"), nullptr, nullptr, nullptr, VARIANT_TRUE), S_OK);
@@ -100,12 +104,15 @@ TEST_F(WriterReaderTest, ObjectsWrittenInsideAnOpenDocumentUseItsPrefixes) {
   ComPtr<IXMLNamespaces> declarations = New<IXMLNamespaces>(CLSID_XMLNamespaces);
   ASSERT_EQ(declarations->AddNamespace(BString(L"t"), BString(kTestNs)), S_OK);
   ASSERT_EQ(declarations->AddNamespace(c_bstr_xml_nsprefix_xsi, c_bstr_xml_ns_xsi), S_OK);
-  ASSERT_EQ(writer->StartElement(BString(L"Records"), nullptr, nullptr, declarations.get(), VARIANT_FALSE), S_OK);
+  ASSERT_EQ(writer->StartElement(BString(L"Records"), nullptr, nullptr, declarations.get(),
+                                 VARIANT_FALSE),
+            S_OK);
   for (LONG i = 0; i < 2; ++i) {
     ComPtr<TestValue> value = NewValue();
     value->hasCount = true;
     value->count = i;
-    ASSERT_EQ(serializer->WriteObject(writer.get(), nullptr, nullptr, BString(L"Record"), nullptr, Unk(value.get())),
+    ASSERT_EQ(serializer->WriteObject(writer.get(), nullptr, nullptr, BString(L"Record"), nullptr,
+                                      Unk(value.get())),
               S_OK);
   }
   ASSERT_EQ(writer->Close(), S_OK);
@@ -132,21 +139,24 @@ TEST_F(WriterReaderTest, MisuseIsRefusedWithCodes) {
   ComPtr<IXMLReader> reader = New<IXMLReader>(CLSID_XMLReader);
   ComPtr<IXMLSerializer> serializer = New<IXMLSerializer>(CLSID_XMLSerializer);
   // Nothing to write to or read from yet.
-  EXPECT_EQ(writer->StartElement(BString(L"a"), nullptr, nullptr, nullptr, VARIANT_FALSE), E_UNEXPECTED);
+  EXPECT_EQ(writer->StartElement(BString(L"a"), nullptr, nullptr, nullptr, VARIANT_FALSE),
+            E_UNEXPECTED);
   BString name;
   EXPECT_EQ(reader->get_LocalName(&name), E_UNEXPECTED);
   ComPtr<IUnknown> object;
   EXPECT_EQ(serializer->ReadObject(reader.get(), nullptr, nullptr, object.put()), E_UNEXPECTED);
   EXPECT_EQ(writer->WriteTo(nullptr), E_POINTER);
   EXPECT_EQ(reader->ReadFrom(nullptr), E_POINTER);
-  EXPECT_EQ(serializer->WriteObject(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), E_POINTER);
+  EXPECT_EQ(serializer->WriteObject(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+            E_POINTER);
   EXPECT_EQ(serializer->ReadObject(nullptr, nullptr, nullptr, object.put()), E_POINTER);
 
   ComPtr<IStream> stream;
   ASSERT_EQ(CreateMemoryStream(stream.put()), S_OK);
   ASSERT_EQ(writer->WriteTo(stream.get()), S_OK);
   ASSERT_EQ(writer->StartElement(BString(L"a"), nullptr, nullptr, nullptr, VARIANT_FALSE), S_OK);
-  EXPECT_EQ(writer->StartElement(BString(L"not a name"), nullptr, nullptr, nullptr, VARIANT_FALSE), E_INVALIDARG);
+  EXPECT_EQ(writer->StartElement(BString(L"not a name"), nullptr, nullptr, nullptr, VARIANT_FALSE),
+            E_INVALIDARG);
   EXPECT_EQ(writer->WriteText(Variant(static_cast<IUnknown*>(writer.get()))), DISP_E_TYPEMISMATCH);
   SAFEARRAY* numbers = SafeArrayCreateVector(VT_I4, 0, 1);
   EXPECT_EQ(writer->WriteBinary(numbers), DISP_E_BADVARTYPE);

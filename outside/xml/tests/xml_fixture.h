@@ -29,8 +29,10 @@ namespace xml {
 
 // Class identifiers of the test classes.
 inline constexpr CLSID CLSID_TestValue = {0x7d1c0001u, 0x1111, 0x4a4a, {0x90, 0, 0, 0, 0, 0, 0, 1}};
-inline constexpr CLSID CLSID_OtherValue = {0x7d1c0002u, 0x1111, 0x4a4a, {0x90, 0, 0, 0, 0, 0, 0, 2}};
-inline constexpr CLSID CLSID_AnonymousValue = {0x7d1c0003u, 0x1111, 0x4a4a, {0x90, 0, 0, 0, 0, 0, 0, 3}};
+inline constexpr CLSID CLSID_OtherValue = {
+    0x7d1c0002u, 0x1111, 0x4a4a, {0x90, 0, 0, 0, 0, 0, 0, 2}};
+inline constexpr CLSID CLSID_AnonymousValue = {
+    0x7d1c0003u, 0x1111, 0x4a4a, {0x90, 0, 0, 0, 0, 0, 0, 3}};
 inline constexpr const wchar_t* kTestNs = L"urn:test:values";
 
 // Objects of the test classes alive; every test ends with none.
@@ -40,7 +42,8 @@ inline std::atomic<int> g_liveTestObjects{0};
 // writes the members that are set; Deserialize reads back the elements it finds.
 class TestValue : public test_support::DoubleUnknown<IXMLSerialize, IPersist> {
  public:
-  explicit TestValue(const CLSID& clsid, const wchar_t* typeName) : clsid_(clsid), typeName_(typeName) {
+  explicit TestValue(const CLSID& clsid, const wchar_t* typeName)
+      : clsid_(clsid), typeName_(typeName) {
     ++g_liveTestObjects;
   }
   ~TestValue() override { --g_liveTestObjects; }
@@ -77,9 +80,12 @@ class TestValue : public test_support::DoubleUnknown<IXMLSerialize, IPersist> {
     LONG i = -1;
     HRESULT hr = S_OK;
     if ((hasText = data->Find(BString(L"Text"), &i) == S_OK)) hr = data->GetString(i, &text);
-    if (SUCCEEDED(hr) && (hasFlag = data->Find(BString(L"Flag"), &i) == S_OK)) hr = data->GetBoolean(i, &flag);
-    if (SUCCEEDED(hr) && (hasCount = data->Find(BString(L"Count"), &i) == S_OK)) hr = data->GetInteger(i, &count);
-    if (SUCCEEDED(hr) && (hasRatio = data->Find(BString(L"Ratio"), &i) == S_OK)) hr = data->GetDouble(i, &ratio);
+    if (SUCCEEDED(hr) && (hasFlag = data->Find(BString(L"Flag"), &i) == S_OK))
+      hr = data->GetBoolean(i, &flag);
+    if (SUCCEEDED(hr) && (hasCount = data->Find(BString(L"Count"), &i) == S_OK))
+      hr = data->GetInteger(i, &count);
+    if (SUCCEEDED(hr) && (hasRatio = data->Find(BString(L"Ratio"), &i) == S_OK))
+      hr = data->GetDouble(i, &ratio);
     if (SUCCEEDED(hr) && (hasValue = data->Find(BString(L"Value"), &i) == S_OK)) {
       value.Clear();
       hr = data->GetVariant(i, &value);
@@ -93,7 +99,8 @@ class TestValue : public test_support::DoubleUnknown<IXMLSerialize, IPersist> {
     return hr;
   }
 
-  bool hasText = false, hasFlag = false, hasCount = false, hasRatio = false, hasValue = false, hasChild = false;
+  bool hasText = false, hasFlag = false, hasCount = false, hasRatio = false, hasValue = false,
+       hasChild = false;
   BString text;
   VARIANT_BOOL flag = VARIANT_FALSE;
   LONG count = 0;
@@ -124,7 +131,8 @@ class TestValue : public test_support::DoubleUnknown<IXMLSerialize, IPersist> {
 // The class factory of one test class, registered in the process for the life of the fixture.
 class TestValueFactory final : public IClassFactory {
  public:
-  TestValueFactory(const CLSID& clsid, const wchar_t* typeName) : clsid_(clsid), typeName_(typeName) {}
+  TestValueFactory(const CLSID& clsid, const wchar_t* typeName)
+      : clsid_(clsid), typeName_(typeName) {}
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
@@ -159,7 +167,9 @@ class XmlTest : public ::testing::Test {
                     : factory == &otherFactory_ ? CLSID_OtherValue
                                                 : CLSID_AnonymousValue;
       DWORD cookie = 0;
-      ASSERT_EQ(CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+      ASSERT_EQ(
+          CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+          S_OK);
       cookies_.push_back(cookie);
     }
   }
@@ -173,11 +183,13 @@ class XmlTest : public ::testing::Test {
   template <class I>
   static ComPtr<I> New(REFCLSID clsid) {
     ComPtr<I> object;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IidOf<I>(), object.put_void()), S_OK);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IidOf<I>(), object.put_void()),
+              S_OK);
     return object;
   }
 
-  static ComPtr<TestValue> NewValue(const CLSID& clsid = CLSID_TestValue, const wchar_t* typeName = L"TestValue") {
+  static ComPtr<TestValue> NewValue(const CLSID& clsid = CLSID_TestValue,
+                                    const wchar_t* typeName = L"TestValue") {
     return ComPtr<TestValue>::Adopt(new TestValue(clsid, typeName));
   }
 
@@ -187,11 +199,12 @@ class XmlTest : public ::testing::Test {
   static ComPtr<IStream> StreamOf(const std::string& text) { return test_support::StreamOf(text); }
 
   // The object as an XML document; `result` receives WriteObject's answer.
-  std::string Write(IUnknown* object, HRESULT* result = nullptr, const wchar_t* elementName = nullptr,
-                    const wchar_t* elementNs = nullptr, IXMLFlags* flags = nullptr,
-                    IPropertySet* properties = nullptr) {
+  std::string Write(IUnknown* object, HRESULT* result = nullptr,
+                    const wchar_t* elementName = nullptr, const wchar_t* elementNs = nullptr,
+                    IXMLFlags* flags = nullptr, IPropertySet* properties = nullptr) {
     HRESULT hr = E_FAIL;
-    std::string text = test_support::WriteXmlText(object, &hr, {elementName, elementNs, flags, properties});
+    std::string text =
+        test_support::WriteXmlText(object, &hr, {elementName, elementNs, flags, properties});
     if (result) {
       *result = hr;
     } else {

@@ -7,7 +7,8 @@
 #include <platform/guid.h>
 #include <zyqcore/string.h>
 
-HRESULT ZyqCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) {
+HRESULT ZyqCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid,
+                          void** object) {
   HRESULT hr = CoCreateInstance(clsid, outer, context, iid, object);
   if (FAILED(hr)) {
     // The report is left out when memory for its text runs out; the answer stays the same.
@@ -23,7 +24,8 @@ HRESULT ZyqCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID
         if (StringFromGUID2(clsid, braced, GUID_STRING_CHARS) > 0) name = braced;
       }
       String message;
-      message.Format(L"CreateInstance of %lS failed: %X\n", name.c_str(), static_cast<unsigned>(hr));
+      message.Format(L"CreateInstance of %lS failed: %X\n", name.c_str(),
+                     static_cast<unsigned>(hr));
       OutputDebugStringW(message);
     });
   }

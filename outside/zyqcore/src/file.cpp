@@ -13,12 +13,23 @@ namespace {
 
 int ErrorFromErrno(int err) {
   switch (err) {
-    case EACCES: case EPERM: case EROFS: case EISDIR: return File::ErrorAccessDenied;
-    case ENOENT: case ENOTDIR: case ENAMETOOLONG: case ELOOP: return File::ErrorNotFound;
-    case EMFILE: case ENFILE: return File::ErrorTooManyOpen;
-    case EINVAL: case ESPIPE: case EOVERFLOW: return File::ErrorBadSeek;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return File::ErrorAccessDenied;
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return File::ErrorNotFound;
+    case EMFILE:
+    case ENFILE: return File::ErrorTooManyOpen;
+    case EINVAL:
+    case ESPIPE:
+    case EOVERFLOW: return File::ErrorBadSeek;
     case EIO: return File::ErrorHardIo;
-    case ENOSPC: case EDQUOT: case EFBIG: return File::ErrorDiskFull;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return File::ErrorDiskFull;
     case ENOMEM: return File::ErrorNoMemory;
     case EWOULDBLOCK: return File::ErrorSharingViolation;
     default: return File::ErrorGeneric;
@@ -72,7 +83,9 @@ int File::Open(BOOL readOnly, int, BOOL share, BOOL memoryMap, int) {
   return OpenWith(readOnly ? O_RDONLY : O_RDWR, readOnly, share, memoryMap);
 }
 
-int File::Create(BOOL share, int) { return OpenWith(O_RDWR | O_CREAT | O_TRUNC, FALSE, share, FALSE); }
+int File::Create(BOOL share, int) {
+  return OpenWith(O_RDWR | O_CREAT | O_TRUNC, FALSE, share, FALSE);
+}
 
 void File::Close() {
   Unmap();
@@ -210,7 +223,8 @@ BOOL File::Flush() {
 }
 
 bool File::Map(LONGLONG length) {
-  if (length <= 0 || static_cast<unsigned long long>(length) > std::numeric_limits<size_t>::max()) return false;
+  if (length <= 0 || static_cast<unsigned long long>(length) > std::numeric_limits<size_t>::max())
+    return false;
   void* address = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED, fd_, 0);
   if (address == MAP_FAILED) {
     error_ = ErrorFromErrno(errno);

@@ -34,7 +34,16 @@ std::wstring TranslateFormat(const wchar_t* format) {
       while (IsDigit(*p) || *p == L'*') out += *p++;
     }
     // Length modifier of the original platform.
-    enum class Size { None, Short, Char, Long, LongLong, LongDouble, Wide, Native } size = Size::None;
+    enum class Size {
+      None,
+      Short,
+      Char,
+      Long,
+      LongLong,
+      LongDouble,
+      Wide,
+      Native
+    } size = Size::None;
     wchar_t native = 0;
     if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
       size = Size::LongLong;
@@ -80,20 +89,34 @@ std::wstring TranslateFormat(const wchar_t* format) {
         if (size == Size::Long || size == Size::Wide) out += L'l';
         out += static_cast<wchar_t>(conv == L'S' ? L's' : L'c');
         break;
-      case L'd': case L'i': case L'u': case L'x': case L'X': case L'o':
-        if (size == Size::LongLong) out += L"ll";
-        else if (size == Size::Native) out += native;
-        else if (size == Size::Short) out += L'h';
-        else if (size == Size::Char) out += L"hh";
+      case L'd':
+      case L'i':
+      case L'u':
+      case L'x':
+      case L'X':
+      case L'o':
+        if (size == Size::LongLong)
+          out += L"ll";
+        else if (size == Size::Native)
+          out += native;
+        else if (size == Size::Short)
+          out += L'h';
+        else if (size == Size::Char)
+          out += L"hh";
         out += conv;
         break;
-      case L'f': case L'F': case L'e': case L'E': case L'g': case L'G': case L'a': case L'A':
+      case L'f':
+      case L'F':
+      case L'e':
+      case L'E':
+      case L'g':
+      case L'G':
+      case L'a':
+      case L'A':
         if (size == Size::LongDouble) out += L'L';
         out += conv;
         break;
-      case L'p':
-        out += conv;
-        break;
+      case L'p': out += conv; break;
       default:
         // Unknown or unsafe conversions (%n among them) are written as text.
         out += L'%';
@@ -113,7 +136,8 @@ std::wstring FormatV(const wchar_t* format, va_list args) {
     va_copy(copy, args);
     const int n = std::vswprintf(buffer.data(), buffer.size(), translated.c_str(), copy);
     va_end(copy);
-    if (n >= 0 && static_cast<size_t>(n) < buffer.size()) return std::wstring(buffer.data(), static_cast<size_t>(n));
+    if (n >= 0 && static_cast<size_t>(n) < buffer.size())
+      return std::wstring(buffer.data(), static_cast<size_t>(n));
     if (buffer.size() >= kLimit) return std::wstring();
     buffer.resize(buffer.size() * 4);
   }

@@ -55,7 +55,8 @@ class MemoryStream final : public IStream, public IObjectStream {
     if (!data && bytes) return STG_E_INVALIDPOINTER;
     std::lock_guard lock(buffer_->mutex);
     const ULONGLONG size = buffer_->bytes.size();
-    const ULONG n = position_ >= size ? 0 : static_cast<ULONG>(std::min<ULONGLONG>(bytes, size - position_));
+    const ULONG n =
+        position_ >= size ? 0 : static_cast<ULONG>(std::min<ULONGLONG>(bytes, size - position_));
     if (n) std::memcpy(data, buffer_->bytes.data() + position_, n);
     position_ += n;
     if (read) *read = n;
@@ -72,7 +73,8 @@ class MemoryStream final : public IStream, public IObjectStream {
     auto& buffer = buffer_->bytes;
     return Guarded([&] {
       if (end > buffer.size()) {
-        if (end > buffer.capacity()) buffer.reserve(std::max<size_t>(static_cast<size_t>(end), buffer.capacity() * 2));
+        if (end > buffer.capacity())
+          buffer.reserve(std::max<size_t>(static_cast<size_t>(end), buffer.capacity() * 2));
         buffer.resize(static_cast<size_t>(end));
       }
       std::memcpy(buffer.data() + position_, data, bytes);
@@ -136,8 +138,12 @@ class MemoryStream final : public IStream, public IObjectStream {
 
   HRESULT Commit(DWORD) override { return S_OK; }
   HRESULT Revert() override { return S_OK; }
-  HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
-  HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
+  HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+    return STG_E_INVALIDFUNCTION;
+  }
+  HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+    return STG_E_INVALIDFUNCTION;
+  }
 
   HRESULT Stat(STATSTG* stat, DWORD) override {
     if (!stat) return STG_E_INVALIDPOINTER;

@@ -20,7 +20,8 @@ LONG CRegKey::QueryValue(LPWSTR value, LPCWSTR name, DWORD* bytes) {
   if (!m_hKey) return ERROR_INVALID_HANDLE;
   DWORD type = REG_NONE;
   const DWORD room = *bytes;
-  LONG result = RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(value), bytes);
+  LONG result =
+      RegQueryValueExW(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(value), bytes);
   if (result != ERROR_SUCCESS) return result;
   if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_INVALID_PARAMETER;
   if (!value) return ERROR_SUCCESS;

@@ -90,7 +90,8 @@ HRESULT SaveObject(IUnknown* object, IStream* stream, BOOL clearDirty) {
   length = static_cast<ULONG>(dataLength);
   hr = stream->Seek(LARGE_INTEGER{static_cast<LONGLONG>(lengthAt)}, STREAM_SEEK_SET, nullptr);
   if (SUCCEEDED(hr)) hr = ZyqStreamWrite(stream, &length, sizeof length);
-  if (SUCCEEDED(hr)) hr = stream->Seek(LARGE_INTEGER{static_cast<LONGLONG>(end)}, STREAM_SEEK_SET, nullptr);
+  if (SUCCEEDED(hr))
+    hr = stream->Seek(LARGE_INTEGER{static_cast<LONGLONG>(end)}, STREAM_SEEK_SET, nullptr);
   return FAILED(hr) ? hr : S_OK;
 }
 

@@ -181,7 +181,8 @@ String String::Mid(int start, int count) const {
   r.null_ = null_;
   if (start < 0) start = 0;
   if (static_cast<size_t>(start) >= text_.size() || count == 0) return r;
-  r.text_ = text_.substr(static_cast<size_t>(start), count < 0 ? std::wstring::npos : static_cast<size_t>(count));
+  r.text_ = text_.substr(static_cast<size_t>(start),
+                         count < 0 ? std::wstring::npos : static_cast<size_t>(count));
   return r;
 }
 
@@ -222,7 +223,9 @@ void String::MakeLower() {
 
 int String::Compare(const wchar_t* text) const { return text_.compare(text ? text : L""); }
 
-int String::CompareNoCase(const wchar_t* text) const { return _wcsicmp(text_.c_str(), text ? text : L""); }
+int String::CompareNoCase(const wchar_t* text) const {
+  return _wcsicmp(text_.c_str(), text ? text : L"");
+}
 
 BSTR String::MakeBSTR() const {
   if (null_) return nullptr;
@@ -254,7 +257,9 @@ bool String::LoadStringW(HINSTANCE module, UINT id) {
   }
 }
 
-HRESULT String::Write(IStream* stream) const { return WriteRecord(stream, text_.data(), text_.size(), null_); }
+HRESULT String::Write(IStream* stream) const {
+  return WriteRecord(stream, text_.data(), text_.size(), null_);
+}
 
 HRESULT String::Read(IStream* stream) {
   std::wstring text;

@@ -17,10 +17,22 @@ constexpr ULONG kNoArray = 0xFFFFFFFFu;
 // Bytes of the fixed-size value types as they lie in the VARIANT; 0 for the others.
 ULONG FixedSize(VARTYPE vt) {
   switch (vt) {
-    case VT_I1: case VT_UI1: return 1;
-    case VT_I2: case VT_UI2: case VT_BOOL: return 2;
-    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_R4: case VT_ERROR: return 4;
-    case VT_I8: case VT_UI8: case VT_R8: case VT_CY: case VT_DATE: return 8;
+    case VT_I1:
+    case VT_UI1: return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL: return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_ERROR: return 4;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE: return 8;
     default: return 0;
   }
 }
@@ -222,14 +234,18 @@ void Variant::Detach(VARIANT* target) {
 bool Variant::operator==(const VARIANT& other) const {
   if (vt != other.vt) return false;
   switch (vt) {
-    case VT_EMPTY: case VT_NULL: return true;
+    case VT_EMPTY:
+    case VT_NULL: return true;
     case VT_BSTR: {
       const UINT n = SysStringLen(bstrVal);
-      return n == SysStringLen(other.bstrVal) && (n == 0 || std::memcmp(bstrVal, other.bstrVal, n * sizeof(wchar_t)) == 0);
+      return n == SysStringLen(other.bstrVal) &&
+             (n == 0 || std::memcmp(bstrVal, other.bstrVal, n * sizeof(wchar_t)) == 0);
     }
-    case VT_UNKNOWN: case VT_DISPATCH: return punkVal == other.punkVal;
+    case VT_UNKNOWN:
+    case VT_DISPATCH: return punkVal == other.punkVal;
     case VT_R4: return fltVal == other.fltVal;
-    case VT_R8: case VT_DATE: return dblVal == other.dblVal;
+    case VT_R8:
+    case VT_DATE: return dblVal == other.dblVal;
     case kByteArray: return SameBytes(parray, other.parray);
     default: {
       const ULONG size = FixedSize(vt);
@@ -246,15 +262,16 @@ HRESULT Variant::Write(IStream* stream, bool clearDirty) const {
     return FAILED(hr) ? hr : value.Write(stream, clearDirty);
   }
   const ULONG size = FixedSize(vt);
-  const bool supported = size || vt == VT_EMPTY || vt == VT_NULL || vt == VT_BSTR || vt == VT_UNKNOWN ||
-                         vt == VT_DISPATCH || vt == kByteArray;
+  const bool supported = size || vt == VT_EMPTY || vt == VT_NULL || vt == VT_BSTR ||
+                         vt == VT_UNKNOWN || vt == VT_DISPATCH || vt == kByteArray;
   if (!supported) return DISP_E_BADVARTYPE;
   HRESULT hr = ZyqStreamWrite(stream, &vt, sizeof vt);
   if (FAILED(hr)) return hr;
   if (size) return ZyqStreamWrite(stream, &llVal, size);
   switch (vt) {
     case VT_BSTR: return WriteString(stream, bstrVal);
-    case VT_UNKNOWN: case VT_DISPATCH: return SaveObject(punkVal, stream, clearDirty ? TRUE : FALSE);
+    case VT_UNKNOWN:
+    case VT_DISPATCH: return SaveObject(punkVal, stream, clearDirty ? TRUE : FALSE);
     case kByteArray: return WriteByteArray(stream, parray);
     default: return S_OK;  // VT_EMPTY and VT_NULL carry no value
   }
@@ -271,7 +288,8 @@ HRESULT Variant::Read(IStream* stream, bool) {
     hr = ZyqStreamRead(stream, &value.llVal, size);
   } else {
     switch (type) {
-      case VT_EMPTY: case VT_NULL: break;
+      case VT_EMPTY:
+      case VT_NULL: break;
       case VT_BSTR: hr = ReadString(stream, &value.bstrVal); break;
       case VT_UNKNOWN: hr = LoadObject(&value.punkVal, IID_IUnknown, stream); break;
       case VT_DISPATCH: hr = LoadObject(&value.pdispVal, IID_IDispatch, stream); break;

@@ -31,7 +31,8 @@ TEST(DelimitedList, SplitsAtTheDelimiter) {
   for (const auto& c : cases) {
     DelimitedList list(c.text, L',', c.trim);
     ASSERT_EQ(list.GetCount(), static_cast<int>(c.items.size())) << (c.text ? c.text : L"(null)");
-    for (int i = 0; i < list.GetCount(); ++i) EXPECT_EQ(list[i].str(), c.items[static_cast<size_t>(i)]);
+    for (int i = 0; i < list.GetCount(); ++i)
+      EXPECT_EQ(list[i].str(), c.items[static_cast<size_t>(i)]);
   }
 }
 
@@ -67,7 +68,8 @@ TEST(XmlNamespaceUtil, OneNamespacePerRelease) {
     ASSERT_NE(ns, nullptr);
     EXPECT_EQ(XmlNamespaceUtil::MapNamespaceToVersion(ns), r);
     for (int32_t other = 0; other < r; ++other) {
-      EXPECT_STRNE(ns, XmlNamespaceUtil::MapVersionToNamespace(static_cast<ovixTarvolaVersion>(other)));
+      EXPECT_STRNE(ns,
+                   XmlNamespaceUtil::MapVersionToNamespace(static_cast<ovixTarvolaVersion>(other)));
     }
   }
   EXPECT_STREQ(c_xml_ns_ovix, XmlNamespaceUtil::MapVersionToNamespace(ovixTarvolaVersionCurrent));
@@ -88,20 +90,24 @@ TEST(CRegKey, OpensAndQueriesValues) {
                             KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   const wchar_t text[] = L"ANSI 1252";
-  ASSERT_EQ(RegSetValueExW(key, L"dbfDefault", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
+  ASSERT_EQ(RegSetValueExW(key, L"dbfDefault", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                           sizeof text),
             ERROR_SUCCESS);
   // A text stored without its terminator.
-  ASSERT_EQ(RegSetValueExW(key, L"bare", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"abcd"), 4 * sizeof(wchar_t)),
+  ASSERT_EQ(RegSetValueExW(key, L"bare", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"abcd"),
+                           4 * sizeof(wchar_t)),
             ERROR_SUCCESS);
   const DWORD number = 7;
-  ASSERT_EQ(RegSetValueExW(key, L"count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number),
+  ASSERT_EQ(RegSetValueExW(key, L"count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                           sizeof number),
             ERROR_SUCCESS);
   RegCloseKey(key);
 
   CRegKey reg;
   EXPECT_NE(reg.Open(HKEY_CURRENT_USER, L"SOFTWARE\\OVIX\\Missing", KEY_READ), ERROR_SUCCESS);
   EXPECT_EQ(reg.m_hKey, nullptr);
-  ASSERT_EQ(reg.Open(HKEY_CURRENT_USER, L"SOFTWARE\\OVIX\\Common\\CodePage", KEY_READ), ERROR_SUCCESS);
+  ASSERT_EQ(reg.Open(HKEY_CURRENT_USER, L"SOFTWARE\\OVIX\\Common\\CodePage", KEY_READ),
+            ERROR_SUCCESS);
 
   wchar_t buffer[12] = {};
   DWORD bytes = 48;

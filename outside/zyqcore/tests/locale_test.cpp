@@ -18,11 +18,14 @@ TEST(OVIXLocale, MapsLocaleNamesToLanguageAndSublanguage) {
     LANGID language;
     LANGID country;
   } cases[] = {
-      {"zh_CN.UTF-8", 0x04, 2}, {"zh_SG", 0x04, 4}, {"zh_TW.Big5", 0x04, 1},
-      {"ja_JP.UTF-8", 0x11, 1}, {"ko_KR.EUC-KR", 0x12, 1}, {"en_US.UTF-8", 0x09, 1},
-      {"en_GB", 0x09, 2}, {"de_DE@euro", 0x07, 1}, {"de_AT", 0x07, 3},
-      {"fr_CA.UTF-8", 0x0C, 3}, {"pt_BR", 0x16, 1}, {"C", 0x09, 1},
-      {"POSIX", 0x09, 1}, {"", 0x09, 1}, {"xx_YY", 0x09, 1},
+      {"zh_CN.UTF-8", 0x04, 2},  {"zh_SG", 0x04, 4},
+      {"zh_TW.Big5", 0x04, 1},   {"ja_JP.UTF-8", 0x11, 1},
+      {"ko_KR.EUC-KR", 0x12, 1}, {"en_US.UTF-8", 0x09, 1},
+      {"en_GB", 0x09, 2},        {"de_DE@euro", 0x07, 1},
+      {"de_AT", 0x07, 3},        {"fr_CA.UTF-8", 0x0C, 3},
+      {"pt_BR", 0x16, 1},        {"C", 0x09, 1},
+      {"POSIX", 0x09, 1},        {"", 0x09, 1},
+      {"xx_YY", 0x09, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(OVIXLocale::LangIDFromLocaleName(c.locale), c.language) << c.locale;
@@ -36,10 +39,16 @@ class EnvVar {
  public:
   EnvVar(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    if (value) setenv(name, value, 1); else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~EnvVar() {
-    if (had_) setenv(name_, old_.c_str(), 1); else unsetenv(name_);
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:
@@ -49,7 +58,8 @@ class EnvVar {
 };
 
 TEST(OVIXLocale, ReadsTheEnvironmentInPosixOrderUnlessOverridden) {
-  EnvVar all("LC_ALL", nullptr), messages("LC_MESSAGES", "ko_KR.UTF-8"), lang("LANG", "ja_JP.UTF-8");
+  EnvVar all("LC_ALL", nullptr), messages("LC_MESSAGES", "ko_KR.UTF-8"),
+      lang("LANG", "ja_JP.UTF-8");
   EXPECT_EQ(OVIXLocale::GetLangID(), 0x12);
   {
     EnvVar allSet("LC_ALL", "zh_SG.UTF-8");
@@ -68,7 +78,8 @@ TEST(OVIXLocale, ReadsTheEnvironmentInPosixOrderUnlessOverridden) {
 }
 
 TEST(OVIXLocale, LocalizedTextsLiveInTheLibraryItself) {
-  const HINSTANCE module = GetModuleFromAddress(reinterpret_cast<const void*>(&OVIXLocale::GetLangID));
+  const HINSTANCE module =
+      GetModuleFromAddress(reinterpret_cast<const void*>(&OVIXLocale::GetLangID));
   EXPECT_EQ(OVIXLocale::LoadLocalizedRes(module), module);
 }
 
@@ -101,7 +112,8 @@ TEST(ZyqCreateInstance, ReportsFailuresByProgIdOrIdentifier) {
   const CLSID missing = {0x12345678u, 0x9ABCu, 0xDEF0u, {1, 2, 3, 4, 5, 6, 7, 8}};
   test_support::DebugCapture capture;
   IUnknown* object = reinterpret_cast<IUnknown*>(uintptr_t{1});
-  const HRESULT hr = ZyqCreateInstance(missing, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object));
+  const HRESULT hr = ZyqCreateInstance(missing, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                       reinterpret_cast<void**>(&object));
   EXPECT_TRUE(FAILED(hr));
   EXPECT_EQ(object, nullptr);
   wchar_t expected[128];
@@ -112,12 +124,14 @@ TEST(ZyqCreateInstance, ReportsFailuresByProgIdOrIdentifier) {
 
   // With a ProgID registered for the class, the ProgID names it.
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"CLSID\\{12345678-9ABC-DEF0-0102-030405060708}\\ProgID", 0,
-                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExW(HKEY_CLASSES_ROOT, L"CLSID\\{12345678-9ABC-DEF0-0102-030405060708}\\ProgID",
+                      0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
   const wchar_t progId[] = L"Test.Missing.1";
-  ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(progId), sizeof progId),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(progId), sizeof progId),
+      ERROR_SUCCESS);
   RegCloseKey(key);
   capture.clear();
   ZyqCreateInstance(missing, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object));

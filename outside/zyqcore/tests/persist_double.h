@@ -11,8 +11,10 @@
 
 #include "test_objects.h"
 
-inline constexpr CLSID CLSID_TestValue = {0x5a3c1e11u, 0x22b4u, 0x4c0du, {0x9e, 0x01, 0x6f, 0x2a, 0x10, 0x44, 0x7b, 0x01}};
-inline constexpr CLSID CLSID_TestShortReader = {0x5a3c1e11u, 0x22b4u, 0x4c0du, {0x9e, 0x01, 0x6f, 0x2a, 0x10, 0x44, 0x7b, 0x02}};
+inline constexpr CLSID CLSID_TestValue = {
+    0x5a3c1e11u, 0x22b4u, 0x4c0du, {0x9e, 0x01, 0x6f, 0x2a, 0x10, 0x44, 0x7b, 0x01}};
+inline constexpr CLSID CLSID_TestShortReader = {
+    0x5a3c1e11u, 0x22b4u, 0x4c0du, {0x9e, 0x01, 0x6f, 0x2a, 0x10, 0x44, 0x7b, 0x02}};
 
 class TestValue final : public zyqtest::TestObject<IPersistStream> {
  public:
@@ -82,7 +84,8 @@ class TestClassRegistration {
  private:
   static HRESULT Register(REFCLSID clsid, bool shortReader, DWORD* cookie) {
     auto factory = ComPtr<IClassFactory>::Adopt(new TestValueFactory(shortReader));
-    return CoRegisterClassObject(clsid, factory.get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, cookie);
+    return CoRegisterClassObject(clsid, factory.get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                 cookie);
   }
   DWORD valueCookie_ = 0;
   DWORD shortCookie_ = 0;

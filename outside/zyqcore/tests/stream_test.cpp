@@ -10,15 +10,11 @@
 
 namespace {
 
-using zyqtest::NewStream;
-using zyqtest::Rewind;
 using zyqtest::BytesOf;
+using zyqtest::NewStream;
 using zyqtest::Position;
+using zyqtest::Rewind;
 using zyqtest::StreamOf;
-
-
-
-
 
 TEST(MemoryStream, ReadsWritesSeeksAndReportsItsSize) {
   auto stream = NewStream();
@@ -82,7 +78,9 @@ TEST(MemoryStream, IsAnObjectStreamCarryingTheDocumentRelease) {
 
   ASSERT_EQ(objectStream->put_DocumentVersion(ovixTarvolaVersion1), S_OK);
   EXPECT_EQ(ZyqStreamGetDocumentVersion(bytes.get()), ovixTarvolaVersion1);
-  EXPECT_EQ(objectStream->put_DocumentVersion(static_cast<ovixTarvolaVersion>(ovixTarvolaVersionCount)), E_INVALIDARG);
+  EXPECT_EQ(
+      objectStream->put_DocumentVersion(static_cast<ovixTarvolaVersion>(ovixTarvolaVersionCount)),
+      E_INVALIDARG);
   EXPECT_EQ(objectStream->put_DocumentVersion(static_cast<ovixTarvolaVersion>(-1)), E_INVALIDARG);
 
   // A clone writes for the same release.
@@ -117,14 +115,11 @@ TEST(StreamHelpers, SaveVersionLookup) {
     const SHORT* table;
     SHORT expected;
   } cases[] = {
-      {0, 2, fieldTable, -1},   // the class cannot be written for the oldest release
-      {1, 2, fieldTable, 2},
-      {4, 2, fieldTable, 2},    // past the table: its last entry
-      {3, 5, filterTable, 3},
-      {4, 5, filterTable, 4},
-      {9, 5, filterTable, 4},
-      {-1, 5, filterTable, -1},  // no such release
-      {1, 0, filterTable, -1},   // empty table
+      {0, 2, fieldTable, -1},  // the class cannot be written for the oldest release
+      {1, 2, fieldTable, 2},   {4, 2, fieldTable, 2},  // past the table: its last entry
+      {3, 5, filterTable, 3},  {4, 5, filterTable, 4},
+      {9, 5, filterTable, 4},  {-1, 5, filterTable, -1},  // no such release
+      {1, 0, filterTable, -1},                            // empty table
       {1, 2, nullptr, -1},
   };
   for (const auto& c : cases) {
@@ -238,12 +233,15 @@ TEST_F(ObjectStreamTest, DamagedImagesFailWithACode) {
     HRESULT expected;
   } cases[] = {
       {"empty stream", {}, STG_E_READFAULT},
-      {"class identifier cut", std::vector<BYTE>(image.begin(), image.begin() + 10), STG_E_READFAULT},
+      {"class identifier cut", std::vector<BYTE>(image.begin(), image.begin() + 10),
+       STG_E_READFAULT},
       {"length cut", std::vector<BYTE>(image.begin(), image.begin() + 18), STG_E_READFAULT},
       {"data cut", std::vector<BYTE>(image.begin(), image.end() - 3), STG_E_READFAULT},
       {"length beyond the stream", withLength(0xFFFFFFF0u), STG_E_READFAULT},
-      {"length longer than the data read", withLength(static_cast<uint32_t>(image.size() - 20 + 4)), STG_E_READFAULT},
-      {"length shorter than the data read", withLength(static_cast<uint32_t>(image.size() - 20 - 4)), E_FAIL},
+      {"length longer than the data read", withLength(static_cast<uint32_t>(image.size() - 20 + 4)),
+       STG_E_READFAULT},
+      {"length shorter than the data read",
+       withLength(static_cast<uint32_t>(image.size() - 20 - 4)), E_FAIL},
       {"unknown class", withClass(unknownClass), REGDB_E_CLASSNOTREG},
       {"absent object with data", absentWithData, STG_E_READFAULT},
       {"object reads less than its length", shortReader, E_FAIL},
@@ -266,7 +264,8 @@ TEST_F(ObjectStreamTest, NestingIsBounded) {
       std::memcpy(outer.data(), &CLSID_TestValue, sizeof(GUID));
       const uint32_t length = static_cast<uint32_t>(8 + image.size());
       for (uint32_t word : {length, number, nullText}) {
-        outer.insert(outer.end(), reinterpret_cast<const BYTE*>(&word), reinterpret_cast<const BYTE*>(&word) + 4);
+        outer.insert(outer.end(), reinterpret_cast<const BYTE*>(&word),
+                     reinterpret_cast<const BYTE*>(&word) + 4);
       }
       outer.insert(outer.end(), image.begin(), image.end());
       image.swap(outer);
@@ -289,7 +288,8 @@ TEST_F(ObjectStreamTest, AStringClaimingFourGigabytesFailsFast) {
   std::vector<BYTE> bytes(sizeof(GUID));
   std::memcpy(bytes.data(), &CLSID_TestValue, sizeof(GUID));
   for (uint32_t word : {length, number, chars}) {
-    bytes.insert(bytes.end(), reinterpret_cast<const BYTE*>(&word), reinterpret_cast<const BYTE*>(&word) + 4);
+    bytes.insert(bytes.end(), reinterpret_cast<const BYTE*>(&word),
+                 reinterpret_cast<const BYTE*>(&word) + 4);
   }
   auto stream = StreamOf(bytes);
   ComPtr<IUnknown> loaded;

@@ -12,12 +12,12 @@
 #include "test_objects.h"
 
 // The test program's own string table, found by LoadStringW in the main program.
-#define TEXT_100 \
-  L"0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"
+#define TEXT_100                                                                                   \
+  L"012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012" \
+  L"3456789"
 extern "C" OVIX_EXPORT const OvixStringEntry ovixStringTable[] = {
     {8, L"short"},
-    {7, TEXT_100 TEXT_100 TEXT_100 TEXT_100 TEXT_100
-            TEXT_100 TEXT_100 TEXT_100 TEXT_100 TEXT_100},
+    {7, TEXT_100 TEXT_100 TEXT_100 TEXT_100 TEXT_100 TEXT_100 TEXT_100 TEXT_100 TEXT_100 TEXT_100},
     {0, nullptr},
 };
 
@@ -26,7 +26,6 @@ namespace {
 using zyqtest::NewStream;
 using zyqtest::Rewind;
 
-
 // A stream that cannot tell its size, as some outside streams cannot: readers must then bound
 // what they allocate by what actually arrives.
 class SizelessStream final : public zyqtest::TestObject<IStream> {
@@ -34,9 +33,13 @@ class SizelessStream final : public zyqtest::TestObject<IStream> {
   explicit SizelessStream(ComPtr<IStream> inner) : inner_(std::move(inner)) {}
   HRESULT Read(void* d, ULONG n, ULONG* r) override { return inner_->Read(d, n, r); }
   HRESULT Write(const void* d, ULONG n, ULONG* w) override { return inner_->Write(d, n, w); }
-  HRESULT Seek(LARGE_INTEGER m, DWORD o, ULARGE_INTEGER* p) override { return inner_->Seek(m, o, p); }
+  HRESULT Seek(LARGE_INTEGER m, DWORD o, ULARGE_INTEGER* p) override {
+    return inner_->Seek(m, o, p);
+  }
   HRESULT SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
-  HRESULT CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+  HRESULT CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+    return E_NOTIMPL;
+  }
   HRESULT Commit(DWORD) override { return S_OK; }
   HRESULT Revert() override { return E_NOTIMPL; }
   HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
@@ -77,7 +80,7 @@ TEST(String, BuildsFromTextLengthAndMultibyte) {
   ASSERT_EQ(bstr.length(), 3u);
   EXPECT_EQ(std::memcmp(bstr.get(), withNul, sizeof withNul), 0);
 
-  EXPECT_EQ(String(L"abc", 0), L"abc");  // length 0: up to the terminator
+  EXPECT_EQ(String(L"abc", 0), L"abc");                        // length 0: up to the terminator
   EXPECT_EQ(String("gr\xC3\xBC\xC3\x9F"), L"gr\u00FC\u00DF");  // UTF-8 is converted
   EXPECT_EQ(String(L"gr\u00FC\u00DF").ToMultiByte(), "gr\xC3\xBC\xC3\x9F");
 }
@@ -196,7 +199,9 @@ TEST(String, CorruptRecordsFailWithoutHugeAllocations) {
     for (const auto& c : cases) {
       auto memory = NewStream();
       if (!c.words.empty()) {
-        ASSERT_EQ(ZyqStreamWrite(memory.get(), c.words.data(), static_cast<ULONG>(c.words.size() * 4)), S_OK);
+        ASSERT_EQ(
+            ZyqStreamWrite(memory.get(), c.words.data(), static_cast<ULONG>(c.words.size() * 4)),
+            S_OK);
       }
       Rewind(memory.get());
       ComPtr<IStream> stream = memory;
@@ -229,7 +234,8 @@ TEST(StringArray, InsertsGetsAndRemoves) {
   EXPECT_EQ(a.Insert(L"c", 2), 2);
   EXPECT_EQ(a.Insert(L"e", 99), 4);
   ASSERT_EQ(a.GetCount(), 5);
-  for (int i = 0; i < a.GetCount(); ++i) EXPECT_EQ(a[i], String(std::wstring(1, static_cast<wchar_t>(L'a' + i)).c_str()));
+  for (int i = 0; i < a.GetCount(); ++i)
+    EXPECT_EQ(a[i], String(std::wstring(1, static_cast<wchar_t>(L'a' + i)).c_str()));
   EXPECT_TRUE(a.Get(5).IsNull());
   EXPECT_TRUE(a.Get(-1).IsNull());
   EXPECT_TRUE(a.Remove(0));

@@ -14,7 +14,6 @@ namespace {
 using zyqtest::NewStream;
 using zyqtest::Rewind;
 
-
 Variant Of(VARTYPE vt, LONGLONG bits) {
   Variant v;
   v.vt = vt;
@@ -158,7 +157,8 @@ TEST(Variant, CorruptStreamsFailAndLeaveTheValue) {
       {"unknown type", words({VT_DECIMAL}, {}), DISP_E_BADVARTYPE},
       {"value cut", words({VT_R8}, {1}), STG_E_READFAULT},
       {"string of four gigabytes", words({VT_BSTR}, {0xFFFFFFF0u}), STG_E_READFAULT},
-      {"byte array of four gigabytes", words({VT_ARRAY | VT_UI1}, {0xFFFFFFF0u, 0}), STG_E_READFAULT},
+      {"byte array of four gigabytes", words({VT_ARRAY | VT_UI1}, {0xFFFFFFF0u, 0}),
+       STG_E_READFAULT},
       {"byte array cut", words({VT_ARRAY | VT_UI1}, {8, 0, 0x01020304u}), STG_E_READFAULT},
       {"object cut", words({VT_UNKNOWN}, {1, 2}), STG_E_READFAULT},
   };
@@ -174,7 +174,7 @@ TEST(Variant, CorruptStreamsFailAndLeaveTheValue) {
 
 TEST(Variant, ComparesByTypeAndValue) {
   EXPECT_TRUE(Variant(L"Shape") == Variant(L"Shape"));
-  EXPECT_FALSE(Variant(L"Shape") == Variant(L"shape"));  // case counts
+  EXPECT_FALSE(Variant(L"Shape") == Variant(L"shape"));      // case counts
   EXPECT_FALSE(Variant(int32_t{1}) == Variant(int16_t{1}));  // type counts
   EXPECT_TRUE(Variant(2.5) == Variant(2.5));
   Variant nan(std::nan(""));

@@ -41,9 +41,10 @@ class OVIX_EXPORT BinIndex {
   static bool IsOver(const SearchBox& a, const SearchBox& b);
 
  private:
-  void SearchCell(int bin, int level, const SearchBox& search, const SearchBox& parent, recordkitlib::RecNumSet* result,
-                  int& hits);
-  void ReadCellMapRecord(int bin, const SearchBox& search, recordkitlib::RecNumSet* result, int& hits);
+  void SearchCell(int bin, int level, const SearchBox& search, const SearchBox& parent,
+                  recordkitlib::RecNumSet* result, int& hits);
+  void ReadCellMapRecord(int bin, const SearchBox& search, recordkitlib::RecNumSet* result,
+                         int& hits);
 
   std::unique_ptr<VFile> file_;
   VFile::FileType fileType_ = VFile::FileTypeUnknown;

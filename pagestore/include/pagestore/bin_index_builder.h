@@ -1,7 +1,7 @@
-// BinIndexBuilder: writes a spatial bin index (.sbn and .sbx) from the features' envelopes. The tree
-// depth follows the feature count; each feature goes to the smallest bin whose cell holds its box;
-// features are sorted by bin through an external sort, sparse bins fold into their parents, and
-// the bins are written as records of at most 100 entries.
+// BinIndexBuilder: writes a spatial bin index (.sbn and .sbx) from the features' envelopes. The
+// tree depth follows the feature count; each feature goes to the smallest bin whose cell holds its
+// box; features are sorted by bin through an external sort, sparse bins fold into their parents,
+// and the bins are written as records of at most 100 entries.
 #pragma once
 #include <cstdint>
 #include <memory>

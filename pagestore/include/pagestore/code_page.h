@@ -90,7 +90,8 @@ class OVIX_EXPORT CodePage {
   void DropTables();
   void Select(uint32_t number);
   // Conversions through the system's converters for a code page number.
-  bool SystemToWide(uint32_t number, const char* source, size_t length, wchar_t* destination, int size);
+  bool SystemToWide(uint32_t number, const char* source, size_t length, wchar_t* destination,
+                    int size);
   bool SystemFromWide(uint32_t number, const wchar_t* source, char* destination, int size);
   void EucTwToWide(const char* source, wchar_t* destination, int size);
   void WideToEucTw(const wchar_t* source, char* destination, int size);

@@ -101,7 +101,8 @@ class OVIX_EXPORT DBase {
   bool IndexExists(int field, FileSystemPath& indexPath, bool& current) const;
 
   bool AddColumn(const String& name, ovixDataType type, int width, int decimals);
-  bool AddColumns(const StringArray& names, const ovixDataType* types, const int* widths, const int* decimals);
+  bool AddColumns(const StringArray& names, const ovixDataType* types, const int* widths,
+                  const int* decimals);
   bool AddColumnsToFile(int count, const FieldRecord* descriptors);
   bool DropColumn(const String& name);
 
@@ -157,7 +158,8 @@ class OVIX_EXPORT DBase {
   // marked deleted are dropped, and the result is copied over the table. The table file is
   // untouched unless the temporary file was complete. The new header is left in `result`.
   bool RewriteTable(const std::vector<FieldRecord>& descriptors, int64_t recordLength,
-                    const std::function<void(const uint8_t*, uint8_t*)>& reshape, HeaderRecord& result);
+                    const std::function<void(const uint8_t*, uint8_t*)>& reshape,
+                    HeaderRecord& result);
   // Writes the rewritten table over this one and removes the temporary file.
   bool CopyBack(pagestore::FileHandle& temp, const std::wstring& tempPath);
   bool OpenForRewrite();

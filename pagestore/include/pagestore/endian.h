@@ -11,12 +11,16 @@ inline uint32_t LoadU32(const void* p, bool bigEndian) {
   std::memcpy(&v, p, 4);
   return bigEndian ? __builtin_bswap32(v) : v;
 }
-inline int32_t LoadI32(const void* p, bool bigEndian) { return static_cast<int32_t>(LoadU32(p, bigEndian)); }
+inline int32_t LoadI32(const void* p, bool bigEndian) {
+  return static_cast<int32_t>(LoadU32(p, bigEndian));
+}
 inline void StoreU32(void* p, uint32_t v, bool bigEndian) {
   if (bigEndian) v = __builtin_bswap32(v);
   std::memcpy(p, &v, 4);
 }
-inline void StoreI32(void* p, int32_t v, bool bigEndian) { StoreU32(p, static_cast<uint32_t>(v), bigEndian); }
+inline void StoreI32(void* p, int32_t v, bool bigEndian) {
+  StoreU32(p, static_cast<uint32_t>(v), bigEndian);
+}
 
 inline double LoadF64(const void* p, bool bigEndian) {
   uint64_t v;

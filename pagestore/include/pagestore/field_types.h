@@ -1,4 +1,5 @@
-// The types of the fields that indexes are built for, numbered as the field definitions number them.
+// The types of the fields that indexes are built for, numbered as the field definitions number
+// them.
 #pragma once
 #include <cstdint>
 

@@ -71,6 +71,7 @@ OVIX_EXPORT bool RemovePath(const std::wstring& path);
 OVIX_EXPORT bool MovePath(const std::wstring& from, const std::wstring& to);
 OVIX_EXPORT bool CopyPath(const std::wstring& from, const std::wstring& to);
 // A path in the temporary folder that does not exist yet, its name starting with the prefix.
-OVIX_EXPORT std::wstring TemporaryFileName(const std::wstring& prefix, const std::wstring& extension = L".tmp");
+OVIX_EXPORT std::wstring TemporaryFileName(const std::wstring& prefix,
+                                           const std::wstring& extension = L".tmp");
 
 }  // namespace pagestore

@@ -17,7 +17,7 @@ class OVIX_EXPORT FreeList {
  public:
   enum OpenOptions : int { OpenOrCreate = 0, OpenExisting = 1 };
   struct FreeBlock {
-    int32_t size = 0;      // the whole block in the data file, record header included
+    int32_t size = 0;  // the whole block in the data file, record header included
     int64_t position = 0;
   };
   static constexpr int32_t kCategories = 42;

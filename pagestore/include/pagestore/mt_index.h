@@ -62,7 +62,7 @@ class OVIX_EXPORT MTNode {
  public:
   explicit MTNode(MTIndex& index) : index_(index) {}
 
-  HRESULT CreateNode();          // a zeroed buffer, position 0, no block
+  HRESULT CreateNode();  // a zeroed buffer, position 0, no block
   HRESULT ReadNode(int32_t block);
   HRESULT Commit();
   void Trim();
@@ -90,11 +90,12 @@ class OVIX_EXPORT MTNode {
   double KeyNumber(int32_t i) const;
   int64_t KeyInt64(int32_t i) const;
 
-  // Search comparison of key i with a key (floating tolerance); pair comparison (exact, then value).
+  // Search comparison of key i with a key (floating tolerance); pair comparison (exact, then
+  // value).
   int Compare(int32_t i, const MTKey& key) const;
   int ComparePair(int32_t i, const MTKey& key, int32_t value) const;
-  int32_t FindFirst(const MTKey& key) const;   // first key not below; Count() when none
-  int32_t FindLast(const MTKey& key) const;    // last key not above; -1 when none
+  int32_t FindFirst(const MTKey& key) const;  // first key not below; Count() when none
+  int32_t FindLast(const MTKey& key) const;   // last key not above; -1 when none
   bool FindExact(const MTKey& key, int32_t value, int32_t& position) const;
   bool IsLastNode(const MTKey& key, bool inclusive) const;
 
@@ -160,7 +161,8 @@ class OVIX_EXPORT MTIndex {
 
   HRESULT Search(const MTKey& key, bool first, MTSearch& search);
   HRESULT SearchFirst(MTSearch& search);
-  HRESULT Search(VARIANT** values, int32_t count, ovixSQLPredicates predicate, recordkitlib::RecNumSet* ids);
+  HRESULT Search(VARIANT** values, int32_t count, ovixSQLPredicates predicate,
+                 recordkitlib::RecNumSet* ids);
   HRESULT GetMinKey(MTKey& key);
   HRESULT GetMaxKey(MTKey& key);
   HRESULT SearchKeyValue(const MTKey& key, int32_t value);
@@ -212,7 +214,8 @@ class OVIX_EXPORT MTIndex {
   HRESULT DoSearchKey(const MTKey& key, bool first);
   HRESULT DoSearchKeyValue(int32_t level, const MTKey& key, int32_t value, int& direction);
   HRESULT DoInsert(int32_t level, const MTKey& key, int32_t value);
-  HRESULT SplitThree(int32_t level, MTNode& left, MTNode& right, int32_t p, const MTKey& key, int32_t value);
+  HRESULT SplitThree(int32_t level, MTNode& left, MTNode& right, int32_t p, const MTKey& key,
+                     int32_t value);
   HRESULT GrowTree(const MTKey& key, int32_t value);
   HRESULT DoUpdate(int32_t level, const MTKey& key);
   HRESULT DoDelete(int32_t level);

@@ -10,8 +10,8 @@ namespace pagestore {
 // The kind of the keys of one index.
 enum MTDataType : int32_t {
   MTDataTypeNone = 0,
-  MTDataTypeString = 1,      // text in the index's code page, L bytes padded with spaces
-  MTDataTypeWString = 2,     // text as 16-bit units, L / 2 units padded with spaces
+  MTDataTypeString = 1,   // text in the index's code page, L bytes padded with spaces
+  MTDataTypeWString = 2,  // text as 16-bit units, L / 2 units padded with spaces
   MTDataTypeShort = 3,
   MTDataTypeLong = 4,
   MTDataTypeInt64 = 5,

@@ -50,7 +50,8 @@ class OVIX_EXPORT MTreeIndex {
 
   HRESULT InsertEntry(const VARIANT& value, int32_t recordId);
   HRESULT DeleteEntry(const VARIANT& value, int32_t recordId);
-  HRESULT Search(VARIANT** values, int32_t count, ovixSQLPredicates predicate, recordkitlib::RecNumSet* ids);
+  HRESULT Search(VARIANT** values, int32_t count, ovixSQLPredicates predicate,
+                 recordkitlib::RecNumSet* ids);
 
   const KeyDescription& Description() const { return description_; }
   Mode GetMode() const { return mode_; }

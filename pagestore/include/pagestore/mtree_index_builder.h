@@ -42,7 +42,8 @@ class OVIX_EXPORT MTreeIndexBuilder {
   bool Init(const std::wstring& path, FieldType type, int32_t length, TypeMapping mapping);
   bool InsertEntry(int32_t recordId, const VARIANT& value);
   bool Write();
-  bool Create(const std::wstring& path, FieldType type, int32_t length, DataEnumerator* data, TypeMapping mapping);
+  bool Create(const std::wstring& path, FieldType type, int32_t length, DataEnumerator* data,
+              TypeMapping mapping);
 
   // Keys per node for a key size: 253 for 2- and 4-byte keys, 167 for 8-byte keys.
   static int32_t Capacity(int32_t keySize);

@@ -65,7 +65,9 @@ class OVIX_EXPORT VFile {
   int64_t GetFileLength() const { return DataLength(); }
 
   int GetUserType() const { return dataHeader_.userType; }
-  int GetRecordLength() const { return dataHeader_.recordLength > 0 ? dataHeader_.recordLength * 2 : 0; }
+  int GetRecordLength() const {
+    return dataHeader_.recordLength > 0 ? dataHeader_.recordLength * 2 : 0;
+  }
   const std::wstring& GetName() const { return path_; }
   int GetNumRecs() const { return numRecs_; }
   FileType GetFileType() const { return fileType_; }

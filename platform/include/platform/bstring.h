@@ -12,7 +12,9 @@ class BString {
   BString(const wchar_t* text, UINT chars) : s_(SysAllocStringLen(text, chars)) {}
   // Owns the BSTR that a string object of the framework core makes.
   template <class S>
-    requires requires(const S& s) { { s.MakeBSTR() } -> std::same_as<BSTR>; }
+  requires requires(const S& s) {
+    { s.MakeBSTR() } -> std::same_as<BSTR>;
+  }
   explicit BString(const S& s) : s_(s.MakeBSTR()) {}
   BString(const BString& other) : s_(Duplicate(other.s_)) {}
   BString(BString&& other) noexcept : s_(std::exchange(other.s_, nullptr)) {}
@@ -64,7 +66,8 @@ class BString {
 
   // A copy that keeps every byte, also of a string with an odd byte length.
   static BSTR Duplicate(BSTR s) {
-    return s ? SysAllocStringByteLen(reinterpret_cast<const char*>(s), SysStringByteLen(s)) : nullptr;
+    return s ? SysAllocStringByteLen(reinterpret_cast<const char*>(s), SysStringByteLen(s))
+             : nullptr;
   }
 
  private:

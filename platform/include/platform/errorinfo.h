@@ -4,11 +4,11 @@
 
 OVIX_INTERFACE_TYPE IErrorInfo : IUnknown {
   OVIX_IID(IID_IErrorInfo);
-  virtual HRESULT GetGUID(GUID* guid) = 0;
-  virtual HRESULT GetSource(BSTR* source) = 0;
-  virtual HRESULT GetDescription(BSTR* description) = 0;
-  virtual HRESULT GetHelpFile(BSTR* helpFile) = 0;
-  virtual HRESULT GetHelpContext(DWORD* helpContext) = 0;
+  virtual HRESULT GetGUID(GUID * guid) = 0;
+  virtual HRESULT GetSource(BSTR * source) = 0;
+  virtual HRESULT GetDescription(BSTR * description) = 0;
+  virtual HRESULT GetHelpFile(BSTR * helpFile) = 0;
+  virtual HRESULT GetHelpContext(DWORD * helpContext) = 0;
 };
 
 OVIX_INTERFACE_TYPE ICreateErrorInfo : IUnknown {
@@ -37,25 +37,25 @@ struct ERRORINFO {
 // the first. Its own IErrorInfo answers for the newest record.
 OVIX_INTERFACE_TYPE IErrorRecords : IUnknown {
   OVIX_IID(IID_IErrorRecords);
-  virtual HRESULT AddErrorRecord(ERRORINFO* info, DWORD lookupId, DISPPARAMS* params,
-                                 IUnknown* customError, DWORD dynamicErrorId) = 0;
-  virtual HRESULT GetBasicErrorInfo(ULONG record, ERRORINFO* info) = 0;
-  virtual HRESULT GetCustomErrorObject(ULONG record, REFIID riid, IUnknown** object) = 0;
+  virtual HRESULT AddErrorRecord(ERRORINFO * info, DWORD lookupId, DISPPARAMS * params,
+                                 IUnknown * customError, DWORD dynamicErrorId) = 0;
+  virtual HRESULT GetBasicErrorInfo(ULONG record, ERRORINFO * info) = 0;
+  virtual HRESULT GetCustomErrorObject(ULONG record, REFIID riid, IUnknown * *object) = 0;
   // Error information of a record, resolved through the lookup service that the record names.
-  virtual HRESULT GetErrorInfo(ULONG record, LCID locale, IErrorInfo** info) = 0;
+  virtual HRESULT GetErrorInfo(ULONG record, LCID locale, IErrorInfo * *info) = 0;
   // A copy of the record's parameters; the caller clears the variants and frees both arrays
   // (rgvarg and rgdispidNamedArgs) with CoTaskMemFree.
-  virtual HRESULT GetErrorParameters(ULONG record, DISPPARAMS* params) = 0;
-  virtual HRESULT GetRecordCount(ULONG* count) = 0;
+  virtual HRESULT GetErrorParameters(ULONG record, DISPPARAMS * params) = 0;
+  virtual HRESULT GetRecordCount(ULONG * count) = 0;
 };
 
 // An error lookup service: turns a record back into texts.
 OVIX_INTERFACE_TYPE IErrorLookup : IUnknown {
   OVIX_IID(IID_IErrorLookup);
-  virtual HRESULT GetErrorDescription(HRESULT error, DWORD lookupId, DISPPARAMS* params, LCID locale,
-                                      BSTR* source, BSTR* description) = 0;
-  virtual HRESULT GetHelpInfo(HRESULT error, DWORD lookupId, LCID locale, BSTR* helpFile,
-                              DWORD* helpContext) = 0;
+  virtual HRESULT GetErrorDescription(HRESULT error, DWORD lookupId, DISPPARAMS * params,
+                                      LCID locale, BSTR * source, BSTR * description) = 0;
+  virtual HRESULT GetHelpInfo(HRESULT error, DWORD lookupId, LCID locale, BSTR * helpFile,
+                              DWORD * helpContext) = 0;
   virtual HRESULT ReleaseErrors(DWORD dynamicErrorId) = 0;
 };
 

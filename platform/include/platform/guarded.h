@@ -23,8 +23,9 @@ struct OnException {
 };
 
 template <class Body, class Otherwise>
-  requires std::is_invocable_r_v<HRESULT, Otherwise&>
-HRESULT Guarded(Body&& body, Otherwise&& otherwise) noexcept {
+requires std::is_invocable_r_v<HRESULT, Otherwise&> HRESULT Guarded(Body&& body,
+                                                                    Otherwise&& otherwise)
+noexcept {
   try {
     return std::forward<Body>(body)();
   } catch (const std::bad_alloc&) {
@@ -37,8 +38,9 @@ HRESULT Guarded(Body&& body, Otherwise&& otherwise) noexcept {
 }
 
 template <class Body>
-  requires(!std::is_void_v<std::invoke_result_t<Body&>>)
-HRESULT Guarded(Body&& body, HRESULT otherwise = E_FAIL) noexcept {
+requires(!std::is_void_v<std::invoke_result_t<Body&>>) HRESULT
+    Guarded(Body&& body, HRESULT otherwise = E_FAIL)
+noexcept {
   return Guarded(std::forward<Body>(body), [otherwise]() noexcept { return otherwise; });
 }
 
@@ -54,7 +56,7 @@ Result Guarded(Body&& body, OnException<Result> on) noexcept {
 }
 
 template <class Body>
-  requires std::is_void_v<std::invoke_result_t<Body&>>
+requires std::is_void_v<std::invoke_result_t<Body&>>
 void Guarded(Body&& body) noexcept {
   try {
     std::forward<Body>(body)();

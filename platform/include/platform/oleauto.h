@@ -53,9 +53,7 @@ enum VARENUM : VARTYPE {
   VT_TYPEMASK = 0x0FFF,
 };
 
-OVIX_INTERFACE_TYPE IDispatch : IUnknown {
-  OVIX_IID(IID_IDispatch);
-};
+OVIX_INTERFACE_TYPE IDispatch : IUnknown { OVIX_IID(IID_IDispatch); };
 
 struct CY {
   LONGLONG int64;
@@ -118,11 +116,12 @@ static_assert(sizeof(VARIANT) == 24);
 // Enumerators of values.
 OVIX_INTERFACE_TYPE IEnumVARIANT : IUnknown {
   OVIX_IID(IID_IEnumVARIANT);
-  // Up to `count` values into `values`; `fetched` (may be null) receives how many. S_FALSE at the end.
-  virtual HRESULT Next(ULONG count, VARIANT* values, ULONG* fetched) = 0;
+  // Up to `count` values into `values`; `fetched` (may be null) receives how many. S_FALSE at the
+  // end.
+  virtual HRESULT Next(ULONG count, VARIANT * values, ULONG * fetched) = 0;
   virtual HRESULT Skip(ULONG count) = 0;
   virtual HRESULT Reset() = 0;
-  virtual HRESULT Clone(IEnumVARIANT** copy) = 0;
+  virtual HRESULT Clone(IEnumVARIANT * *copy) = 0;
 };
 
 // Flags of VariantChangeType.

@@ -43,15 +43,16 @@ inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 // two is ERROR_INVALID_PARAMETER); a null or empty sub key names the key itself. A handle whose key
 // was deleted answers ERROR_KEY_DELETED; a handle that is not an open key, ERROR_INVALID_HANDLE.
 // A root file that cannot be read as a registry answers ERROR_BADDB and is never overwritten.
-PLATFORM_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
+PLATFORM_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access,
+                                PHKEY result);
 PLATFORM_API LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass,
                                   DWORD options, REGSAM access, void* security, PHKEY result,
                                   DWORD* disposition);
 PLATFORM_API LONG RegCloseKey(HKEY key);
 // Values are bytes; a REG_SZ value holds wchar_t characters with their terminator.
 // A null or empty name is the key's default value.
-PLATFORM_API LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data,
-                                 DWORD bytes);
+PLATFORM_API LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type,
+                                 const BYTE* data, DWORD bytes);
 // With a null data pointer answers the size; ERROR_MORE_DATA (with the size) when the buffer is
 // too small.
 PLATFORM_API LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD* reserved, DWORD* type, BYTE* data,

@@ -42,27 +42,27 @@ struct STATSTG {
 
 OVIX_INTERFACE_TYPE IStream : ISequentialStream {
   OVIX_IID(IID_IStream);
-  virtual HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) = 0;
+  virtual HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER * newPosition) = 0;
   virtual HRESULT SetSize(ULARGE_INTEGER size) = 0;
-  virtual HRESULT CopyTo(IStream* target, ULARGE_INTEGER bytes, ULARGE_INTEGER* read,
-                         ULARGE_INTEGER* written) = 0;
+  virtual HRESULT CopyTo(IStream * target, ULARGE_INTEGER bytes, ULARGE_INTEGER * read,
+                         ULARGE_INTEGER * written) = 0;
   virtual HRESULT Commit(DWORD flags) = 0;
   virtual HRESULT Revert() = 0;
   virtual HRESULT LockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER bytes, DWORD lockType) = 0;
   virtual HRESULT UnlockRegion(ULARGE_INTEGER offset, ULARGE_INTEGER bytes, DWORD lockType) = 0;
-  virtual HRESULT Stat(STATSTG* stat, DWORD flags) = 0;
-  virtual HRESULT Clone(IStream** copy) = 0;
+  virtual HRESULT Stat(STATSTG * stat, DWORD flags) = 0;
+  virtual HRESULT Clone(IStream * *copy) = 0;
 };
 
 OVIX_INTERFACE_TYPE IPersist : IUnknown {
   OVIX_IID(IID_IPersist);
-  virtual HRESULT GetClassID(CLSID* clsid) = 0;
+  virtual HRESULT GetClassID(CLSID * clsid) = 0;
 };
 
 OVIX_INTERFACE_TYPE IPersistStream : IPersist {
   OVIX_IID(IID_IPersistStream);
   virtual HRESULT IsDirty() = 0;
-  virtual HRESULT Load(IStream* stream) = 0;
-  virtual HRESULT Save(IStream* stream, BOOL clearDirty) = 0;
-  virtual HRESULT GetSizeMax(ULARGE_INTEGER* size) = 0;
+  virtual HRESULT Load(IStream * stream) = 0;
+  virtual HRESULT Save(IStream * stream, BOOL clearDirty) = 0;
+  virtual HRESULT GetSizeMax(ULARGE_INTEGER * size) = 0;
 };

@@ -24,10 +24,10 @@ struct TLIBATTR {
 
 OVIX_INTERFACE_TYPE ITypeLib : IUnknown {
   OVIX_IID(IID_ITypeLib);
-  virtual HRESULT GetLibAttr(TLIBATTR** attributes) = 0;
-  virtual void ReleaseTLibAttr(TLIBATTR* attributes) = 0;
+  virtual HRESULT GetLibAttr(TLIBATTR * *attributes) = 0;
+  virtual void ReleaseTLibAttr(TLIBATTR * attributes) = 0;
   // The library's name (its first line's name).
-  virtual HRESULT GetName(BSTR* name) = 0;
+  virtual HRESULT GetName(BSTR * name) = 0;
 };
 
 // The exported symbol of a shared library that carries its type-library text: a terminated UTF-8

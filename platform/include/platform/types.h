@@ -37,9 +37,16 @@ using DATE = double;
 using VARIANT_BOOL = int16_t;
 using HANDLE = void*;
 
-struct LARGE_INTEGER { LONGLONG QuadPart; };
-struct ULARGE_INTEGER { ULONGLONG QuadPart; };
-struct FILETIME { DWORD dwLowDateTime; DWORD dwHighDateTime; };
+struct LARGE_INTEGER {
+  LONGLONG QuadPart;
+};
+struct ULARGE_INTEGER {
+  ULONGLONG QuadPart;
+};
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
 
 #ifndef TRUE
 #define TRUE 1

@@ -17,7 +17,7 @@ OVIX_INTERFACE_TYPE IUnknown {
 
 OVIX_INTERFACE_TYPE IClassFactory : IUnknown {
   OVIX_IID(IID_IClassFactory);
-  virtual HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) = 0;
+  virtual HRESULT CreateInstance(IUnknown * outer, REFIID riid, void** object) = 0;
   virtual HRESULT LockServer(BOOL lock) = 0;
 };
 

@@ -29,9 +29,13 @@ constexpr wchar_t kRequiredKey[] = L"Required Categories";
 constexpr ULONG kAnyCategories = static_cast<ULONG>(-1);
 constexpr size_t kDescriptionChars = sizeof(CATEGORYINFO::szDescription) / sizeof(OLECHAR);
 
-std::wstring CategoryPath(REFCATID id) { return std::wstring(kCategoriesKey) + L"\\" + GuidText(id); }
+std::wstring CategoryPath(REFCATID id) {
+  return std::wstring(kCategoriesKey) + L"\\" + GuidText(id);
+}
 std::wstring ClassPath(REFCLSID clsid) { return L"CLSID\\" + GuidText(clsid); }
-std::wstring LinkListPath(REFCLSID clsid, const wchar_t* list) { return ClassPath(clsid) + L"\\" + list; }
+std::wstring LinkListPath(REFCLSID clsid, const wchar_t* list) {
+  return ClassPath(clsid) + L"\\" + list;
+}
 
 // Description values are named by their locale in hexadecimal ("409").
 std::wstring LocaleName(LCID locale) {
@@ -42,7 +46,8 @@ std::wstring LocaleName(LCID locale) {
 
 bool ParseLocaleName(const std::wstring& name, LCID* locale) {
   const auto hexDigit = [](wchar_t c) { return std::iswxdigit(static_cast<wint_t>(c)) != 0; };
-  if (name.empty() || name.size() > 8 || !std::all_of(name.begin(), name.end(), hexDigit)) return false;
+  if (name.empty() || name.size() > 8 || !std::all_of(name.begin(), name.end(), hexDigit))
+    return false;
   *locale = static_cast<LCID>(std::wcstoul(name.c_str(), nullptr, 16));
   return true;
 }
@@ -54,13 +59,14 @@ LONG SubkeyNames(const std::wstring& path, std::vector<std::wstring>* names) {
   LONG status = RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.put());
   if (status != ERROR_SUCCESS) return status;
   DWORD longest = 0;
-  status = RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, &longest, nullptr, nullptr,
-                            nullptr, nullptr, nullptr, nullptr);
+  status = RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, &longest, nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr);
   if (status != ERROR_SUCCESS) return status;
   std::vector<wchar_t> name(longest + 1);
   for (DWORD index = 0;;) {
     auto chars = static_cast<DWORD>(name.size());
-    status = RegEnumKeyExW(key.get(), index, name.data(), &chars, nullptr, nullptr, nullptr, nullptr);
+    status =
+        RegEnumKeyExW(key.get(), index, name.data(), &chars, nullptr, nullptr, nullptr, nullptr);
     if (status == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
     if (status == ERROR_MORE_DATA && chars > name.size()) {
       name.resize(chars);  // renamed by another process meanwhile: read it again
@@ -101,8 +107,8 @@ LONG ReadDescriptions(REFCATID id, std::vector<Description>* descriptions) {
   if (status != ERROR_SUCCESS) return status;
   DWORD longestName = 0;
   DWORD largest = 0;
-  status = RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                            &longestName, &largest, nullptr, nullptr);
+  status = RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, &longestName, &largest, nullptr, nullptr);
   if (status != ERROR_SUCCESS) return status;
   std::vector<wchar_t> name(longestName + 1);
   std::vector<wchar_t> data(largest / sizeof(wchar_t) + 1);
@@ -128,7 +134,8 @@ LONG ReadDescriptions(REFCATID id, std::vector<Description>* descriptions) {
     // The value need not be terminated: read no further than its bytes.
     const size_t available = bytes / sizeof(wchar_t);
     const size_t length =
-        std::find(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(available), L'\0') - data.begin();
+        std::find(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(available), L'\0') -
+        data.begin();
     descriptions->push_back(Description{locale, std::wstring(data.data(), length)});
   }
 }
@@ -145,12 +152,14 @@ bool Contains(const std::vector<GUID>& ids, REFGUID id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-bool ListValid(ULONG count, const CATID* ids) { return count == kAnyCategories || count == 0 || ids; }
+bool ListValid(ULONG count, const CATID* ids) {
+  return count == kAnyCategories || count == 0 || ids;
+}
 
 // Whether a class implements every category of `impl` and requires none beyond those of `req`;
 // either check is left out when its count is kAnyCategories.
-LONG ClassMatches(REFCLSID clsid, ULONG implCount, const CATID* impl, ULONG reqCount, const CATID* req,
-                  bool* matches) {
+LONG ClassMatches(REFCLSID clsid, ULONG implCount, const CATID* impl, ULONG reqCount,
+                  const CATID* req, bool* matches) {
   *matches = false;
   std::vector<GUID> ids;
   if (implCount != kAnyCategories) {
@@ -164,7 +173,8 @@ LONG ClassMatches(REFCLSID clsid, ULONG implCount, const CATID* impl, ULONG reqC
     const LONG status = SubkeyGuids(LinkListPath(clsid, kRequiredKey), &ids);
     if (status != ERROR_SUCCESS) return status;
     const std::vector<GUID> allowed(req, req + reqCount);
-    if (!std::all_of(ids.begin(), ids.end(), [&](const GUID& id) { return Contains(allowed, id); })) {
+    if (!std::all_of(ids.begin(), ids.end(),
+                     [&](const GUID& id) { return Contains(allowed, id); })) {
       return ERROR_SUCCESS;
     }
   }
@@ -178,9 +188,9 @@ HRESULT CreateLinks(REFCLSID clsid, const wchar_t* list, ULONG count, const CATI
     const std::wstring listPath = LinkListPath(clsid, list) + L"\\";
     for (ULONG i = 0; i < count; ++i) {
       ScopedRegKey key;
-      const LONG status =
-          RegCreateKeyExW(HKEY_CLASSES_ROOT, (listPath + GuidText(ids[i])).c_str(), 0, nullptr,
-                          REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, key.put(), nullptr);
+      const LONG status = RegCreateKeyExW(HKEY_CLASSES_ROOT, (listPath + GuidText(ids[i])).c_str(),
+                                          0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                                          nullptr, key.put(), nullptr);
       if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
     }
     return S_OK;
@@ -191,7 +201,8 @@ HRESULT CreateLinks(REFCLSID clsid, const wchar_t* list, ULONG count, const CATI
 HRESULT RemoveKeys(const std::vector<std::wstring>& paths) {
   for (const std::wstring& path : paths) {
     const LONG status = DeleteKeyTree(HKEY_CLASSES_ROOT, path);
-    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return HRESULT_FROM_WIN32(status);
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
+      return HRESULT_FROM_WIN32(status);
   }
   return S_OK;
 }
@@ -243,12 +254,13 @@ HRESULT CategoryManager::RegisterCategories(ULONG count, CATEGORYINFO* infos) {
     for (ULONG i = 0; i < count; ++i) {
       const CATEGORYINFO& info = infos[i];
       ScopedRegKey key;
-      LONG status =
-          RegCreateKeyExW(HKEY_CLASSES_ROOT, CategoryPath(info.catid).c_str(), 0, nullptr,
-                          REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, key.put(), nullptr);
+      LONG status = RegCreateKeyExW(HKEY_CLASSES_ROOT, CategoryPath(info.catid).c_str(), 0, nullptr,
+                                    REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr,
+                                    key.put(), nullptr);
       if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
       // The description fills at most its array, terminated or not.
-      const OLECHAR* end = std::find(info.szDescription, info.szDescription + kDescriptionChars, L'\0');
+      const OLECHAR* end =
+          std::find(info.szDescription, info.szDescription + kDescriptionChars, L'\0');
       std::wstring text(info.szDescription, end);
       status = RegSetValueExW(key.get(), LocaleName(info.lcid).c_str(), 0, REG_SZ,
                               reinterpret_cast<const BYTE*>(text.c_str()),
@@ -290,7 +302,8 @@ HRESULT CategoryManager::EnumCategories(LCID locale, IEnumCATEGORYINFO** categor
   return Guarded([&] {
     std::vector<std::wstring> names;
     LONG status = SubkeyNames(kCategoriesKey, &names);
-    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return HRESULT_FROM_WIN32(status);
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
+      return HRESULT_FROM_WIN32(status);
     auto infos = std::make_shared<std::vector<CATEGORYINFO>>();
     std::vector<Description> descriptions;
     for (const std::wstring& name : names) {
@@ -338,7 +351,8 @@ HRESULT CategoryManager::EnumClassesOfCategories(ULONG implCount, const CATID* i
   return Guarded([&] {
     std::vector<std::wstring> names;
     LONG status = SubkeyNames(L"CLSID", &names);
-    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return HRESULT_FROM_WIN32(status);
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
+      return HRESULT_FROM_WIN32(status);
     auto found = std::make_shared<std::vector<GUID>>();
     for (const std::wstring& name : names) {
       CLSID clsid;
@@ -357,7 +371,8 @@ HRESULT CategoryManager::IsClassOfCategories(REFCLSID clsid, ULONG implCount, co
   if (!ListValid(implCount, impl) || !ListValid(reqCount, req)) return E_INVALIDARG;
   return Guarded([&] {
     ScopedRegKey key;
-    LONG status = RegOpenKeyExW(HKEY_CLASSES_ROOT, ClassPath(clsid).c_str(), 0, KEY_READ, key.put());
+    LONG status =
+        RegOpenKeyExW(HKEY_CLASSES_ROOT, ClassPath(clsid).c_str(), 0, KEY_READ, key.put());
     if (status == ERROR_FILE_NOT_FOUND) return S_FALSE;  // not a registered class
     if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
     bool matches = false;

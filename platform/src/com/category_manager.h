@@ -29,8 +29,8 @@ class CategoryManager final : public ICatRegister, public ICatInformation, priva
   // ICatInformation.
   HRESULT EnumCategories(LCID locale, IEnumCATEGORYINFO** categories) override;
   HRESULT GetCategoryDesc(REFCATID id, LCID locale, LPWSTR* description) override;
-  HRESULT EnumClassesOfCategories(ULONG implCount, const CATID* impl, ULONG reqCount, const CATID* req,
-                                  IEnumGUID** classes) override;
+  HRESULT EnumClassesOfCategories(ULONG implCount, const CATID* impl, ULONG reqCount,
+                                  const CATID* req, IEnumGUID** classes) override;
   HRESULT IsClassOfCategories(REFCLSID clsid, ULONG implCount, const CATID* impl, ULONG reqCount,
                               const CATID* req) override;
   HRESULT EnumImplCategoriesOfClass(REFCLSID clsid, IEnumGUID** categories) override;

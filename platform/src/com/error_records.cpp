@@ -161,7 +161,8 @@ class ErrorRecords final : public IErrorRecords, public IErrorInfo, private plat
     if (FAILED(hr)) return hr;
     created->SetGUID(entry.info.iid);
     created->SetHelpContext(helpContext);
-    if (FAILED(hr = created->SetSource(source)) || FAILED(hr = created->SetDescription(description)) ||
+    if (FAILED(hr = created->SetSource(source)) ||
+        FAILED(hr = created->SetDescription(description)) ||
         FAILED(hr = created->SetHelpFile(helpFile))) {
       return hr;
     }

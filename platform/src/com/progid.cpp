@@ -14,7 +14,8 @@ PLATFORM_API HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId) {
   *progId = nullptr;
   return Guarded([&] {
     std::wstring text;
-    if (platform::ReadDefaultText(HKEY_CLASSES_ROOT, L"CLSID\\" + platform::GuidText(clsid) + L"\\ProgID",
+    if (platform::ReadDefaultText(HKEY_CLASSES_ROOT,
+                                  L"CLSID\\" + platform::GuidText(clsid) + L"\\ProgID",
                                   &text) != ERROR_SUCCESS ||
         text.empty()) {
       return REGDB_E_CLASSNOTREG;

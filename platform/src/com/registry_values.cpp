@@ -21,8 +21,8 @@ LONG ReadDefaultText(HKEY root, const std::wstring& path, std::wstring* text) {
   if (status != ERROR_SUCCESS) return status;
   if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_BADKEY;
   std::vector<wchar_t> data(bytes / sizeof(wchar_t) + 1, L'\0');
-  status = RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
-                            &bytes);
+  status = RegQueryValueExW(key.get(), nullptr, nullptr, &type,
+                            reinterpret_cast<BYTE*>(data.data()), &bytes);
   if (status != ERROR_SUCCESS) return status;
   // The value need not be terminated: read no further than the bytes it holds.
   size_t chars = std::min<size_t>(bytes / sizeof(wchar_t), data.size() - 1);

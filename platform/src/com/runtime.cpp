@@ -73,8 +73,9 @@ class Runtime {
     return {};
   }
 
-  // Gets a class object from the library at that path. The library stays pinned (CoFreeUnusedLibraries
-  // leaves it alone) until Unpin, so that a caller can still use the class object it was given.
+  // Gets a class object from the library at that path. The library stays pinned
+  // (CoFreeUnusedLibraries leaves it alone) until Unpin, so that a caller can still use the class
+  // object it was given.
   HRESULT GetFromServer(const std::wstring& path, REFCLSID clsid, REFIID riid, void** object,
                         Server** pinned) {
     Server* server = Acquire([&](const Server& s) { return s.path == path; });
@@ -102,8 +103,8 @@ class Runtime {
           }
         }
         if (!server) {
-          servers_.push_back(std::make_unique<Server>(
-              Server{path, module, getClassObject, canUnloadNow, 0, 0}));
+          servers_.push_back(
+              std::make_unique<Server>(Server{path, module, getClassObject, canUnloadNow, 0, 0}));
           server = servers_.back().get();
         }
         ++server->busy;
@@ -182,7 +183,8 @@ class Runtime {
 
 // The factory of a class built into the runtime; null for any other class.
 HRESULT BuiltinFactory(REFCLSID clsid, IClassFactory** factory) {
-  if (clsid == CLSID_StdComponentCategoriesMgr) return platform::CreateCategoryManagerFactory(factory);
+  if (clsid == CLSID_StdComponentCategoriesMgr)
+    return platform::CreateCategoryManagerFactory(factory);
   if (clsid == CLSID_OVIXExtendedErrorInfo) return platform::CreateErrorRecordsFactory(factory);
   return REGDB_E_CLASSNOTREG;
 }
@@ -254,12 +256,12 @@ PLATFORM_API HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory, DW
   if (!cookie) return E_POINTER;
   *cookie = 0;
   if (!factory || (context & kKnownContexts) == 0) return E_INVALIDARG;
-  return Guarded([&] {
-    return Runtime::Instance().Register(clsid, factory, context, cookie);
-  });
+  return Guarded([&] { return Runtime::Instance().Register(clsid, factory, context, cookie); });
 }
 
-PLATFORM_API HRESULT CoRevokeClassObject(DWORD cookie) { return Runtime::Instance().Revoke(cookie); }
+PLATFORM_API HRESULT CoRevokeClassObject(DWORD cookie) {
+  return Runtime::Instance().Revoke(cookie);
+}
 
 // When something fails, nothing more is unloaded this time; a later call tries again.
 PLATFORM_API void CoFreeUnusedLibraries() {

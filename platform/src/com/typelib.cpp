@@ -72,9 +72,8 @@ HRESULT ParseText(std::string_view text, LibraryText* library) {
   size_t start = text.find('\n');
   while (start != std::string_view::npos) {
     size_t end = text.find('\n', start + 1);
-    std::string_view line = Trim(text.substr(start + 1, end == std::string_view::npos
-                                                           ? std::string_view::npos
-                                                           : end - start - 1));
+    std::string_view line = Trim(text.substr(
+        start + 1, end == std::string_view::npos ? std::string_view::npos : end - start - 1));
     start = end;
     if (line.empty()) continue;
     size_t equals = line.find('=');
@@ -98,8 +97,8 @@ HRESULT ParseText(std::string_view text, LibraryText* library) {
       haveVersion = true;
     } else if (key == "lcid") {
       bool hex = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
-      auto lcid = ParseNumber(std::string_view(value).substr(hex ? 2 : 0), hex ? 16 : 10,
-                              0xFFFFFFFFu);
+      auto lcid =
+          ParseNumber(std::string_view(value).substr(hex ? 2 : 0), hex ? 16 : 10, 0xFFFFFFFFu);
       if (!lcid) return TYPE_E_INVDATAREAD;
       library->attributes.lcid = static_cast<LCID>(*lcid);
     }
@@ -113,7 +112,8 @@ HRESULT ReadFromLibrary(LPCOLESTR file, std::string* text) {
   HMODULE module = LoadLibraryW(file);
   if (!module) return TYPE_E_CANTLOADLIBRARY;
   HRESULT hr = TYPE_E_CANTLOADLIBRARY;
-  if (auto* exported = reinterpret_cast<const char*>(GetProcAddress(module, OVIX_TYPE_LIBRARY_SYMBOL))) {
+  if (auto* exported =
+          reinterpret_cast<const char*>(GetProcAddress(module, OVIX_TYPE_LIBRARY_SYMBOL))) {
     size_t length = strnlen(exported, kMaxTextBytes + 1);
     if (length > kMaxTextBytes) {
       hr = TYPE_E_INVDATAREAD;
@@ -139,7 +139,10 @@ HRESULT ReadLibraryText(LPCOLESTR file, std::string* text) {
     *text = std::move(content);
     return S_OK;
   }
-  if (content.compare(0, 4, "\x7f" "ELF") == 0) return ReadFromLibrary(file, text);
+  if (content.compare(0, 4,
+                      "\x7f"
+                      "ELF") == 0)
+    return ReadFromLibrary(file, text);
   return TYPE_E_CANTLOADLIBRARY;
 }
 
@@ -242,7 +245,8 @@ PLATFORM_API HRESULT UnRegisterTypeLib(REFGUID libId, WORD major, WORD minor, LC
     std::wstring key = VersionKey(libId, major, minor);
     {
       ScopedRegKey probe;
-      if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, probe.put()) != ERROR_SUCCESS) {
+      if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, probe.put()) !=
+          ERROR_SUCCESS) {
         return TYPE_E_LIBNOTREGISTERED;
       }
     }
@@ -258,8 +262,8 @@ PLATFORM_API HRESULT UnRegisterTypeLib(REFGUID libId, WORD major, WORD minor, LC
           ERROR_SUCCESS) {
         return S_OK;
       }
-      status = RegQueryInfoKeyW(library.get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
-                                nullptr, nullptr, nullptr, nullptr, nullptr);
+      status = RegQueryInfoKeyW(library.get(), nullptr, nullptr, nullptr, &subKeys, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     if (status == ERROR_SUCCESS && subKeys == 0 &&
         RegDeleteKeyW(HKEY_CLASSES_ROOT, libraryKey.c_str()) != ERROR_SUCCESS) {

@@ -12,12 +12,15 @@ using platform::ModuleTable;
 
 PLATFORM_API HMODULE LoadLibraryW(LPCWSTR path) {
   if (!path || !*path) return nullptr;
-  return Guarded([&] {
-    std::wstring name(path);
-    std::string file = platform::NamesPlatformLibrary(name) ? platform::PlatformLibraryPath()
-                                                            : platform::ToUtf8(path).value_or(std::string());
-    return ModuleTable::Instance().Load(file);
-  }, OnException<HMODULE>{nullptr});
+  return Guarded(
+      [&] {
+        std::wstring name(path);
+        std::string file = platform::NamesPlatformLibrary(name)
+                               ? platform::PlatformLibraryPath()
+                               : platform::ToUtf8(path).value_or(std::string());
+        return ModuleTable::Instance().Load(file);
+      },
+      OnException<HMODULE>{nullptr});
 }
 
 PLATFORM_API BOOL FreeLibrary(HMODULE module) {
@@ -30,13 +33,16 @@ PLATFORM_API FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 }
 
 PLATFORM_API HMODULE GetModuleHandleW(LPCWSTR name) {
-  return Guarded([&] {
-    if (!name) return ModuleTable::Instance().MainProgram();
-    std::wstring wide(name);
-    std::string file = platform::NamesPlatformLibrary(wide) ? platform::PlatformLibraryPath()
-                                                            : platform::ToUtf8(name).value_or(std::string());
-    return ModuleTable::Instance().FindLoaded(file);
-  }, OnException<HMODULE>{nullptr});
+  return Guarded(
+      [&] {
+        if (!name) return ModuleTable::Instance().MainProgram();
+        std::wstring wide(name);
+        std::string file = platform::NamesPlatformLibrary(wide)
+                               ? platform::PlatformLibraryPath()
+                               : platform::ToUtf8(name).value_or(std::string());
+        return ModuleTable::Instance().FindLoaded(file);
+      },
+      OnException<HMODULE>{nullptr});
 }
 
 // Win32 behaviour: a path that does not fit is cut and terminated, and the answer is then the
@@ -44,22 +50,25 @@ PLATFORM_API HMODULE GetModuleHandleW(LPCWSTR name) {
 PLATFORM_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD chars) {
   if (!buffer || chars == 0) return 0;
   buffer[0] = L'\0';
-  return Guarded([&]() -> DWORD {
-    std::wstring path;
-    if (!ModuleTable::Instance().FileName(module, &path)) return 0;
-    if (path.size() < chars) {
-      std::copy(path.begin(), path.end(), buffer);
-      buffer[path.size()] = L'\0';
-      return static_cast<DWORD>(path.size());
-    }
-    std::copy_n(path.begin(), chars - 1, buffer);
-    buffer[chars - 1] = L'\0';
-    return chars;
-  }, OnException<DWORD>{0});
+  return Guarded(
+      [&]() -> DWORD {
+        std::wstring path;
+        if (!ModuleTable::Instance().FileName(module, &path)) return 0;
+        if (path.size() < chars) {
+          std::copy(path.begin(), path.end(), buffer);
+          buffer[path.size()] = L'\0';
+          return static_cast<DWORD>(path.size());
+        }
+        std::copy_n(path.begin(), chars - 1, buffer);
+        buffer[chars - 1] = L'\0';
+        return chars;
+      },
+      OnException<DWORD>{0});
 }
 
 PLATFORM_API HMODULE GetModuleFromAddress(const void* address) {
-  return Guarded([&] { return ModuleTable::Instance().FromAddress(address); }, OnException<HMODULE>{nullptr});
+  return Guarded([&] { return ModuleTable::Instance().FromAddress(address); },
+                 OnException<HMODULE>{nullptr});
 }
 
 PLATFORM_API BOOL DisableThreadLibraryCalls(HMODULE) { return TRUE; }

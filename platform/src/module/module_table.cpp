@@ -229,8 +229,9 @@ const std::string& PlatformLibraryPath() {
 bool NamesPlatformLibrary(const std::wstring& name) {
   static const std::wstring kName = L"oleaut32.dll";
   return name.size() == kName.size() &&
-         std::equal(name.begin(), name.end(), kName.begin(),
-                    [](wchar_t a, wchar_t b) { return static_cast<wchar_t>(std::towlower(a)) == b; });
+         std::equal(name.begin(), name.end(), kName.begin(), [](wchar_t a, wchar_t b) {
+           return static_cast<wchar_t>(std::towlower(a)) == b;
+         });
 }
 
 }  // namespace platform

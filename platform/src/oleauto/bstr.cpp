@@ -1,5 +1,5 @@
-// BSTR: a 4-byte byte length, the wchar_t characters, then a terminator, in one block of the process
-// heap. The length counts bytes, so a string made from an odd number of bytes keeps it; the
+// BSTR: a 4-byte byte length, the wchar_t characters, then a terminator, in one block of the
+// process heap. The length counts bytes, so a string made from an odd number of bytes keeps it; the
 // characters are followed by at least one whole zero wchar_t whatever the byte length.
 #include <cstring>
 #include <cwchar>

@@ -28,7 +28,8 @@ class Reader {
   bool Number(size_t min, size_t max, int64_t* value) {
     size_t start = pos_;
     int64_t v = 0;
-    while (pos_ - start < max && Peek() >= L'0' && Peek() <= L'9') v = v * 10 + (text_[pos_++] - L'0');
+    while (pos_ - start < max && Peek() >= L'0' && Peek() <= L'9')
+      v = v * 10 + (text_[pos_++] - L'0');
     *value = v;
     return pos_ - start >= min;
   }
@@ -112,7 +113,8 @@ std::wstring TwoDigits(int64_t v) {
 }  // namespace
 
 bool IsDateInRange(double date) {
-  return date > static_cast<double>(kFirstDateDay - 1) && date < static_cast<double>(kLastDateDay + 1);
+  return date > static_cast<double>(kFirstDateDay - 1) &&
+         date < static_cast<double>(kLastDateDay + 1);
 }
 
 HRESULT FormatDate(DATE date, std::wstring* out) {
@@ -170,9 +172,11 @@ HRESULT ParseDate(std::wstring_view text, DATE* out) {
   if ((!hasDate && !hasTime) || !r.AtEnd()) return DISP_E_TYPEMISMATCH;
   if (date.month < 1 || date.month > 12 || date.day < 1) return DISP_E_TYPEMISMATCH;
   if (date.year < 100 || date.year > 9999) return DISP_E_OVERFLOW;
-  if (date.day > DaysInMonth(date.year, static_cast<unsigned>(date.month))) return DISP_E_TYPEMISMATCH;
-  int64_t day = DaysFromCivil(date.year, static_cast<unsigned>(date.month),
-                              static_cast<unsigned>(date.day)) - DateDayZero();
+  if (date.day > DaysInMonth(date.year, static_cast<unsigned>(date.month)))
+    return DISP_E_TYPEMISMATCH;
+  int64_t day =
+      DaysFromCivil(date.year, static_cast<unsigned>(date.month), static_cast<unsigned>(date.day)) -
+      DateDayZero();
   double time = static_cast<double>(seconds) / kSecondsPerDay;
   *out = day >= 0 ? static_cast<double>(day) + time : static_cast<double>(day) - time;
   return S_OK;

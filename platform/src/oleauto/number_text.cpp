@@ -19,14 +19,12 @@ constexpr int kExponentLimit = 100000;
 template <class T>
 HRESULT DecimalToReal(const DecimalText& value, T* out) {
   switch (value.special) {
-    case DecimalText::Special::kNaN:
-      *out = std::numeric_limits<T>::quiet_NaN();
-      return S_OK;
+    case DecimalText::Special::kNaN: *out = std::numeric_limits<T>::quiet_NaN(); return S_OK;
     case DecimalText::Special::kInfinity:
-      *out = value.negative ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+      *out =
+          value.negative ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
       return S_OK;
-    case DecimalText::Special::kNone:
-      break;
+    case DecimalText::Special::kNone: break;
   }
   const std::string& text = value.normalized;
   T result{};
@@ -45,7 +43,8 @@ HRESULT DecimalToReal(const DecimalText& value, T* out) {
 
 std::wstring Widen(const char* begin, const char* end) {
   std::wstring out;
-  for (const char* p = begin; p != end; ++p) out.push_back(*p == 'e' ? L'E' : static_cast<wchar_t>(*p));
+  for (const char* p = begin; p != end; ++p)
+    out.push_back(*p == 'e' ? L'E' : static_cast<wchar_t>(*p));
   return out;
 }
 
@@ -129,7 +128,8 @@ HRESULT ParseDecimal(std::wstring_view text, DecimalText* out) {
   if (pos != text.size()) return DISP_E_TYPEMISMATCH;
 
   // The text for from_chars: everything but blanks and a leading '+'.
-  for (wchar_t c : text.substr(text[0] == L'+' ? 1 : 0)) d.normalized.push_back(static_cast<char>(c));
+  for (wchar_t c : text.substr(text[0] == L'+' ? 1 : 0))
+    d.normalized.push_back(static_cast<char>(c));
   size_t first = mantissa.find_first_not_of('0');
   if (first == std::string::npos) {
     d.digits.clear();
@@ -137,7 +137,8 @@ HRESULT ParseDecimal(std::wstring_view text, DecimalText* out) {
   } else {
     size_t last = mantissa.find_last_not_of('0');
     d.digits = mantissa.substr(first, last - first + 1);
-    d.exponent = static_cast<int>(exponent + pointShift + static_cast<int64_t>(mantissa.size() - 1 - last));
+    d.exponent =
+        static_cast<int>(exponent + pointShift + static_cast<int64_t>(mantissa.size() - 1 - last));
   }
   *out = std::move(d);
   return S_OK;

@@ -4,8 +4,8 @@
 //
 // Dimensions are given to SafeArrayCreate and indexed in the same order, the first one varying
 // fastest; the descriptor keeps its bounds in the reverse order, so rgsabound[0] is the last
-// dimension, the one that SafeArrayRedim changes. Strings, variants and interface references held in
-// the elements are owned by the array.
+// dimension, the one that SafeArrayRedim changes. Strings, variants and interface references held
+// in the elements are owned by the array.
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -82,8 +82,7 @@ void DestroyElements(VARTYPE vt, void* data, size_t count) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -135,16 +134,11 @@ HRESULT CopyElements(VARTYPE vt, const void* from, void* to, size_t count, size_
 USHORT FeaturesOf(VARTYPE vt) {
   USHORT features = FADF_HAVEVARTYPE;
   switch (vt) {
-    case VT_BSTR:
-      return features | FADF_BSTR;
-    case VT_VARIANT:
-      return features | FADF_VARIANT;
-    case VT_UNKNOWN:
-      return features | FADF_UNKNOWN;
-    case VT_DISPATCH:
-      return features | FADF_DISPATCH;
-    default:
-      return features;
+    case VT_BSTR: return features | FADF_BSTR;
+    case VT_VARIANT: return features | FADF_VARIANT;
+    case VT_UNKNOWN: return features | FADF_UNKNOWN;
+    case VT_DISPATCH: return features | FADF_DISPATCH;
+    default: return features;
   }
 }
 
@@ -279,9 +273,9 @@ HRESULT SafeArrayPutElement(SAFEARRAY* array, const LONG* indices, const void* v
     case VT_BSTR: {
       // The string itself is passed, not its address.
       auto text = static_cast<BSTR>(const_cast<void*>(value));
-      BSTR copy = text ? SysAllocStringByteLen(reinterpret_cast<const char*>(text),
-                                               SysStringByteLen(text))
-                       : nullptr;
+      BSTR copy =
+          text ? SysAllocStringByteLen(reinterpret_cast<const char*>(text), SysStringByteLen(text))
+               : nullptr;
       if (text && !copy) return E_OUTOFMEMORY;
       SysFreeString(*static_cast<BSTR*>(element));
       *static_cast<BSTR*>(element) = copy;
@@ -337,15 +331,17 @@ HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy) {
   VARTYPE vt = ElementType(source);
   SAFEARRAYBOUND bounds[1];
   // Bounds in creation order, read back from the descriptor.
-  auto* ordered = source->cDims == 1
-                      ? bounds
-                      : static_cast<SAFEARRAYBOUND*>(CoTaskMemAlloc(source->cDims * sizeof(SAFEARRAYBOUND)));
+  auto* ordered =
+      source->cDims == 1
+          ? bounds
+          : static_cast<SAFEARRAYBOUND*>(CoTaskMemAlloc(source->cDims * sizeof(SAFEARRAYBOUND)));
   if (!ordered) return E_OUTOFMEMORY;
   for (UINT d = 1; d <= source->cDims; ++d) ordered[d - 1] = BoundOf(source, d);
   SAFEARRAY* target = SafeArrayCreate(vt, source->cDims, ordered);
   if (ordered != bounds) CoTaskMemFree(ordered);
   if (!target) return E_OUTOFMEMORY;
-  HRESULT hr = CopyElements(vt, source->pvData, target->pvData, ElementCount(source), source->cbElements);
+  HRESULT hr =
+      CopyElements(vt, source->pvData, target->pvData, ElementCount(source), source->cbElements);
   if (FAILED(hr)) {
     // What CopyElements made it has already destroyed; the rest is still zero.
     SafeArrayDestroy(target);
@@ -366,7 +362,8 @@ HRESULT SafeArrayRedim(SAFEARRAY* array, const SAFEARRAYBOUND* bound) {
     slice = 1;
     for (UINT i = 1; i < array->cDims; ++i) slice *= array->rgsabound[i].cElements;
   }
-  if (slice != 0 && bound->cElements > kMaxDataBytes / array->cbElements / slice) return E_OUTOFMEMORY;
+  if (slice != 0 && bound->cElements > kMaxDataBytes / array->cbElements / slice)
+    return E_OUTOFMEMORY;
   size_t newCount = slice * bound->cElements;
   size_t elementSize = array->cbElements;
   char* data = static_cast<char*>(array->pvData);

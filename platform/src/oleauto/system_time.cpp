@@ -44,9 +44,9 @@ INT VariantTimeToSystemTime(DATE date, SYSTEMTIME* time) {
   platform::CivilFromDays(days, &year, &month, &dayOfMonth);
   // 1 January 1970 was a Thursday.
   int64_t weekday = ((days % 7) + 7 + 4) % 7;
-  *time = SYSTEMTIME{static_cast<WORD>(year),         static_cast<WORD>(month),
-                     static_cast<WORD>(weekday),      static_cast<WORD>(dayOfMonth),
-                     static_cast<WORD>(ms / 3600000), static_cast<WORD>(ms / 60000 % 60),
+  *time = SYSTEMTIME{static_cast<WORD>(year),           static_cast<WORD>(month),
+                     static_cast<WORD>(weekday),        static_cast<WORD>(dayOfMonth),
+                     static_cast<WORD>(ms / 3600000),   static_cast<WORD>(ms / 60000 % 60),
                      static_cast<WORD>(ms / 1000 % 60), static_cast<WORD>(ms % 1000)};
   return TRUE;
 }

@@ -20,15 +20,12 @@ HRESULT VariantClear(VARIANT* v) {
     }
   } else if (!(v->vt & VT_BYREF)) {
     switch (v->vt) {
-      case VT_BSTR:
-        SysFreeString(v->bstrVal);
-        break;
+      case VT_BSTR: SysFreeString(v->bstrVal); break;
       case VT_UNKNOWN:
       case VT_DISPATCH:
         if (v->punkVal) v->punkVal->Release();
         break;
-      default:
-        break;
+      default: break;
     }
   }
   VariantInit(v);

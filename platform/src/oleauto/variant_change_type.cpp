@@ -38,27 +38,71 @@ bool ReadSource(const VARIANT& v, Source* s) {
   s->vt = v.vt;
   switch (v.vt) {
     case VT_EMPTY: s->kind = Kind::kEmpty; return true;
-    case VT_I1: s->kind = Kind::kSigned; s->i = static_cast<signed char>(v.cVal); return true;
-    case VT_I2: s->kind = Kind::kSigned; s->i = v.iVal; return true;
-    case VT_I4: s->kind = Kind::kSigned; s->i = v.lVal; return true;
-    case VT_INT: s->kind = Kind::kSigned; s->i = v.intVal; return true;
-    case VT_I8: s->kind = Kind::kSigned; s->i = v.llVal; return true;
-    case VT_UI1: s->kind = Kind::kUnsigned; s->u = v.bVal; return true;
-    case VT_UI2: s->kind = Kind::kUnsigned; s->u = v.uiVal; return true;
-    case VT_UI4: s->kind = Kind::kUnsigned; s->u = v.ulVal; return true;
-    case VT_UINT: s->kind = Kind::kUnsigned; s->u = v.uintVal; return true;
-    case VT_UI8: s->kind = Kind::kUnsigned; s->u = v.ullVal; return true;
-    case VT_R4: s->kind = Kind::kReal; s->r = v.fltVal; return true;
-    case VT_R8: s->kind = Kind::kReal; s->r = v.dblVal; return true;
-    case VT_DATE: s->kind = Kind::kReal; s->r = v.date; return true;
-    case VT_CY: s->kind = Kind::kCurrency; s->i = v.cyVal.int64; return true;
-    case VT_BOOL: s->kind = Kind::kBool; s->i = v.boolVal ? -1 : 0; return true;
+    case VT_I1:
+      s->kind = Kind::kSigned;
+      s->i = static_cast<signed char>(v.cVal);
+      return true;
+    case VT_I2:
+      s->kind = Kind::kSigned;
+      s->i = v.iVal;
+      return true;
+    case VT_I4:
+      s->kind = Kind::kSigned;
+      s->i = v.lVal;
+      return true;
+    case VT_INT:
+      s->kind = Kind::kSigned;
+      s->i = v.intVal;
+      return true;
+    case VT_I8:
+      s->kind = Kind::kSigned;
+      s->i = v.llVal;
+      return true;
+    case VT_UI1:
+      s->kind = Kind::kUnsigned;
+      s->u = v.bVal;
+      return true;
+    case VT_UI2:
+      s->kind = Kind::kUnsigned;
+      s->u = v.uiVal;
+      return true;
+    case VT_UI4:
+      s->kind = Kind::kUnsigned;
+      s->u = v.ulVal;
+      return true;
+    case VT_UINT:
+      s->kind = Kind::kUnsigned;
+      s->u = v.uintVal;
+      return true;
+    case VT_UI8:
+      s->kind = Kind::kUnsigned;
+      s->u = v.ullVal;
+      return true;
+    case VT_R4:
+      s->kind = Kind::kReal;
+      s->r = v.fltVal;
+      return true;
+    case VT_R8:
+      s->kind = Kind::kReal;
+      s->r = v.dblVal;
+      return true;
+    case VT_DATE:
+      s->kind = Kind::kReal;
+      s->r = v.date;
+      return true;
+    case VT_CY:
+      s->kind = Kind::kCurrency;
+      s->i = v.cyVal.int64;
+      return true;
+    case VT_BOOL:
+      s->kind = Kind::kBool;
+      s->i = v.boolVal ? -1 : 0;
+      return true;
     case VT_BSTR:
       s->kind = Kind::kText;
       s->text = std::wstring_view(v.bstrVal ? v.bstrVal : L"", SysStringLen(v.bstrVal));
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -250,7 +294,8 @@ HRESULT ToText(const Source& s, USHORT flags, std::wstring* out) {
       return S_OK;
     case Kind::kReal:
       if (s.vt == VT_DATE) return platform::FormatDate(s.r, out);
-      *out = s.vt == VT_R4 ? platform::FormatFloat(static_cast<float>(s.r)) : platform::FormatDouble(s.r);
+      *out = s.vt == VT_R4 ? platform::FormatFloat(static_cast<float>(s.r))
+                           : platform::FormatDouble(s.r);
       return S_OK;
     case Kind::kText: *out = std::wstring(s.text); return S_OK;
   }
@@ -263,7 +308,8 @@ HRESULT ToInterface(const VARIANT& from, VARTYPE vt, VARIANT* out) {
   IUnknown* result = nullptr;
   if (object) {
     const IID& iid = vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown;
-    if (FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&result)))) return DISP_E_TYPEMISMATCH;
+    if (FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&result))))
+      return DISP_E_TYPEMISMATCH;
   }
   out->vt = vt;
   out->punkVal = result;
@@ -306,20 +352,11 @@ HRESULT Convert(const VARIANT& from, USHORT flags, VARTYPE vt, VARIANT* out) {
     case VT_UI2:
     case VT_UI4:
     case VT_UINT:
-    case VT_UI8:
-      return ToIntegerType(s, vt, out);
-    case VT_R4:
-      hr = ToFloat(s, &out->fltVal);
-      break;
-    case VT_R8:
-      hr = ToDouble(s, &out->dblVal);
-      break;
-    case VT_CY:
-      hr = ToCurrency(s, &out->cyVal.int64);
-      break;
-    case VT_DATE:
-      hr = ToDate(s, &out->date);
-      break;
+    case VT_UI8: return ToIntegerType(s, vt, out);
+    case VT_R4: hr = ToFloat(s, &out->fltVal); break;
+    case VT_R8: hr = ToDouble(s, &out->dblVal); break;
+    case VT_CY: hr = ToCurrency(s, &out->cyVal.int64); break;
+    case VT_DATE: hr = ToDate(s, &out->date); break;
     case VT_BOOL: {
       bool b = false;
       hr = ToBool(s, &b);
@@ -334,8 +371,7 @@ HRESULT Convert(const VARIANT& from, USHORT flags, VARTYPE vt, VARIANT* out) {
       if (!out->bstrVal) return E_OUTOFMEMORY;
       break;
     }
-    default:
-      return DISP_E_TYPEMISMATCH;
+    default: return DISP_E_TYPEMISMATCH;
   }
   if (FAILED(hr)) {
     VariantInit(out);
@@ -351,7 +387,8 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTY
   return VariantChangeTypeEx(dest, src, 0x0409, flags, vt);
 }
 
-HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* src, LCID lcid, USHORT flags, VARTYPE vt) {
+HRESULT VariantChangeTypeEx(VARIANT* dest, const VARIANT* src, LCID lcid, USHORT flags,
+                            VARTYPE vt) {
   if (!dest || !src) return E_INVALIDARG;
   if (!platform::IsValidVariantType(src->vt) || !platform::IsValidVariantType(vt)) {
     return DISP_E_BADVARTYPE;

@@ -20,11 +20,13 @@ namespace {
 // Runs a call under the registry's lock; no exception leaves it.
 template <class Call>
 LONG UnderRegistryLock(Call&& call) {
-  return Guarded([&]() -> LONG {
-    RegistryState& state = RegistryState::Instance();
-    std::lock_guard<std::mutex> lock(state.mutex());
-    return call(state);
-  }, OnException<LONG>{ERROR_INVALID_PARAMETER, ERROR_NOT_ENOUGH_MEMORY});
+  return Guarded(
+      [&]() -> LONG {
+        RegistryState& state = RegistryState::Instance();
+        std::lock_guard<std::mutex> lock(state.mutex());
+        return call(state);
+      },
+      OnException<LONG>{ERROR_INVALID_PARAMETER, ERROR_NOT_ENOUGH_MEMORY});
 }
 
 // A key named by a handle and a sub key below it.
@@ -50,7 +52,8 @@ LONG ResolveTarget(const RegistryState& state, HKEY key, LPCWSTR subKey, Target*
 
 // Walks to the target: ERROR_KEY_DELETED when the handle's own key is gone, ERROR_FILE_NOT_FOUND
 // when a key below it is missing. `names` receives the path as the keys spell it.
-LONG FindTarget(RegistryNode& root, const Target& target, RegistryNode** node, KeyPath* names = nullptr) {
+LONG FindTarget(RegistryNode& root, const Target& target, RegistryNode** node,
+                KeyPath* names = nullptr) {
   RegistryNode* at = &root;
   for (size_t i = 0; i < target.path.size(); ++i) {
     at = at->FindChild(target.path[i]);
@@ -62,8 +65,8 @@ LONG FindTarget(RegistryNode& root, const Target& target, RegistryNode** node, K
 }
 
 // The target in its root's up-to-date tree, for reading.
-LONG ReadTarget(RegistryState& state, HKEY key, LPCWSTR subKey, RegistryNode** node, Target* target = nullptr,
-                KeyPath* names = nullptr) {
+LONG ReadTarget(RegistryState& state, HKEY key, LPCWSTR subKey, RegistryNode** node,
+                Target* target = nullptr, KeyPath* names = nullptr) {
   Target local;
   Target& t = target ? *target : local;
   LONG result = ResolveTarget(state, key, subKey, &t);
@@ -142,8 +145,8 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY
   });
 }
 
-LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
-                     void* security, PHKEY result, DWORD* disposition) {
+LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
+                     REGSAM access, void* security, PHKEY result, DWORD* disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   return UnderRegistryLock([&](RegistryState& state) {
@@ -191,22 +194,25 @@ LONG RegCloseKey(HKEY key) {
   });
 }
 
-LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD bytes) {
+LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD bytes) {
   if (!data && bytes > 0) return ERROR_INVALID_PARAMETER;
   return UnderRegistryLock([&](RegistryState& state) {
     const std::wstring valueName = name ? name : L"";
-    return ChangeValues(state, key,
-                        [&](RegistryNode& node, const KeyPath& names, bool denied, std::string* record) {
-                          if (denied) return ERROR_ACCESS_DENIED;
-                          node.SetValue(valueName, type, std::vector<BYTE>(data, data + bytes));
-                          platform::registry::AppendSelectKey(record, names);
-                          platform::registry::AppendSetValue(record, valueName, type, data, bytes);
-                          return ERROR_SUCCESS;
-                        });
+    return ChangeValues(
+        state, key,
+        [&](RegistryNode& node, const KeyPath& names, bool denied, std::string* record) {
+          if (denied) return ERROR_ACCESS_DENIED;
+          node.SetValue(valueName, type, std::vector<BYTE>(data, data + bytes));
+          platform::registry::AppendSelectKey(record, names);
+          platform::registry::AppendSetValue(record, valueName, type, data, bytes);
+          return ERROR_SUCCESS;
+        });
   });
 }
 
-LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* bytes) {
+LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD* reserved, DWORD* type, BYTE* data,
+                      DWORD* bytes) {
   return UnderRegistryLock([&](RegistryState& state) {
     RegistryNode* node = nullptr;
     const LONG found = ReadTarget(state, key, nullptr, &node);
@@ -220,15 +226,16 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD* reserved, DWORD* type, BYTE
 LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
   return UnderRegistryLock([&](RegistryState& state) {
     const std::wstring valueName = name ? name : L"";
-    return ChangeValues(state, key,
-                        [&](RegistryNode& node, const KeyPath& names, bool denied, std::string* record) {
-                          if (!node.FindValue(valueName)) return ERROR_FILE_NOT_FOUND;
-                          if (denied) return ERROR_ACCESS_DENIED;
-                          node.RemoveValue(valueName);
-                          platform::registry::AppendSelectKey(record, names);
-                          platform::registry::AppendDeleteValue(record, valueName);
-                          return ERROR_SUCCESS;
-                        });
+    return ChangeValues(
+        state, key,
+        [&](RegistryNode& node, const KeyPath& names, bool denied, std::string* record) {
+          if (!node.FindValue(valueName)) return ERROR_FILE_NOT_FOUND;
+          if (denied) return ERROR_ACCESS_DENIED;
+          node.RemoveValue(valueName);
+          platform::registry::AppendSelectKey(record, names);
+          platform::registry::AppendDeleteValue(record, valueName);
+          return ERROR_SUCCESS;
+        });
   });
 }
 
@@ -254,8 +261,8 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
   });
 }
 
-LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* chars, DWORD* reserved, LPWSTR keyClass,
-                   DWORD* classChars, FILETIME* lastWrite) {
+LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* chars, DWORD* reserved,
+                   LPWSTR keyClass, DWORD* classChars, FILETIME* lastWrite) {
   return UnderRegistryLock([&](RegistryState& state) {
     RegistryNode* node = nullptr;
     const LONG found = ReadTarget(state, key, nullptr, &node);
@@ -267,8 +274,8 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* chars, DWORD* rese
   });
 }
 
-LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* chars, DWORD* reserved, DWORD* type, BYTE* data,
-                   DWORD* bytes) {
+LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* chars, DWORD* reserved, DWORD* type,
+                   BYTE* data, DWORD* bytes) {
   return UnderRegistryLock([&](RegistryState& state) {
     RegistryNode* node = nullptr;
     const LONG found = ReadTarget(state, key, nullptr, &node);
@@ -282,14 +289,16 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* chars, DWORD* rese
 }
 
 LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, DWORD* classChars, DWORD* reserved, DWORD* subKeys,
-                      DWORD* maxSubKeyChars, DWORD* maxClassChars, DWORD* values, DWORD* maxValueNameChars,
-                      DWORD* maxValueBytes, DWORD* securityDescriptorBytes, FILETIME* lastWrite) {
+                      DWORD* maxSubKeyChars, DWORD* maxClassChars, DWORD* values,
+                      DWORD* maxValueNameChars, DWORD* maxValueBytes,
+                      DWORD* securityDescriptorBytes, FILETIME* lastWrite) {
   return UnderRegistryLock([&](RegistryState& state) {
     RegistryNode* node = nullptr;
     const LONG found = ReadTarget(state, key, nullptr, &node);
     if (found != ERROR_SUCCESS) return found;
     size_t longestKey = 0;
-    for (const auto& child : node->children()) longestKey = std::max(longestKey, child->name().size());
+    for (const auto& child : node->children())
+      longestKey = std::max(longestKey, child->name().size());
     size_t longestName = 0;
     size_t largest = 0;
     for (const RegistryValue& value : node->values()) {

@@ -14,7 +14,9 @@ void PlatformDenyRegistryWrites(HKEY root, LPCWSTR pathPrefix) {
     size_t index = 0;
     const KeyPath* base = nullptr;
     KeyPath prefix;
-    if (!state.Resolve(root, &index, &base) || !platform::registry::SplitKeyPath(pathPrefix, &prefix)) return;
+    if (!state.Resolve(root, &index, &base) ||
+        !platform::registry::SplitKeyPath(pathPrefix, &prefix))
+      return;
     prefix.insert(prefix.begin(), base->begin(), base->end());
     state.Deny(index, std::move(prefix));
   });

@@ -33,9 +33,9 @@ std::wstring FoldName(std::wstring_view name) {
 }
 
 bool NamesEqual(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-           return x == y || FoldChar(x) == FoldChar(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](wchar_t x, wchar_t y) { return x == y || FoldChar(x) == FoldChar(y); });
 }
 
 bool SplitKeyPath(LPCWSTR text, KeyPath* path) {
@@ -86,7 +86,8 @@ bool RegistryNode::RemoveChild(std::wstring_view name) {
   if (found == childIndex_.end()) return false;
   RegistryNode* child = found->second;
   childIndex_.erase(found);
-  std::erase_if(children_, [child](const std::unique_ptr<RegistryNode>& c) { return c.get() == child; });
+  std::erase_if(children_,
+                [child](const std::unique_ptr<RegistryNode>& c) { return c.get() == child; });
   return true;
 }
 
@@ -118,7 +119,8 @@ void RegistryNode::SetValue(std::wstring_view name, DWORD type, std::vector<BYTE
 }
 
 bool RegistryNode::RemoveValue(std::wstring_view name) {
-  return std::erase_if(values_, [name](const RegistryValue& v) { return NamesEqual(v.name, name); }) > 0;
+  return std::erase_if(values_,
+                       [name](const RegistryValue& v) { return NamesEqual(v.name, name); }) > 0;
 }
 
 }  // namespace platform::registry

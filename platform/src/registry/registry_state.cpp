@@ -16,7 +16,8 @@ constexpr const char* kRootNames[kRootCount] = {"HKEY_CLASSES_ROOT", "HKEY_CURRE
 size_t PredefinedRoot(HKEY key) {
   const auto value = reinterpret_cast<uintptr_t>(key);
   const auto first = reinterpret_cast<uintptr_t>(HKEY_CLASSES_ROOT);
-  return (value >= first && value < first + kRootCount) ? static_cast<size_t>(value - first) : kRootCount;
+  return (value >= first && value < first + kRootCount) ? static_cast<size_t>(value - first)
+                                                        : kRootCount;
 }
 
 const char* NonEmptyEnv(const char* name) {
@@ -28,7 +29,8 @@ const char* NonEmptyEnv(const char* name) {
 
 std::string RegistryFolder() {
   if (const char* folder = NonEmptyEnv("OVIX_REGISTRY_DIR")) return folder;
-  if (const char* config = NonEmptyEnv("XDG_CONFIG_HOME")) return std::string(config) + "/ovix/registry";
+  if (const char* config = NonEmptyEnv("XDG_CONFIG_HOME"))
+    return std::string(config) + "/ovix/registry";
   std::string home;
   if (const char* value = NonEmptyEnv("HOME")) {
     home = value;
@@ -86,6 +88,8 @@ bool RegistryState::IsDenied(size_t root, const KeyPath& path) const {
   return false;
 }
 
-void RegistryState::Deny(size_t root, KeyPath prefix) { denials_.emplace_back(root, std::move(prefix)); }
+void RegistryState::Deny(size_t root, KeyPath prefix) {
+  denials_.emplace_back(root, std::move(prefix));
+}
 
 }  // namespace platform::registry

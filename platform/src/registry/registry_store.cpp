@@ -25,7 +25,8 @@ LONG ReadError(int error) {
 }
 
 LONG WriteError(int error) {
-  return (error == EACCES || error == EPERM || error == EROFS) ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE;
+  return (error == EACCES || error == EPERM || error == EROFS) ? ERROR_ACCESS_DENIED
+                                                               : ERROR_CANTWRITE;
 }
 
 uint64_t NewGeneration() {
@@ -51,7 +52,8 @@ bool ReadAt(int fd, off_t offset, size_t length, std::string* text) {
   text->resize(length);
   size_t done = 0;
   while (done < length) {
-    const ssize_t n = pread(fd, text->data() + done, length - done, offset + static_cast<off_t>(done));
+    const ssize_t n =
+        pread(fd, text->data() + done, length - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -60,9 +62,11 @@ bool ReadAt(int fd, off_t offset, size_t length, std::string* text) {
 }
 
 // The generation named by the file's header line and the length of that line with its newline.
-bool ReadHeader(int fd, off_t fileSize, std::string_view rootName, uint64_t* generation, size_t* length) {
+bool ReadHeader(int fd, off_t fileSize, std::string_view rootName, uint64_t* generation,
+                size_t* length) {
   std::string head;
-  if (!ReadAt(fd, 0, static_cast<size_t>(std::min<off_t>(fileSize, kHeaderLimit)), &head)) return false;
+  if (!ReadAt(fd, 0, static_cast<size_t>(std::min<off_t>(fileSize, kHeaderLimit)), &head))
+    return false;
   const size_t end = head.find('\n');
   if (end == std::string::npos) return false;
   *length = end + 1;
@@ -177,7 +181,8 @@ LONG RegistryStore::RefreshLocked() {
   uint64_t generation = 0;
   size_t headerLength = 0;
   if (current_ && seen_.exists && id.device == seen_.device && id.inode == seen_.inode &&
-      id.size > seen_.size && ReadHeader(file.get(), id.size, rootName_, &generation, &headerLength) &&
+      id.size > seen_.size &&
+      ReadHeader(file.get(), id.size, rootName_, &generation, &headerLength) &&
       generation == generation_) {
     return ReadAppended(file.get(), id);
   }

@@ -35,8 +35,8 @@ class RegistryStore {
 
   // Runs a change under the file lock on the up-to-date tree. `change` checks it, applies it to the
   // tree and describes it in the record (change lines, see registry_text.h), answering
-  // ERROR_SUCCESS; any other answer must leave the tree as it was. A non-empty record is appended to
-  // the file; if that fails, the tree is read again from the file.
+  // ERROR_SUCCESS; any other answer must leave the tree as it was. A non-empty record is appended
+  // to the file; if that fails, the tree is read again from the file.
   using Change = std::function<LONG(RegistryNode& root, std::string* record)>;
   LONG Write(const Change& change);
 

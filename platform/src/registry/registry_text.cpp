@@ -126,7 +126,8 @@ bool DecodeText(std::string_view text, std::wstring* out) {
     uint32_t u;
     if (text[0] == '%') {
       const size_t close = text.find('}');
-      if (text.size() < 3 || text[1] != '{' || close == std::string_view::npos || close < 3 || close > 10) {
+      if (text.size() < 3 || text[1] != '{' || close == std::string_view::npos || close < 3 ||
+          close > 10) {
         return false;
       }
       uint64_t value = 0;
@@ -281,7 +282,8 @@ class TextApplier {
 
  private:
   static bool SectionPath(std::string_view line, KeyPath* path) {
-    return line.size() >= 2 && line.back() == ']' && ParsePathText(line.substr(1, line.size() - 2), path);
+    return line.size() >= 2 && line.back() == ']' &&
+           ParsePathText(line.substr(1, line.size() - 2), path);
   }
 
   bool SelectKey(std::string_view line) {
@@ -382,7 +384,8 @@ void AppendDeleteKey(std::string* out, const KeyPath& path) {
   AppendSelectKey(out, path);
 }
 
-void AppendSetValue(std::string* out, std::wstring_view name, DWORD type, const BYTE* data, size_t bytes) {
+void AppendSetValue(std::string* out, std::wstring_view name, DWORD type, const BYTE* data,
+                    size_t bytes) {
   AppendValueName(out, name);
   out->push_back('=');
   std::wstring text;

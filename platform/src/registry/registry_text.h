@@ -29,7 +29,8 @@ bool ParseHeaderLine(std::string_view line, std::string_view rootName, uint64_t*
 
 void AppendSelectKey(std::string* out, const KeyPath& path);
 void AppendDeleteKey(std::string* out, const KeyPath& path);
-void AppendSetValue(std::string* out, std::wstring_view name, DWORD type, const BYTE* data, size_t bytes);
+void AppendSetValue(std::string* out, std::wstring_view name, DWORD type, const BYTE* data,
+                    size_t bytes);
 void AppendDeleteValue(std::string* out, std::wstring_view name);
 // Every key and value below the root, as a rewritten file holds them (without the header).
 void AppendTree(std::string* out, const RegistryNode& root);

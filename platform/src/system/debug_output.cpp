@@ -1,5 +1,5 @@
-// Debug output: silent unless OVIX_DEBUG_OUTPUT is set to a non-empty value, then written to standard
-// error in UTF-8. A sink installed by a test receives every text in any case.
+// Debug output: silent unless OVIX_DEBUG_OUTPUT is set to a non-empty value, then written to
+// standard error in UTF-8. A sink installed by a test receives every text in any case.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

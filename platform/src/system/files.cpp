@@ -24,28 +24,34 @@ DWORD CopyOut(const std::wstring& text, DWORD chars, LPWSTR buffer) {
 }  // namespace
 
 DWORD GetCurrentDirectoryW(DWORD chars, LPWSTR buffer) {
-  return Guarded([&]() -> DWORD {
-    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
-    if (!cwd) return 0;
-    auto wide = platform::FromUtf8(cwd.get());
-    return wide ? CopyOut(*wide, chars, buffer) : 0;
-  }, OnException<DWORD>{0});
+  return Guarded(
+      [&]() -> DWORD {
+        std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+        if (!cwd) return 0;
+        auto wide = platform::FromUtf8(cwd.get());
+        return wide ? CopyOut(*wide, chars, buffer) : 0;
+      },
+      OnException<DWORD>{0});
 }
 
 BOOL SetCurrentDirectoryW(LPCWSTR path) {
   if (!path) return FALSE;
-  return Guarded([&]() -> BOOL {
-    auto narrow = platform::ToUtf8(path);
-    return narrow && chdir(narrow->c_str()) == 0 ? TRUE : FALSE;
-  }, OnException<BOOL>{FALSE});
+  return Guarded(
+      [&]() -> BOOL {
+        auto narrow = platform::ToUtf8(path);
+        return narrow && chdir(narrow->c_str()) == 0 ? TRUE : FALSE;
+      },
+      OnException<BOOL>{FALSE});
 }
 
 DWORD GetTempPathW(DWORD chars, LPWSTR buffer) {
-  return Guarded([&]() -> DWORD {
-    const char* tmp = std::getenv("TMPDIR");
-    auto wide = platform::FromUtf8(tmp && *tmp ? tmp : "/tmp");
-    if (!wide) return 0;
-    if (wide->back() != L'/') wide->push_back(L'/');
-    return CopyOut(*wide, chars, buffer);
-  }, OnException<DWORD>{0});
+  return Guarded(
+      [&]() -> DWORD {
+        const char* tmp = std::getenv("TMPDIR");
+        auto wide = platform::FromUtf8(tmp && *tmp ? tmp : "/tmp");
+        if (!wide) return 0;
+        if (wide->back() != L'/') wide->push_back(L'/');
+        return CopyOut(*wide, chars, buffer);
+      },
+      OnException<DWORD>{0});
 }

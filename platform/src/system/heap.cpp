@@ -79,7 +79,9 @@ void Forget(Heap* heap, void* block) {
 
 }  // namespace
 
-void PlatformFailHeapAllocationsAfter(LONG count) { g_allocationsLeft.store(count < 0 ? -1 : count); }
+void PlatformFailHeapAllocationsAfter(LONG count) {
+  g_allocationsLeft.store(count < 0 ? -1 : count);
+}
 
 HANDLE GetProcessHeap() { return &ProcessHeap(); }
 
@@ -120,7 +122,8 @@ void* HeapReAlloc(HANDLE handle, DWORD flags, void* block, size_t bytes) {
     return nullptr;
   }
   size_t oldBytes = HeaderOf(block)->bytes;
-  auto* header = static_cast<BlockHeader*>(std::realloc(HeaderOf(block), sizeof(BlockHeader) + bytes));
+  auto* header =
+      static_cast<BlockHeader*>(std::realloc(HeaderOf(block), sizeof(BlockHeader) + bytes));
   if (!header) return nullptr;  // the old block is untouched
   header->bytes = bytes;
   void* moved = header + 1;

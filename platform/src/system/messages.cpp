@@ -10,10 +10,12 @@ thread_local std::deque<MSG> t_queue;
 }  // namespace
 
 BOOL PostThreadMessageToSelfW(UINT message, WPARAM wParam, LPARAM lParam) {
-  return Guarded([&] {
-    t_queue.push_back(MSG{nullptr, message, wParam, lParam, 0, POINT{0, 0}});
-    return TRUE;
-  }, OnException<BOOL>{FALSE});
+  return Guarded(
+      [&] {
+        t_queue.push_back(MSG{nullptr, message, wParam, lParam, 0, POINT{0, 0}});
+        return TRUE;
+      },
+      OnException<BOOL>{FALSE});
 }
 
 BOOL PeekMessageW(MSG* msg, HWND, UINT first, UINT last, UINT remove) {

@@ -13,13 +13,14 @@ CoverageAnnotationFeature::CoverageAnnotationFeature(IUnknown* outer) : framewor
   // Calls that the inner feature makes through its outer while it is being made must not end this
   // object's life.
   InternalAddRef();
-  HRESULT hr = ZyqCreateInstance(CLSID_Feature, ControllingUnknown(), CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                 inner_.put_void());
+  HRESULT hr = ZyqCreateInstance(CLSID_Feature, ControllingUnknown(), CLSCTX_INPROC_SERVER,
+                                 IID_IUnknown, inner_.put_void());
   if (SUCCEEDED(hr) && !inner_) hr = E_NOINTERFACE;
   if (FAILED(hr)) {
     inner_.reset();
     wchar_t text[96];
-    std::swprintf(text, std::size(text), L"The feature of a coverage annotation feature could not be created: %08X",
+    std::swprintf(text, std::size(text),
+                  L"The feature of a coverage annotation feature could not be created: %08X",
                   static_cast<unsigned>(hr));
     throw Error(hr, text, 0, IID_ICoverageAnnotationFeature);
   }
@@ -32,7 +33,8 @@ HRESULT CoverageAnnotationFeature::InternalQueryInterface(REFIID riid, void** ob
   if (riid == IID_ICoverageAnnotationFeature) {
     return AnswerInterface(static_cast<ICoverageAnnotationFeature*>(this), object);
   }
-  if (riid == IID_IUnknown || riid == IID_IClassID) return framework::Unknown::InternalQueryInterface(riid, object);
+  if (riid == IID_IUnknown || riid == IID_IClassID)
+    return framework::Unknown::InternalQueryInterface(riid, object);
   // Everything else is the inner feature's, answered through this object's identity.
   if (!inner_) return E_NOINTERFACE;
   return inner_->QueryInterface(riid, object);

@@ -10,7 +10,8 @@
 
 namespace recordkit {
 
-class CoverageAnnotationFeature final : public framework::Unknown, public ICoverageAnnotationFeature {
+class CoverageAnnotationFeature final : public framework::Unknown,
+                                        public ICoverageAnnotationFeature {
  public:
   // Creates the inner feature with this object as its outer. When that fails the construction
   // fails too (the code in the thread's error information, the factory answering a failure): an

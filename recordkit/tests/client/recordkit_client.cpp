@@ -37,10 +37,12 @@ int Run() {
   ComPtr<IFieldArray> fields;
   hr = CreateByProgId(L"strataForm.FieldArray", CLSID_FieldArray, &fields);
   LONG count = -1;
-  if (FAILED(hr) || FAILED(fields->get_Count(&count)) || count != 0) return Fail("create an empty FieldArray", hr);
+  if (FAILED(hr) || FAILED(fields->get_Count(&count)) || count != 0)
+    return Fail("create an empty FieldArray", hr);
 
   ComPtr<IUnknown> lookup;
-  hr = CreateByProgId(L"strataForm.GeoDatabase Error Lookup Service.1", CLSID_GeoDatabaseELS, &lookup);
+  hr = CreateByProgId(L"strataForm.GeoDatabase Error Lookup Service.1", CLSID_GeoDatabaseELS,
+                      &lookup);
   if (FAILED(hr)) return Fail("create the error lookup service by its ProgID with spaces", hr);
 
   manager = nullptr;

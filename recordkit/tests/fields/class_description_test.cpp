@@ -50,7 +50,8 @@ TEST_F(ClassDescriptionTest, DescriptionsNameTheirRowClasses) {
     EXPECT_EQ(static_cast<bool>(QueryAs<IFeatureClassDescription>(description.get())), c.feature);
     EXPECT_EQ(description->get_Name(nullptr), E_POINTER);
   }
-  ComPtr<IFeatureClassDescription> feature = New<IFeatureClassDescription>(CLSID_FeatureClassDescription);
+  ComPtr<IFeatureClassDescription> feature =
+      New<IFeatureClassDescription>(CLSID_FeatureClassDescription);
   ovixFeatureType type = static_cast<ovixFeatureType>(0);
   EXPECT_EQ(feature->get_FeatureType(&type), S_OK);
   EXPECT_EQ(type, ovixFeatureTypeSimple);
@@ -60,7 +61,8 @@ TEST_F(ClassDescriptionTest, DescriptionsNameTheirRowClasses) {
 }
 
 TEST_F(ClassDescriptionTest, RequiredFields) {
-  ComPtr<IObjectClassDescription> table = New<IObjectClassDescription>(CLSID_ObjectClassDescription);
+  ComPtr<IObjectClassDescription> table =
+      New<IObjectClassDescription>(CLSID_ObjectClassDescription);
   ComPtr<IFields> first, second;
   ASSERT_EQ(table->get_RequiredFields(first.put()), S_OK);
   ASSERT_EQ(table->get_RequiredFields(second.put()), S_OK);
@@ -74,7 +76,8 @@ TEST_F(ClassDescriptionTest, RequiredFields) {
   field->get_Name(&name);
   EXPECT_STREQ(name.get(), L"OBJECTID");
   ovixFieldType type = ovixFieldTypeInteger;
-  VARIANT_BOOL nullable = VARIANT_TRUE, required = VARIANT_FALSE, fixed = VARIANT_FALSE, editable = VARIANT_TRUE;
+  VARIANT_BOOL nullable = VARIANT_TRUE, required = VARIANT_FALSE, fixed = VARIANT_FALSE,
+               editable = VARIANT_TRUE;
   field->get_Type(&type);
   field->get_IsNullable(&nullable);
   field->get_Required(&required);
@@ -87,7 +90,9 @@ TEST_F(ClassDescriptionTest, RequiredFields) {
   EXPECT_EQ(editable, VARIANT_FALSE);
 
   ComPtr<IFields> featureFields;
-  ASSERT_EQ(New<IObjectClassDescription>(CLSID_FeatureClassDescription)->get_RequiredFields(featureFields.put()), S_OK);
+  ASSERT_EQ(New<IObjectClassDescription>(CLSID_FeatureClassDescription)
+                ->get_RequiredFields(featureFields.put()),
+            S_OK);
   LONG shape = -1;
   featureFields->FindField(BString(L"SHAPE"), &shape);
   ASSERT_GE(shape, 0);

@@ -27,10 +27,12 @@ class FieldCheckerTest : public SchemaTest {
  protected:
   ComPtr<IFields> FieldsOf(std::initializer_list<FieldDef> defs) {
     ComPtr<IFieldsEdit> fields = New<IFieldsEdit>(CLSID_Fields);
-    for (const FieldDef& def : defs) EXPECT_EQ(fields->AddField(NewField(def.name, def.type).get()), S_OK);
+    for (const FieldDef& def : defs)
+      EXPECT_EQ(fields->AddField(NewField(def.name, def.type).get()), S_OK);
     return QueryAs<IFields>(fields.get());
   }
-  ComPtr<IFieldChecker> NewChecker(const WorkspaceSetup* target = nullptr, const WorkspaceSetup* input = nullptr) {
+  ComPtr<IFieldChecker> NewChecker(const WorkspaceSetup* target = nullptr,
+                                   const WorkspaceSetup* input = nullptr) {
     ComPtr<IFieldChecker> checker = New<IFieldChecker>(CLSID_FieldChecker);
     if (target) {
       EXPECT_EQ(checker->putref_ValidateWorkspace(TestWorkspace::Create(*target).get()), S_OK);
@@ -87,27 +89,46 @@ struct Case {
 
 TEST_F(FieldCheckerTest, NamesAreCorrectedAndFaultsReported) {
   const std::vector<Case> cases = {
-      {"duplicate in another case", {L"NAME", L"name"}, {L"NAME", L"name_1"}, {{1, ovixFieldNameDuplicate}}},
+      {"duplicate in another case",
+       {L"NAME", L"name"},
+       {L"NAME", L"name_1"},
+       {{1, ovixFieldNameDuplicate}}},
       {"a clash with a corrected name is not reported",
        {L"A", L"A", L"A_1"},
        {L"A", L"A_1", L"A_12"},
        {{1, ovixFieldNameDuplicate}}},
-      {"trailing digits after an underscore", {L"ROAD_9", L"ROAD_9"}, {L"ROAD_9", L"ROAD_9_10"}, {{1, ovixFieldNameDuplicate}}},
-      {"trailing digits without an underscore", {L"ROAD1", L"road1"}, {L"ROAD1", L"road1_1"}, {{1, ovixFieldNameDuplicate}}},
-      {"trailing underscore", {L"ROAD_", L"ROAD_"}, {L"ROAD_", L"ROAD_1"}, {{1, ovixFieldNameDuplicate}}},
-      {"reserved word", {L"SELECT", L"Order"}, {L"SELECT_", L"Order_"},
+      {"trailing digits after an underscore",
+       {L"ROAD_9", L"ROAD_9"},
+       {L"ROAD_9", L"ROAD_9_10"},
+       {{1, ovixFieldNameDuplicate}}},
+      {"trailing digits without an underscore",
+       {L"ROAD1", L"road1"},
+       {L"ROAD1", L"road1_1"},
+       {{1, ovixFieldNameDuplicate}}},
+      {"trailing underscore",
+       {L"ROAD_", L"ROAD_"},
+       {L"ROAD_", L"ROAD_1"},
+       {{1, ovixFieldNameDuplicate}}},
+      {"reserved word",
+       {L"SELECT", L"Order"},
+       {L"SELECT_", L"Order_"},
        {{0, ovixFieldNameReserved}, {1, ovixFieldNameReserved}}},
-      {"bad starting character and blank", {L"2nd street"}, {L"nd_street"}, {{0, ovixFieldNameBadCharacter}}},
+      {"bad starting character and blank",
+       {L"2nd street"},
+       {L"nd_street"},
+       {{0, ovixFieldNameBadCharacter}}},
       {"only digits", {L"123"}, {L"F1"}, {{0, ovixFieldNameBadCharacter}}},
       {"valid names", {L"Parcel", L"Owner_2"}, {L"Parcel", L"Owner_2"}, {}},
   };
   for (const Case& c : cases) {
     ComPtr<IFieldsEdit> fields = New<IFieldsEdit>(CLSID_Fields);
-    for (const std::wstring& name : c.input) fields->AddField(NewField(name.c_str(), ovixFieldTypeString).get());
+    for (const std::wstring& name : c.input)
+      fields->AddField(NewField(name.c_str(), ovixFieldTypeString).get());
     Result result = Check(NewChecker().get(), QueryAs<IFields>(fields.get()).get());
     EXPECT_EQ(result.names, c.fixed) << c.what;
     EXPECT_EQ(result.errors, c.errors) << c.what;
-    EXPECT_EQ(Names(QueryAs<IFields>(fields.get()).get()), c.input) << "the input stays as it was: " << c.what;
+    EXPECT_EQ(Names(QueryAs<IFields>(fields.get()).get()), c.input)
+        << "the input stays as it was: " << c.what;
   }
 }
 
@@ -115,7 +136,8 @@ TEST_F(FieldCheckerTest, TargetLimitsShortenNames) {
   WorkspaceSetup target;
   target.maxNameLength = 10;
   ComPtr<IFieldChecker> checker = NewChecker(&target);
-  Result result = Check(checker.get(), FieldsOf({{L"POPULATION_DENSITY"}, {L"POPULATION_TOTAL"}, {L"ID"}}).get());
+  Result result = Check(checker.get(),
+                        FieldsOf({{L"POPULATION_DENSITY"}, {L"POPULATION_TOTAL"}, {L"ID"}}).get());
   EXPECT_EQ(result.names, (std::vector<std::wstring>{L"POPULATION", L"POPULATI_1", L"ID"}));
   EXPECT_EQ(result.errors, (Errors{{0, ovixFieldNameTruncated}, {1, ovixFieldNameDuplicate}}));
 
@@ -131,7 +153,8 @@ TEST_F(FieldCheckerTest, TargetSyntaxReplacesTheDictionary) {
   target.invalidChars = L"-";
   target.invalidStartingChars = L"9";
   ComPtr<IFieldChecker> checker = NewChecker(&target);
-  Result result = Check(checker.get(), FieldsOf({{L"ROAD"}, {L"SELECT"}, {L"a-b"}, {L"9x"}, {L"a.b"}}).get());
+  Result result =
+      Check(checker.get(), FieldsOf({{L"ROAD"}, {L"SELECT"}, {L"a-b"}, {L"9x"}, {L"a.b"}}).get());
   EXPECT_EQ(result.names, (std::vector<std::wstring>{L"ROAD_", L"SELECT", L"a_b", L"x", L"a.b"}));
   ComPtr<ISqlKeywordDictionary> dictionary;
   checker->get_ValidateDictionary(dictionary.put());
@@ -156,13 +179,23 @@ TEST_F(FieldCheckerTest, NamesThatCannotBeCorrectedAreReportedUnchanged) {
   WorkspaceSetup tiny;
   tiny.maxNameLength = 1;
   const Impossible cases[] = {
-      {"the target forbids the replacement character", noUnderscore, {L"a-b"}, {{0, ovixFieldNameBadCharacter}}},
-      {"the starting-character rule goes round", startCycle, {L"9"}, {{0, ovixFieldNameBadCharacter}}},
-      {"the suffix alone is longer than the limit", tiny, {L"A", L"a"}, {{1, ovixFieldNameDuplicate}}},
+      {"the target forbids the replacement character",
+       noUnderscore,
+       {L"a-b"},
+       {{0, ovixFieldNameBadCharacter}}},
+      {"the starting-character rule goes round",
+       startCycle,
+       {L"9"},
+       {{0, ovixFieldNameBadCharacter}}},
+      {"the suffix alone is longer than the limit",
+       tiny,
+       {L"A", L"a"},
+       {{1, ovixFieldNameDuplicate}}},
   };
   for (const Impossible& c : cases) {
     ComPtr<IFieldsEdit> fields = New<IFieldsEdit>(CLSID_Fields);
-    for (const std::wstring& name : c.input) fields->AddField(NewField(name.c_str(), ovixFieldTypeString).get());
+    for (const std::wstring& name : c.input)
+      fields->AddField(NewField(name.c_str(), ovixFieldTypeString).get());
     Result result = Check(NewChecker(&c.target).get(), QueryAs<IFields>(fields.get()).get());
     EXPECT_EQ(result.names, c.input) << c.what;
     EXPECT_EQ(result.errors, c.errors) << c.what;
@@ -192,7 +225,9 @@ TEST_F(FieldCheckerTest, ValidateFieldChecksOneFieldAgainstAllOthers) {
   WorkspaceSetup target;
   target.hasSyntax = true;
   target.keywords = {L"SELECT"};
-  ASSERT_EQ(NewChecker(&target)->ValidateField(0, FieldsOf({{L"select"}}).get(), errors.put(), fixed.put()), S_OK);
+  ASSERT_EQ(NewChecker(&target)->ValidateField(0, FieldsOf({{L"select"}}).get(), errors.put(),
+                                               fixed.put()),
+            S_OK);
   ComPtr<IField> field;
   fixed->get_Field(0, field.put());
   BString queryName;
@@ -212,19 +247,42 @@ TEST_F(FieldCheckerTest, SpecialFieldsOfTheTarget) {
     std::vector<std::wstring> fixed;
   };
   const Special cases[] = {
-      {"row-id names on a file-system target", &fileSystem, nullptr,
+      {"row-id names on a file-system target",
+       &fileSystem,
+       nullptr,
        {{L"FID", ovixFieldTypeOID}, {L"oid"}, {L"ROWID", ovixFieldTypeInteger}},
        {L"FID", L"oid_", L"ROWID_"}},
-      {"shape field on a file-system target", &fileSystem, nullptr,
+      {"shape field on a file-system target",
+       &fileSystem,
+       nullptr,
        {{L"GEOM", ovixFieldTypeGeometry}, {L"Other", ovixFieldTypeGeometry}},
        {L"Shape", L"Other"}},
-      {"a shape field already named so", &fileSystem, nullptr, {{L"SHAPE", ovixFieldTypeGeometry}}, {L"SHAPE"}},
-      {"file-system source to a database", &database, &fileSystem, {{L"FID", ovixFieldTypeOID}}, {L"OBJECTID"}},
-      {"file-system source to a file system", &fileSystem, &fileSystem, {{L"FID", ovixFieldTypeOID}}, {L"FID"}},
-      {"file-system source alone", nullptr, &fileSystem, {{L"FID", ovixFieldTypeOID}}, {L"OBJECTID"}},
+      {"a shape field already named so",
+       &fileSystem,
+       nullptr,
+       {{L"SHAPE", ovixFieldTypeGeometry}},
+       {L"SHAPE"}},
+      {"file-system source to a database",
+       &database,
+       &fileSystem,
+       {{L"FID", ovixFieldTypeOID}},
+       {L"OBJECTID"}},
+      {"file-system source to a file system",
+       &fileSystem,
+       &fileSystem,
+       {{L"FID", ovixFieldTypeOID}},
+       {L"FID"}},
+      {"file-system source alone",
+       nullptr,
+       &fileSystem,
+       {{L"FID", ovixFieldTypeOID}},
+       {L"OBJECTID"}},
       {"database target alone", &database, nullptr, {{L"ID", ovixFieldTypeOID}}, {L"OBJECTID"}},
       {"no workspaces", nullptr, nullptr, {{L"ID", ovixFieldTypeOID}}, {L"ID"}},
-      {"a row-id column becomes the object ID", nullptr, nullptr, {{L"Name"}, {L"ZQ_ROW_ID", ovixFieldTypeInteger}},
+      {"a row-id column becomes the object ID",
+       nullptr,
+       nullptr,
+       {{L"Name"}, {L"ZQ_ROW_ID", ovixFieldTypeInteger}},
        {L"Name", L"OBJECTID"}},
   };
   for (const Special& c : cases) {
@@ -233,7 +291,8 @@ TEST_F(FieldCheckerTest, SpecialFieldsOfTheTarget) {
   }
   ComPtr<IEnumFieldError> errors;
   ComPtr<IFields> fixed;
-  ASSERT_EQ(NewChecker()->Validate(FieldsOf({{L"ZQ_ROW_ID", ovixFieldTypeInteger}}).get(), errors.put(), fixed.put()),
+  ASSERT_EQ(NewChecker()->Validate(FieldsOf({{L"ZQ_ROW_ID", ovixFieldTypeInteger}}).get(),
+                                   errors.put(), fixed.put()),
             S_OK);
   ComPtr<IField> field;
   fixed->get_Field(0, field.put());
@@ -255,7 +314,8 @@ TEST_F(FieldCheckerTest, MapServerColumnNames) {
       {{{L"ROADS.NAME"}, {L"RIVERS.NAME"}},
        {L"ROADS_NAME", L"RIVERS_NAME"},
        {{0, ovixFieldNameBadCharacter}, {1, ovixFieldNameBadCharacter}}},
-      {{{L"A.ROADS.NAME"}, {L"B.RIVERS.NAME"}}, {L"A_ROADS_NAME", L"B_RIVERS_NAME"},
+      {{{L"A.ROADS.NAME"}, {L"B.RIVERS.NAME"}},
+       {L"A_ROADS_NAME", L"B_RIVERS_NAME"},
        {{0, ovixFieldNameBadCharacter}, {1, ovixFieldNameBadCharacter}}},
       {{{L"ROADS.NAME"}, {L"Plain"}}, {L"ROADS_NAME", L"Plain"}, {{0, ovixFieldNameBadCharacter}}},
   };
@@ -323,7 +383,8 @@ TEST_F(FieldCheckerTest, ErrorsEnumerateAndStoredReferencesComeBack) {
   ComPtr<ISqlKeywordDictionary> dictionary;
   EXPECT_EQ(checker->get_ValidateDictionary(dictionary.put()), S_OK);
   EXPECT_FALSE(dictionary);
-  Result result = Check(checker.get(), FieldsOf({{L"SELECT"}}).get());  // no dictionary: no reserved words
+  Result result =
+      Check(checker.get(), FieldsOf({{L"SELECT"}}).get());  // no dictionary: no reserved words
   EXPECT_EQ(result.names, std::vector<std::wstring>{L"SELECT"});
 }
 

@@ -25,7 +25,8 @@ class DotSyntax final : public ISQLSyntax {
   }
   ULONG AddRef() override { return 2; }
   ULONG Release() override { return 1; }
-  HRESULT ParseColumnName(BSTR full, BSTR* database, BSTR* owner, BSTR* table, BSTR* column) override {
+  HRESULT ParseColumnName(BSTR full, BSTR* database, BSTR* owner, BSTR* table,
+                          BSTR* column) override {
     if (!database || !owner || !table || !column) return E_POINTER;
     *database = *owner = *table = *column = nullptr;
     std::wstring name = full ? full : L"";
@@ -66,7 +67,8 @@ class FieldSetTest : public SchemaTest {
     def->put_GridCount(2);
     def->put_GridSize(0, 250);
     def->put_GridSize(1, 1000);
-    if (withReference) def->putref_SpatialReference(New<ISpatialReference>(CLSID_UnknownCoordinateSystem).get());
+    if (withReference)
+      def->putref_SpatialReference(New<ISpatialReference>(CLSID_UnknownCoordinateSystem).get());
     ComPtr<IFieldEdit> shape = NewField(L"Shape", ovixFieldTypeGeometry);
     shape->putref_GeometryDef(def.get());
     ComPtr<IFieldEdit> name = NewField(L"Name", ovixFieldTypeString);
@@ -139,7 +141,9 @@ TEST_F(FieldSetTest, OnlyOneObjectIdField) {
 TEST_F(FieldSetTest, ChangesMarkTheSetDirty) {
   using Change = HRESULT (*)(IFieldsEdit*, IField*);
   const Change changes[] = {
-      [](IFieldsEdit* set, IField*) { return set->AddField(NewField(L"X", ovixFieldTypeDouble).get()); },
+      [](IFieldsEdit* set, IField*) {
+        return set->AddField(NewField(L"X", ovixFieldTypeDouble).get());
+      },
       [](IFieldsEdit* set, IField* first) { return set->DeleteField(first); },
       [](IFieldsEdit* set, IField*) { return set->DeleteAllFields(); },
       [](IFieldsEdit* set, IField*) { return set->put_FieldCount(1); },
@@ -155,9 +159,11 @@ TEST_F(FieldSetTest, ChangesMarkTheSetDirty) {
 }
 
 TEST_F(FieldSetTest, DeleteFieldGoesByPointer) {
-  ComPtr<IFieldEdit> a = NewField(L"A", ovixFieldTypeString), b = NewField(L"B", ovixFieldTypeString);
+  ComPtr<IFieldEdit> a = NewField(L"A", ovixFieldTypeString),
+                     b = NewField(L"B", ovixFieldTypeString);
   ComPtr<IFieldsEdit> set = NewSet({a, b});
-  EXPECT_EQ(set->DeleteField(NewField(L"A", ovixFieldTypeString).get()), E_FAIL);  // equal, not the same
+  EXPECT_EQ(set->DeleteField(NewField(L"A", ovixFieldTypeString).get()),
+            E_FAIL);  // equal, not the same
   EXPECT_EQ(set->DeleteField(nullptr), E_POINTER);
   EXPECT_EQ(set->DeleteField(a.get()), S_OK);
   EXPECT_EQ(Find(set.get(), L"B"), 0);
@@ -168,14 +174,16 @@ TEST_F(FieldSetTest, DeleteFieldGoesByPointer) {
 }
 
 TEST_F(FieldSetTest, FindIgnoringQualification) {
-  ComPtr<IFields2> set = QueryAs<IFields2>(
-      NewSet({NewField(L"Parcels.Area", ovixFieldTypeDouble), NewField(L"Name", ovixFieldTypeString)}).get());
+  ComPtr<IFields2> set = QueryAs<IFields2>(NewSet({NewField(L"Parcels.Area", ovixFieldTypeDouble),
+                                                   NewField(L"Name", ovixFieldTypeString)})
+                                               .get());
   DotSyntax syntax;
   struct Case {
     const wchar_t* name;
     LONG index;
   };
-  const Case cases[] = {{L"area", 0}, {L"Owners.AREA", 0}, {L"Name", 1}, {L"db.Parcels.Area", -1}, {L"Other", -1}};
+  const Case cases[] = {
+      {L"area", 0}, {L"Owners.AREA", 0}, {L"Name", 1}, {L"db.Parcels.Area", -1}, {L"Other", -1}};
   for (const Case& c : cases) {
     LONG index = -2;
     EXPECT_EQ(set->FindFieldIgnoreQualification(&syntax, BString(c.name), &index), S_OK);
@@ -207,7 +215,8 @@ TEST_F(FieldSetTest, EqualityAndCopies) {
   EXPECT_TRUE(Equal(New<IFields>(CLSID_Fields).get(), New<IFields>(CLSID_Fields).get()));
 
   // Same fields, another order: not equal.
-  ComPtr<IFieldEdit> a = NewField(L"A", ovixFieldTypeString), b = NewField(L"B", ovixFieldTypeString);
+  ComPtr<IFieldEdit> a = NewField(L"A", ovixFieldTypeString),
+                     b = NewField(L"B", ovixFieldTypeString);
   EXPECT_FALSE(Equal(NewSet({a, b}).get(), NewSet({b, a}).get()));
 }
 

@@ -72,19 +72,51 @@ TEST_F(FieldTest, TypeChangesFollowTheTypeRules) {
   };
   const Case cases[] = {
       {"object ID on a new field", 1, ovixFieldTypeOID, S_OK, {0, -1, 0, 4, 0, ovixFieldTypeOID}},
-      {"global ID on a new field", 1, ovixFieldTypeGlobalID, S_OK, {0, -1, 0, 38, 0, ovixFieldTypeGlobalID}},
-      {"object ID on an explicitly not-nullable field", 0, ovixFieldTypeOID, S_OK, {0, -1, 0, 4, 0, ovixFieldTypeOID}},
+      {"global ID on a new field",
+       1,
+       ovixFieldTypeGlobalID,
+       S_OK,
+       {0, -1, 0, 38, 0, ovixFieldTypeGlobalID}},
+      {"object ID on an explicitly not-nullable field",
+       0,
+       ovixFieldTypeOID,
+       S_OK,
+       {0, -1, 0, 4, 0, ovixFieldTypeOID}},
       // An explicitly nullable field refuses the type and stays as it was, type included.
-      {"object ID on a nullable field", -1, ovixFieldTypeOID, GDB_E_FIELD_NOT_NULLABLE,
+      {"object ID on a nullable field",
+       -1,
+       ovixFieldTypeOID,
+       GDB_E_FIELD_NOT_NULLABLE,
        {-1, 0, -1, 9, 2, ovixFieldTypeDouble}},
-      {"global ID on a nullable field", -1, ovixFieldTypeGlobalID, GDB_E_FIELD_NOT_NULLABLE,
+      {"global ID on a nullable field",
+       -1,
+       ovixFieldTypeGlobalID,
+       GDB_E_FIELD_NOT_NULLABLE,
        {-1, 0, -1, 9, 2, ovixFieldTypeDouble}},
-      {"GUID keeps nullability", -1, ovixFieldTypeGUID, S_OK, {-1, 0, -1, 38, 0, ovixFieldTypeGUID}},
-      {"string drops the scale", 1, ovixFieldTypeString, S_OK, {-1, 0, -1, 9, 0, ovixFieldTypeString}},
-      {"single keeps the scale", 1, ovixFieldTypeSingle, S_OK, {-1, 0, -1, 9, 2, ovixFieldTypeSingle}},
-      {"a value outside the enumeration is refused", 1, static_cast<ovixFieldType>(13), E_INVALIDARG,
+      {"GUID keeps nullability",
+       -1,
+       ovixFieldTypeGUID,
+       S_OK,
+       {-1, 0, -1, 38, 0, ovixFieldTypeGUID}},
+      {"string drops the scale",
+       1,
+       ovixFieldTypeString,
+       S_OK,
+       {-1, 0, -1, 9, 0, ovixFieldTypeString}},
+      {"single keeps the scale",
+       1,
+       ovixFieldTypeSingle,
+       S_OK,
+       {-1, 0, -1, 9, 2, ovixFieldTypeSingle}},
+      {"a value outside the enumeration is refused",
+       1,
+       static_cast<ovixFieldType>(13),
+       E_INVALIDARG,
        {-1, 0, -1, 9, 2, ovixFieldTypeDouble}},
-      {"a negative value is refused", 1, static_cast<ovixFieldType>(-1), E_INVALIDARG,
+      {"a negative value is refused",
+       1,
+       static_cast<ovixFieldType>(-1),
+       E_INVALIDARG,
        {-1, 0, -1, 9, 2, ovixFieldTypeDouble}},
   };
   for (const Case& c : cases) {
@@ -233,7 +265,8 @@ TEST_F(FieldTest, EqualityIgnoresCaseAndTheFlagsOutsideTheDefinition) {
 }
 
 TEST_F(FieldTest, DefaultValuesOfUncomparableTypesAreReported) {
-  ComPtr<IFieldEdit> a = NewField(L"A", ovixFieldTypeString), b = NewField(L"A", ovixFieldTypeString);
+  ComPtr<IFieldEdit> a = NewField(L"A", ovixFieldTypeString),
+                     b = NewField(L"A", ovixFieldTypeString);
   Variant value;
   value.vt = VT_I8;
   value.llVal = 5;
@@ -319,8 +352,9 @@ TEST_F(FieldTest, ReleaseZeroDocumentsGetNothing) {
 }
 
 TEST_F(FieldTest, XmlFormReadsBackEqual) {
-  for (ComPtr<IFieldEdit> field : {FullField(), NewField(L"ID", ovixFieldTypeOID), NewField(L"Doc", ovixFieldTypeXML),
-                                   New<IFieldEdit>(CLSID_Field)}) {
+  for (ComPtr<IFieldEdit> field :
+       {FullField(), NewField(L"ID", ovixFieldTypeOID), NewField(L"Doc", ovixFieldTypeXML),
+        New<IFieldEdit>(CLSID_Field)}) {
     HRESULT hr = E_FAIL;
     std::string text = WriteXml(field.get(), &hr);
     ASSERT_EQ(hr, S_OK);
@@ -370,9 +404,9 @@ TEST_F(FieldTest, DescribeAnswersPropertiesInAnyCase) {
     const wchar_t* property;
     Variant expected;
   };
-  const Case cases[] = {{L"ALIASNAME", Variant(L"Road")}, {L"name", Variant(L"Road")}, {L"Domain", Variant(L"")},
-                        {L"Length", Variant(int32_t{20})}, {L"IsNullable", Variant(true)},
-                        {L"IsEmpty", Variant(false)}};
+  const Case cases[] = {{L"ALIASNAME", Variant(L"Road")}, {L"name", Variant(L"Road")},
+                        {L"Domain", Variant(L"")},        {L"Length", Variant(int32_t{20})},
+                        {L"IsNullable", Variant(true)},   {L"IsEmpty", Variant(false)}};
   for (const Case& c : cases) {
     Variant value;
     EXPECT_EQ(describe->Describe(BString(c.property), &value), S_OK);

@@ -23,7 +23,9 @@ class GeometryDefTest : public SchemaTest {
     for (double size : grids) EXPECT_EQ(def->put_GridSize(level++, size), S_OK);
     return def;
   }
-  ComPtr<ISpatialReference> NewReference() { return New<ISpatialReference>(CLSID_UnknownCoordinateSystem); }
+  ComPtr<ISpatialReference> NewReference() {
+    return New<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  }
 
   static std::vector<double> Grids(IGeometryDef* def) {
     LONG count = 0;
@@ -107,7 +109,9 @@ TEST_F(GeometryDefTest, ComparisonAndCopies) {
   EXPECT_EQ(Grids(target.get()), std::vector<double>{5});
   ComPtr<ISpatialReference> reference;
   EXPECT_EQ(target->get_SpatialReference(reference.put()), GDB_E_NO_SPATIAL_REFERENCE);
-  EXPECT_EQ(QueryAs<IClone>(target.get())->Assign(QueryAs<IClone>(New<IField>(CLSID_Field).get()).get()), E_FAIL);
+  EXPECT_EQ(
+      QueryAs<IClone>(target.get())->Assign(QueryAs<IClone>(New<IField>(CLSID_Field).get()).get()),
+      E_FAIL);
 }
 
 TEST_F(GeometryDefTest, StreamKeepsEveryLevelAndTheSpatialReference) {
@@ -132,7 +136,8 @@ TEST_F(GeometryDefTest, StreamKeepsEveryLevelAndTheSpatialReference) {
   // A geometry kind outside the named ones (an envelope, 5) is refused.
   std::string envelope = bytes;
   const LONG kind = ovixGeometryEnvelope;
-  envelope.replace(2 + 4 + 4 + 5 * sizeof(double), sizeof kind, reinterpret_cast<const char*>(&kind), sizeof kind);
+  envelope.replace(2 + 4 + 4 + 5 * sizeof(double), sizeof kind,
+                   reinterpret_cast<const char*>(&kind), sizeof kind);
   Loaded<IGeometryDef>(CLSID_GeometryDef, envelope, &hr);
   EXPECT_EQ(hr, E_FAIL);
 

@@ -25,7 +25,8 @@ TEST_F(GeometryServerTest, AnswersTheServiceAsItsOwn) {
   LONG bytes = 0;
   ASSERT_EQ(service->GetShapeSize(QueryAs<IGeometry>(point.get()).get(), &bytes), S_OK);
   std::vector<BYTE> buffer(static_cast<size_t>(bytes));
-  ASSERT_EQ(service->GeometryToShape(QueryAs<IGeometry>(point.get()).get(), &bytes, buffer.data()), S_OK);
+  ASSERT_EQ(service->GeometryToShape(QueryAs<IGeometry>(point.get()).get(), &bytes, buffer.data()),
+            S_OK);
   ComPtr<IGeometry> back;
   ASSERT_EQ(service->ShapeToGeometry(&bytes, buffer.data(), back.put()), S_OK);
   double x = 0, y = 0;

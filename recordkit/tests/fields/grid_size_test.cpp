@@ -20,7 +20,8 @@ namespace {
 // A feature class with a shape field of one geometry type, a row count and an extent.
 class SizedClass final : public IFeatureClass, public IClass, public ITable, public IGeoDataset {
  public:
-  SizedClass(IFields* fields, LONG rows, WKSEnvelope extent) : fields_(fields), rows_(rows), extent_(extent) {}
+  SizedClass(IFields* fields, LONG rows, WKSEnvelope extent)
+      : fields_(fields), rows_(rows), extent_(extent) {}
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
@@ -65,14 +66,18 @@ class SizedClass final : public IFeatureClass, public IClass, public ITable, pub
   HRESULT Search(IQueryFilter*, VARIANT_BOOL, ICursor**) override { return E_NOTIMPL; }
   HRESULT Update(IQueryFilter*, VARIANT_BOOL, ICursor**) override { return E_NOTIMPL; }
   HRESULT Insert(VARIANT_BOOL, ICursor**) override { return E_NOTIMPL; }
-  HRESULT Select(IQueryFilter*, ovixSelectionType, ovixSelectionOption, IWorkspace*, ISelectionSet**) override {
+  HRESULT Select(IQueryFilter*, ovixSelectionType, ovixSelectionOption, IWorkspace*,
+                 ISelectionSet**) override {
     return E_NOTIMPL;
   }
 
-  HRESULT get_SpatialReference(ISpatialReference** reference) override { return *reference = nullptr, S_OK; }
+  HRESULT get_SpatialReference(ISpatialReference** reference) override {
+    return *reference = nullptr, S_OK;
+  }
   HRESULT get_Extent(IEnvelope** extent) override {
     ComPtr<IEnvelope> envelope;
-    HRESULT hr = CoCreateInstance(CLSID_Envelope, nullptr, CLSCTX_INPROC_SERVER, IID_IEnvelope, envelope.put_void());
+    HRESULT hr = CoCreateInstance(CLSID_Envelope, nullptr, CLSCTX_INPROC_SERVER, IID_IEnvelope,
+                                  envelope.put_void());
     if (FAILED(hr)) return hr;
     envelope->PutCoords(extent_.XMin, extent_.YMin, extent_.XMax, extent_.YMax);
     *extent = envelope.detach();
@@ -99,17 +104,20 @@ class GridSizeTest : public SchemaTest {
       shape->putref_GeometryDef(definition.get());
     }
     fields->AddField(shape.get());
-    return ComPtr<IFeatureClass>::Adopt(new SizedClass(QueryAs<IFields>(fields.get()).get(), rows, extent));
+    return ComPtr<IFeatureClass>::Adopt(
+        new SizedClass(QueryAs<IFields>(fields.get()).get(), rows, extent));
   }
   static std::vector<double> Sizes(IGridSizeCalculator* calculator) {
     std::vector<double> sizes(3, -1);
-    for (LONG level = 0; level < 3; ++level) EXPECT_EQ(calculator->get_GridSize(level, &sizes[level]), S_OK);
+    for (LONG level = 0; level < 3; ++level)
+      EXPECT_EQ(calculator->get_GridSize(level, &sizes[level]), S_OK);
     return sizes;
   }
 };
 
 TEST_F(GridSizeTest, ClassesAreSizedOrRefused) {
-  const double engine = recordkitlib::GridSizeCalc::kSpacingsPerCell * 100 / 20;  // a 100 by 100 extent of 400 rows
+  const double engine =
+      recordkitlib::GridSizeCalc::kSpacingsPerCell * 100 / 20;  // a 100 by 100 extent of 400 rows
   struct Case {
     const char* what;
     ovixGeometryType type;
@@ -130,7 +138,8 @@ TEST_F(GridSizeTest, ClassesAreSizedOrRefused) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   ComPtr<IGridSizeCalculator> calculator = New<IGridSizeCalculator>(CLSID_GridSizeCalculator);
   for (const Case& c : cases) {
-    EXPECT_EQ(calculator->Calculate(NewClass(c.type, c.rows, c.extent).get(), nullptr), c.result) << c.what;
+    EXPECT_EQ(calculator->Calculate(NewClass(c.type, c.rows, c.extent).get(), nullptr), c.result)
+        << c.what;
     EXPECT_EQ(Sizes(calculator.get()), (std::vector<double>{c.level0, 0, 0})) << c.what;
   }
   EXPECT_EQ(calculator->Calculate(nullptr, nullptr), E_POINTER);

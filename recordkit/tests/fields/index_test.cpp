@@ -82,9 +82,11 @@ TEST_F(IndexTest, Equality) {
   unique->put_IsUnique(VARIANT_TRUE);
   const Case cases[] = {
       {"two new indexes have no names", NewIndex(nullptr, {}), NewIndex(nullptr, {}), false},
-      {"unnamed over equal fields", NewIndex(nullptr, {L"A", L"B"}), NewIndex(nullptr, {L"a", L"b"}), true},
+      {"unnamed over equal fields", NewIndex(nullptr, {L"A", L"B"}),
+       NewIndex(nullptr, {L"a", L"b"}), true},
       {"names differing in case", NewIndex(L"a", {L"A"}), NewIndex(L"A", {L"A"}), true},
-      {"generated and given name alike", NewIndex(nullptr, {L"A"}), NewIndex(L"FDO_A", {L"A"}), true},
+      {"generated and given name alike", NewIndex(nullptr, {L"A"}), NewIndex(L"FDO_A", {L"A"}),
+       true},
       {"different fields", NewIndex(L"i", {L"A"}), NewIndex(L"i", {L"B"}), false},
       {"one without fields", NewIndex(L"i", {L"A"}), NewIndex(L"i", {}), false},
       {"unique differs", NewIndex(nullptr, {L"A"}), unique, false},
@@ -122,7 +124,8 @@ TEST_F(IndexTest, StreamAndXmlReadBackEqual) {
 }
 
 TEST_F(IndexTest, DescribeFieldsGivesAnArray) {
-  for (auto [index, count] : {std::pair{NewIndex(L"i", {L"A", L"B"}), 2}, std::pair{NewIndex(L"i", {}), 0}}) {
+  for (auto [index, count] :
+       {std::pair{NewIndex(L"i", {L"A", L"B"}), 2}, std::pair{NewIndex(L"i", {}), 0}}) {
     Variant value;
     ASSERT_EQ(QueryAs<IGPDescribe>(index.get())->Describe(BString(L"fields"), &value), S_OK);
     ASSERT_EQ(value.vt, VT_UNKNOWN);
@@ -133,7 +136,8 @@ TEST_F(IndexTest, DescribeFieldsGivesAnArray) {
 }
 
 TEST_F(IndexTest, SetSearchesByNameAndField) {
-  ComPtr<IIndexEdit> i0 = NewIndex(L"I0", {L"F"}), i1 = NewIndex(L"I1", {L"G", L"F"}), i2 = NewIndex(L"I2", {L"F"});
+  ComPtr<IIndexEdit> i0 = NewIndex(L"I0", {L"F"}), i1 = NewIndex(L"I1", {L"G", L"F"}),
+                     i2 = NewIndex(L"I2", {L"F"});
   ComPtr<IIndexesEdit> set = NewSet({i0, i1, NewIndex(nullptr, {L"A"}), i2});
   LONG position = -2;
   EXPECT_EQ(set->FindIndex(BString(L"fdo_a"), &position), S_OK);
@@ -243,7 +247,8 @@ TEST_F(IndexTest, DataTypesNameTheirValues) {
     const CLSID* value;
     const wchar_t* name;
   };
-  for (const Case& c : {Case{&CLSID_FieldType, &CLSID_Field, L"Field"}, Case{&CLSID_IndexType, &CLSID_Index, L"Index"}}) {
+  for (const Case& c : {Case{&CLSID_FieldType, &CLSID_Field, L"Field"},
+                        Case{&CLSID_IndexType, &CLSID_Index, L"Index"}}) {
     ComPtr<IGPDataType> type = New<IGPDataType>(*c.type);
     BString name;
     type->get_Name(&name);
@@ -260,16 +265,20 @@ TEST_F(IndexTest, DataTypesNameTheirValues) {
 
     ComPtr<IClone> self = QueryAs<IClone>(type.get()), other = New<IClone>(*c.type);
     VARIANT_BOOL identical = VARIANT_FALSE;
-    EXPECT_EQ(self->IsIdentical(QueryAs<IClone>(QueryAs<IGPDataType>(self.get()).get()).get(), &identical), S_OK);
+    EXPECT_EQ(self->IsIdentical(QueryAs<IClone>(QueryAs<IGPDataType>(self.get()).get()).get(),
+                                &identical),
+              S_OK);
     EXPECT_EQ(identical, VARIANT_TRUE);
     EXPECT_EQ(self->IsIdentical(other.get(), &identical), S_OK);
     EXPECT_EQ(identical, VARIANT_FALSE);
     EXPECT_EQ(self->IsIdentical(nullptr, &identical), E_POINTER);
     EXPECT_TRUE(Equal(self.get(), other.get()));
   }
-  EXPECT_EQ(New<IGPDataType>(CLSID_FieldType)->ValidateDataType(New<IGPDataType>(CLSID_IndexType).get(), nullptr),
+  EXPECT_EQ(New<IGPDataType>(CLSID_FieldType)
+                ->ValidateDataType(New<IGPDataType>(CLSID_IndexType).get(), nullptr),
             E_FAIL);
-  EXPECT_EQ(New<IGPChoiceList>(CLSID_FieldType)->MakeChoiceList(nullptr, nullptr, nullptr), E_POINTER);
+  EXPECT_EQ(New<IGPChoiceList>(CLSID_FieldType)->MakeChoiceList(nullptr, nullptr, nullptr),
+            E_POINTER);
 }
 
 TEST_F(IndexTest, FieldTypeHandsChoiceListsToTheOutsideBuilder) {

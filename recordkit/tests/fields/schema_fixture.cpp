@@ -23,7 +23,9 @@ void SchemaTest::TearDown() {
 
 std::string SchemaTest::Contents(IStream* stream) { return test_support::StreamContents(stream); }
 
-ComPtr<IStream> SchemaTest::StreamOf(const std::string& bytes) { return test_support::StreamOf(bytes); }
+ComPtr<IStream> SchemaTest::StreamOf(const std::string& bytes) {
+  return test_support::StreamOf(bytes);
+}
 
 std::string SchemaTest::Saved(IUnknown* object) {
   ComPtr<IPersistStream> persist = QueryAs<IPersistStream>(object);

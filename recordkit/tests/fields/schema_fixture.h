@@ -39,7 +39,8 @@ class SchemaTest : public ::testing::Test {
   template <class I>
   static ComPtr<I> New(REFCLSID clsid) {
     ComPtr<I> object;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IidOf<I>(), object.put_void()), S_OK);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IidOf<I>(), object.put_void()),
+              S_OK);
     return object;
   }
 

@@ -60,7 +60,8 @@ class SchemaRoundTrip : public ::testing::Test {
       IFieldEdit* field;
       bool unique;
     };
-    for (IndexCase c : {IndexCase{L"FDO_OBJECTID", oid.get(), true}, IndexCase{L"FDO_SHAPE", shape.get(), false}}) {
+    for (IndexCase c : {IndexCase{L"FDO_OBJECTID", oid.get(), true},
+                        IndexCase{L"FDO_SHAPE", shape.get(), false}}) {
       auto indexFields = CreateObject<IFieldsEdit>(CLSID_Fields);
       auto index = CreateObject<IIndexEdit>(CLSID_Index);
       ASSERT_TRUE(indexFields && index);
@@ -135,8 +136,8 @@ class SchemaRoundTrip : public ::testing::Test {
     EXPECT_EQ(code, 32633);
   }
 
-  test_support::RegisteredLibraries libraries_{"ovix_strataform", "ovix_objects", "ovix_xml", "ovix_geometry",
-                                               "ovix_recordkit"};
+  test_support::RegisteredLibraries libraries_{"ovix_strataform", "ovix_objects", "ovix_xml",
+                                               "ovix_geometry", "ovix_recordkit"};
   ComPtr<ISpatialReference> reference_;
   ComPtr<IFieldsEdit> fields_;
   ComPtr<IIndexesEdit> indexes_;

@@ -16,7 +16,9 @@ namespace {
 class SchemaValueContractTest : public SchemaTest {
  protected:
   // A filled, dirty object of each class.
-  static ComPtr<IUnknown> SampleField() { return QueryAs<IUnknown>(NewField(L"Owner", ovixFieldTypeString).get()); }
+  static ComPtr<IUnknown> SampleField() {
+    return QueryAs<IUnknown>(NewField(L"Owner", ovixFieldTypeString).get());
+  }
   static ComPtr<IUnknown> SampleFields() {
     ComPtr<IFieldsEdit> set = New<IFieldsEdit>(CLSID_Fields);
     set->AddField(NewField(L"OBJECTID", ovixFieldTypeOID).get());
@@ -63,7 +65,8 @@ TEST_F(SchemaValueContractTest, CloneAnswersForMissingPointersAndOtherClasses) {
 
     EXPECT_EQ(clone->Assign(nullptr), E_POINTER) << c.what;
     EXPECT_EQ(clone->Assign(other.get()), E_FAIL) << c.what;
-    EXPECT_TRUE(Equal(object.get(), before.get())) << c.what << ": a refused source changes nothing";
+    EXPECT_TRUE(Equal(object.get(), before.get()))
+        << c.what << ": a refused source changes nothing";
 
     VARIANT_BOOL equal = VARIANT_TRUE;
     EXPECT_EQ(clone->IsEqual(other.get(), &equal), S_FALSE) << c.what;

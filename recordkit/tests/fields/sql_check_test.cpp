@@ -13,7 +13,9 @@ namespace {
 
 class SqlCheckTest : public SchemaTest {};
 
-BString Text(const std::wstring& text) { return BString(text.c_str(), static_cast<UINT>(text.size())); }
+BString Text(const std::wstring& text) {
+  return BString(text.c_str(), static_cast<UINT>(text.size()));
+}
 
 TEST_F(SqlCheckTest, WhereClausesAcceptedAndRejected) {
   ComPtr<ISQLCheck2> check = New<ISQLCheck2>(CLSID_SQLCheck);
@@ -60,7 +62,8 @@ TEST_F(SqlCheckTest, WhereClausesAcceptedAndRejected) {
     const HRESULT where = c.where ? S_OK : GDB_E_SQL_REJECTED;
     EXPECT_EQ(check->CheckWhereClause(fragment), where) << c.fragment.c_str();
     EXPECT_EQ(check->CheckSelectList(fragment), where) << c.fragment.c_str();
-    EXPECT_EQ(check->CheckSelectStatement(fragment), c.statement ? S_OK : GDB_E_SQL_REJECTED) << c.fragment.c_str();
+    EXPECT_EQ(check->CheckSelectStatement(fragment), c.statement ? S_OK : GDB_E_SQL_REJECTED)
+        << c.fragment.c_str();
   }
   EXPECT_EQ(check->CheckWhereClause(nullptr), S_OK);
 }
@@ -101,7 +104,8 @@ TEST_F(SqlCheckTest, DictionaryWords) {
   EXPECT_EQ(words->FindKeyword(BString(L""), &found), E_FAIL);
   EXPECT_EQ(words->FindKeyword(BString(L"A"), nullptr), E_POINTER);
 
-  ComPtr<ISqlInvalidCharacterDictionary> characters = QueryAs<ISqlInvalidCharacterDictionary>(words.get());
+  ComPtr<ISqlInvalidCharacterDictionary> characters =
+      QueryAs<ISqlInvalidCharacterDictionary>(words.get());
   BString text;
   characters->get_InvalidChars(&text);
   EXPECT_STREQ(text.get(), L"");

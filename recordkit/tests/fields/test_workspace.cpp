@@ -35,7 +35,9 @@ class TestWorkspaceName final : public test_support::DoubleUnknown<IName, IWorks
 
  private:
   ~TestWorkspaceName() override = default;
-  void* Offered(REFIID riid) override { return test_support::InterfaceOf<IName, IWorkspaceName>(this, riid); }
+  void* Offered(REFIID riid) override {
+    return test_support::InterfaceOf<IName, IWorkspaceName>(this, riid);
+  }
 
   std::wstring progId_;
 };
@@ -48,8 +50,8 @@ ComPtr<IWorkspace> TestWorkspace::Create(const WorkspaceSetup& setup) {
 
 void* TestWorkspace::Offered(REFIID riid) {
   if (!setup_.hasSyntax && (riid == IID_ISQLSyntax || riid == IID_ISQLSyntaxImpl)) return nullptr;
-  return test_support::InterfaceOf<IWorkspace, IDataset, IWorkspaceProperties, ISQLSyntax, ISQLSyntaxImpl>(this,
-                                                                                                        riid);
+  return test_support::InterfaceOf<IWorkspace, IDataset, IWorkspaceProperties, ISQLSyntax,
+                                   ISQLSyntaxImpl>(this, riid);
 }
 
 HRESULT TestWorkspace::get_Type(ovixWorkspaceType* type) {
@@ -62,7 +64,8 @@ HRESULT TestWorkspace::get_FullName(IName** name) {
   return S_OK;
 }
 
-HRESULT TestWorkspace::get_Property(ovixWorkspacePropertyGroupType group, LONG property, IWorkspaceProperty** value) {
+HRESULT TestWorkspace::get_Property(ovixWorkspacePropertyGroupType group, LONG property,
+                                    IWorkspaceProperty** value) {
   *value = nullptr;
   if (group == ovixDatabasePropertyGroup && property == ovixDatabasePropMaxFieldNameLength &&
       setup_.maxNameLength >= 0) {

@@ -24,8 +24,9 @@ struct WorkspaceSetup {
   std::wstring factoryProgId = L"ovix.TestWorkspaceFactory";
 };
 
-class TestWorkspace final : public test_support::DoubleUnknown<IWorkspace, IDataset, IWorkspaceProperties, ISQLSyntax,
-                                                               ISQLSyntaxImpl> {
+class TestWorkspace final
+    : public test_support::DoubleUnknown<IWorkspace, IDataset, IWorkspaceProperties, ISQLSyntax,
+                                         ISQLSyntaxImpl> {
  public:
   static ComPtr<IWorkspace> Create(const WorkspaceSetup& setup);
 
@@ -43,7 +44,8 @@ class TestWorkspace final : public test_support::DoubleUnknown<IWorkspace, IData
   HRESULT get_Workspace(IWorkspace**) override { return E_NOTIMPL; }
   OVIX_TEST_DATASET_UPKEEP_REFUSED
 
-  HRESULT get_Property(ovixWorkspacePropertyGroupType group, LONG property, IWorkspaceProperty** value) override;
+  HRESULT get_Property(ovixWorkspacePropertyGroupType group, LONG property,
+                       IWorkspaceProperty** value) override;
 
   HRESULT ParseColumnName(BSTR, BSTR*, BSTR*, BSTR*, BSTR*) override { return E_NOTIMPL; }
   HRESULT GetKeywords(IEnumBSTR** keywords) override;

@@ -54,13 +54,17 @@ class Container final : public IFeatureClassContainer,
     *count = static_cast<LONG>(names_.size());
     return S_OK;
   }
-  HRESULT get_Class(LONG index, IFeatureClass** featureClass) override { return Give(index, featureClass); }
+  HRESULT get_Class(LONG index, IFeatureClass** featureClass) override {
+    return Give(index, featureClass);
+  }
   HRESULT get_ClassByName(BSTR, IFeatureClass**) override { return E_NOTIMPL; }
   HRESULT get_ClassCountEx(LONG* count) override {
     *count = 1;
     return S_OK;
   }
-  HRESULT get_ClassEx(LONG index, IFeatureClass** featureClass) override { return Give(index, featureClass); }
+  HRESULT get_ClassEx(LONG index, IFeatureClass** featureClass) override {
+    return Give(index, featureClass);
+  }
   HRESULT get_ClassByNameEx(BSTR, IFeatureClass**) override { return E_NOTIMPL; }
   HRESULT get_ObjectClassCount(LONG* count) override { return get_ClassCount(count); }
   HRESULT get_ObjectClass(LONG index, IObjectClass** objectClass) override {
@@ -79,8 +83,10 @@ class Container final : public IFeatureClassContainer,
     return S_OK;
   }
   void* Find(REFIID riid) {
-    if (riid == IID_IUnknown || riid == IID_IFeatureClassContainer) return static_cast<IFeatureClassContainer*>(this);
-    if (riid == IID_IFeatureClassContainerEx && offersEx_) return static_cast<IFeatureClassContainerEx*>(this);
+    if (riid == IID_IUnknown || riid == IID_IFeatureClassContainer)
+      return static_cast<IFeatureClassContainer*>(this);
+    if (riid == IID_IFeatureClassContainerEx && offersEx_)
+      return static_cast<IFeatureClassContainerEx*>(this);
     if (riid == IID_IObjectClassContainer) return static_cast<IObjectClassContainer*>(this);
     if (riid == IID_IObjectClassContainerImpl) return static_cast<IObjectClassContainerImpl*>(this);
     return nullptr;
@@ -112,7 +118,8 @@ std::vector<std::wstring> Steps(Walk walk, int count) {
 
 class ContainerEnumeratorTest : public NameTest {
  protected:
-  static ComPtr<Container> Classes(std::vector<std::wstring> names, LONG failAt = -1, bool offersEx = true) {
+  static ComPtr<Container> Classes(std::vector<std::wstring> names, LONG failAt = -1,
+                                   bool offersEx = true) {
     return ComPtr<Container>::Adopt(new Container(std::move(names), failAt, offersEx));
   }
 };
@@ -141,7 +148,8 @@ TEST_F(ContainerEnumeratorTest, FeatureClassesComeByIndexAndAFailedOneIsPassedOv
   };
   EXPECT_EQ(Steps(byClass, 1), std::vector<std::wstring>{L"a"});
   // Both walks share one position.
-  EXPECT_EQ(Steps(byDataset, 5), (std::vector<std::wstring>{L"b", L"failed", L"d", L"end", L"end"}));
+  EXPECT_EQ(Steps(byDataset, 5),
+            (std::vector<std::wstring>{L"b", L"failed", L"d", L"end", L"end"}));
   ASSERT_EQ(classes->Reset(), S_OK);
   EXPECT_EQ(Steps(byClass, 2), (std::vector<std::wstring>{L"a", L"b"}));
 
@@ -154,7 +162,8 @@ TEST_F(ContainerEnumeratorTest, FeatureClassesComeByIndexAndAFailedOneIsPassedOv
 }
 
 TEST_F(ContainerEnumeratorTest, ObjectClassesOfAnEmptyAndAFilledContainer) {
-  ComPtr<IObjectClassContainerEnumImpl> impl = New<IObjectClassContainerEnumImpl>(CLSID_ObjectClassContainerEnumImpl);
+  ComPtr<IObjectClassContainerEnumImpl> impl =
+      New<IObjectClassContainerEnumImpl>(CLSID_ObjectClassContainerEnumImpl);
   ComPtr<IEnumObjectClass> classes = QueryAs<IEnumObjectClass>(impl.get());
   auto walk = [&](ComPtr<IUnknown>* item) {
     ComPtr<IObjectClass> next;

@@ -20,7 +20,8 @@ class DatasetNamesTest : public NameTest {
   void SetUp() override {
     NameTest::SetUp();
     for (const CatalogDataset& dataset :
-         {CatalogDataset{L"roads", ovixDatasetTypeFeatureDataset}, CatalogDataset{L"arc", ovixDatasetTypeFeatureClass, L"roads", 3},
+         {CatalogDataset{L"roads", ovixDatasetTypeFeatureDataset},
+          CatalogDataset{L"arc", ovixDatasetTypeFeatureClass, L"roads", 3},
           CatalogDataset{L"node", ovixDatasetTypeFeatureClass, L"roads"},
           CatalogDataset{L"net", ovixDatasetTypeGeometricNetwork, L"roads"},
           CatalogDataset{L"signs", ovixDatasetTypeTable, L"roads"},
@@ -32,7 +33,8 @@ class DatasetNamesTest : public NameTest {
     }
   }
   ComPtr<IWorkspaceName> Workspace(bool database = true) {
-    return NewWorkspaceName(database, L"", NewPropertySet({{L"SERVER", database ? L"db" : L"folder"}}).get());
+    return NewWorkspaceName(database, L"",
+                            NewPropertySet({{L"SERVER", database ? L"db" : L"folder"}}).get());
   }
   ComPtr<IDatasetName> FeatureDataset(const wchar_t* name = L"roads", bool database = true) {
     ComPtr<IDatasetName> dataset = New<IDatasetName>(CLSID_FeatureDatasetName);
@@ -49,9 +51,13 @@ class DatasetNamesTest : public NameTest {
     if (clsid == CLSID_TableName) {
       EXPECT_EQ(named->putref_WorkspaceName(Workspace(database).get()), S_OK);
     } else if (clsid == CLSID_GeometricNetworkName) {
-      EXPECT_EQ(QueryAs<IGeometricNetworkName>(named.get())->putref_FeatureDatasetName(FeatureDataset(L"roads", database).get()), S_OK);
+      EXPECT_EQ(QueryAs<IGeometricNetworkName>(named.get())
+                    ->putref_FeatureDatasetName(FeatureDataset(L"roads", database).get()),
+                S_OK);
     } else {
-      EXPECT_EQ(QueryAs<IFeatureClassName>(named.get())->putref_FeatureDatasetName(FeatureDataset(L"roads", database).get()), S_OK);
+      EXPECT_EQ(QueryAs<IFeatureClassName>(named.get())
+                    ->putref_FeatureDatasetName(FeatureDataset(L"roads", database).get()),
+                S_OK);
     }
     return named;
   }
@@ -108,7 +114,9 @@ TEST_F(DatasetNamesTest, NewNamesHaveTheirTypesAndNoContainer) {
   ovixGeometryType shapeType = ovixGeometryPoint;
   ASSERT_EQ(featureClass->get_ShapeType(&shapeType), S_OK);
   EXPECT_EQ(shapeType, ovixGeometryNull);
-  EXPECT_EQ(QueryAs<IPersistStream>(New<IUnknown>(CLSID_GeometricNetworkName).get())->GetSizeMax(nullptr), E_NOTIMPL);
+  EXPECT_EQ(
+      QueryAs<IPersistStream>(New<IUnknown>(CLSID_GeometricNetworkName).get())->GetSizeMax(nullptr),
+      E_NOTIMPL);
 }
 
 TEST_F(DatasetNamesTest, VirtualFlagTakesOnlyTrue) {
@@ -137,10 +145,11 @@ TEST_F(DatasetNamesTest, FeatureDatasetListsItsMembersKindByKind) {
     ovixDatasetType type;
     const wchar_t* names;
   };
-  for (Case c : {Case{ovixDatasetTypeTable, L"signs"}, Case{ovixDatasetTypeFeatureClass, L"arc node"},
-                 Case{ovixDatasetTypeGeometricNetwork, L"net"}, Case{ovixDatasetTypeTopology, L"rules"},
-                 Case{ovixDatasetTypeRelationshipClass, L"crosses"}, Case{ovixDatasetTypeText, L"<null>"},
-                 Case{static_cast<ovixDatasetType>(12), L"surveys"}}) {
+  for (Case c :
+       {Case{ovixDatasetTypeTable, L"signs"}, Case{ovixDatasetTypeFeatureClass, L"arc node"},
+        Case{ovixDatasetTypeGeometricNetwork, L"net"}, Case{ovixDatasetTypeTopology, L"rules"},
+        Case{ovixDatasetTypeRelationshipClass, L"crosses"}, Case{ovixDatasetTypeText, L"<null>"},
+        Case{static_cast<ovixDatasetType>(12), L"surveys"}}) {
     ASSERT_EQ(container->get_DatasetNames(c.type, names.put()), S_OK) << c.type;
     EXPECT_EQ(Walk(names.get()), c.names) << c.type;
   }
@@ -150,13 +159,15 @@ TEST_F(DatasetNamesTest, FeatureDatasetListsItsMembersKindByKind) {
   EXPECT_TRUE(QueryAs<IUnknown>(asked.back().object.get()) == QueryAs<IUnknown>(roads.get()));
 
   // A workspace without topologies or extensions lists the other kinds.
-  workspaces().SetServices(test_support::kAllWorkspaceServices & ~test_support::kTopologyListingService &
+  workspaces().SetServices(test_support::kAllWorkspaceServices &
+                           ~test_support::kTopologyListingService &
                            ~test_support::kExtensionService);
   ASSERT_EQ(members->get_TopologyNames(names.put()), S_OK);
   EXPECT_FALSE(names);
   ASSERT_EQ(roads->get_SubsetNames(names.put()), S_OK);
   EXPECT_EQ(Walk(names.get()), L"arc node crosses net");
-  ASSERT_EQ(QueryAs<IFeatureDatasetNameImpl>(roads.get())->get_ExtensionDatasetNames(names.put()), S_OK);
+  ASSERT_EQ(QueryAs<IFeatureDatasetNameImpl>(roads.get())->get_ExtensionDatasetNames(names.put()),
+            S_OK);
   EXPECT_EQ(Walk(names.get()), L"");
   ASSERT_EQ(container->get_DatasetNames(static_cast<ovixDatasetType>(12), names.put()), S_OK);
   EXPECT_FALSE(names);
@@ -187,8 +198,10 @@ TEST_F(DatasetNamesTest, ContainersAreOpenedWithTheNamesOfTheirDatasets) {
   for (Case c : {Case{&CLSID_FeatureDatasetName, L"roads", L"Open: OpenFeatureDataset:roads", S_OK},
                  Case{&CLSID_FeatureDatasetName, L"rivers", L"Open: OpenFeatureDataset:rivers",
                       GDB_E_DATASET_NOT_FOUND},
-                 Case{&CLSID_GeometricNetworkName, L"net", L"Open: OpenFeatureDataset:roads get_GeometricNetworkByName:net", S_OK},
-                 Case{&CLSID_GeometricNetworkName, L"grid", L"Open: OpenFeatureDataset:roads get_GeometricNetworkByName:grid",
+                 Case{&CLSID_GeometricNetworkName, L"net",
+                      L"Open: OpenFeatureDataset:roads get_GeometricNetworkByName:net", S_OK},
+                 Case{&CLSID_GeometricNetworkName, L"grid",
+                      L"Open: OpenFeatureDataset:roads get_GeometricNetworkByName:grid",
                       GDB_E_DATASET_NOT_FOUND},
                  Case{&CLSID_FeatureClassName, L"arc",
                       L"Open: OpenFeatureDataset:roads get_ClassByNameRefreshSchema:arc", S_OK}}) {
@@ -212,8 +225,9 @@ TEST_F(DatasetNamesTest, FeatureClassIsFoundThroughTheFeatureDatasetsPreferredLo
     const wchar_t* used;
     HRESULT result;
   };
-  for (Case c : {Case{7, L"get_ClassByNameRefreshSchema", S_OK}, Case{6, L"get_ClassByNameEx", S_OK},
-                 Case{4, L"get_ClassByName", S_OK}, Case{0, L"", E_FAIL}}) {
+  for (Case c :
+       {Case{7, L"get_ClassByNameRefreshSchema", S_OK}, Case{6, L"get_ClassByNameEx", S_OK},
+        Case{4, L"get_ClassByName", S_OK}, Case{0, L"", E_FAIL}}) {
     SCOPED_TRACE(c.lookups);
     std::wstring lanes = L"lanes" + std::to_wstring(c.lookups);
     workspaces().AddDataset({lanes, ovixDatasetTypeFeatureDataset, L"", -1, L"", c.lookups});
@@ -245,7 +259,8 @@ TEST_F(DatasetNamesTest, FeatureClassContainerIsTheFeatureDatasetOrTheWorkspace)
   ASSERT_EQ(dataset->get_WorkspaceName(held.put()), S_OK);
   EXPECT_EQ(held.get(), roadsWorkspace.get());
 
-  // A workspace name given afterwards drops the feature dataset: the class opens from the workspace.
+  // A workspace name given afterwards drops the feature dataset: the class opens from the
+  // workspace.
   ASSERT_EQ(dataset->putref_WorkspaceName(Workspace().get()), S_OK);
   ComPtr<IDatasetName> none;
   ASSERT_EQ(name->get_FeatureDatasetName(none.put()), S_OK);
@@ -290,7 +305,8 @@ class ControllerName final : public IDatasetName, public ITopologyName {
  private:
   void* Find(REFIID riid) {
     if (riid == IID_IUnknown || riid == IID_IDatasetName) return static_cast<IDatasetName*>(this);
-    if (riid == IID_ITopologyName && type_ == ovixDatasetTypeTopology) return static_cast<ITopologyName*>(this);
+    if (riid == IID_ITopologyName && type_ == ovixDatasetTypeTopology)
+      return static_cast<ITopologyName*>(this);
     return nullptr;
   }
   std::wstring name_;
@@ -305,7 +321,8 @@ TEST_F(DatasetNamesTest, FeatureClassControllersByType) {
   EXPECT_EQ(Walk(names.get()), L"");
   ASSERT_EQ(name->get_ControllerNames(ovixDatasetTypeControllerDataset, names.put()), S_OK);
   EXPECT_FALSE(names);
-  EXPECT_EQ(name->get_ControllerNames(ovixDatasetTypeGeometricNetwork, names.put()), GDB_E_UNKNOWN_CONTROLLER_TYPE);
+  EXPECT_EQ(name->get_ControllerNames(ovixDatasetTypeGeometricNetwork, names.put()),
+            GDB_E_UNKNOWN_CONTROLLER_TYPE);
   EXPECT_EQ(name->putref_ControllerName(nullptr), E_INVALIDARG);
 
   auto controller = [](const wchar_t* text, ovixDatasetType type) {
@@ -313,16 +330,21 @@ TEST_F(DatasetNamesTest, FeatureClassControllersByType) {
   };
   ASSERT_EQ(name->putref_ControllerName(FeatureDataset().get()), S_OK);
   ASSERT_EQ(name->putref_ControllerName(controller(L"rules", ovixDatasetTypeTopology).get()), S_OK);
-  ASSERT_EQ(name->putref_ControllerName(controller(L"first", ovixDatasetTypeControllerDataset).get()), S_OK);
-  ASSERT_EQ(name->putref_ControllerName(controller(L"second", ovixDatasetTypeControllerDataset).get()), S_OK);
+  ASSERT_EQ(
+      name->putref_ControllerName(controller(L"first", ovixDatasetTypeControllerDataset).get()),
+      S_OK);
+  ASSERT_EQ(
+      name->putref_ControllerName(controller(L"second", ovixDatasetTypeControllerDataset).get()),
+      S_OK);
   EXPECT_EQ(name->putref_ControllerName(controller(L"net", ovixDatasetTypeGeometricNetwork).get()),
             GDB_E_UNKNOWN_CONTROLLER_TYPE);
   struct Case {
     ovixDatasetType type;
     const wchar_t* names;
   };
-  for (Case c : {Case{ovixDatasetTypeFeatureDataset, L"roads"}, Case{ovixDatasetTypeTopology, L"rules"},
-                 Case{ovixDatasetTypeControllerDataset, L"first second"}}) {
+  for (Case c :
+       {Case{ovixDatasetTypeFeatureDataset, L"roads"}, Case{ovixDatasetTypeTopology, L"rules"},
+        Case{ovixDatasetTypeControllerDataset, L"first second"}}) {
     ASSERT_EQ(name->get_ControllerNames(c.type, names.put()), S_OK);
     EXPECT_EQ(Walk(names.get()), c.names);
   }
@@ -338,14 +360,17 @@ TEST_F(DatasetNamesTest, StreamRoundTripsKeepContainersAndRefuseNewerVersions) {
   ComPtr<IDatasetName> inDataset = Named(CLSID_FeatureClassName, L"arc");
   ASSERT_EQ(inDataset->put_Category(BString(L"Lines")), S_OK);
   ASSERT_EQ(QueryAs<IFeatureClassName>(inDataset.get())->put_ShapeType(ovixGeometryPolyline), S_OK);
-  ASSERT_EQ(QueryAs<IFeatureClassName>(inDataset.get())->put_ShapeFieldName(BString(L"SHAPE")), S_OK);
+  ASSERT_EQ(QueryAs<IFeatureClassName>(inDataset.get())->put_ShapeFieldName(BString(L"SHAPE")),
+            S_OK);
   ComPtr<IDatasetName> atTop = New<IDatasetName>(CLSID_FeatureClassName);
   ASSERT_EQ(atTop->put_Name(BString(L"wells")), S_OK);
   ASSERT_EQ(atTop->putref_WorkspaceName(Workspace().get()), S_OK);
   ComPtr<IDatasetName> network = Named(CLSID_GeometricNetworkName, L"net");
   ComPtr<IDatasetName> dataset = FeatureDataset();
   ASSERT_EQ(QueryAs<IFeatureDatasetNameImpl>(dataset.get())->put_IsVirtual(VARIANT_TRUE), S_OK);
-  ASSERT_EQ(QueryAs<IFeatureDatasetNameImpl>(dataset.get())->put_FeatureClassCategory(BString(L"Roads")), S_OK);
+  ASSERT_EQ(
+      QueryAs<IFeatureDatasetNameImpl>(dataset.get())->put_FeatureClassCategory(BString(L"Roads")),
+      S_OK);
 
   struct Case {
     IDatasetName* name;
@@ -366,7 +391,8 @@ TEST_F(DatasetNamesTest, StreamRoundTripsKeepContainersAndRefuseNewerVersions) {
     ComPtr<IDatasetName> container;
     if (ComPtr<IFeatureClassName> featureClass = QueryAs<IFeatureClassName>(loaded.get())) {
       featureClass->get_FeatureDatasetName(container.put());
-    } else if (ComPtr<IGeometricNetworkName> networkName = QueryAs<IGeometricNetworkName>(loaded.get())) {
+    } else if (ComPtr<IGeometricNetworkName> networkName =
+                   QueryAs<IGeometricNetworkName>(loaded.get())) {
       networkName->get_FeatureDatasetName(container.put());
     }
     EXPECT_EQ(NameOf(container.get()), c.container);
@@ -407,11 +433,12 @@ TEST_F(DatasetNamesTest, EveryNameAsksTheWorkspaceForMetadataUnderItsTypeAndName
     ovixDatasetType type;
     const wchar_t* asked;
   };
-  for (Case c : {Case{&CLSID_TableName, L"signs", false, ovixDatasetTypeTable, L"signs"},
-                 Case{&CLSID_FeatureDatasetName, L"roads", false, ovixDatasetTypeFeatureDataset, L"roads"},
-                 Case{&CLSID_GeometricNetworkName, L"net", false, ovixDatasetTypeGeometricNetwork, L"net"},
-                 Case{&CLSID_FeatureClassName, L"arc", false, ovixDatasetTypeFeatureClass, L"arc"},
-                 Case{&CLSID_FeatureClassName, L"arc", true, ovixDatasetTypeFeatureClass, L"roads:arc"}}) {
+  for (Case c :
+       {Case{&CLSID_TableName, L"signs", false, ovixDatasetTypeTable, L"signs"},
+        Case{&CLSID_FeatureDatasetName, L"roads", false, ovixDatasetTypeFeatureDataset, L"roads"},
+        Case{&CLSID_GeometricNetworkName, L"net", false, ovixDatasetTypeGeometricNetwork, L"net"},
+        Case{&CLSID_FeatureClassName, L"arc", false, ovixDatasetTypeFeatureClass, L"arc"},
+        Case{&CLSID_FeatureClassName, L"arc", true, ovixDatasetTypeFeatureClass, L"roads:arc"}}) {
     SCOPED_TRACE(c.asked);
     ComPtr<IDatasetName> name = Named(*c.clsid, c.name, !c.folder);
     workspaces().ClearCalls();
@@ -426,15 +453,17 @@ TEST_F(DatasetNamesTest, EveryNameAsksTheWorkspaceForMetadataUnderItsTypeAndName
       EXPECT_EQ(calls[0].type, c.type);
       EXPECT_EQ(calls[0].text, c.asked);
     }
-    ASSERT_EQ(QueryAs<IMetadata>(name.get())->put_Metadata(NewPropertySet({{L"title", c.name}}).get()), S_OK);
+    ASSERT_EQ(
+        QueryAs<IMetadata>(name.get())->put_Metadata(NewPropertySet({{L"title", c.name}}).get()),
+        S_OK);
     ASSERT_EQ(workspaces().CallsOf(L"put_Metadata(name)").size(), 1u);
     EXPECT_TRUE(QueryAs<IUnknown>(workspaces().CallsOf(L"put_Metadata(name)")[0].object.get()) ==
                 QueryAs<IUnknown>(name.get()));
   }
   // Without the services every name answers alike.
   workspaces().SetServices(test_support::kFeatureWorkspaceService);
-  for (const CLSID* clsid : {&CLSID_TableName, &CLSID_FeatureDatasetName, &CLSID_GeometricNetworkName,
-                             &CLSID_FeatureClassName}) {
+  for (const CLSID* clsid : {&CLSID_TableName, &CLSID_FeatureDatasetName,
+                             &CLSID_GeometricNetworkName, &CLSID_FeatureClassName}) {
     ComPtr<IDatasetName> name = Named(*clsid, L"arc");
     ComPtr<IPropertySet> metadata;
     EXPECT_EQ(QueryAs<IMetadata>(name.get())->get_Metadata(metadata.put()), S_OK);
@@ -442,7 +471,8 @@ TEST_F(DatasetNamesTest, EveryNameAsksTheWorkspaceForMetadataUnderItsTypeAndName
     ComPtr<INativeType> native;
     EXPECT_EQ(QueryAs<INativeTypeInfo>(name.get())->get_NativeType(native.put()), S_OK);
     EXPECT_FALSE(native);
-    EXPECT_EQ(QueryAs<IMetadata>(name.get())->put_Metadata(NewPropertySet({}).get()), E_NOINTERFACE);
+    EXPECT_EQ(QueryAs<IMetadata>(name.get())->put_Metadata(NewPropertySet({}).get()),
+              E_NOINTERFACE);
     VARIANT_BOOL can = VARIANT_FALSE;
     EXPECT_EQ(QueryAs<IMetadataEdit>(name.get())->get_CanEditMetadata(&can), E_NOINTERFACE);
     EXPECT_EQ(can, VARIANT_TRUE);
@@ -504,7 +534,8 @@ TEST_F(DatasetNamesTest, FeatureClassAnswersAsAnObjectClassNameAsATableDoes) {
 class OuterName final : public IDatasetName {
  public:
   OuterName() {
-    CoCreateInstance(CLSID_FeatureClassName, this, CLSCTX_INPROC_SERVER, IID_IUnknown, inner_.put_void());
+    CoCreateInstance(CLSID_FeatureClassName, this, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                     inner_.put_void());
   }
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (riid == IID_IUnknown || riid == IID_IDatasetName) {
@@ -550,7 +581,9 @@ TEST_F(DatasetNamesTest, AnAggregatedFeatureClassNamePassesItsOuterObjectToTheWo
   ASSERT_TRUE(outer->inner());
   ComPtr<IDatasetName> own = QueryAs<IDatasetName>(outer->inner());
   ASSERT_EQ(own->put_Name(BString(L"arc")), S_OK);
-  ASSERT_EQ(QueryAs<IFeatureClassName>(outer.get())->putref_FeatureDatasetName(FeatureDataset().get()), S_OK);
+  ASSERT_EQ(
+      QueryAs<IFeatureClassName>(outer.get())->putref_FeatureDatasetName(FeatureDataset().get()),
+      S_OK);
   workspaces().ClearCalls();
   ComPtr<IPropertySet> metadata;
   ASSERT_EQ(QueryAs<IMetadata>(outer.get())->get_Metadata(metadata.put()), S_OK);

@@ -31,7 +31,9 @@ class ListedNames final : public IEnumDatasetName {
   }
 
  private:
-  void* Find(REFIID riid) { return riid == IID_IUnknown || riid == IID_IEnumDatasetName ? this : nullptr; }
+  void* Find(REFIID riid) {
+    return riid == IID_IUnknown || riid == IID_IEnumDatasetName ? this : nullptr;
+  }
   std::vector<ComPtr<IDatasetName>> names_;
   size_t position_ = 0;
   int failAt_;
@@ -42,7 +44,8 @@ class ListedNames final : public IEnumDatasetName {
 class EnumeratorTest : public NameTest {
  protected:
   // An enumeration of unknown-dataset names with the given names.
-  ComPtr<IEnumDatasetName> Names(std::vector<std::wstring> texts, int failAt = -1, HRESULT reset = S_OK) {
+  ComPtr<IEnumDatasetName> Names(std::vector<std::wstring> texts, int failAt = -1,
+                                 HRESULT reset = S_OK) {
     std::vector<ComPtr<IDatasetName>> names;
     for (const std::wstring& text : texts) {
       ComPtr<IDatasetName> name = New<IDatasetName>(CLSID_UnknownDatasetName);
@@ -75,7 +78,8 @@ TEST_F(EnumeratorTest, AggregateChainsEnumeratorsSkippingFailuresAndNulls) {
 
   ASSERT_EQ(aggregate->AddEnumerator(Names({L"a", L"b"}).get()), S_OK);
   ASSERT_EQ(aggregate->AddEnumerator(nullptr), S_OK);
-  ASSERT_EQ(aggregate->AddEnumerator(Names({L"x", L"y"}, 0).get()), S_OK);  // fails at once: skipped
+  ASSERT_EQ(aggregate->AddEnumerator(Names({L"x", L"y"}, 0).get()),
+            S_OK);  // fails at once: skipped
   ASSERT_EQ(aggregate->AddEnumerator(Names({L"c", L"d", L"e"}).get()), S_OK);
   EXPECT_EQ(Walk(walk.get()), L"a b c d e");
   EXPECT_EQ(walk->Next(name.put()), S_FALSE);
@@ -105,7 +109,8 @@ TEST_F(EnumeratorTest, AggregateResetFailureKeepsThePlaceAndManyEnumeratorsAreWa
   }
   EXPECT_EQ(Walk(QueryAs<IEnumDatasetName>(many.get()).get()), expected);
   EXPECT_TRUE(QueryAs<IEnumDataset>(New<IUnknown>(CLSID_AggregateDatasetEnumImpl).get()));
-  EXPECT_TRUE(QueryAs<IAggregateDatasetEnumImpl>(New<IUnknown>(CLSID_AggregateDatasetEnumImpl).get()));
+  EXPECT_TRUE(
+      QueryAs<IAggregateDatasetEnumImpl>(New<IUnknown>(CLSID_AggregateDatasetEnumImpl).get()));
 }
 
 TEST_F(EnumeratorTest, DatasetTypesComeInTheOrderAdded) {
@@ -136,8 +141,8 @@ std::vector<std::wstring> Records(IEnumSchemaLockInfo* locks) {
     info->get_SchemaLockType(&type);
     info->get_UserName(&user);
     info->get_TableName(&table);
-    out.push_back(std::to_wstring(type) + L" " + (user.get() ? std::wstring(user.get()) : L"-") + L" " +
-                  std::wstring(table.get() ? table.get() : L""));
+    out.push_back(std::to_wstring(type) + L" " + (user.get() ? std::wstring(user.get()) : L"-") +
+                  L" " + std::wstring(table.get() ? table.get() : L""));
   }
   return out;
 }
@@ -164,8 +169,9 @@ TEST_F(EnumeratorTest, SchemaLocksAreListedAndMerged) {
   ASSERT_EQ(merged->AddEnum(secondWalk.get()), S_OK);
   ASSERT_EQ(merged->AddEnum(nullptr), S_OK);
   ComPtr<IEnumSchemaLockInfo> mergedWalk = QueryAs<IEnumSchemaLockInfo>(merged.get());
-  EXPECT_EQ(Records(mergedWalk.get()), (std::vector<std::wstring>{L"2 ann parcels", L"77 - roads", L"1 bob rivers",
-                                                                  L"1 cy lakes", L"1 dee wells"}));
+  EXPECT_EQ(Records(mergedWalk.get()),
+            (std::vector<std::wstring>{L"2 ann parcels", L"77 - roads", L"1 bob rivers",
+                                       L"1 cy lakes", L"1 dee wells"}));
   // A record added after the end is handed out next.
   ASSERT_EQ(merged->AddBasic(ovixSharedSchemaLock, L"eve", L"ponds"), S_OK);
   EXPECT_EQ(Records(mergedWalk.get()), (std::vector<std::wstring>{L"1 eve ponds"}));

@@ -26,7 +26,8 @@ void NameTest::TearDown() {
   registry_.reset();
 }
 
-ComPtr<IWorkspaceName> NameTest::NewWorkspaceName(bool database, const wchar_t* path, IPropertySet* properties) {
+ComPtr<IWorkspaceName> NameTest::NewWorkspaceName(bool database, const wchar_t* path,
+                                                  IPropertySet* properties) {
   ComPtr<IWorkspaceNameImpl> impl = New<IWorkspaceNameImpl>(CLSID_WorkspaceName);
   ComPtr<IWorkspaceFactory> factory = test_support::RecordingWorkspaces::NewFactory(database);
   EXPECT_EQ(impl->Init(BString(path), properties, factory.get()), S_OK);

@@ -19,18 +19,18 @@
 
 // The IUnknown of the tests' own counted doubles: the class gives `void* Find(REFIID)` and a
 // `ULONG count_ = 1` member.
-#define NAME_TEST_COUNTED_UNKNOWN                                \
+#define NAME_TEST_COUNTED_UNKNOWN                               \
   HRESULT QueryInterface(REFIID riid, void** object) override { \
-    *object = Find(riid);                                        \
-    if (!*object) return E_NOINTERFACE;                          \
-    AddRef();                                                    \
-    return S_OK;                                                 \
-  }                                                              \
-  ULONG AddRef() override { return ++count_; }                   \
-  ULONG Release() override {                                     \
-    ULONG left = --count_;                                       \
-    if (!left) delete this;                                      \
-    return left;                                                 \
+    *object = Find(riid);                                       \
+    if (!*object) return E_NOINTERFACE;                         \
+    AddRef();                                                   \
+    return S_OK;                                                \
+  }                                                             \
+  ULONG AddRef() override { return ++count_; }                  \
+  ULONG Release() override {                                    \
+    ULONG left = --count_;                                      \
+    if (!left) delete this;                                     \
+    return left;                                                \
   }
 
 namespace recordkit {
@@ -43,13 +43,15 @@ class NameTest : public ::testing::Test {
   template <class I>
   static ComPtr<I> New(REFCLSID clsid) {
     ComPtr<I> object;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IidOf<I>(), object.put_void()), S_OK);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IidOf<I>(), object.put_void()),
+              S_OK);
     return object;
   }
 
   // A workspace name of a recording factory (the database one when asked), with a path and
   // connection properties, either of which may be absent.
-  ComPtr<IWorkspaceName> NewWorkspaceName(bool database, const wchar_t* path, IPropertySet* properties);
+  ComPtr<IWorkspaceName> NewWorkspaceName(bool database, const wchar_t* path,
+                                          IPropertySet* properties);
 
   // The object's stream form; `result` receives Save's answer.
   static std::string Saved(IUnknown* object, HRESULT* result = nullptr);
@@ -60,12 +62,16 @@ class NameTest : public ::testing::Test {
     *result = persist->Load(test_support::StreamOf(bytes).get());
     return QueryAs<I>(persist.get());
   }
-  static std::string WriteXml(IUnknown* object, HRESULT* result) { return test_support::WriteXmlText(object, result); }
+  static std::string WriteXml(IUnknown* object, HRESULT* result) {
+    return test_support::WriteXmlText(object, result);
+  }
   static HRESULT ReadXml(const std::string& text, ComPtr<IUnknown>* object) {
     return test_support::ReadXmlText(text, object);
   }
 
-  static std::wstring Text(BSTR text) { return text ? std::wstring(text, SysStringLen(text)) : L""; }
+  static std::wstring Text(BSTR text) {
+    return text ? std::wstring(text, SysStringLen(text)) : L"";
+  }
 
   test_support::RecordingWorkspaces& workspaces() { return *workspaces_; }
 

@@ -27,8 +27,8 @@ class TableNameTest : public NameTest {
   ComPtr<IDatasetName> TableName(const wchar_t* name, bool database = true) {
     ComPtr<IDatasetName> table = New<IDatasetName>(CLSID_TableName);
     EXPECT_EQ(table->put_Name(BString(name)), S_OK);
-    ComPtr<IWorkspaceName> workspace =
-        NewWorkspaceName(database, L"", NewPropertySet({{L"SERVER", database ? L"db" : L"folder"}}).get());
+    ComPtr<IWorkspaceName> workspace = NewWorkspaceName(
+        database, L"", NewPropertySet({{L"SERVER", database ? L"db" : L"folder"}}).get());
     EXPECT_EQ(table->putref_WorkspaceName(workspace.get()), S_OK);
     return table;
   }
@@ -96,7 +96,9 @@ TEST_F(TableNameTest, ObjectClassIdAndModelNameAreLearntOncePerWorkspaceName) {
 
   // Another workspace name: the values are asked again.
   workspaces().ClearCalls();
-  ASSERT_EQ(name->putref_WorkspaceName(NewWorkspaceName(true, L"", NewPropertySet({{L"S", L"b"}}).get()).get()), S_OK);
+  ASSERT_EQ(name->putref_WorkspaceName(
+                NewWorkspaceName(true, L"", NewPropertySet({{L"S", L"b"}}).get()).get()),
+            S_OK);
   ASSERT_EQ(objectClass->get_ObjectClassID(&id), S_OK);
   ASSERT_EQ(model->get_ModelName(&text), S_OK);
   EXPECT_EQ(workspaces().CallsOf(L"OpenTable").size(), 2u);
@@ -127,7 +129,8 @@ TEST_F(TableNameTest, PutObjectClassIdAndModelNameAnswerWithoutTheWorkspace) {
 }
 
 TEST_F(TableNameTest, StatusValuesByMode) {
-  ComPtr<IDatasetNameFileStat> stat = QueryAs<IDatasetNameFileStat>(TableName(L"parcels", false).get());
+  ComPtr<IDatasetNameFileStat> stat =
+      QueryAs<IDatasetNameFileStat>(TableName(L"parcels", false).get());
   ASSERT_TRUE(stat);
   LONG value = 0;
   for (int mode = 0; mode < 3; ++mode) {
@@ -173,7 +176,8 @@ TEST_F(TableNameTest, StreamRoundTripOfBothClassIdentifiers) {
     ASSERT_EQ(name->put_Category(BString(L"Table")), S_OK);
     ASSERT_EQ(QueryAs<IName>(name.get())->put_NameString(BString(L"n")), S_OK);
     ASSERT_EQ(name->putref_WorkspaceName(
-                  NewWorkspaceName(false, L"/data", NewPropertySet({{L"DATABASE", L"/data"}}).get()).get()),
+                  NewWorkspaceName(false, L"/data", NewPropertySet({{L"DATABASE", L"/data"}}).get())
+                      .get()),
               S_OK);
     ASSERT_EQ(QueryAs<IObjectClassNameImpl>(name.get())->put_ObjectClassID(12), S_OK);
     CLSID persisted = GUID_NULL;

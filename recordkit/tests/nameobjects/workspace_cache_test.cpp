@@ -16,7 +16,9 @@ class CachedWorkspace final : public IWorkspace, public IWorkspaceConnection {
   explicit CachedWorkspace(ComPtr<IPropertySet> properties, bool failing = false)
       : properties_(std::move(properties)), failing_(failing) {}
   NAME_TEST_COUNTED_UNKNOWN
-  HRESULT get_ConnectionProperties(IPropertySet** properties) override { return properties_.CopyTo(properties); }
+  HRESULT get_ConnectionProperties(IPropertySet** properties) override {
+    return properties_.CopyTo(properties);
+  }
   HRESULT get_WorkspaceFactory(IWorkspaceFactory**) override { return E_NOTIMPL; }
   HRESULT get_PathName(BSTR*) override { return E_NOTIMPL; }
   HRESULT get_Type(ovixWorkspaceType*) override { return E_NOTIMPL; }
@@ -43,7 +45,8 @@ class CachedWorkspace final : public IWorkspace, public IWorkspaceConnection {
 class WorkspaceCacheTest : public NameTest {
  protected:
   ComPtr<CachedWorkspace> Workspace(const wchar_t* server, bool failing = false) {
-    return ComPtr<CachedWorkspace>::Adopt(new CachedWorkspace(NewPropertySet({{L"SERVER", server}}), failing));
+    return ComPtr<CachedWorkspace>::Adopt(
+        new CachedWorkspace(NewPropertySet({{L"SERVER", server}}), failing));
   }
   static IWorkspace* Face(const ComPtr<CachedWorkspace>& workspace) { return workspace.get(); }
 };
@@ -54,8 +57,10 @@ TEST_F(WorkspaceCacheTest, SearchFindsTheEarliestWorkspaceConnectedAsTheProperti
   EXPECT_EQ(cache->Search(NewPropertySet({{L"SERVER", L"a"}}).get(), found.put()), S_FALSE);
   EXPECT_FALSE(found);
 
-  auto first = Workspace(L"a"), second = Workspace(L"a"), other = Workspace(L"b"), broken = Workspace(L"c", true);
-  for (auto* workspace : {&first, &other, &broken, &second}) ASSERT_EQ(cache->Add(Face(*workspace)), S_OK);
+  auto first = Workspace(L"a"), second = Workspace(L"a"), other = Workspace(L"b"),
+       broken = Workspace(L"c", true);
+  for (auto* workspace : {&first, &other, &broken, &second})
+    ASSERT_EQ(cache->Add(Face(*workspace)), S_OK);
   ASSERT_EQ(cache->Add(Face(first)), S_OK);  // listed twice
   LONG count = 0;
   ASSERT_EQ(cache->get_Count(&count), S_OK);

@@ -10,7 +10,8 @@ namespace {
 // An extension that records what its control interface is asked, and can refuse Init.
 class RecordingExtension final : public IWorkspaceExtension, public IWorkspaceExtensionControl {
  public:
-  RecordingExtension(bool controllable, HRESULT initResult) : controllable_(controllable), initResult_(initResult) {}
+  RecordingExtension(bool controllable, HRESULT initResult)
+      : controllable_(controllable), initResult_(initResult) {}
   NAME_TEST_COUNTED_UNKNOWN
   HRESULT Init(IWorkspaceHelper* helper) override {
     calls += L"Init ";
@@ -29,8 +30,10 @@ class RecordingExtension final : public IWorkspaceExtension, public IWorkspaceEx
 
  private:
   void* Find(REFIID riid) {
-    if (riid == IID_IUnknown || riid == IID_IWorkspaceExtension) return static_cast<IWorkspaceExtension*>(this);
-    if (riid == IID_IWorkspaceExtensionControl && controllable_) return static_cast<IWorkspaceExtensionControl*>(this);
+    if (riid == IID_IUnknown || riid == IID_IWorkspaceExtension)
+      return static_cast<IWorkspaceExtension*>(this);
+    if (riid == IID_IWorkspaceExtensionControl && controllable_)
+      return static_cast<IWorkspaceExtensionControl*>(this);
     return nullptr;
   }
   bool controllable_;
@@ -42,9 +45,10 @@ class WorkspaceHelperTest : public NameTest {
  protected:
   ComPtr<IWorkspace> OpenedWorkspace() {
     ComPtr<IUnknown> opened;
-    EXPECT_EQ(QueryAs<IName>(NewWorkspaceName(false, L"", test_support::NewPropertySet({}).get()).get())
-                  ->Open(opened.put()),
-              S_OK);
+    EXPECT_EQ(
+        QueryAs<IName>(NewWorkspaceName(false, L"", test_support::NewPropertySet({}).get()).get())
+            ->Open(opened.put()),
+        S_OK);
     return QueryAs<IWorkspace>(opened.get());
   }
 };
@@ -80,9 +84,11 @@ TEST_F(WorkspaceHelperTest, ExtensionsThatCannotBeBoundAreNotKept) {
     HRESULT result;
     bool workspaceKept;
   };
-  for (Case c : {Case{false, S_OK, E_FAIL, false}, Case{true, E_ACCESSDENIED, E_ACCESSDENIED, true}}) {
+  for (Case c :
+       {Case{false, S_OK, E_FAIL, false}, Case{true, E_ACCESSDENIED, E_ACCESSDENIED, true}}) {
     ComPtr<IWorkspaceHelperImpl> helper = New<IWorkspaceHelperImpl>(CLSID_WorkspaceHelper);
-    auto extension = ComPtr<RecordingExtension>::Adopt(new RecordingExtension(c.controllable, c.init));
+    auto extension =
+        ComPtr<RecordingExtension>::Adopt(new RecordingExtension(c.controllable, c.init));
     EXPECT_EQ(helper->Init(workspace.get(), extension.get()), c.result);
     ComPtr<IWorkspaceExtension> held;
     ASSERT_EQ(helper->get_Extension(held.put()), S_OK);
@@ -93,7 +99,8 @@ TEST_F(WorkspaceHelperTest, ExtensionsThatCannotBeBoundAreNotKept) {
     ASSERT_EQ(helper->Shutdown(), S_OK);
     EXPECT_EQ(extension->calls.find(L"Shutdown"), std::wstring::npos);
   }
-  EXPECT_EQ(New<IWorkspaceHelperImpl>(CLSID_WorkspaceHelper)->Init(workspace.get(), nullptr), E_FAIL);
+  EXPECT_EQ(New<IWorkspaceHelperImpl>(CLSID_WorkspaceHelper)->Init(workspace.get(), nullptr),
+            E_FAIL);
 }
 
 TEST_F(WorkspaceHelperTest, PropertyHoldsACopyOfItsValue) {

@@ -19,7 +19,8 @@ class WorkspaceItemsTest : public NameTest {
 };
 
 TEST_F(WorkspaceItemsTest, KeysAndNamesAreFoundInAnyCaseAndComeBackAsGiven) {
-  ComPtr<IWorkspaceItemToNameMap3> map = New<IWorkspaceItemToNameMap3>(CLSID_WorkspaceItemToNameMap);
+  ComPtr<IWorkspaceItemToNameMap3> map =
+      New<IWorkspaceItemToNameMap3>(CLSID_WorkspaceItemToNameMap);
   ASSERT_EQ(map->SetName(BString(L"Layer7"), BString(L"Parcels Map")), S_OK);
   BString text;
   ASSERT_EQ(map->GetName(BString(L"LAYER7"), &text), S_OK);
@@ -55,7 +56,8 @@ TEST_F(WorkspaceItemsTest, KeysAndNamesAreFoundInAnyCaseAndComeBackAsGiven) {
 }
 
 TEST_F(WorkspaceItemsTest, ListingsFollowTheBucketsOfTheHash) {
-  ComPtr<IWorkspaceItemToNameMap3> map = New<IWorkspaceItemToNameMap3>(CLSID_WorkspaceItemToNameMap);
+  ComPtr<IWorkspaceItemToNameMap3> map =
+      New<IWorkspaceItemToNameMap3>(CLSID_WorkspaceItemToNameMap);
   // One-character keys hash to their code, so their buckets are their codes modulo 17: "b" (98,
   // bucket 13), "s" (115, bucket 13 after b), "a" (97, bucket 12).
   ASSERT_EQ(map->SetName(BString(L"S"), BString(L"third")), S_OK);
@@ -65,12 +67,14 @@ TEST_F(WorkspaceItemsTest, ListingsFollowTheBucketsOfTheHash) {
   ASSERT_EQ(map->GetKeys(keys.put()), S_OK);
   EXPECT_EQ(All(keys.get()), (std::vector<std::wstring>{L"a", L"b", L"s"}));
   ComPtr<IEnumBSTR> empty;
-  ASSERT_EQ(New<IWorkspaceItemToNameMap3>(CLSID_WorkspaceItemToNameMap)->GetNames(empty.put()), S_OK);
+  ASSERT_EQ(New<IWorkspaceItemToNameMap3>(CLSID_WorkspaceItemToNameMap)->GetNames(empty.put()),
+            S_OK);
   EXPECT_TRUE(All(empty.get()).empty());
 }
 
 TEST_F(WorkspaceItemsTest, ItemInfosByKeyAndNamesById) {
-  ComPtr<IWorkspaceItemToNameMap3> map = New<IWorkspaceItemToNameMap3>(CLSID_WorkspaceItemToNameMap);
+  ComPtr<IWorkspaceItemToNameMap3> map =
+      New<IWorkspaceItemToNameMap3>(CLSID_WorkspaceItemToNameMap);
   ComPtr<IWorkspaceItemInfo> first = New<IWorkspaceItemInfo>(CLSID_WorkspaceItemInfo);
   ComPtr<IWorkspaceItemInfo> second = New<IWorkspaceItemInfo>(CLSID_WorkspaceItemInfo);
   ASSERT_EQ(map->SetWorkspaceItemInfo(BString(L"Roads"), first.get()), S_OK);

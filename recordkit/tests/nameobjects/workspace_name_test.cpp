@@ -42,9 +42,10 @@ ComPtr<IPropertySet> PropertiesOf(IWorkspaceName* name) {
 // The names of the grid's properties that a set holds, in the order of FullProperties.
 std::wstring Present(IPropertySet* set) {
   std::wstring present;
-  for (const wchar_t* name : {L"SERVER", L"USER", L"PASSWORD", L"ENCRYPTED_PASSWORD", L"VERSION", L"HISTORICAL_NAME",
-                              L"HISTORICAL_TIMESTAMP"}) {
-    if (PropertyText(set, name) != L"<absent>") present += std::wstring(present.empty() ? L"" : L" ") + name;
+  for (const wchar_t* name : {L"SERVER", L"USER", L"PASSWORD", L"ENCRYPTED_PASSWORD", L"VERSION",
+                              L"HISTORICAL_NAME", L"HISTORICAL_TIMESTAMP"}) {
+    if (PropertyText(set, name) != L"<absent>")
+      present += std::wstring(present.empty() ? L"" : L" ") + name;
   }
   return present;
 }
@@ -58,7 +59,8 @@ TEST_F(WorkspaceNameTest, StreamRoundTripKeepsTextsFactoryTypeAndPublicPropertie
   ASSERT_EQ(QueryAs<IName>(name.get())->put_NameString(BString(L"free text")), S_OK);
 
   HRESULT hr = E_FAIL;
-  ComPtr<IWorkspaceName> loaded = Loaded<IWorkspaceName>(CLSID_WorkspaceName, Saved(name.get()), &hr);
+  ComPtr<IWorkspaceName> loaded =
+      Loaded<IWorkspaceName>(CLSID_WorkspaceName, Saved(name.get()), &hr);
   ASSERT_EQ(hr, S_OK);
   BString text;
   ASSERT_EQ(loaded->get_BrowseName(&text), S_OK);
@@ -71,7 +73,8 @@ TEST_F(WorkspaceNameTest, StreamRoundTripKeepsTextsFactoryTypeAndPublicPropertie
   ASSERT_EQ(loaded->get_Type(&type), S_OK);
   EXPECT_EQ(type, ovixRemoteDatabaseWorkspace);
   // By default the secrets stay behind and everything else travels.
-  EXPECT_EQ(Present(PropertiesOf(loaded.get()).get()), L"SERVER USER VERSION HISTORICAL_NAME HISTORICAL_TIMESTAMP");
+  EXPECT_EQ(Present(PropertiesOf(loaded.get()).get()),
+            L"SERVER USER VERSION HISTORICAL_NAME HISTORICAL_TIMESTAMP");
 }
 
 // Which properties are written for each setting of the three switches ("x" = never set). The held
@@ -88,12 +91,14 @@ VARIANT_BOOL SwitchValue(const char* text) { return static_cast<VARIANT_BOOL>(st
 TEST_F(WorkspaceNameTest, HideSwitchGridAppliesToStreamAndXmlAndSurvivesReloading) {
   const HideCase cases[] = {
       {"x", "x", "x", L"SERVER USER VERSION HISTORICAL_NAME HISTORICAL_TIMESTAMP"},
-      {"0", "x", "x", L"SERVER USER PASSWORD ENCRYPTED_PASSWORD VERSION HISTORICAL_NAME HISTORICAL_TIMESTAMP"},
+      {"0", "x", "x",
+       L"SERVER USER PASSWORD ENCRYPTED_PASSWORD VERSION HISTORICAL_NAME HISTORICAL_TIMESTAMP"},
       {"-1", "x", "x", L"SERVER VERSION HISTORICAL_NAME HISTORICAL_TIMESTAMP"},
       {"1", "x", "x", L"SERVER VERSION HISTORICAL_NAME HISTORICAL_TIMESTAMP"},
       {"x", "1", "x", L"SERVER USER HISTORICAL_NAME HISTORICAL_TIMESTAMP"},
       {"x", "x", "-1", L"SERVER USER VERSION"},
-      {"0", "1", "0", L"SERVER USER PASSWORD ENCRYPTED_PASSWORD HISTORICAL_NAME HISTORICAL_TIMESTAMP"},
+      {"0", "1", "0",
+       L"SERVER USER PASSWORD ENCRYPTED_PASSWORD HISTORICAL_NAME HISTORICAL_TIMESTAMP"},
       {"-1", "1", "2", L"SERVER"},
       {"-1", "0", "0", L"SERVER VERSION HISTORICAL_NAME HISTORICAL_TIMESTAMP"},
   };
@@ -121,7 +126,8 @@ TEST_F(WorkspaceNameTest, HideSwitchGridAppliesToStreamAndXmlAndSurvivesReloadin
     EXPECT_EQ(Present(PropertiesOf(streamed.get()).get()), c.written);
     // Secrets never appear in the bytes unless they were asked for.
     bool secretsAsked = std::wstring(c.written).find(L"PASSWORD") != std::wstring::npos;
-    EXPECT_EQ(bytes.find("pw") != std::string::npos || bytes.find(std::string("p\0\0\0w", 5)) != std::string::npos,
+    EXPECT_EQ(bytes.find("pw") != std::string::npos ||
+                  bytes.find(std::string("p\0\0\0w", 5)) != std::string::npos,
               secretsAsked);
 
     std::string xml = WriteXml(name.get(), &hr);
@@ -183,9 +189,11 @@ class CountingFactory final : public IClassFactory {
 };
 
 TEST_F(WorkspaceNameTest, UncreatableOrForeignFactoryClassLoadsWithoutFactoryAndSavesTheSameBytes) {
-  ComPtr<IWorkspaceName> name = NewWorkspaceName(false, L"", NewPropertySet({{L"DATABASE", L"/data"}}).get());
+  ComPtr<IWorkspaceName> name =
+      NewWorkspaceName(false, L"", NewPropertySet({{L"DATABASE", L"/data"}}).get());
   std::string bytes = Saved(name.get());
-  std::string factoryId(reinterpret_cast<const char*>(&CLSID_RecordingWorkspaceFactory), sizeof(GUID));
+  std::string factoryId(reinterpret_cast<const char*>(&CLSID_RecordingWorkspaceFactory),
+                        sizeof(GUID));
   size_t at = bytes.find(factoryId);
   ASSERT_NE(at, std::string::npos);
 
@@ -235,7 +243,8 @@ TEST_F(WorkspaceNameTest, PathNameDropsPropertiesWhichAreThenReadFromTheFile) {
   std::ofstream(file) << "SERVER=alpha\nINSTANCE=5151\n";
   std::wstring path(file.begin(), file.end());
 
-  ComPtr<IWorkspaceName> name = NewWorkspaceName(true, L"", NewPropertySet({{L"SERVER", L"old"}}).get());
+  ComPtr<IWorkspaceName> name =
+      NewWorkspaceName(true, L"", NewPropertySet({{L"SERVER", L"old"}}).get());
   ASSERT_EQ(name->put_PathName(BString(path.c_str())), S_OK);
   workspaces().ClearCalls();
   ComPtr<IPropertySet> properties = PropertiesOf(name.get());
@@ -284,14 +293,17 @@ TEST_F(WorkspaceNameTest, OpenPassesPathOrPropertiesToTheFactory) {
     ComPtr<IWorkspace> workspace = QueryAs<IWorkspace>(opened.get());
     ASSERT_TRUE(workspace);
     std::wstring calls;
-    for (const auto& call : workspaces().calls()) calls += (calls.empty() ? L"" : L" ") + call.operation;
+    for (const auto& call : workspaces().calls())
+      calls += (calls.empty() ? L"" : L" ") + call.operation;
     EXPECT_EQ(calls, c.calls);
     BString workspacePath;
     ASSERT_EQ(workspace->get_PathName(&workspacePath), S_OK);
     EXPECT_EQ(Text(workspacePath), c.path);
     ComPtr<IPropertySet> used;
     ASSERT_EQ(workspace->get_ConnectionProperties(used.put()), S_OK);
-    EXPECT_EQ(PropertyText(used.get(), L"SERVER"), c.path[0] && !given ? L"beta" : given ? L"gamma" : L"<absent>");
+    EXPECT_EQ(PropertyText(used.get(), L"SERVER"), c.path[0] && !given ? L"beta"
+                                                   : given             ? L"gamma"
+                                                                       : L"<absent>");
     if (!c.path[0] && !given) {
       // The empty set made for the opening stays in the name.
       LONG count = -1;
@@ -300,7 +312,8 @@ TEST_F(WorkspaceNameTest, OpenPassesPathOrPropertiesToTheFactory) {
     }
   }
   ComPtr<IUnknown> none;
-  EXPECT_EQ(QueryAs<IName>(New<IWorkspaceName>(CLSID_WorkspaceName).get())->Open(none.put()), E_FAIL);
+  EXPECT_EQ(QueryAs<IName>(New<IWorkspaceName>(CLSID_WorkspaceName).get())->Open(none.put()),
+            E_FAIL);
   workspaces().FailOpens(GDB_E_PLAIN_ERROR_INFO);
   EXPECT_EQ(QueryAs<IName>(NewWorkspaceName(false, L"", nullptr).get())->Open(none.put()),
             GDB_E_PLAIN_ERROR_INFO);
@@ -341,7 +354,8 @@ class NestingFactory final : public IWorkspaceFactory {
 };
 
 TEST_F(WorkspaceNameTest, OpenMayNestWhileAFactoryOpensAnotherName) {
-  ComPtr<IWorkspaceName> inner = NewWorkspaceName(false, L"", NewPropertySet({{L"SERVER", L"inner"}}).get());
+  ComPtr<IWorkspaceName> inner =
+      NewWorkspaceName(false, L"", NewPropertySet({{L"SERVER", L"inner"}}).get());
   NestingFactory nesting(QueryAs<IName>(inner.get()).get());
   ComPtr<IWorkspaceNameImpl> outer = New<IWorkspaceNameImpl>(CLSID_WorkspaceName);
   ASSERT_EQ(outer->Init(BString(L""), nullptr, &nesting), S_OK);
@@ -361,10 +375,12 @@ TEST_F(WorkspaceNameTest, FactoryByProgIdCategoryAndConnectionStrings) {
   // A registered ProgID of a class that is no workspace factory creates nothing.
   CLSID propertySet = GUID_NULL;
   ASSERT_EQ(CLSIDFromProgID(L"ovixObjects.PropertySet", &propertySet), S_OK);
-  EXPECT_EQ(name->put_WorkspaceFactoryProgID(BString(L"ovixObjects.PropertySet")), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(name->put_WorkspaceFactoryProgID(BString(L"ovixObjects.PropertySet")),
+            REGDB_E_CLASSNOTREG);
   ComPtr<IWorkspaceFactory> factory;
   EXPECT_EQ(name->get_WorkspaceFactory(factory.put()), E_FAIL);
-  EXPECT_EQ(QueryAs<IWorkspaceNameImpl>(name.get())->Init(BString(L"/data"), nullptr, nullptr), E_FAIL);
+  EXPECT_EQ(QueryAs<IWorkspaceNameImpl>(name.get())->Init(BString(L"/data"), nullptr, nullptr),
+            E_FAIL);
 
   ASSERT_EQ(name->put_WorkspaceFactoryProgID(BString(RecordingWorkspaces::kDatabaseProgId)), S_OK);
   ASSERT_EQ(name->get_WorkspaceFactoryProgID(&text), S_OK);
@@ -389,7 +405,8 @@ TEST_F(WorkspaceNameTest, FactoryByProgIdCategoryAndConnectionStrings) {
   ASSERT_EQ(QueryAs<IDatabaseCompact>(folder.get())->CanCompact(&can), S_OK);
   EXPECT_EQ(can, VARIANT_FALSE);
   EXPECT_EQ(QueryAs<IDatabaseCompact>(folder.get())->Compact(), GDB_E_CANNOT_COMPACT);
-  EXPECT_EQ(QueryAs<IDatabaseCompact>(New<IWorkspaceName>(CLSID_WorkspaceName).get())->Compact(), E_UNEXPECTED);
+  EXPECT_EQ(QueryAs<IDatabaseCompact>(New<IWorkspaceName>(CLSID_WorkspaceName).get())->Compact(),
+            E_UNEXPECTED);
   ASSERT_EQ(QueryAs<IDatabaseCompact>(name.get())->CanCompact(&can), S_OK);
   EXPECT_EQ(can, VARIANT_TRUE);
   workspaces().ClearCalls();
@@ -414,11 +431,12 @@ TEST_F(WorkspaceNameTest, XmlWorkspaceTypeTextsAreExact) {
     HRESULT result;
     ovixWorkspaceType type;
   };
-  for (const Case& c : {Case{"ovixFileSystemWorkspace", S_OK, ovixFileSystemWorkspace},
-                        Case{"ovixLocalDatabaseWorkspace", S_OK, ovixLocalDatabaseWorkspace},
-                        Case{"ovixRemoteDatabaseWorkspace", S_OK, ovixRemoteDatabaseWorkspace},
-                        Case{"ovixfilesystemworkspace", GDB_E_UNKNOWN_ENUMERATION_TEXT, ovixFileSystemWorkspace},
-                        Case{"ovixSomeOtherWorkspace", GDB_E_UNKNOWN_ENUMERATION_TEXT, ovixFileSystemWorkspace}}) {
+  for (const Case& c :
+       {Case{"ovixFileSystemWorkspace", S_OK, ovixFileSystemWorkspace},
+        Case{"ovixLocalDatabaseWorkspace", S_OK, ovixLocalDatabaseWorkspace},
+        Case{"ovixRemoteDatabaseWorkspace", S_OK, ovixRemoteDatabaseWorkspace},
+        Case{"ovixfilesystemworkspace", GDB_E_UNKNOWN_ENUMERATION_TEXT, ovixFileSystemWorkspace},
+        Case{"ovixSomeOtherWorkspace", GDB_E_UNKNOWN_ENUMERATION_TEXT, ovixFileSystemWorkspace}}) {
     SCOPED_TRACE(c.text);
     std::string changed = xml;
     changed.replace(at + 1, written.size(), c.text);
@@ -464,9 +482,10 @@ TEST_F(WorkspaceNameTest, ChangeVersionFollowsTheNewVersionOnlyForTheSameWorkspa
   ASSERT_EQ(factoryOwner->get_WorkspaceFactory(factory.put()), S_OK);
   auto named = [&](const wchar_t* version, const wchar_t* browse) {
     ComPtr<IWorkspaceNameImpl> impl = New<IWorkspaceNameImpl>(CLSID_WorkspaceName);
-    EXPECT_EQ(impl->Init(BString(L""), NewPropertySet({{L"SERVER", L"a"}, {L"VERSION", version}}).get(),
-                         factory.get()),
-              S_OK);
+    EXPECT_EQ(
+        impl->Init(BString(L""), NewPropertySet({{L"SERVER", L"a"}, {L"VERSION", version}}).get(),
+                   factory.get()),
+        S_OK);
     ComPtr<IWorkspaceName> name = QueryAs<IWorkspaceName>(impl.get());
     EXPECT_EQ(name->put_BrowseName(BString(browse)), S_OK);
     return name;
@@ -481,7 +500,8 @@ TEST_F(WorkspaceNameTest, ChangeVersionFollowsTheNewVersionOnlyForTheSameWorkspa
   EXPECT_EQ(PropertyText(PropertiesOf(other.get()).get(), L"VERSION"), L"default");
 
   ComPtr<IWorkspaceName> same = named(L"default", L"db");
-  EXPECT_EQ(QueryAs<INameChangeVersionImpl>(same.get())->ChangeVersion(&oldVersion, &newVersion), S_OK);
+  EXPECT_EQ(QueryAs<INameChangeVersionImpl>(same.get())->ChangeVersion(&oldVersion, &newVersion),
+            S_OK);
   EXPECT_EQ(PropertyText(PropertiesOf(same.get()).get(), L"VERSION"), L"edits");
   EXPECT_EQ(change->ChangeVersion(nullptr, &newVersion), E_POINTER);
 }

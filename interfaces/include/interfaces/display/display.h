@@ -19,31 +19,27 @@ enum ovixDrawStyle : int32_t {
 };
 
 // A symbol; its kind is told by the interfaces it answers.
-OVIX_INTERFACE_TYPE ISymbol : IUnknown {
-  OVIX_IID(IID_ISymbol);
-};
+OVIX_INTERFACE_TYPE ISymbol : IUnknown { OVIX_IID(IID_ISymbol); };
 
 // A symbol that draws a mark at a point.
-OVIX_INTERFACE_TYPE IMarkerSymbol : IUnknown {
-  OVIX_IID(IID_IMarkerSymbol);
-};
+OVIX_INTERFACE_TYPE IMarkerSymbol : IUnknown { OVIX_IID(IID_IMarkerSymbol); };
 
 OVIX_INTERFACE_TYPE IDisplay : IUnknown {
   OVIX_IID(IID_IDisplay);
   // The symbol the drawing calls below use.
-  virtual HRESULT SetSymbol(ISymbol* symbol) = 0;
-  virtual HRESULT DrawPoint(IGeometry* point) = 0;
-  virtual HRESULT DrawPolyline(IGeometry* polyline) = 0;
+  virtual HRESULT SetSymbol(ISymbol * symbol) = 0;
+  virtual HRESULT DrawPoint(IGeometry * point) = 0;
+  virtual HRESULT DrawPolyline(IGeometry * polyline) = 0;
 };
 
 // A display's drawing of a geometry of any type with its current symbol.
 OVIX_INTERFACE_TYPE IDraw : IUnknown {
   OVIX_IID(IID_IDraw);
-  virtual HRESULT Draw(IGeometry* geometry) = 0;
+  virtual HRESULT Draw(IGeometry * geometry) = 0;
 };
 
 // The part of a display to redraw: the geometries added to it.
 OVIX_INTERFACE_TYPE IInvalidArea : IUnknown {
   OVIX_IID(IID_IInvalidArea);
-  virtual HRESULT Add(IGeometry* geometry) = 0;
+  virtual HRESULT Add(IGeometry * geometry) = 0;
 };

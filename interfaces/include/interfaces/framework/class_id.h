@@ -5,7 +5,7 @@
 
 OVIX_INTERFACE_TYPE IClassID : IUnknown {
   OVIX_IID(IID_IClassID);
-  virtual HRESULT GetCLSID(CLSID* clsid) = 0;
+  virtual HRESULT GetCLSID(CLSID * clsid) = 0;
   // The registered ProgID of the object's class; the caller frees it.
-  virtual HRESULT GetProgID(BSTR* progId) = 0;
+  virtual HRESULT GetProgID(BSTR * progId) = 0;
 };

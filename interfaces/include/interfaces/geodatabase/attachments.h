@@ -83,5 +83,6 @@ OVIX_INTERFACE_TYPE IAttachmentDataImpl : IUnknown {
   virtual HRESULT Init(IAttachment * attachment) = 0;
   // With ovixTransportTypeUrl the bytes are written to `filePath` (its extension replaced by the
   // attachment's) and the URL names that file, under `urlPrefix` when one is given.
-  virtual HRESULT InitEx(IAttachment * attachment, ovixTransportType type, BSTR filePath, BSTR urlPrefix) = 0;
+  virtual HRESULT InitEx(IAttachment * attachment, ovixTransportType type, BSTR filePath,
+                         BSTR urlPrefix) = 0;
 };

@@ -9,22 +9,22 @@
 
 OVIX_INTERFACE_TYPE IObjectClassDescription : IUnknown {
   OVIX_IID(IID_IObjectClassDescription);
-  virtual HRESULT get_Name(BSTR* name) = 0;
-  virtual HRESULT get_AliasName(BSTR* name) = 0;
-  virtual HRESULT get_ModelName(BSTR* name) = 0;
-  virtual HRESULT get_ModelNameUnique(VARIANT_BOOL* unique) = 0;
+  virtual HRESULT get_Name(BSTR * name) = 0;
+  virtual HRESULT get_AliasName(BSTR * name) = 0;
+  virtual HRESULT get_ModelName(BSTR * name) = 0;
+  virtual HRESULT get_ModelNameUnique(VARIANT_BOOL * unique) = 0;
   // The class of the row objects.
-  virtual HRESULT get_InstanceCLSID(IUID** clsid) = 0;
+  virtual HRESULT get_InstanceCLSID(IUID * *clsid) = 0;
   // The class extension, or null when there is none.
-  virtual HRESULT get_ClassExtensionCLSID(IUID** clsid) = 0;
+  virtual HRESULT get_ClassExtensionCLSID(IUID * *clsid) = 0;
   // A new field set with the fields every class of this kind has.
-  virtual HRESULT get_RequiredFields(IFields** fields) = 0;
+  virtual HRESULT get_RequiredFields(IFields * *fields) = 0;
 };
 
 OVIX_INTERFACE_TYPE IFeatureClassDescription : IUnknown {
   OVIX_IID(IID_IFeatureClassDescription);
-  virtual HRESULT get_FeatureType(ovixFeatureType* type) = 0;
-  virtual HRESULT get_ShapeFieldName(BSTR* name) = 0;
+  virtual HRESULT get_FeatureType(ovixFeatureType * type) = 0;
+  virtual HRESULT get_ShapeFieldName(BSTR * name) = 0;
 };
 
 // Answered only by the system's own default descriptions.

@@ -14,6 +14,6 @@ enum ovixSplitPolicyType : int32_t {
 OVIX_INTERFACE_TYPE IDomain : IUnknown {
   OVIX_IID(IID_IDomain);
   // A copy of the domain's name.
-  virtual HRESULT get_Name(BSTR* name) = 0;
-  virtual HRESULT get_SplitPolicy(ovixSplitPolicyType* policy) = 0;
+  virtual HRESULT get_Name(BSTR * name) = 0;
+  virtual HRESULT get_SplitPolicy(ovixSplitPolicyType * policy) = 0;
 };

@@ -1,5 +1,5 @@
-// Event interfaces of object classes and workspaces, and the helper that forwards them to a listener
-// without the event source holding the listener.
+// Event interfaces of object classes and workspaces, and the helper that forwards them to a
+// listener without the event source holding the listener.
 #pragma once
 #include <ids/geodatabase/events.h>
 #include <interfaces/geodatabase/rows.h>
@@ -12,17 +12,17 @@ OVIX_INTERFACE_TYPE IConnectionHelper : IUnknown {
   // Connects the helper to the source's connection point for `iid` and forwards each event to the
   // listener's implementation of that interface. The helper holds neither the listener nor the
   // source.
-  virtual HRESULT Advise(IUnknown* listener, const IID* iid, IUnknown* source) = 0;
-  virtual HRESULT Unadvise(IUnknown* source) = 0;
+  virtual HRESULT Advise(IUnknown * listener, const IID* iid, IUnknown* source) = 0;
+  virtual HRESULT Unadvise(IUnknown * source) = 0;
   // The listener's IUnknown, or null while unconnected.
-  virtual HRESULT get_Sink(IUnknown** listener) = 0;
+  virtual HRESULT get_Sink(IUnknown * *listener) = 0;
 };
 
 OVIX_INTERFACE_TYPE IObjectClassEvents : IUnknown {
   OVIX_IID(IID_IObjectClassEvents);
-  virtual HRESULT OnCreate(IObject* object) = 0;
-  virtual HRESULT OnDelete(IObject* object) = 0;
-  virtual HRESULT OnChange(IObject* object) = 0;
+  virtual HRESULT OnCreate(IObject * object) = 0;
+  virtual HRESULT OnDelete(IObject * object) = 0;
+  virtual HRESULT OnChange(IObject * object) = 0;
 };
 
 OVIX_INTERFACE_TYPE IObjectClassSchemaEvents : IUnknown {
@@ -45,12 +45,12 @@ OVIX_INTERFACE_TYPE IWorkspaceEditEvents : IUnknown {
 
 OVIX_INTERFACE_TYPE IWorkspaceEvents : IUnknown {
   OVIX_IID(IID_IWorkspaceEvents);
-  virtual HRESULT OnCreateDataset(IDataset* dataset) = 0;
-  virtual HRESULT OnRenameDataset(IDataset* dataset, BSTR oldName, BSTR newName) = 0;
-  virtual HRESULT OnDeleteDataset(IDataset* dataset) = 0;
+  virtual HRESULT OnCreateDataset(IDataset * dataset) = 0;
+  virtual HRESULT OnRenameDataset(IDataset * dataset, BSTR oldName, BSTR newName) = 0;
+  virtual HRESULT OnDeleteDataset(IDataset * dataset) = 0;
 };
 
 OVIX_INTERFACE_TYPE IWorkspaceEvents2 : IWorkspaceEvents {
   OVIX_IID(IID_IWorkspaceEvents2);
-  virtual HRESULT OnModifyDataset(IDataset* dataset) = 0;
+  virtual HRESULT OnModifyDataset(IDataset * dataset) = 0;
 };

@@ -8,13 +8,13 @@
 
 OVIX_INTERFACE_TYPE IGeometryDef : IUnknown {
   OVIX_IID(IID_IGeometryDef);
-  virtual HRESULT get_AvgNumPoints(LONG* count) = 0;
-  virtual HRESULT get_GeometryType(ovixGeometryType* type) = 0;
-  virtual HRESULT get_GridSize(LONG index, DOUBLE* size) = 0;
-  virtual HRESULT get_GridCount(LONG* count) = 0;
-  virtual HRESULT get_SpatialReference(ISpatialReference** reference) = 0;
-  virtual HRESULT get_HasZ(VARIANT_BOOL* hasZ) = 0;
-  virtual HRESULT get_HasM(VARIANT_BOOL* hasM) = 0;
+  virtual HRESULT get_AvgNumPoints(LONG * count) = 0;
+  virtual HRESULT get_GeometryType(ovixGeometryType * type) = 0;
+  virtual HRESULT get_GridSize(LONG index, DOUBLE * size) = 0;
+  virtual HRESULT get_GridCount(LONG * count) = 0;
+  virtual HRESULT get_SpatialReference(ISpatialReference * *reference) = 0;
+  virtual HRESULT get_HasZ(VARIANT_BOOL * hasZ) = 0;
+  virtual HRESULT get_HasM(VARIANT_BOOL * hasM) = 0;
 };
 
 OVIX_INTERFACE_TYPE IGeometryDefEdit : IGeometryDef {
@@ -23,7 +23,7 @@ OVIX_INTERFACE_TYPE IGeometryDefEdit : IGeometryDef {
   virtual HRESULT put_GeometryType(ovixGeometryType type) = 0;
   virtual HRESULT put_GridSize(LONG index, DOUBLE size) = 0;
   virtual HRESULT put_GridCount(LONG count) = 0;
-  virtual HRESULT putref_SpatialReference(ISpatialReference* reference) = 0;
+  virtual HRESULT putref_SpatialReference(ISpatialReference * reference) = 0;
   virtual HRESULT put_HasZ(VARIANT_BOOL hasZ) = 0;
   virtual HRESULT put_HasM(VARIANT_BOOL hasM) = 0;
 };
@@ -31,6 +31,6 @@ OVIX_INTERFACE_TYPE IGeometryDefEdit : IGeometryDef {
 // Whether the shape column's spatial index is a grid index; set by stores, not persisted.
 OVIX_INTERFACE_TYPE IGeometryDefImpl : IUnknown {
   OVIX_IID(IID_IGeometryDefImpl);
-  virtual HRESULT get_HasGrids(VARIANT_BOOL* hasGrids) = 0;
+  virtual HRESULT get_HasGrids(VARIANT_BOOL * hasGrids) = 0;
   virtual HRESULT put_HasGrids(VARIANT_BOOL hasGrids) = 0;
 };

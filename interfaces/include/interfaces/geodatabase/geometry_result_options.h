@@ -7,15 +7,15 @@
 
 OVIX_INTERFACE_TYPE IGeometryResultOptions : IUnknown {
   OVIX_IID(IID_IGeometryResultOptions);
-  virtual HRESULT get_DensifyGeometries(VARIANT_BOOL* densify) = 0;
+  virtual HRESULT get_DensifyGeometries(VARIANT_BOOL * densify) = 0;
   virtual HRESULT put_DensifyGeometries(VARIANT_BOOL densify) = 0;
-  virtual HRESULT get_MaximumSegmentLength(DOUBLE* length) = 0;
+  virtual HRESULT get_MaximumSegmentLength(DOUBLE * length) = 0;
   virtual HRESULT put_MaximumSegmentLength(DOUBLE length) = 0;
-  virtual HRESULT get_MaximumDeviation(DOUBLE* deviation) = 0;
+  virtual HRESULT get_MaximumDeviation(DOUBLE * deviation) = 0;
   virtual HRESULT put_MaximumDeviation(DOUBLE deviation) = 0;
-  virtual HRESULT get_GeneralizeGeometries(VARIANT_BOOL* generalize) = 0;
+  virtual HRESULT get_GeneralizeGeometries(VARIANT_BOOL * generalize) = 0;
   virtual HRESULT put_GeneralizeGeometries(VARIANT_BOOL generalize) = 0;
-  virtual HRESULT get_MaximumAllowableOffset(DOUBLE* offset) = 0;
+  virtual HRESULT get_MaximumAllowableOffset(DOUBLE * offset) = 0;
   virtual HRESULT put_MaximumAllowableOffset(DOUBLE offset) = 0;
 };
 
@@ -23,6 +23,6 @@ OVIX_INTERFACE_TYPE IGeometryResultOptions : IUnknown {
 // it cannot.
 OVIX_INTERFACE_TYPE IDocumentVersionSupportGEN : IUnknown {
   OVIX_IID(IID_IDocumentVersionSupportGEN);
-  virtual HRESULT IsSupportedAtVersion(ovixTarvolaVersion release, VARIANT_BOOL* supported) = 0;
-  virtual HRESULT ConvertToSupportedObject(ovixTarvolaVersion release, VARIANT* substitute) = 0;
+  virtual HRESULT IsSupportedAtVersion(ovixTarvolaVersion release, VARIANT_BOOL * supported) = 0;
+  virtual HRESULT ConvertToSupportedObject(ovixTarvolaVersion release, VARIANT * substitute) = 0;
 };

@@ -9,5 +9,5 @@ OVIX_INTERFACE_TYPE ITransactions : IUnknown {
   virtual HRESULT StartTransaction() = 0;
   virtual HRESULT CommitTransaction() = 0;
   virtual HRESULT AbortTransaction() = 0;
-  virtual HRESULT InTransaction(VARIANT_BOOL* inTransaction) = 0;
+  virtual HRESULT InTransaction(VARIANT_BOOL * inTransaction) = 0;
 };

@@ -16,5 +16,6 @@ inline constexpr LONG ovixDatabasePropMaxFieldNameLength = 7;
 OVIX_INTERFACE_TYPE IWorkspaceProperties : IUnknown {
   OVIX_IID(IID_IWorkspaceProperties);
   // The property, or S_OK and null when the workspace has none of that number.
-  virtual HRESULT get_Property(ovixWorkspacePropertyGroupType group, LONG property, IWorkspaceProperty** value) = 0;
+  virtual HRESULT get_Property(ovixWorkspacePropertyGroupType group, LONG property,
+                               IWorkspaceProperty * *value) = 0;
 };

@@ -6,7 +6,7 @@
 
 OVIX_INTERFACE_TYPE IGeodatabaseRelease : IUnknown {
   OVIX_IID(IID_IGeodatabaseRelease);
-  virtual HRESULT get_MajorVersion(LONG* major) = 0;
-  virtual HRESULT get_MinorVersion(LONG* minor) = 0;
-  virtual HRESULT get_BugfixVersion(LONG* bugfix) = 0;
+  virtual HRESULT get_MajorVersion(LONG * major) = 0;
+  virtual HRESULT get_MinorVersion(LONG * minor) = 0;
+  virtual HRESULT get_BugfixVersion(LONG * bugfix) = 0;
 };

@@ -14,12 +14,12 @@ struct IUID;
 
 OVIX_INTERFACE_TYPE IWorkspace : IUnknown {
   OVIX_IID(IID_IWorkspace);
-  virtual HRESULT get_ConnectionProperties(IPropertySet** properties) = 0;
-  virtual HRESULT get_WorkspaceFactory(IWorkspaceFactory** factory) = 0;
-  virtual HRESULT get_PathName(BSTR* path) = 0;
-  virtual HRESULT get_Type(ovixWorkspaceType* type) = 0;
+  virtual HRESULT get_ConnectionProperties(IPropertySet * *properties) = 0;
+  virtual HRESULT get_WorkspaceFactory(IWorkspaceFactory * *factory) = 0;
+  virtual HRESULT get_PathName(BSTR * path) = 0;
+  virtual HRESULT get_Type(ovixWorkspaceType * type) = 0;
   // VARIANT_TRUE for a folder of files.
-  virtual HRESULT IsDirectory(VARIANT_BOOL* directory) = 0;
+  virtual HRESULT IsDirectory(VARIANT_BOOL * directory) = 0;
   // Runs one SQL statement that returns no rows.
   virtual HRESULT ExecuteSQL(BSTR statement) = 0;
 };
@@ -29,114 +29,114 @@ OVIX_INTERFACE_TYPE IWorkspaceConnection : IUnknown {
   // Points an opened workspace at the path it was named by.
   virtual HRESULT put_PathName(BSTR path) = 0;
   // VARIANT_TRUE when the workspace is connected as those properties say.
-  virtual HRESULT IsConnectedAs(IPropertySet* properties, VARIANT_BOOL* connected) = 0;
+  virtual HRESULT IsConnectedAs(IPropertySet * properties, VARIANT_BOOL * connected) = 0;
 };
 
 OVIX_INTERFACE_TYPE IFeatureWorkspace : IUnknown {
   OVIX_IID(IID_IFeatureWorkspace);
-  virtual HRESULT OpenTable(BSTR name, ITable** table) = 0;
-  virtual HRESULT OpenFeatureClass(BSTR name, IFeatureClass** featureClass) = 0;
-  virtual HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset** dataset) = 0;
+  virtual HRESULT OpenTable(BSTR name, ITable * *table) = 0;
+  virtual HRESULT OpenFeatureClass(BSTR name, IFeatureClass * *featureClass) = 0;
+  virtual HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset * *dataset) = 0;
   // Creates and opens a table; the class identifiers and the configuration keyword may be null.
-  virtual HRESULT CreateTable(BSTR name, IFields* fields, IUID* instanceClass, IUID* extensionClass,
-                              BSTR configKeyword, ITable** table) = 0;
+  virtual HRESULT CreateTable(BSTR name, IFields * fields, IUID * instanceClass,
+                              IUID * extensionClass, BSTR configKeyword, ITable * *table) = 0;
 };
 
 // The member names of a container (a feature dataset), kind by kind; each enumeration may be null.
 OVIX_INTERFACE_TYPE IFeatureWorkspaceImpl : IUnknown {
   OVIX_IID(IID_IFeatureWorkspaceImpl);
-  virtual HRESULT get_TableNames(IDatasetName* container, IEnumDatasetName** names) = 0;
-  virtual HRESULT get_FeatureClassNames(IDatasetName* container, IEnumDatasetName** names) = 0;
-  virtual HRESULT get_RelationshipClassNames(IDatasetName* container, IEnumDatasetName** names) = 0;
-  virtual HRESULT get_GeometricNetworkNames(IDatasetName* container, IEnumDatasetName** names) = 0;
+  virtual HRESULT get_TableNames(IDatasetName * container, IEnumDatasetName * *names) = 0;
+  virtual HRESULT get_FeatureClassNames(IDatasetName * container, IEnumDatasetName * *names) = 0;
+  virtual HRESULT get_RelationshipClassNames(IDatasetName * container,
+                                             IEnumDatasetName * *names) = 0;
+  virtual HRESULT get_GeometricNetworkNames(IDatasetName * container,
+                                            IEnumDatasetName * *names) = 0;
 };
 
 OVIX_INTERFACE_TYPE IFeatureWorkspaceTopologyImpl : IUnknown {
   OVIX_IID(IID_IFeatureWorkspaceTopologyImpl);
-  virtual HRESULT get_TopologyNames(IDatasetName* container, IEnumDatasetName** names) = 0;
+  virtual HRESULT get_TopologyNames(IDatasetName * container, IEnumDatasetName * *names) = 0;
 };
 
 OVIX_INTERFACE_TYPE IGeodatabaseReleaseImpl : IUnknown {
   OVIX_IID(IID_IGeodatabaseReleaseImpl);
   // VARIANT_TRUE when the workspace keeps its datasets in the item catalog.
-  virtual HRESULT get_CatalogSchemaSupported(VARIANT_BOOL* supported) = 0;
+  virtual HRESULT get_CatalogSchemaSupported(VARIANT_BOOL * supported) = 0;
 };
 
 // A workspace extension; the extension subsystems give it its operations.
-OVIX_INTERFACE_TYPE IWorkspaceExtension : IUnknown {
-  OVIX_IID(IID_IWorkspaceExtension);
-};
+OVIX_INTERFACE_TYPE IWorkspaceExtension : IUnknown { OVIX_IID(IID_IWorkspaceExtension); };
 
 // An extension that keeps datasets of its own.
 OVIX_INTERFACE_TYPE IWorkspaceDatasetExtension : IUnknown {
   OVIX_IID(IID_IWorkspaceDatasetExtension);
   // The names of the extension's datasets of a type inside a container; may be null.
-  virtual HRESULT get_DatasetNames(ovixDatasetType type, IDatasetName* container, IEnumDatasetName** names) = 0;
+  virtual HRESULT get_DatasetNames(ovixDatasetType type, IDatasetName * container,
+                                   IEnumDatasetName * *names) = 0;
 };
 
 OVIX_INTERFACE_TYPE IWorkspaceExtensionManagerImpl : IUnknown {
   OVIX_IID(IID_IWorkspaceExtensionManagerImpl);
-  virtual HRESULT get_ExtensionCountEx(VARIANT_BOOL registered, VARIANT_BOOL required, LONG* count) = 0;
+  virtual HRESULT get_ExtensionCountEx(VARIANT_BOOL registered, VARIANT_BOOL required,
+                                       LONG * count) = 0;
   virtual HRESULT get_ExtensionEx(LONG index, VARIANT_BOOL registered, VARIANT_BOOL required,
-                                  IWorkspaceExtension** extension) = 0;
+                                  IWorkspaceExtension * *extension) = 0;
   // The extension that handles a dataset type; S_OK and null when none does.
   virtual HRESULT get_ExtensionDatasetByType(ovixDatasetType type, VARIANT_BOOL any,
-                                             IWorkspaceExtension** extension) = 0;
+                                             IWorkspaceExtension * *extension) = 0;
 };
 
 OVIX_INTERFACE_TYPE IWorkspaceHelper : IUnknown {
   OVIX_IID(IID_IWorkspaceHelper);
-  virtual HRESULT get_Workspace(IWorkspace** workspace) = 0;
+  virtual HRESULT get_Workspace(IWorkspace * *workspace) = 0;
 };
 
 OVIX_INTERFACE_TYPE IWorkspaceExtensionControl : IUnknown {
   OVIX_IID(IID_IWorkspaceExtensionControl);
   // The extension reaches its workspace through the helper.
-  virtual HRESULT Init(IWorkspaceHelper* helper) = 0;
+  virtual HRESULT Init(IWorkspaceHelper * helper) = 0;
   virtual HRESULT Shutdown() = 0;
 };
 
 OVIX_INTERFACE_TYPE IWorkspaceHelperImpl : IUnknown {
   OVIX_IID(IID_IWorkspaceHelperImpl);
-  virtual HRESULT Init(IWorkspace* workspace, IWorkspaceExtension* extension) = 0;
-  virtual HRESULT get_Extension(IWorkspaceExtension** extension) = 0;
+  virtual HRESULT Init(IWorkspace * workspace, IWorkspaceExtension * extension) = 0;
+  virtual HRESULT get_Extension(IWorkspaceExtension * *extension) = 0;
   virtual HRESULT Shutdown() = 0;
 };
 
 // One workspace property as a workspace reports it.
 OVIX_INTERFACE_TYPE IWorkspaceProperty : IUnknown {
   OVIX_IID(IID_IWorkspaceProperty);
-  virtual HRESULT get_PropertyValue(VARIANT* value) = 0;
+  virtual HRESULT get_PropertyValue(VARIANT * value) = 0;
   virtual HRESULT put_PropertyValue(VARIANT value) = 0;
-  virtual HRESULT get_IsReadOnly(VARIANT_BOOL* readOnly) = 0;
+  virtual HRESULT get_IsReadOnly(VARIANT_BOOL * readOnly) = 0;
   virtual HRESULT put_IsReadOnly(VARIANT_BOOL readOnly) = 0;
-  virtual HRESULT get_IsSupported(VARIANT_BOOL* supported) = 0;
+  virtual HRESULT get_IsSupported(VARIANT_BOOL * supported) = 0;
   virtual HRESULT put_IsSupported(VARIANT_BOOL supported) = 0;
 };
 
 // Open workspaces found again by their connection properties.
 OVIX_INTERFACE_TYPE IWorkspaceCache : IUnknown {
   OVIX_IID(IID_IWorkspaceCache);
-  virtual HRESULT Add(IWorkspace* workspace) = 0;
-  virtual HRESULT Remove(IWorkspace* workspace) = 0;
+  virtual HRESULT Add(IWorkspace * workspace) = 0;
+  virtual HRESULT Remove(IWorkspace * workspace) = 0;
   // S_FALSE and null when no workspace is connected as those properties.
-  virtual HRESULT Search(IPropertySet* properties, IWorkspace** workspace) = 0;
+  virtual HRESULT Search(IPropertySet * properties, IWorkspace * *workspace) = 0;
 };
 
 OVIX_INTERFACE_TYPE IWorkspaceCache2 : IWorkspaceCache {
   OVIX_IID(IID_IWorkspaceCache2);
-  virtual HRESULT get_Count(LONG* count) = 0;
-  virtual HRESULT get_Workspace(LONG index, IWorkspace** workspace) = 0;
+  virtual HRESULT get_Count(LONG * count) = 0;
+  virtual HRESULT get_Workspace(LONG index, IWorkspace * *workspace) = 0;
 };
 
 // The enumerator of the names that the item catalog records under a parent.
 OVIX_INTERFACE_TYPE ICatalogDatasetEnumImpl : IUnknown {
   OVIX_IID(IID_ICatalogDatasetEnumImpl);
-  virtual HRESULT Init(IWorkspace* workspace, ovixDatasetType type, IDatasetName* parent) = 0;
+  virtual HRESULT Init(IWorkspace * workspace, ovixDatasetType type, IDatasetName * parent) = 0;
 };
 
 // A named version of a versioned workspace; the version subsystems give it its operations. Its
 // dataset answers IDataset, whose full name is the version's workspace name.
-OVIX_INTERFACE_TYPE IVersion : IUnknown {
-  OVIX_IID(IID_IVersion);
-};
+OVIX_INTERFACE_TYPE IVersion : IUnknown { OVIX_IID(IID_IVersion); };

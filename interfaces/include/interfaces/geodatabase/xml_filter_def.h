@@ -7,9 +7,9 @@
 OVIX_INTERFACE_TYPE IXMLFilterDef : IUnknown {
   OVIX_IID(IID_IXMLFilterDef);
   // The XML field the condition applies to.
-  virtual HRESULT get_FieldName(BSTR* fieldName) = 0;
+  virtual HRESULT get_FieldName(BSTR * fieldName) = 0;
   virtual HRESULT put_FieldName(BSTR fieldName) = 0;
   // The expression the stores evaluate against the documents of that field.
-  virtual HRESULT get_Expression(BSTR* expression) = 0;
+  virtual HRESULT get_Expression(BSTR * expression) = 0;
   virtual HRESULT put_Expression(BSTR expression) = 0;
 };

@@ -55,19 +55,19 @@ OVIX_INTERFACE_TYPE IEnvelope;
 
 OVIX_INTERFACE_TYPE IGeometry : IUnknown {
   OVIX_IID(IID_IGeometry);
-  virtual HRESULT get_GeometryType(ovixGeometryType* type) = 0;
+  virtual HRESULT get_GeometryType(ovixGeometryType * type) = 0;
   // 0 for points, 1 for curves, 2 for areas.
-  virtual HRESULT get_Dimension(LONG* dimension) = 0;
-  virtual HRESULT get_SpatialReference(ISpatialReference** reference) = 0;
+  virtual HRESULT get_Dimension(LONG * dimension) = 0;
+  virtual HRESULT get_SpatialReference(ISpatialReference * *reference) = 0;
   // Assigns a spatial reference without projecting the coordinates.
-  virtual HRESULT putref_SpatialReference(ISpatialReference* reference) = 0;
-  virtual HRESULT get_IsEmpty(VARIANT_BOOL* empty) = 0;
+  virtual HRESULT putref_SpatialReference(ISpatialReference * reference) = 0;
+  virtual HRESULT get_IsEmpty(VARIANT_BOOL * empty) = 0;
   virtual HRESULT SetEmpty() = 0;
   // Copies the bounding box (and Z and M ranges) into an existing envelope.
-  virtual HRESULT QueryEnvelope(IEnvelope* envelope) = 0;
-  virtual HRESULT get_Envelope(IEnvelope** envelope) = 0;
+  virtual HRESULT QueryEnvelope(IEnvelope * envelope) = 0;
+  virtual HRESULT get_Envelope(IEnvelope * *envelope) = 0;
   // Projects the coordinates into another spatial reference, which the geometry then takes.
-  virtual HRESULT Project(ISpatialReference* reference) = 0;
+  virtual HRESULT Project(ISpatialReference * reference) = 0;
   // Rounds the coordinates onto the grid of the geometry's spatial reference.
   virtual HRESULT SnapToSpatialReference() = 0;
 };
@@ -75,20 +75,20 @@ OVIX_INTERFACE_TYPE IGeometry : IUnknown {
 OVIX_INTERFACE_TYPE IGeometry2 : IGeometry {
   OVIX_IID(IID_IGeometry2);
   // Projects with a datum transformation (null for none) in a direction.
-  virtual HRESULT ProjectEx(ISpatialReference* reference, ovixTransformDirection direction,
-                            IUnknown* transformation, VARIANT_BOOL angularDensify, double maxSegmentLength,
-                            double maxDeviation) = 0;
+  virtual HRESULT ProjectEx(ISpatialReference * reference, ovixTransformDirection direction,
+                            IUnknown * transformation, VARIANT_BOOL angularDensify,
+                            double maxSegmentLength, double maxDeviation) = 0;
 };
 
 OVIX_INTERFACE_TYPE IGeometry3 : IGeometry2 {
   OVIX_IID(IID_IGeometry3);
-  virtual HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) = 0;
+  virtual HRESULT QueryWKSEnvelope(WKSEnvelope * envelope) = 0;
 };
 
 OVIX_INTERFACE_TYPE IGeometry4 : IGeometry3 {
   OVIX_IID(IID_IGeometry4);
   // The change marker: set by every change of the geometry, reset by its owner.
-  virtual HRESULT get_GeometryChanged(VARIANT_BOOL* changed) = 0;
+  virtual HRESULT get_GeometryChanged(VARIANT_BOOL * changed) = 0;
   virtual HRESULT put_GeometryChanged(VARIANT_BOOL changed) = 0;
 };
 
@@ -96,9 +96,9 @@ OVIX_INTERFACE_TYPE IGeometry5 : IGeometry4 {
   OVIX_IID(IID_IGeometry5);
   // Projects with a datum transformation (null for none), a direction, densification settings
   // and a hint of how the two references relate (the hint does not change the result).
-  virtual HRESULT ProjectEx5(ISpatialReference* reference, ovixTransformDirection direction,
-                             IUnknown* transformation, VARIANT_BOOL angularDensify, double maxSegmentLength,
-                             double maxDeviation, LONG hint) = 0;
+  virtual HRESULT ProjectEx5(ISpatialReference * reference, ovixTransformDirection direction,
+                             IUnknown * transformation, VARIANT_BOOL angularDensify,
+                             double maxSegmentLength, double maxDeviation, LONG hint) = 0;
 };
 
 OVIX_INTERFACE_TYPE IPoint : IGeometry {
@@ -111,7 +111,7 @@ OVIX_INTERFACE_TYPE IPoint : IGeometry {
   virtual HRESULT put_Z(double z) = 0;
   virtual HRESULT get_M(double* m) = 0;
   virtual HRESULT put_M(double m) = 0;
-  virtual HRESULT get_ID(LONG* id) = 0;
+  virtual HRESULT get_ID(LONG * id) = 0;
   virtual HRESULT put_ID(LONG id) = 0;
   virtual HRESULT QueryCoords(double* x, double* y) = 0;
   virtual HRESULT PutCoords(double x, double y) = 0;
@@ -140,9 +140,9 @@ OVIX_INTERFACE_TYPE IEnvelope : IGeometry {
   virtual HRESULT QueryCoords(double* xmin, double* ymin, double* xmax, double* ymax) = 0;
   virtual HRESULT PutCoords(double xmin, double ymin, double xmax, double ymax) = 0;
   // Grows to hold another envelope.
-  virtual HRESULT Union(IEnvelope* other) = 0;
+  virtual HRESULT Union(IEnvelope * other) = 0;
   // Shrinks to the part shared with another envelope (empty when none).
-  virtual HRESULT Intersect(IEnvelope* other) = 0;
+  virtual HRESULT Intersect(IEnvelope * other) = 0;
   // Grows by dx and dy on each side, or scales about the centre when asRatio.
   virtual HRESULT Expand(double dx, double dy, VARIANT_BOOL asRatio) = 0;
   virtual HRESULT Offset(double dx, double dy) = 0;
@@ -151,64 +151,64 @@ OVIX_INTERFACE_TYPE IEnvelope : IGeometry {
 OVIX_INTERFACE_TYPE IEnvelope2 : IEnvelope {
   OVIX_IID(IID_IEnvelope2);
   virtual HRESULT PutWKSCoords(const WKSEnvelope* envelope) = 0;
-  virtual HRESULT QueryWKSCoords(WKSEnvelope* envelope) = 0;
+  virtual HRESULT QueryWKSCoords(WKSEnvelope * envelope) = 0;
 };
 
 OVIX_INTERFACE_TYPE IPointCollection : IUnknown {
   OVIX_IID(IID_IPointCollection);
-  virtual HRESULT get_PointCount(LONG* count) = 0;
+  virtual HRESULT get_PointCount(LONG * count) = 0;
   // A new point holding a copy of vertex index.
-  virtual HRESULT get_Point(LONG index, IPoint** point) = 0;
-  virtual HRESULT QueryPoint(LONG index, IPoint* point) = 0;
+  virtual HRESULT get_Point(LONG index, IPoint * *point) = 0;
+  virtual HRESULT QueryPoint(LONG index, IPoint * point) = 0;
   // Appends a vertex (to the last part of a polyline or polygon).
-  virtual HRESULT AddPoint(IPoint* point) = 0;
-  virtual HRESULT UpdatePoint(LONG index, IPoint* point) = 0;
+  virtual HRESULT AddPoint(IPoint * point) = 0;
+  virtual HRESULT UpdatePoint(LONG index, IPoint * point) = 0;
   virtual HRESULT RemovePoints(LONG index, LONG count) = 0;
   virtual HRESULT AddWKSPoints(LONG count, const WKSPoint* points) = 0;
-  virtual HRESULT QueryWKSPoints(LONG index, LONG count, WKSPoint* points) = 0;
+  virtual HRESULT QueryWKSPoints(LONG index, LONG count, WKSPoint * points) = 0;
 };
 
 OVIX_INTERFACE_TYPE IGeometryCollection : IUnknown {
   OVIX_IID(IID_IGeometryCollection);
   // Parts of a polyline or polygon, points of a multipoint, members of a bag.
-  virtual HRESULT get_GeometryCount(LONG* count) = 0;
+  virtual HRESULT get_GeometryCount(LONG * count) = 0;
   // A new geometry holding a copy of the part (a polyline or polygon of that one part, a point);
   // a bag hands out its member itself.
-  virtual HRESULT get_Geometry(LONG index, IGeometry** geometry) = 0;
+  virtual HRESULT get_Geometry(LONG index, IGeometry * *geometry) = 0;
   // Appends the parts of the geometry (or the point), or the geometry itself to a bag.
-  virtual HRESULT AddGeometry(IGeometry* geometry) = 0;
+  virtual HRESULT AddGeometry(IGeometry * geometry) = 0;
   virtual HRESULT RemoveGeometries(LONG index, LONG count) = 0;
 };
 
 OVIX_INTERFACE_TYPE ISegmentCollection : IUnknown {
   OVIX_IID(IID_ISegmentCollection);
-  virtual HRESULT get_SegmentCount(LONG* count) = 0;
+  virtual HRESULT get_SegmentCount(LONG * count) = 0;
 };
 
 OVIX_INTERFACE_TYPE ICurve : IGeometry {
   OVIX_IID(IID_ICurve);
   virtual HRESULT get_Length(double* length) = 0;
-  virtual HRESULT QueryFromPoint(IPoint* point) = 0;
-  virtual HRESULT QueryToPoint(IPoint* point) = 0;
+  virtual HRESULT QueryFromPoint(IPoint * point) = 0;
+  virtual HRESULT QueryToPoint(IPoint * point) = 0;
   // The point at a distance (or ratio of the length) along the curve; extendBeyond extends the
   // end segments for distances outside the curve.
   virtual HRESULT QueryPointAlong(VARIANT_BOOL extendBeyond, double distance, VARIANT_BOOL asRatio,
                                   IPoint* point) = 0;
-  virtual HRESULT get_IsClosed(VARIANT_BOOL* closed) = 0;
+  virtual HRESULT get_IsClosed(VARIANT_BOOL * closed) = 0;
   virtual HRESULT ReverseOrientation() = 0;
 };
 
 OVIX_INTERFACE_TYPE IArea : IUnknown {
   OVIX_IID(IID_IArea);
   virtual HRESULT get_Area(double* area) = 0;
-  virtual HRESULT get_Centroid(IPoint** centroid) = 0;
-  virtual HRESULT QueryCentroid(IPoint* centroid) = 0;
+  virtual HRESULT get_Centroid(IPoint * *centroid) = 0;
+  virtual HRESULT QueryCentroid(IPoint * centroid) = 0;
 };
 
 OVIX_INTERFACE_TYPE ILine : ICurve {
   OVIX_IID(IID_ILine);
-  virtual HRESULT PutCoords(IPoint* from, IPoint* to) = 0;
-  virtual HRESULT QueryCoords(IPoint* from, IPoint* to) = 0;
+  virtual HRESULT PutCoords(IPoint * from, IPoint * to) = 0;
+  virtual HRESULT QueryCoords(IPoint * from, IPoint * to) = 0;
   // Radians counter-clockwise from the positive x axis.
   virtual HRESULT get_Angle(double* angle) = 0;
 };
@@ -220,8 +220,9 @@ OVIX_INTERFACE_TYPE IPolyline : ICurve {
   // Splits the part nearest the point there; a point off the curve is projected onto it when
   // projectOnto, otherwise it must lie on it. splitHappened, newPartIndex and newSegmentIndex may
   // be null.
-  virtual HRESULT SplitAtPoint(IPoint* point, VARIANT_BOOL projectOnto, VARIANT_BOOL createPart,
-                               VARIANT_BOOL* splitHappened, LONG* newPartIndex, LONG* newSegmentIndex) = 0;
+  virtual HRESULT SplitAtPoint(IPoint * point, VARIANT_BOOL projectOnto, VARIANT_BOOL createPart,
+                               VARIANT_BOOL * splitHappened, LONG * newPartIndex,
+                               LONG * newSegmentIndex) = 0;
   // Drops zero-length segments and empty parts.
   virtual HRESULT SimplifyNetwork() = 0;
 };
@@ -229,7 +230,7 @@ OVIX_INTERFACE_TYPE IPolyline : ICurve {
 OVIX_INTERFACE_TYPE IPolyline6 : IPolyline {
   OVIX_IID(IID_IPolyline6);
   virtual HRESULT SimplifyNonPlanar() = 0;
-  virtual HRESULT IsSimpleNonPlanar(ovixNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) = 0;
+  virtual HRESULT IsSimpleNonPlanar(ovixNonSimpleReasonEnum * reason, VARIANT_BOOL * simple) = 0;
 };
 
 OVIX_INTERFACE_TYPE IPolygon : ICurve {
@@ -240,30 +241,26 @@ OVIX_INTERFACE_TYPE IPolygon : ICurve {
   virtual HRESULT Close() = 0;
   // Makes the polygon simple, keeping each ring's start where it can.
   virtual HRESULT SimplifyPreserveFromTo() = 0;
-  virtual HRESULT get_ExteriorRingCount(LONG* count) = 0;
+  virtual HRESULT get_ExteriorRingCount(LONG * count) = 0;
 };
 
-OVIX_INTERFACE_TYPE IMultipoint : IGeometry {
-  OVIX_IID(IID_IMultipoint);
-};
+OVIX_INTERFACE_TYPE IMultipoint : IGeometry { OVIX_IID(IID_IMultipoint); };
 
 OVIX_INTERFACE_TYPE IMultiPatch : IGeometry {
   OVIX_IID(IID_IMultiPatch);
   // The patch kind of a part (0 triangle strip, 1 triangle fan, 2 outer ring, 3 inner ring,
   // 4 first ring, 5 ring).
-  virtual HRESULT get_PatchType(LONG part, LONG* type) = 0;
+  virtual HRESULT get_PatchType(LONG part, LONG * type) = 0;
 };
 
-OVIX_INTERFACE_TYPE IGeometryBag : IGeometry {
-  OVIX_IID(IID_IGeometryBag);
-};
+OVIX_INTERFACE_TYPE IGeometryBag : IGeometry { OVIX_IID(IID_IGeometryBag); };
 
 OVIX_INTERFACE_TYPE IZAware : IUnknown {
   OVIX_IID(IID_IZAware);
-  virtual HRESULT get_ZAware(VARIANT_BOOL* aware) = 0;
+  virtual HRESULT get_ZAware(VARIANT_BOOL * aware) = 0;
   virtual HRESULT put_ZAware(VARIANT_BOOL aware) = 0;
   // VARIANT_FALSE when a Z-aware geometry has a vertex whose Z is not a number.
-  virtual HRESULT get_ZSimple(VARIANT_BOOL* simple) = 0;
+  virtual HRESULT get_ZSimple(VARIANT_BOOL * simple) = 0;
   virtual HRESULT DropZs() = 0;
 };
 
@@ -274,15 +271,15 @@ OVIX_INTERFACE_TYPE IZ : IUnknown {
   virtual HRESULT CalculateNonSimpleZs() = 0;
   // VARIANT_TRUE when a segment rises straight up: its two ends share x and y but not z. Older
   // stores cannot hold such segments.
-  virtual HRESULT get_HasVerticalSegments(VARIANT_BOOL* vertical) = 0;
+  virtual HRESULT get_HasVerticalSegments(VARIANT_BOOL * vertical) = 0;
 };
 
 OVIX_INTERFACE_TYPE IMAware : IUnknown {
   OVIX_IID(IID_IMAware);
-  virtual HRESULT get_MAware(VARIANT_BOOL* aware) = 0;
+  virtual HRESULT get_MAware(VARIANT_BOOL * aware) = 0;
   virtual HRESULT put_MAware(VARIANT_BOOL aware) = 0;
   // VARIANT_FALSE when an M-aware geometry has a vertex without a measure.
-  virtual HRESULT get_MSimple(VARIANT_BOOL* simple) = 0;
+  virtual HRESULT get_MSimple(VARIANT_BOOL * simple) = 0;
   virtual HRESULT DropMs() = 0;
 };
 
@@ -301,13 +298,13 @@ enum ovixAttributeAwarenessBits : int32_t {
 
 OVIX_INTERFACE_TYPE IAttributeAwareness : IUnknown {
   OVIX_IID(IID_IAttributeAwareness);
-  virtual HRESULT get_AttributeAwareness(LONG* mask) = 0;
+  virtual HRESULT get_AttributeAwareness(LONG * mask) = 0;
   virtual HRESULT put_AttributeAwareness(LONG mask) = 0;
 };
 
 OVIX_INTERFACE_TYPE IPointIDAware : IUnknown {
   OVIX_IID(IID_IPointIDAware);
-  virtual HRESULT get_PointIDAware(VARIANT_BOOL* aware) = 0;
+  virtual HRESULT get_PointIDAware(VARIANT_BOOL * aware) = 0;
   virtual HRESULT put_PointIDAware(VARIANT_BOOL aware) = 0;
   virtual HRESULT DropPointIDs() = 0;
 };

@@ -6,14 +6,14 @@
 
 OVIX_INTERFACE_TYPE ISpatialReference : IUnknown {
   OVIX_IID(IID_ISpatialReference);
-  virtual HRESULT get_Name(BSTR* name) = 0;
+  virtual HRESULT get_Name(BSTR * name) = 0;
   // The number of the definition in the registry of coordinate systems; 0 when none is known.
-  virtual HRESULT get_FactoryCode(LONG* code) = 0;
+  virtual HRESULT get_FactoryCode(LONG * code) = 0;
   // The projection-file text of the coordinate system (empty for an unknown system).
-  virtual HRESULT ExportToText(BSTR* text) = 0;
-  virtual HRESULT HasXYPrecision(VARIANT_BOOL* has) = 0;
-  virtual HRESULT HasZPrecision(VARIANT_BOOL* has) = 0;
-  virtual HRESULT HasMPrecision(VARIANT_BOOL* has) = 0;
+  virtual HRESULT ExportToText(BSTR * text) = 0;
+  virtual HRESULT HasXYPrecision(VARIANT_BOOL * has) = 0;
+  virtual HRESULT HasZPrecision(VARIANT_BOOL * has) = 0;
+  virtual HRESULT HasMPrecision(VARIANT_BOOL * has) = 0;
   virtual HRESULT GetDomain(double* xmin, double* xmax, double* ymin, double* ymax) = 0;
   virtual HRESULT SetDomain(double xmin, double xmax, double ymin, double ymax) = 0;
   virtual HRESULT GetFalseOriginAndUnits(double* falseX, double* falseY, double* xyUnits) = 0;
@@ -27,7 +27,7 @@ OVIX_INTERFACE_TYPE ISpatialReference : IUnknown {
   virtual HRESULT GetMFalseOriginAndUnits(double* falseM, double* mUnits) = 0;
   virtual HRESULT SetMFalseOriginAndUnits(double falseM, double mUnits) = 0;
   // VARIANT_TRUE when both have the same false origins, units and high-precision setting.
-  virtual HRESULT IsPrecisionEqual(ISpatialReference* other, VARIANT_BOOL* equal) = 0;
+  virtual HRESULT IsPrecisionEqual(ISpatialReference * other, VARIANT_BOOL * equal) = 0;
 };
 
 OVIX_INTERFACE_TYPE ISpatialReferenceResolution : IUnknown {
@@ -65,18 +65,18 @@ OVIX_INTERFACE_TYPE ISpatialReferenceTolerance : IUnknown {
   virtual HRESULT put_ZTolerance(double tolerance) = 0;
   virtual HRESULT get_MTolerance(double* tolerance) = 0;
   virtual HRESULT put_MTolerance(double tolerance) = 0;
-  virtual HRESULT get_XYToleranceValid(ovixSRToleranceEnum* state) = 0;
+  virtual HRESULT get_XYToleranceValid(ovixSRToleranceEnum * state) = 0;
 };
 
 OVIX_INTERFACE_TYPE IControlPrecision : IUnknown {
   OVIX_IID(IID_IControlPrecision);
   // Whether geometries given this reference are snapped to its grid; always so here.
-  virtual HRESULT get_IsPrecisionControlled(VARIANT_BOOL* controlled) = 0;
+  virtual HRESULT get_IsPrecisionControlled(VARIANT_BOOL * controlled) = 0;
 };
 
 OVIX_INTERFACE_TYPE IControlPrecision2 : IControlPrecision {
   OVIX_IID(IID_IControlPrecision2);
-  virtual HRESULT get_IsHighPrecision(VARIANT_BOOL* high) = 0;
+  virtual HRESULT get_IsHighPrecision(VARIANT_BOOL * high) = 0;
   virtual HRESULT put_IsHighPrecision(VARIANT_BOOL high) = 0;
 };
 
@@ -101,25 +101,28 @@ OVIX_INTERFACE_TYPE ICompareCoordinateSystems : IUnknown {
   // VARIANT_TRUE when both references have the same coordinate system, so that no projection is
   // needed between them; precision is not compared. includeVertical also compares the vertical
   // systems, which these references do not carry.
-  virtual HRESULT CompareCoordinateSystems(ISpatialReference* other, VARIANT_BOOL includeVertical,
-                                           VARIANT_BOOL* same) = 0;
+  virtual HRESULT CompareCoordinateSystems(ISpatialReference * other, VARIANT_BOOL includeVertical,
+                                           VARIANT_BOOL * same) = 0;
 };
 
 OVIX_INTERFACE_TYPE ISpatialReferenceFactory : IUnknown {
   OVIX_IID(IID_ISpatialReferenceFactory);
-  virtual HRESULT CreateGeographicCoordinateSystem(LONG code, IGeographicCoordinateSystem** system) = 0;
-  virtual HRESULT CreateProjectedCoordinateSystem(LONG code, IProjectedCoordinateSystem** system) = 0;
+  virtual HRESULT CreateGeographicCoordinateSystem(LONG code,
+                                                   IGeographicCoordinateSystem * *system) = 0;
+  virtual HRESULT CreateProjectedCoordinateSystem(LONG code,
+                                                  IProjectedCoordinateSystem * *system) = 0;
   // Reads projection-file text; text that names no known system gives an unknown coordinate
   // system. charsRead receives the number of characters taken (may be null).
-  virtual HRESULT CreateSpatialReferenceFromText(BSTR text, ISpatialReference** reference, LONG* charsRead) = 0;
+  virtual HRESULT CreateSpatialReferenceFromText(BSTR text, ISpatialReference * *reference,
+                                                 LONG * charsRead) = 0;
   // Reads a projection file.
-  virtual HRESULT CreateSpatialReferenceFromFile(BSTR path, ISpatialReference** reference) = 0;
+  virtual HRESULT CreateSpatialReferenceFromFile(BSTR path, ISpatialReference * *reference) = 0;
 };
 
 OVIX_INTERFACE_TYPE ISpatialReferenceFactory2 : ISpatialReferenceFactory {
   OVIX_IID(IID_ISpatialReferenceFactory2);
   // A geographic or projected system by number.
-  virtual HRESULT CreateSpatialReference(LONG code, ISpatialReference** reference) = 0;
+  virtual HRESULT CreateSpatialReference(LONG code, ISpatialReference * *reference) = 0;
 };
 
 OVIX_INTERFACE_TYPE ISpatialReferenceFactory3 : ISpatialReferenceFactory2 {
@@ -127,11 +130,11 @@ OVIX_INTERFACE_TYPE ISpatialReferenceFactory3 : ISpatialReferenceFactory2 {
   // The high-precision reference with the same coordinate system, tolerances and (where the grid
   // allows) false origins. Each doubling count halves that resolution so many times; -1 keeps the
   // source's resolution.
-  virtual HRESULT ConstructHighPrecisionSpatialReference(ISpatialReference* source, LONG xyDoublingCount,
-                                                         LONG zDoublingCount, LONG mDoublingCount,
-                                                         ISpatialReference** result) = 0;
+  virtual HRESULT ConstructHighPrecisionSpatialReference(
+      ISpatialReference * source, LONG xyDoublingCount, LONG zDoublingCount, LONG mDoublingCount,
+      ISpatialReference * *result) = 0;
   // The low-precision reference closest to the source; strict fails when the source's domain
   // cannot be covered at its resolution.
-  virtual HRESULT ConstructLowPrecisionSpatialReference(VARIANT_BOOL strict, ISpatialReference* source,
-                                                        ISpatialReference** result) = 0;
+  virtual HRESULT ConstructLowPrecisionSpatialReference(
+      VARIANT_BOOL strict, ISpatialReference * source, ISpatialReference * *result) = 0;
 };

@@ -6,12 +6,12 @@
 
 OVIX_INTERFACE_TYPE IArray : IUnknown {
   OVIX_IID(IID_IArray);
-  virtual HRESULT get_Count(LONG* count) = 0;
+  virtual HRESULT get_Count(LONG * count) = 0;
   // The entry with a reference; null for a null entry.
-  virtual HRESULT get_Element(LONG index, IUnknown** element) = 0;
-  virtual HRESULT Add(IUnknown* element) = 0;
+  virtual HRESULT get_Element(LONG index, IUnknown * *element) = 0;
+  virtual HRESULT Add(IUnknown * element) = 0;
   // Inserts before `index`; the count itself appends.
-  virtual HRESULT Insert(LONG index, IUnknown* element) = 0;
+  virtual HRESULT Insert(LONG index, IUnknown * element) = 0;
   virtual HRESULT Remove(LONG index) = 0;
   virtual HRESULT RemoveAll() = 0;
 };
@@ -20,16 +20,16 @@ OVIX_INTERFACE_TYPE IArray : IUnknown {
 // type "ArrayOf" followed by that name) and their namespace.
 OVIX_INTERFACE_TYPE IXMLArray : IUnknown {
   OVIX_IID(IID_IXMLArray);
-  virtual HRESULT get_ElementTypeName(BSTR* name) = 0;
+  virtual HRESULT get_ElementTypeName(BSTR * name) = 0;
   virtual HRESULT put_ElementTypeName(BSTR name) = 0;
-  virtual HRESULT get_ElementNamespace(BSTR* ns) = 0;
+  virtual HRESULT get_ElementNamespace(BSTR * ns) = 0;
   virtual HRESULT put_ElementNamespace(BSTR ns) = 0;
 };
 
 OVIX_INTERFACE_TYPE ILongArray : IUnknown {
   OVIX_IID(IID_ILongArray);
-  virtual HRESULT get_Count(LONG* count) = 0;
-  virtual HRESULT get_Element(LONG index, LONG* value) = 0;
+  virtual HRESULT get_Count(LONG * count) = 0;
+  virtual HRESULT get_Element(LONG index, LONG * value) = 0;
   virtual HRESULT put_Element(LONG index, LONG value) = 0;
   virtual HRESULT Add(LONG value) = 0;
   // Inserts before `index`; the count itself appends.
@@ -41,9 +41,9 @@ OVIX_INTERFACE_TYPE ILongArray : IUnknown {
 // Texts keep null and empty apart, and embedded NULs.
 OVIX_INTERFACE_TYPE IStringArray : IUnknown {
   OVIX_IID(IID_IStringArray);
-  virtual HRESULT get_Count(LONG* count) = 0;
+  virtual HRESULT get_Count(LONG * count) = 0;
   // A copy of the text the caller frees.
-  virtual HRESULT get_Element(LONG index, BSTR* value) = 0;
+  virtual HRESULT get_Element(LONG index, BSTR * value) = 0;
   virtual HRESULT put_Element(LONG index, BSTR value) = 0;
   virtual HRESULT Add(BSTR value) = 0;
   // Inserts before `index`; the count itself appends.

@@ -6,8 +6,8 @@
 
 OVIX_INTERFACE_TYPE IGPCodedValues : IUnknown {
   OVIX_IID(IID_IGPCodedValues);
-  virtual HRESULT get_CodeCount(LONG* count) = 0;
+  virtual HRESULT get_CodeCount(LONG * count) = 0;
   // The code at a zero-based position (E_INVALIDARG outside the codes).
-  virtual HRESULT get_Code(LONG index, VARIANT* code) = 0;
-  virtual HRESULT get_CodeName(LONG index, BSTR* name) = 0;
+  virtual HRESULT get_Code(LONG index, VARIANT * code) = 0;
+  virtual HRESULT get_CodeName(LONG index, BSTR * name) = 0;
 };

@@ -8,8 +8,8 @@
 OVIX_INTERFACE_TYPE IObjectStream : IUnknown {
   OVIX_IID(IID_IObjectStream);
   // The byte stream behind the object stream, with a new reference.
-  virtual HRESULT get_Stream(IStream** stream) = 0;
+  virtual HRESULT get_Stream(IStream * *stream) = 0;
   // The release of the document being written or read.
-  virtual HRESULT get_DocumentVersion(ovixTarvolaVersion* version) = 0;
+  virtual HRESULT get_DocumentVersion(ovixTarvolaVersion * version) = 0;
   virtual HRESULT put_DocumentVersion(ovixTarvolaVersion version) = 0;
 };

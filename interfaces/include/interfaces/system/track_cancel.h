@@ -12,11 +12,11 @@ OVIX_INTERFACE_TYPE IProgressor : IUnknown {
 
 OVIX_INTERFACE_TYPE IStepProgressor : IProgressor {
   OVIX_IID(IID_IStepProgressor);
-  virtual HRESULT get_MinRange(LONG* value) = 0;
+  virtual HRESULT get_MinRange(LONG * value) = 0;
   virtual HRESULT put_MinRange(LONG value) = 0;
-  virtual HRESULT get_MaxRange(LONG* value) = 0;
+  virtual HRESULT get_MaxRange(LONG * value) = 0;
   virtual HRESULT put_MaxRange(LONG value) = 0;
-  virtual HRESULT get_Position(LONG* value) = 0;
+  virtual HRESULT get_Position(LONG * value) = 0;
   virtual HRESULT put_Position(LONG value) = 0;
   virtual HRESULT Step() = 0;
 };
@@ -26,8 +26,8 @@ OVIX_INTERFACE_TYPE ITrackCancel : IUnknown {
   // Asks the operation to stop at its next poll.
   virtual HRESULT Cancel() = 0;
   virtual HRESULT Reset() = 0;
-  virtual HRESULT get_Progressor(IProgressor** progressor) = 0;
-  virtual HRESULT putref_Progressor(IProgressor* progressor) = 0;
+  virtual HRESULT get_Progressor(IProgressor * *progressor) = 0;
+  virtual HRESULT putref_Progressor(IProgressor * progressor) = 0;
   // The poll of a running operation: S_OK to go on; any other answer asks it to stop.
-  virtual HRESULT Continue(VARIANT_BOOL* goOn) = 0;
+  virtual HRESULT Continue(VARIANT_BOOL * goOn) = 0;
 };

@@ -12,8 +12,9 @@ OVIX_INTERFACE_TYPE IXMLSerializer : IUnknown {
   // element is named by the object's type; the element namespace also becomes the document
   // namespace that the object sees (the newest geodatabase namespace when none is given).
   // `properties` are passed through to the objects; `flags` may be null.
-  virtual HRESULT WriteObject(IXMLWriter * writer, IPropertySet * properties, IXMLFlags * flags, BSTR elementName,
-                              BSTR elementNamespace, IUnknown * object) = 0;
+  virtual HRESULT WriteObject(IXMLWriter * writer, IPropertySet * properties, IXMLFlags * flags,
+                              BSTR elementName, BSTR elementNamespace, IUnknown * object) = 0;
   // Reads the object of the reader's current element; a nil element gives a null object.
-  virtual HRESULT ReadObject(IXMLReader * reader, IPropertySet * properties, IXMLFlags * flags, IUnknown * *object) = 0;
+  virtual HRESULT ReadObject(IXMLReader * reader, IPropertySet * properties, IXMLFlags * flags,
+                             IUnknown * *object) = 0;
 };

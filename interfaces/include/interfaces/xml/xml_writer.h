@@ -11,8 +11,8 @@ OVIX_INTERFACE_TYPE IXMLWriter : IUnknown {
   virtual HRESULT WriteTo(IStream * stream) = 0;
   // Starts an element. The namespace may be null (unqualified), as may the attributes and the
   // declarations. An empty element is closed at once.
-  virtual HRESULT StartElement(BSTR localName, BSTR ns, IXMLAttributes * attributes, IXMLNamespaces * declarations,
-                               VARIANT_BOOL emptyElement) = 0;
+  virtual HRESULT StartElement(BSTR localName, BSTR ns, IXMLAttributes * attributes,
+                               IXMLNamespaces * declarations, VARIANT_BOOL emptyElement) = 0;
   // Ends the innermost open element; E_UNEXPECTED when none is open.
   virtual HRESULT EndElement() = 0;
   // Writes a value as the text of the current element (numbers, booleans and dates in their XML

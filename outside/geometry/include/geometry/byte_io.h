@@ -12,8 +12,10 @@ namespace ovix::geometry {
 
 template <class T>
 T SwapBytes(T v) {
-  if constexpr (sizeof(T) == 4) return static_cast<T>(__builtin_bswap32(v));
-  else return static_cast<T>(__builtin_bswap64(v));
+  if constexpr (sizeof(T) == 4)
+    return static_cast<T>(__builtin_bswap32(v));
+  else
+    return static_cast<T>(__builtin_bswap64(v));
 }
 
 class ByteReader {
@@ -24,7 +26,8 @@ class ByteReader {
   size_t position() const { return pos_; }
   // Fails unless count items of the given size remain; guards the multiplication too.
   void need(uint64_t count, uint64_t itemSize) const {
-    if (itemSize != 0 && count > remaining() / itemSize) throw GeometryError(Errc::BadBuffer, "buffer too short");
+    if (itemSize != 0 && count > remaining() / itemSize)
+      throw GeometryError(Errc::BadBuffer, "buffer too short");
   }
   uint8_t u8() {
     need(1, 1);

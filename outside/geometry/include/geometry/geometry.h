@@ -100,10 +100,12 @@ struct Box {
     add(b.xmax, b.ymax);
   }
   bool intersects(const Box& b) const {
-    return !empty() && !b.empty() && xmin <= b.xmax && b.xmin <= xmax && ymin <= b.ymax && b.ymin <= ymax;
+    return !empty() && !b.empty() && xmin <= b.xmax && b.xmin <= xmax && ymin <= b.ymax &&
+           b.ymin <= ymax;
   }
   bool contains(const Box& b) const {
-    return !empty() && !b.empty() && xmin <= b.xmin && b.xmax <= xmax && ymin <= b.ymin && b.ymax <= ymax;
+    return !empty() && !b.empty() && xmin <= b.xmin && b.xmax <= xmax && ymin <= b.ymin &&
+           b.ymax <= ymax;
   }
   double width() const { return empty() ? 0 : xmax - xmin; }
   double height() const { return empty() ? 0 : ymax - ymin; }
@@ -162,7 +164,8 @@ class Geometry {
   void addPart(const std::vector<Vertex>& points, PatchKind patch = PatchKind::Ring);
   std::vector<Vertex> part(int32_t index) const;
   // Replaces vertices and parts at once; starts must begin at 0 and rise.
-  void setParts(std::vector<Vertex> vertices, std::vector<int32_t> starts, std::vector<PatchKind> patches = {});
+  void setParts(std::vector<Vertex> vertices, std::vector<int32_t> starts,
+                std::vector<PatchKind> patches = {});
   // Adds a vertex to a point or multipoint, or to the last part of a path-based shape.
   void addVertex(const Vertex& v);
 

@@ -57,7 +57,8 @@ TEST_F(GeometryClasses, EachClassHasItsTypeAndInterfaces) {
     ComPtr<IUnknown> yes;
     EXPECT_EQ(g->QueryInterface(*c.answers, yes.put_void()), S_OK) << static_cast<int>(c.type);
     ComPtr<IUnknown> no;
-    EXPECT_EQ(g->QueryInterface(*c.refuses, no.put_void()), E_NOINTERFACE) << static_cast<int>(c.type);
+    EXPECT_EQ(g->QueryInterface(*c.refuses, no.put_void()), E_NOINTERFACE)
+        << static_cast<int>(c.type);
   }
 }
 
@@ -69,7 +70,8 @@ TEST_F(GeometryClasses, ShapeBufferRoundTripAndBadBuffers) {
   EXPECT_EQ(size, 4 + 32 + 8 + 4 + 3 * 16);
   std::vector<BYTE> bytes(static_cast<size_t>(size));
   LONG small = size - 1;
-  EXPECT_EQ(shape->ExportShapeEx(0x408, &small, bytes.data()), E_INVALIDARG);  // too small: nothing written
+  EXPECT_EQ(shape->ExportShapeEx(0x408, &small, bytes.data()),
+            E_INVALIDARG);  // too small: nothing written
   ASSERT_EQ(shape->ExportShapeEx(0x408, &size, bytes.data()), S_OK);
 
   auto copy = Create<IOVIXShape2>(CLSID_Polyline);
@@ -163,14 +165,18 @@ TEST_F(GeometryClasses, PolylineSplitsAtAPoint) {
   VARIANT_BOOL split = VARIANT_FALSE;
   LONG part = -1;
   LONG segment = -1;
-  ASSERT_EQ(polyline->SplitAtPoint(Point(4, 0).get(), VARIANT_FALSE, VARIANT_TRUE, &split, &part, &segment), S_OK);
+  ASSERT_EQ(polyline->SplitAtPoint(Point(4, 0).get(), VARIANT_FALSE, VARIANT_TRUE, &split, &part,
+                                   &segment),
+            S_OK);
   EXPECT_EQ(split, VARIANT_TRUE);
   EXPECT_EQ(part, 1);
   LONG parts = 0;
   QueryAs<IGeometryCollection>(line.get())->get_GeometryCount(&parts);
   EXPECT_EQ(parts, 2);
   // Off the line and not projected onto it: nothing happens.
-  ASSERT_EQ(polyline->SplitAtPoint(Point(2, 3).get(), VARIANT_FALSE, VARIANT_TRUE, &split, &part, &segment), S_OK);
+  ASSERT_EQ(polyline->SplitAtPoint(Point(2, 3).get(), VARIANT_FALSE, VARIANT_TRUE, &split, &part,
+                                   &segment),
+            S_OK);
   EXPECT_EQ(split, VARIANT_FALSE);
   auto curve = QueryAs<ICurve>(line.get());
   auto at = Create<IPoint>(CLSID_Point);
@@ -232,7 +238,8 @@ TEST_F(GeometryClasses, SpatialReferencesProjectAndPersist) {
   ASSERT_EQ(stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
   auto loaded = Create<IPersistStream>(CLSID_Point);
   ASSERT_EQ(loaded->Load(stream.get()), S_OK);
-  ASSERT_EQ(QueryAs<IClone>(point.get())->IsEqual(QueryAs<IClone>(loaded.get()).get(), &equal), S_OK);
+  ASSERT_EQ(QueryAs<IClone>(point.get())->IsEqual(QueryAs<IClone>(loaded.get()).get(), &equal),
+            S_OK);
   EXPECT_EQ(equal, VARIANT_TRUE);
 
   // Saved as an object with its class identifier, a projected reference is created again by it.
@@ -250,8 +257,8 @@ TEST_F(GeometryClasses, SpatialReferencesProjectAndPersist) {
   auto control = QueryAs<IControlPrecision2>(utm.get());
   control->put_IsHighPrecision(VARIANT_FALSE);
   ComPtr<ISpatialReference> high;
-  ASSERT_EQ(factory->ConstructHighPrecisionSpatialReference(QueryAs<ISpatialReference>(utm.get()).get(), 2, -1, -1,
-                                                            high.put()),
+  ASSERT_EQ(factory->ConstructHighPrecisionSpatialReference(
+                QueryAs<ISpatialReference>(utm.get()).get(), 2, -1, -1, high.put()),
             S_OK);
   VARIANT_BOOL isHigh = VARIANT_FALSE;
   QueryAs<IControlPrecision2>(high.get())->get_IsHighPrecision(&isHigh);
@@ -265,9 +272,12 @@ TEST_F(GeometryClasses, SpatialReferencesProjectAndPersist) {
   ASSERT_EQ(utm->IsPrecisionEqual(high.get(), &equal), S_OK);
   EXPECT_EQ(equal, VARIANT_FALSE);
   auto compare = QueryAs<ICompareCoordinateSystems>(high.get());
-  ASSERT_EQ(compare->CompareCoordinateSystems(QueryAs<ISpatialReference>(utm.get()).get(), VARIANT_FALSE, &equal), S_OK);
+  ASSERT_EQ(compare->CompareCoordinateSystems(QueryAs<ISpatialReference>(utm.get()).get(),
+                                              VARIANT_FALSE, &equal),
+            S_OK);
   EXPECT_EQ(equal, VARIANT_TRUE);
-  ASSERT_EQ(compare->CompareCoordinateSystems(QueryAs<ISpatialReference>(geographic.get()).get(), VARIANT_FALSE, &equal),
+  ASSERT_EQ(compare->CompareCoordinateSystems(QueryAs<ISpatialReference>(geographic.get()).get(),
+                                              VARIANT_FALSE, &equal),
             S_OK);
   EXPECT_EQ(equal, VARIANT_FALSE);
 }
@@ -361,7 +371,8 @@ TEST_F(GeometryClasses, GeometryServiceAggregatesAndConverts) {
   EXPECT_DOUBLE_EQ(area, 4);
   server.reset();
   back.reset();
-  EXPECT_EQ(outer.count, 1u);  // every reference taken through the aggregate went back to the outer object
+  EXPECT_EQ(outer.count,
+            1u);  // every reference taken through the aggregate went back to the outer object
   outer.inner.reset();
 }
 

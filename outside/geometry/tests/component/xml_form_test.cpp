@@ -37,7 +37,8 @@ class GeometryXml : public GeometryLibraryTest {
     if (!writer || !serializer || !flags || !stream) return {};
     EXPECT_EQ(flags->SetFlag(c_bstr_xml_serialize_NoSpatialReference, VARIANT_TRUE), S_OK);
     EXPECT_EQ(writer->WriteTo(stream.get()), S_OK);
-    EXPECT_EQ(serializer->WriteObject(writer.get(), nullptr, flags.get(), nullptr, nullptr, object), S_OK);
+    EXPECT_EQ(serializer->WriteObject(writer.get(), nullptr, flags.get(), nullptr, nullptr, object),
+              S_OK);
     EXPECT_EQ(writer->Close(), S_OK);
     return test_support::StreamContents(stream.get());
   }
@@ -58,8 +59,10 @@ class GeometryXml : public GeometryLibraryTest {
 
   // A reference whose every precision and tolerance differs from the defaults.
   ComPtr<ISpatialReference> TunedReference(LONG code) {
-    ComPtr<ISpatialReference> reference = code ? Reference(code) : Create<ISpatialReference>(CLSID_UnknownCoordinateSystem);
-    EXPECT_EQ(QueryAs<IControlPrecision2>(reference.get())->put_IsHighPrecision(VARIANT_FALSE), S_OK);
+    ComPtr<ISpatialReference> reference =
+        code ? Reference(code) : Create<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+    EXPECT_EQ(QueryAs<IControlPrecision2>(reference.get())->put_IsHighPrecision(VARIANT_FALSE),
+              S_OK);
     EXPECT_EQ(reference->SetFalseOriginAndUnits(-1234.5, 987.25, 1000.0), S_OK);
     EXPECT_EQ(reference->SetZFalseOriginAndUnits(-50.5, 250.0), S_OK);
     EXPECT_EQ(reference->SetMFalseOriginAndUnits(-7.0, 3.0), S_OK);
@@ -149,7 +152,9 @@ TEST_F(GeometryXml, SpatialReferencesOfEveryKindRoundTrip) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ComPtr<ISpatialReference> original =
-        c.tuned ? TunedReference(c.code) : (c.code ? Reference(c.code) : Create<ISpatialReference>(CLSID_UnknownCoordinateSystem));
+        c.tuned ? TunedReference(c.code)
+                : (c.code ? Reference(c.code)
+                          : Create<ISpatialReference>(CLSID_UnknownCoordinateSystem));
     const std::string text = Write(original.get());
     ComPtr<ISpatialReference> read = Read<ISpatialReference>(text);
     ExpectSameReference(original.get(), read.get());
@@ -260,8 +265,14 @@ TEST_F(GeometryXml, GeometriesOfEveryKindRoundTripWithTheirReference) {
          m->AddWKSPoints(3, points);
          return QueryAs<IGeometry>(m.get());
        }},
-      {"polyline of two parts", [&] { return path(CLSID_Polyline, {{{0, 0}, {5, 5}}, {{6, 6}, {7, 8}, {9, 9}}}); }},
-      {"polygon with a hole, z-aware", [&] { return withZ(path(CLSID_Polygon, {square, hole})); }},
+      {"polyline of two parts",
+       [&] {
+         return path(CLSID_Polyline, {{{0, 0}, {5, 5}}, {{6, 6}, {7, 8}, {9, 9}}});
+       }},
+      {"polygon with a hole, z-aware",
+       [&] {
+         return withZ(path(CLSID_Polygon, {square, hole}));
+       }},
       {"envelope",
        [&] {
          auto e = Create<IEnvelope>(CLSID_Envelope);
@@ -313,7 +324,8 @@ TEST_F(GeometryXml, GeometryBagKeepsItsMembersAndReferences) {
   ExpectSameReference(bagReference.get(), readReference.get());
 
   // An empty bag stays empty.
-  ComPtr<IGeometryCollection> empty = Read<IGeometryCollection>(Write(Create<IGeometry>(CLSID_GeometryBag).get()));
+  ComPtr<IGeometryCollection> empty =
+      Read<IGeometryCollection>(Write(Create<IGeometry>(CLSID_GeometryBag).get()));
   ASSERT_TRUE(empty);
   ASSERT_EQ(empty->get_GeometryCount(&count), S_OK);
   EXPECT_EQ(count, 0);
@@ -346,7 +358,8 @@ TEST_F(GeometryXml, DamagedGeometriesAreRefused) {
   // The class identifier recorded on the first element of a document.
   auto clsidOf = [](const std::string& document) {
     size_t at = document.find("ovs:clsid=\"");
-    return at == std::string::npos ? std::string() : document.substr(at, document.find('}', at) - at);
+    return at == std::string::npos ? std::string()
+                                   : document.substr(at, document.find('}', at) - at);
   };
   const std::string reference = text.substr(text.find("<SpatialReference"));
   auto point = Create<IPoint>(CLSID_Point);
@@ -366,8 +379,10 @@ TEST_F(GeometryXml, DamagedGeometriesAreRefused) {
       {"bytes cut short", Replaced(text, bytes, bytes.substr(0, bytes.size() / 2 / 4 * 4))},
       {"a point's bytes in a polygon", Replaced(text, bytes, pointBytes)},
       {"a spatial reference that is a geometry", Replaced(text, clsidOf(reference), clsidOf(text))},
-      {"a bag counting more members than it holds", Replaced(bagText, ">1</GeometryCount>", ">2</GeometryCount>")},
-      {"a bag with a negative count", Replaced(bagText, ">1</GeometryCount>", ">-1</GeometryCount>")},
+      {"a bag counting more members than it holds",
+       Replaced(bagText, ">1</GeometryCount>", ">2</GeometryCount>")},
+      {"a bag with a negative count",
+       Replaced(bagText, ">1</GeometryCount>", ">-1</GeometryCount>")},
   };
   for (const Case& c : cases) {
     ComPtr<IUnknown> object;

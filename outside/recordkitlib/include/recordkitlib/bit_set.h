@@ -13,17 +13,18 @@ class OVIX_EXPORT BitSet {
   explicit BitSet(int32_t size);
   // Rebuilds a set from what Export gave: the words (copied), their count and the three integers
   // (size in bits, set bits, words in use). A word count of 0 stands for `size` bits all set.
-  BitSet(const uint32_t* words, int32_t wordCount, int32_t size, int32_t setCount, int32_t usedWords);
+  BitSet(const uint32_t* words, int32_t wordCount, int32_t size, int32_t setCount,
+         int32_t usedWords);
 
   void Set(int32_t position, bool value = true);  // grows the set when the position lies beyond it
   bool IsSet(int32_t position) const;
   int32_t GetSize() const { return size_; }
-  void SetSize(int32_t size);                     // new bits are clear
-  void Extend(int32_t count, bool value);         // appends count bits of one value
-  int32_t Count() const;                          // set bits
-  int32_t Count(int32_t position) const;          // set bits at 0 to position inclusive
-  int32_t GetNextSet(int32_t after) const;        // -1 starts at the beginning; -1 when none
-  int32_t GetPrevSet(int32_t before) const;       // -1 when none
+  void SetSize(int32_t size);                // new bits are clear
+  void Extend(int32_t count, bool value);    // appends count bits of one value
+  int32_t Count() const;                     // set bits
+  int32_t Count(int32_t position) const;     // set bits at 0 to position inclusive
+  int32_t GetNextSet(int32_t after) const;   // -1 starts at the beginning; -1 when none
+  int32_t GetPrevSet(int32_t before) const;  // -1 when none
   bool AllSet() const { return Count() == size_; }
 
   // The words (owned by the set, valid until it changes), their count and three integers for the

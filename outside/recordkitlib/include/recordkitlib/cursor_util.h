@@ -17,7 +17,8 @@ OVIX_EXPORT HRESULT CloneFilter(IQueryFilter* filter, IQueryFilter** copy);
 
 // A where clause true exactly for the rows whose object ID (in the named field) is among the IDs,
 // as "field IN ( ... ) "; callers keep the count within what their store accepts in one clause.
-OVIX_EXPORT HRESULT CreateIDWhereClause(const wchar_t* oidFieldName, LONG count, const LONG* ids, BSTR* clause);
+OVIX_EXPORT HRESULT CreateIDWhereClause(const wchar_t* oidFieldName, LONG count, const LONG* ids,
+                                        BSTR* clause);
 
 // The filter then needs its former where clause and the clause: "(former) AND (clause)", or the
 // clause alone when the filter had none.

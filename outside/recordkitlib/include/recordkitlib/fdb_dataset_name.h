@@ -1,6 +1,6 @@
-// FdbDatasetNameBase: what every dataset name keeps alike (a name, a name string, a category and the
-// workspace name through which the dataset is reached) with their accessors, and the leading part
-// of their persisted form: a version word and the three texts as string records. The dataset
+// FdbDatasetNameBase: what every dataset name keeps alike (a name, a name string, a category and
+// the workspace name through which the dataset is reached) with their accessors, and the leading
+// part of their persisted form: a version word and the three texts as string records. The dataset
 // interface (IDatasetName or one derived from it) is the template argument.
 //
 // FdbDatasetName: the base of dataset names that persist nothing more than these and the workspace
@@ -19,10 +19,11 @@ OVIX_EXPORT HRESULT FdbNameCopyOut(const String& text, BSTR* out);
 // Stores a BSTR's text (null is the empty text) in a string field; E_OUTOFMEMORY when it cannot.
 OVIX_EXPORT HRESULT FdbNameAssign(String* field, BSTR text);
 // Writes the version word and the texts as string records, stopping at the first failure.
-OVIX_EXPORT HRESULT FdbNameSaveTexts(IStream* stream, SHORT version, const String* const* texts, int32_t count);
-// Reads the version word, refusing one newer than `newest` with E_FAIL, then the texts.
-OVIX_EXPORT HRESULT FdbNameLoadTexts(IStream* stream, SHORT newest, SHORT* version, String* const* texts,
+OVIX_EXPORT HRESULT FdbNameSaveTexts(IStream* stream, SHORT version, const String* const* texts,
                                      int32_t count);
+// Reads the version word, refusing one newer than `newest` with E_FAIL, then the texts.
+OVIX_EXPORT HRESULT FdbNameLoadTexts(IStream* stream, SHORT newest, SHORT* version,
+                                     String* const* texts, int32_t count);
 
 template <class DatasetInterface>
 class FdbDatasetNameBase : public IName, public DatasetInterface {

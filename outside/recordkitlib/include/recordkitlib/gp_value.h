@@ -41,8 +41,8 @@ class OVIX_EXPORT GPValue : public IGPValue, public IGPDescribe {
   static HRESULT DescribeLong(LONG number, VARIANT* value);
   static HRESULT DescribeBoolean(bool flag, VARIANT* value);
   // The display text of an enumeration value, or the enumeration's name when there is none.
-  static HRESULT DescribeType(const wchar_t* displayText, const wchar_t* enumName, const wchar_t* extra,
-                              VARIANT* value);
+  static HRESULT DescribeType(const wchar_t* displayText, const wchar_t* enumName,
+                              const wchar_t* extra, VARIANT* value);
 
   const CLSID& ValueClass() const { return valueClass_; }
 

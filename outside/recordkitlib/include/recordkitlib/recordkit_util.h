@@ -57,7 +57,8 @@ OVIX_EXPORT HRESULT SetupIdentityFieldMap(IFields* fields, std::vector<LONG>* ma
 // without an object ID leaves the target's alone), since put_Value refuses them. A geometry is
 // cloned, so that the two rows never share one shape object. The first failure stops the copy and
 // is passed on; the fields copied before it keep their new values.
-OVIX_EXPORT HRESULT CopyRowBuffer(IRowBuffer* source, IRowBuffer* target, const std::vector<LONG>& map);
+OVIX_EXPORT HRESULT CopyRowBuffer(IRowBuffer* source, IRowBuffer* target,
+                                  const std::vector<LONG>& map);
 
 // A zero-filled value buffer with one slot per fetched field of the set, each slot's variant type
 // preset from the field types, allocated with the task allocator as rows expect (a row given the
@@ -71,9 +72,9 @@ OVIX_EXPORT HRESULT NewValueBuffer(IFields* fields, tagFieldValue** buffer, ULON
 // the row is made a feature whose shape is the field at `shapeFieldIndex`. The last two positions
 // are kept for callers that pass further field positions; they must be -1 (E_INVALIDARG else). The
 // row is neither new nor given an object ID: it is a buffer to fill and hand to an insert.
-OVIX_EXPORT HRESULT CreateRowBuffer(ITable* table, IFields* fields, REFCLSID rowClass, VARIANT_BOOL hasShape,
-                                    LONG oidFieldIndex, LONG shapeFieldIndex, LONG reservedIndex1,
-                                    LONG reservedIndex2, IRowBuffer** row);
+OVIX_EXPORT HRESULT CreateRowBuffer(ITable* table, IFields* fields, REFCLSID rowClass,
+                                    VARIANT_BOOL hasShape, LONG oidFieldIndex, LONG shapeFieldIndex,
+                                    LONG reservedIndex1, LONG reservedIndex2, IRowBuffer** row);
 
 // Whether the workspace's connected user owns the named dataset: S_OK yes, S_FALSE no, a failure
 // when it cannot be told. The owner of a qualified name ("owner.table") is its part before the last

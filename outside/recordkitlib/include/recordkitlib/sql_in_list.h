@@ -24,11 +24,14 @@ OVIX_EXPORT bool IsLiteral(const std::wstring& text);
 OVIX_EXPORT bool IsPlainName(const std::wstring& name, bool qualified = false);
 
 // "key IN ( v1, v2 )" for values[first] up to `count` values.
-OVIX_EXPORT std::wstring ValueClause(const std::wstring& key, const std::vector<std::wstring>& values, size_t first, size_t count);
+OVIX_EXPORT std::wstring ValueClause(const std::wstring& key,
+                                     const std::vector<std::wstring>& values, size_t first,
+                                     size_t count);
 
 // "field IN ( 3, 7, 12 ) " clauses of at most `perClause` IDs each and at most `maxChars`
 // characters each, in list order; none at all when one ID alone does not fit.
-OVIX_EXPORT std::vector<std::wstring> IdClauses(const std::wstring& field, const std::vector<LONG>& ids, size_t perClause,
+OVIX_EXPORT std::vector<std::wstring> IdClauses(const std::wstring& field,
+                                                const std::vector<LONG>& ids, size_t perClause,
                                                 size_t maxChars = SIZE_MAX);
 
 }  // namespace sql_in_list

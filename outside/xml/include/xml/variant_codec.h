@@ -34,7 +34,8 @@ HRESULT Encode(const VARIANT& value, TypedText* form);
 // nil), as does one of an XML Schema type not listed above. S_FALSE, with `value` untouched, for
 // a type of any other namespace: an object type. DISP_E_TYPEMISMATCH or DISP_E_OVERFLOW for text
 // that is not a value of the type.
-HRESULT Decode(std::wstring_view typeNs, std::wstring_view typeName, std::wstring_view text, bool nil, VARIANT* value);
+HRESULT Decode(std::wstring_view typeNs, std::wstring_view typeName, std::wstring_view text,
+               bool nil, VARIANT* value);
 
 }  // namespace variant_codec
 

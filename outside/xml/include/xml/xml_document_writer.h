@@ -26,8 +26,8 @@ class XmlDocumentWriter {
   // mark given as an attribute, or the XML namespaces bound to other prefixes; E_UNEXPECTED for a
   // second root element.
   HRESULT StartElement(const std::wstring& localName, const std::wstring& ns,
-                       const std::vector<XmlAttribute>& attributes, const std::vector<Declaration>& declarations,
-                       bool empty);
+                       const std::vector<XmlAttribute>& attributes,
+                       const std::vector<Declaration>& declarations, bool empty);
   // E_UNEXPECTED when no element is open.
   HRESULT EndElement();
   // Text of the current element. Text that XML cannot carry marks the element escaped while its
@@ -53,7 +53,8 @@ class XmlDocumentWriter {
     bool escaped = false;
   };
   // A prefix for a namespace, declared on the element being started when it is not in scope.
-  std::wstring PrefixFor(const std::wstring& ns, bool attributeUse, std::vector<Declaration>* added);
+  std::wstring PrefixFor(const std::wstring& ns, bool attributeUse,
+                         std::vector<Declaration>* added);
   void CloseStartTag();
 
   std::string out_;

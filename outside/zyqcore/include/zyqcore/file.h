@@ -11,7 +11,7 @@ class ZYQ_API File {
   // Codes of the last failure (GetError), the numbering that the file formats' own layer uses.
   enum Error : int {
     ErrorNone = 0,
-    ErrorGeneric = 1,  // also: the file is not open
+    ErrorGeneric = 1,       // also: the file is not open
     ErrorAccessDenied = 2,  // also: the path names a folder
     ErrorNotFound = 3,
     ErrorTooManyOpen = 4,
@@ -35,7 +35,8 @@ class ZYQ_API File {
   // open (ErrorSharingViolation); readers, and writers with `share`, only against such a writer.
   // `memoryMap` maps the file for GetMemory. Nonzero on success; on failure 0, with the reason in
   // GetError.
-  int Open(BOOL readOnly, int binary = 1, BOOL share = TRUE, BOOL memoryMap = FALSE, int reserved = 0);
+  int Open(BOOL readOnly, int binary = 1, BOOL share = TRUE, BOOL memoryMap = FALSE,
+           int reserved = 0);
   // Creates the file (replacing an existing one) open for reading and writing, locked as a writer
   // is by Open with the given share flag. Nonzero on success.
   int Create(BOOL share = TRUE, int reserved = 0);

@@ -44,4 +44,5 @@ class ZYQ_API FileSystemPath {
 ZYQ_API BOOL FileExists(const wchar_t* path);
 // A path in `folder` made of the prefix, a unique part and the extension (dot optional), naming no
 // existing file.
-ZYQ_API String GenerateFileName(const wchar_t* folder, const wchar_t* prefix, const wchar_t* extension);
+ZYQ_API String GenerateFileName(const wchar_t* folder, const wchar_t* prefix,
+                                const wchar_t* extension);

@@ -7,7 +7,8 @@
 
 // Writes exactly `bytes` bytes; a short write fails with STG_E_WRITEFAULT. `moved`, when given,
 // receives the bytes written.
-ZYQ_API HRESULT ZyqStreamWrite(IStream* stream, const void* data, ULONG bytes, ULONG* moved = nullptr);
+ZYQ_API HRESULT ZyqStreamWrite(IStream* stream, const void* data, ULONG bytes,
+                               ULONG* moved = nullptr);
 // Reads exactly `bytes` bytes; a short read fails with STG_E_READFAULT (never S_OK or S_FALSE).
 ZYQ_API HRESULT ZyqStreamRead(IStream* stream, void* data, ULONG bytes, ULONG* moved = nullptr);
 // The bytes between the stream's position and its end, for readers that check a count before they

@@ -21,9 +21,7 @@ HRESULT EventPoint::FindFor(REFIID riid, IConnectionPoint** point) {
   return S_OK;
 }
 
-HRESULT EventPoint::GetConnectionInterface(IID* iid) {
-  return OutValue(iid, iid_);
-}
+HRESULT EventPoint::GetConnectionInterface(IID* iid) { return OutValue(iid, iid_); }
 
 HRESULT EventPoint::GetConnectionPointContainer(IConnectionPointContainer** container) {
   if (!container) return E_POINTER;
@@ -36,7 +34,8 @@ HRESULT EventPoint::Advise(IUnknown* sink, DWORD* cookie) {
   if (!sink || !cookie) return E_POINTER;
   *cookie = 0;
   ComPtr<IUnknown> events;
-  if (FAILED(sink->QueryInterface(iid_, events.put_void())) || !events) return CONNECT_E_CANNOTCONNECT;
+  if (FAILED(sink->QueryInterface(iid_, events.put_void())) || !events)
+    return CONNECT_E_CANNOTCONNECT;
   *cookie = nextCookie_++;
   sinks_.emplace_back(*cookie, ComPtr<IUnknown>(sink));
   return S_OK;

@@ -31,7 +31,8 @@ namespace {
 
 RecordingWorkspaces* s_current = nullptr;
 
-void Record(const wchar_t* operation, std::wstring text = L"", LONG type = 0, IUnknown* object = nullptr) {
+void Record(const wchar_t* operation, std::wstring text = L"", LONG type = 0,
+            IUnknown* object = nullptr) {
   if (RecordingWorkspaces* current = RecordingWorkspaces::Current()) {
     current->Record({operation, std::move(text), type, ComPtr<IUnknown>(object)});
   }
@@ -65,33 +66,31 @@ class Workspace;
 // A dataset of the catalog, opened: tables and feature classes, feature datasets (which hold
 // classes and networks) and networks.
 class Dataset final
-    : public DoubleUnknown<IDataset, ITable, IFeatureClass, IModelInfo, IMetadata, IFeatureDataset, IFeatureDatasetImpl,
-                           IFeatureClassContainer, IFeatureClassContainerEx, INetworkCollection, IGeometricNetwork> {
+    : public DoubleUnknown<IDataset, ITable, IFeatureClass, IModelInfo, IMetadata, IFeatureDataset,
+                           IFeatureDatasetImpl, IFeatureClassContainer, IFeatureClassContainerEx,
+                           INetworkCollection, IGeometricNetwork> {
  public:
-  Dataset(const CatalogDataset& entry, IWorkspace* workspace) : entry_(entry), workspace_(workspace) {
+  Dataset(const CatalogDataset& entry, IWorkspace* workspace)
+      : entry_(entry), workspace_(workspace) {
     RecordingWorkspaces::Current()->Count(1);
   }
-  ~Dataset() override { if (RecordingWorkspaces* current = RecordingWorkspaces::Current()) current->Count(-1); }
+  ~Dataset() override {
+    if (RecordingWorkspaces* current = RecordingWorkspaces::Current()) current->Count(-1);
+  }
   OVIX_TEST_TABLE_OPERATIONS_REFUSED
   OVIX_TEST_DATASET_UPKEEP_REFUSED
   OVIX_TEST_RELATIONSHIP_CLASSES_REFUSED
   OVIX_TEST_FEATURE_CLASS_OPERATIONS_REFUSED
 
-  HRESULT get_Name(BSTR* name) override {
-    return OutText(name, entry_.name);
-  }
+  HRESULT get_Name(BSTR* name) override { return OutText(name, entry_.name); }
   HRESULT get_FullName(IName** name) override {
     if (name) *name = nullptr;
     return E_NOTIMPL;
   }
-  HRESULT get_Type(ovixDatasetType* type) override {
-    return OutValue(type, entry_.type);
-  }
+  HRESULT get_Type(ovixDatasetType* type) override { return OutValue(type, entry_.type); }
   HRESULT get_Workspace(IWorkspace** workspace) override { return workspace_.CopyTo(workspace); }
 
-  HRESULT get_ObjectClassID(LONG* id) override {
-    return OutValue(id, entry_.objectClassId);
-  }
+  HRESULT get_ObjectClassID(LONG* id) override { return OutValue(id, entry_.objectClassId); }
   HRESULT get_ModelName(BSTR* name) override {
     if (!name) return E_POINTER;
     *name = entry_.modelName.empty() ? nullptr : SysAllocString(entry_.modelName.c_str());
@@ -109,7 +108,8 @@ class Dataset final
     return S_OK;
   }
 
-  HRESULT get_ClassByNameRefreshSchema(BSTR name, VARIANT_BOOL refresh, IFeatureClass** featureClass) override {
+  HRESULT get_ClassByNameRefreshSchema(BSTR name, VARIANT_BOOL refresh,
+                                       IFeatureClass** featureClass) override {
     Record(L"get_ClassByNameRefreshSchema", TextOf(name), refresh);
     return Member(name, ovixDatasetTypeFeatureClass, featureClass);
   }
@@ -121,14 +121,17 @@ class Dataset final
     *featureClass = nullptr;
     std::vector<CatalogDataset> members = Members();
     if (index < 0 || index >= static_cast<LONG>(members.size())) return E_INVALIDARG;
-    return Member(BString(members[static_cast<size_t>(index)].name.c_str()), ovixDatasetTypeFeatureClass, featureClass);
+    return Member(BString(members[static_cast<size_t>(index)].name.c_str()),
+                  ovixDatasetTypeFeatureClass, featureClass);
   }
   HRESULT get_ClassByName(BSTR name, IFeatureClass** featureClass) override {
     Record(L"get_ClassByName", TextOf(name));
     return Member(name, ovixDatasetTypeFeatureClass, featureClass);
   }
   HRESULT get_ClassCountEx(LONG* count) override { return get_ClassCount(count); }
-  HRESULT get_ClassEx(LONG index, IFeatureClass** featureClass) override { return get_Class(index, featureClass); }
+  HRESULT get_ClassEx(LONG index, IFeatureClass** featureClass) override {
+    return get_Class(index, featureClass);
+  }
   HRESULT get_ClassByNameEx(BSTR name, IFeatureClass** featureClass) override {
     Record(L"get_ClassByNameEx", TextOf(name));
     return Member(name, ovixDatasetTypeFeatureClass, featureClass);
@@ -142,7 +145,8 @@ class Dataset final
   std::vector<CatalogDataset> Members() const {
     std::vector<CatalogDataset> members;
     for (const CatalogDataset& entry : RecordingWorkspaces::Current()->datasets()) {
-      if (entry.type == ovixDatasetTypeFeatureClass && entry.container == entry_.name) members.push_back(entry);
+      if (entry.type == ovixDatasetTypeFeatureClass && entry.container == entry_.name)
+        members.push_back(entry);
     }
     return members;
   }
@@ -168,20 +172,24 @@ class Dataset final
     if (riid == IID_IUnknown || riid == IID_IDataset) return static_cast<IDataset*>(this);
     if (riid == IID_IMetadata) return static_cast<IMetadata*>(this);
     if (isClass && riid == IID_ITable) return static_cast<ITable*>(this);
-    if (isClass && riid == IID_IObjectClass) return static_cast<IObjectClass*>(static_cast<IFeatureClass*>(this));
+    if (isClass && riid == IID_IObjectClass)
+      return static_cast<IObjectClass*>(static_cast<IFeatureClass*>(this));
     if (isClass && riid == IID_IModelInfo) return static_cast<IModelInfo*>(this);
-    if (type == ovixDatasetTypeFeatureClass && riid == IID_IFeatureClass) return static_cast<IFeatureClass*>(this);
+    if (type == ovixDatasetTypeFeatureClass && riid == IID_IFeatureClass)
+      return static_cast<IFeatureClass*>(this);
     if (type == ovixDatasetTypeGeometricNetwork && riid == IID_IGeometricNetwork) {
       return static_cast<IGeometricNetwork*>(this);
     }
     if (type != ovixDatasetTypeFeatureDataset) return nullptr;
     if (riid == IID_IFeatureDataset) return static_cast<IFeatureDataset*>(this);
     if (riid == IID_INetworkCollection) return static_cast<INetworkCollection*>(this);
-    if (riid == IID_IFeatureDatasetImpl && (entry_.lookups & 1)) return static_cast<IFeatureDatasetImpl*>(this);
+    if (riid == IID_IFeatureDatasetImpl && (entry_.lookups & 1))
+      return static_cast<IFeatureDatasetImpl*>(this);
     if (riid == IID_IFeatureClassContainerEx && (entry_.lookups & 2)) {
       return static_cast<IFeatureClassContainerEx*>(this);
     }
-    if (riid == IID_IFeatureClassContainer && (entry_.lookups & 4)) return static_cast<IFeatureClassContainer*>(this);
+    if (riid == IID_IFeatureClassContainer && (entry_.lookups & 4))
+      return static_cast<IFeatureClassContainer*>(this);
     return nullptr;
   }
 
@@ -199,7 +207,8 @@ HRESULT NamesOf(const std::wstring& container, ovixDatasetType type, IEnumDatase
 // The one workspace extension of the recording workspaces.
 class Extension final : public DoubleUnknown<IWorkspaceExtension, IWorkspaceDatasetExtension> {
  public:
-  HRESULT get_DatasetNames(ovixDatasetType type, IDatasetName* container, IEnumDatasetName** names) override {
+  HRESULT get_DatasetNames(ovixDatasetType type, IDatasetName* container,
+                           IEnumDatasetName** names) override {
     if (!names) return E_POINTER;
     *names = nullptr;
     BString containerName;
@@ -233,30 +242,36 @@ class CatalogDatasetEnum final : public DoubleUnknown<ICatalogDatasetEnumImpl, I
   HRESULT Reset() override { return names_ ? names_->Reset() : S_OK; }
 
  private:
-  void* Offered(REFIID riid) override { return InterfaceOf<ICatalogDatasetEnumImpl, IEnumDatasetName>(this, riid); }
+  void* Offered(REFIID riid) override {
+    return InterfaceOf<ICatalogDatasetEnumImpl, IEnumDatasetName>(this, riid);
+  }
   ComPtr<IEnumDatasetName> names_;
 };
 
 class Workspace final
-    : public DoubleUnknown<IWorkspace, IWorkspaceConnection, IFeatureWorkspace, IFeatureWorkspaceImpl,
-                           IFeatureWorkspaceTopologyImpl, IWorkspaceMetadataImpl, IWorkspaceMetadataEditImpl,
-                           IWorkspaceMetadataEditImpl2, IWorkspaceSQLPrivilegeImpl, IWorkspaceNativeTypeInfoImpl,
-                           IWorkspaceExtensionManagerImpl, IGeodatabaseReleaseImpl> {
+    : public DoubleUnknown<
+          IWorkspace, IWorkspaceConnection, IFeatureWorkspace, IFeatureWorkspaceImpl,
+          IFeatureWorkspaceTopologyImpl, IWorkspaceMetadataImpl, IWorkspaceMetadataEditImpl,
+          IWorkspaceMetadataEditImpl2, IWorkspaceSQLPrivilegeImpl, IWorkspaceNativeTypeInfoImpl,
+          IWorkspaceExtensionManagerImpl, IGeodatabaseReleaseImpl> {
  public:
-  Workspace(IWorkspaceFactory* factory, ovixWorkspaceType type, IPropertySet* properties, std::wstring path)
+  Workspace(IWorkspaceFactory* factory, ovixWorkspaceType type, IPropertySet* properties,
+            std::wstring path)
       : factory_(factory), type_(type), properties_(properties), path_(std::move(path)) {
     RecordingWorkspaces::Current()->Count(1);
   }
-  ~Workspace() override { if (RecordingWorkspaces* current = RecordingWorkspaces::Current()) current->Count(-1); }
+  ~Workspace() override {
+    if (RecordingWorkspaces* current = RecordingWorkspaces::Current()) current->Count(-1);
+  }
 
-  HRESULT get_ConnectionProperties(IPropertySet** properties) override { return properties_.CopyTo(properties); }
-  HRESULT get_WorkspaceFactory(IWorkspaceFactory** factory) override { return factory_.CopyTo(factory); }
-  HRESULT get_PathName(BSTR* path) override {
-    return OutText(path, path_);
+  HRESULT get_ConnectionProperties(IPropertySet** properties) override {
+    return properties_.CopyTo(properties);
   }
-  HRESULT get_Type(ovixWorkspaceType* type) override {
-    return OutValue(type, type_);
+  HRESULT get_WorkspaceFactory(IWorkspaceFactory** factory) override {
+    return factory_.CopyTo(factory);
   }
+  HRESULT get_PathName(BSTR* path) override { return OutText(path, path_); }
+  HRESULT get_Type(ovixWorkspaceType* type) override { return OutValue(type, type_); }
   HRESULT IsDirectory(VARIANT_BOOL* directory) override {
     return OutFlag(directory, type_ == ovixFileSystemWorkspace);
   }
@@ -360,7 +375,8 @@ class Workspace final
   HRESULT get_ExtensionCountEx(VARIANT_BOOL, VARIANT_BOOL, LONG* count) override {
     return OutValue(count, 1);
   }
-  HRESULT get_ExtensionEx(LONG index, VARIANT_BOOL, VARIANT_BOOL, IWorkspaceExtension** extension) override {
+  HRESULT get_ExtensionEx(LONG index, VARIANT_BOOL, VARIANT_BOOL,
+                          IWorkspaceExtension** extension) override {
     if (!extension) return E_POINTER;
     *extension = nullptr;
     if (index != 0) return E_INVALIDARG;
@@ -368,7 +384,8 @@ class Workspace final
     return S_OK;
   }
   // The extension when the catalog holds a dataset of that type it keeps, else null.
-  HRESULT get_ExtensionDatasetByType(ovixDatasetType type, VARIANT_BOOL, IWorkspaceExtension** extension) override {
+  HRESULT get_ExtensionDatasetByType(ovixDatasetType type, VARIANT_BOOL,
+                                     IWorkspaceExtension** extension) override {
     if (!extension) return E_POINTER;
     *extension = nullptr;
     for (const CatalogDataset& entry : Current().datasets()) {
@@ -410,7 +427,8 @@ class Workspace final
   HRESULT Open(BSTR name, std::initializer_list<ovixDatasetType> types, I** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (FAILED(Current().openFailure())) return Fail(Current().openFailure(), L"The workspace refuses to open");
+    if (FAILED(Current().openFailure()))
+      return Fail(Current().openFailure(), L"The workspace refuses to open");
     for (const CatalogDataset& entry : Current().datasets()) {
       if (entry.name != TextOf(name)) continue;
       for (ovixDatasetType type : types) {
@@ -424,7 +442,8 @@ class Workspace final
     return Fail(GDB_E_DATASET_NOT_FOUND, L"No dataset " + TextOf(name));
   }
 
-  HRESULT Names(const wchar_t* operation, IDatasetName* container, ovixDatasetType type, IEnumDatasetName** names) {
+  HRESULT Names(const wchar_t* operation, IDatasetName* container, ovixDatasetType type,
+                IEnumDatasetName** names) {
     if (!names) return E_POINTER;
     *names = nullptr;
     std::wstring containerName = container ? NameOf(container) : L"";
@@ -450,8 +469,9 @@ class Workspace final
       if (riid == *iid && !Offers(service)) return nullptr;
     }
     return InterfaceOf<IWorkspace, IWorkspaceConnection, IFeatureWorkspace, IFeatureWorkspaceImpl,
-                       IFeatureWorkspaceTopologyImpl, IWorkspaceMetadataImpl, IWorkspaceMetadataEditImpl,
-                       IWorkspaceMetadataEditImpl2, IWorkspaceSQLPrivilegeImpl, IWorkspaceNativeTypeInfoImpl,
+                       IFeatureWorkspaceTopologyImpl, IWorkspaceMetadataImpl,
+                       IWorkspaceMetadataEditImpl, IWorkspaceMetadataEditImpl2,
+                       IWorkspaceSQLPrivilegeImpl, IWorkspaceNativeTypeInfoImpl,
                        IWorkspaceExtensionManagerImpl, IGeodatabaseReleaseImpl>(this, riid);
   }
 
@@ -467,12 +487,14 @@ HRESULT NamesOf(const std::wstring& container, ovixDatasetType type, IEnumDatase
     bool wanted = type == static_cast<ovixDatasetType>(-1) || entry.type == type ||
                   (type == ovixDatasetTypeAny && ExtensionKind(entry.type));
     if (!wanted || entry.container != container) continue;
-    const CLSID& clsid = entry.type == ovixDatasetTypeTable              ? CLSID_TableName
-                         : entry.type == ovixDatasetTypeFeatureClass     ? CLSID_FeatureClassName
-                         : entry.type == ovixDatasetTypeGeometricNetwork ? CLSID_GeometricNetworkName
-                                                                         : CLSID_UnknownDatasetName;
+    const CLSID& clsid = entry.type == ovixDatasetTypeTable          ? CLSID_TableName
+                         : entry.type == ovixDatasetTypeFeatureClass ? CLSID_FeatureClassName
+                         : entry.type == ovixDatasetTypeGeometricNetwork
+                             ? CLSID_GeometricNetworkName
+                             : CLSID_UnknownDatasetName;
     ComPtr<IDatasetName> name;
-    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDatasetName, name.put_void());
+    HRESULT hr =
+        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDatasetName, name.put_void());
     if (FAILED(hr)) return hr;
     name->put_Name(BString(entry.name.c_str()));
     found.push_back(name);
@@ -489,12 +511,14 @@ ComPtr<IPropertySet> ParsePairs(const std::wstring& text, wchar_t separator) {
   std::wstring item;
   while (std::getline(in, item, separator)) {
     size_t equals = item.find(L'=');
-    if (equals != std::wstring::npos) pairs.emplace_back(item.substr(0, equals), item.substr(equals + 1));
+    if (equals != std::wstring::npos)
+      pairs.emplace_back(item.substr(0, equals), item.substr(equals + 1));
   }
   return NewPropertySet(pairs);
 }
 
-class Factory final : public DoubleUnknown<IWorkspaceFactory, IWorkspaceFactoryImpl, ILocalDatabaseCompact> {
+class Factory final
+    : public DoubleUnknown<IWorkspaceFactory, IWorkspaceFactoryImpl, ILocalDatabaseCompact> {
  public:
   explicit Factory(bool database) : database_(database) {}
 
@@ -503,7 +527,8 @@ class Factory final : public DoubleUnknown<IWorkspaceFactory, IWorkspaceFactoryI
     *workspace = nullptr;
     Record(L"Open", L"", 0, properties);
     if (!properties) return E_INVALIDARG;
-    if (FAILED(RecordingWorkspaces::Current()->openFailure())) return RecordingWorkspaces::Current()->openFailure();
+    if (FAILED(RecordingWorkspaces::Current()->openFailure()))
+      return RecordingWorkspaces::Current()->openFailure();
     *workspace = new Workspace(this, Type(), properties, L"");
     return S_OK;
   }
@@ -527,7 +552,8 @@ class Factory final : public DoubleUnknown<IWorkspaceFactory, IWorkspaceFactoryI
     std::ifstream file(narrow);
     if (!file) return E_FAIL;
     std::wstring text;
-    for (std::string line; std::getline(file, line);) text += std::wstring(line.begin(), line.end()) + L"\n";
+    for (std::string line; std::getline(file, line);)
+      text += std::wstring(line.begin(), line.end()) + L"\n";
     *properties = ParsePairs(text, L'\n').detach();
     return *properties ? S_OK : E_FAIL;
   }
@@ -535,14 +561,14 @@ class Factory final : public DoubleUnknown<IWorkspaceFactory, IWorkspaceFactoryI
     if (!clsid) return E_POINTER;
     *clsid = nullptr;
     ComPtr<IUIDAdmin> uid;
-    HRESULT hr = CoCreateInstance(CLSID_UID, nullptr, CLSCTX_INPROC_SERVER, IID_IUIDAdmin, uid.put_void());
+    HRESULT hr =
+        CoCreateInstance(CLSID_UID, nullptr, CLSCTX_INPROC_SERVER, IID_IUIDAdmin, uid.put_void());
     if (FAILED(hr)) return hr;
-    uid->put_GUID(database_ ? &CLSID_RecordingDatabaseWorkspaceFactory : &CLSID_RecordingWorkspaceFactory);
+    uid->put_GUID(database_ ? &CLSID_RecordingDatabaseWorkspaceFactory
+                            : &CLSID_RecordingWorkspaceFactory);
     return uid->QueryInterface(IID_IUID, reinterpret_cast<void**>(clsid));
   }
-  HRESULT get_WorkspaceType(ovixWorkspaceType* type) override {
-    return OutValue(type, Type());
-  }
+  HRESULT get_WorkspaceType(ovixWorkspaceType* type) override { return OutValue(type, Type()); }
   HRESULT get_WorkspaceDescription(VARIANT_BOOL plural, BSTR* description) override {
     if (!description) return E_POINTER;
     std::wstring text = database_ ? L"Recording Database" : L"Recording Folder";
@@ -570,7 +596,8 @@ class Factory final : public DoubleUnknown<IWorkspaceFactory, IWorkspaceFactoryI
       SafeArrayGetElement(names.parray, &i, &name);
       SafeArrayGetElement(values.parray, &i, &value);
       VariantChangeType(&value, &value, 0, VT_BSTR);
-      out += (out.empty() ? L"" : L";") + TextOf(name) + L"=" + (value.vt == VT_BSTR ? TextOf(value.bstrVal) : L"");
+      out += (out.empty() ? L"" : L";") + TextOf(name) + L"=" +
+             (value.vt == VT_BSTR ? TextOf(value.bstrVal) : L"");
       VariantClear(&value);
     }
     VariantClear(&names);
@@ -592,9 +619,12 @@ class Factory final : public DoubleUnknown<IWorkspaceFactory, IWorkspaceFactoryI
   }
 
  private:
-  ovixWorkspaceType Type() const { return database_ ? ovixRemoteDatabaseWorkspace : ovixFileSystemWorkspace; }
+  ovixWorkspaceType Type() const {
+    return database_ ? ovixRemoteDatabaseWorkspace : ovixFileSystemWorkspace;
+  }
   void* Offered(REFIID riid) override {
-    if (!database_ && (riid == IID_IWorkspaceFactoryImpl || riid == IID_ILocalDatabaseCompact)) return nullptr;
+    if (!database_ && (riid == IID_IWorkspaceFactoryImpl || riid == IID_ILocalDatabaseCompact))
+      return nullptr;
     return InterfaceOf<IWorkspaceFactory, IWorkspaceFactoryImpl, ILocalDatabaseCompact>(this, riid);
   }
   bool database_;
@@ -623,8 +653,8 @@ class ObjectClass final : public DoubleUnknown<IClassFactory> {
 
 void SetClassesValue(const std::wstring& path, const std::wstring& value) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS) {
     return;
   }
   RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -637,20 +667,22 @@ void SetClassesValue(const std::wstring& path, const std::wstring& value) {
 RecordingWorkspaces::RecordingWorkspaces() {
   s_current = this;
   {
-    ComPtr<IUnknown> catalog =
-        ComPtr<IUnknown>::Adopt(new ObjectClass<CatalogDatasetEnum>([] { return new CatalogDatasetEnum(); }));
+    ComPtr<IUnknown> catalog = ComPtr<IUnknown>::Adopt(
+        new ObjectClass<CatalogDatasetEnum>([] { return new CatalogDatasetEnum(); }));
     DWORD cookie = 0;
-    CoRegisterClassObject(CLSID_CatalogDatasetEnum, catalog.get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+    CoRegisterClassObject(CLSID_CatalogDatasetEnum, catalog.get(), CLSCTX_INPROC_SERVER,
+                          REGCLS_MULTIPLEUSE, &cookie);
     cookies_.push_back(cookie);
   }
   ComPtr<ICatRegister> categories;
   CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER, IID_ICatRegister,
                    categories.put_void());
   for (bool database : {false, true}) {
-    const CLSID& clsid = database ? CLSID_RecordingDatabaseWorkspaceFactory : CLSID_RecordingWorkspaceFactory;
+    const CLSID& clsid =
+        database ? CLSID_RecordingDatabaseWorkspaceFactory : CLSID_RecordingWorkspaceFactory;
     std::wstring progId = database ? kDatabaseProgId : kFileProgId;
-    ComPtr<IUnknown> factory =
-        ComPtr<IUnknown>::Adopt(new ObjectClass<Factory>([database] { return new Factory(database); }));
+    ComPtr<IUnknown> factory = ComPtr<IUnknown>::Adopt(
+        new ObjectClass<Factory>([database] { return new Factory(database); }));
     DWORD cookie = 0;
     CoRegisterClassObject(clsid, factory.get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
     cookies_.push_back(cookie);
@@ -687,14 +719,17 @@ const CatalogDataset* RecordingWorkspaces::Find(const std::wstring& name) const 
 
 ComPtr<IWorkspaceFactory> RecordingWorkspaces::NewFactory(bool database) {
   ComPtr<IWorkspaceFactory> factory;
-  CoCreateInstance(database ? CLSID_RecordingDatabaseWorkspaceFactory : CLSID_RecordingWorkspaceFactory, nullptr,
-                   CLSCTX_INPROC_SERVER, IID_IWorkspaceFactory, factory.put_void());
+  CoCreateInstance(
+      database ? CLSID_RecordingDatabaseWorkspaceFactory : CLSID_RecordingWorkspaceFactory, nullptr,
+      CLSCTX_INPROC_SERVER, IID_IWorkspaceFactory, factory.put_void());
   return factory;
 }
 
-ComPtr<IPropertySet> NewPropertySet(const std::vector<std::pair<std::wstring, std::wstring>>& values) {
+ComPtr<IPropertySet> NewPropertySet(
+    const std::vector<std::pair<std::wstring, std::wstring>>& values) {
   ComPtr<IPropertySet> set;
-  if (FAILED(CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySet, set.put_void()))) {
+  if (FAILED(CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySet,
+                              set.put_void()))) {
     return nullptr;
   }
   for (const auto& [name, value] : values) {

@@ -18,10 +18,16 @@ const wchar_t* TypeName(ColumnType type) {
 
 }  // namespace
 
-RowTable::RowTable(SqliteDatabase& db, std::wstring name, std::wstring oidColumn, std::vector<ColumnDef> columns)
-    : db_(db), name_(std::move(name)), oidColumn_(std::move(oidColumn)), columns_(std::move(columns)) {
-  std::wstring sql = L"CREATE TABLE " + name_ + L" (" + oidColumn_ + L" INTEGER PRIMARY KEY AUTOINCREMENT";
-  for (const ColumnDef& column : columns_) sql += L", " + column.name + L" " + TypeName(column.type);
+RowTable::RowTable(SqliteDatabase& db, std::wstring name, std::wstring oidColumn,
+                   std::vector<ColumnDef> columns)
+    : db_(db),
+      name_(std::move(name)),
+      oidColumn_(std::move(oidColumn)),
+      columns_(std::move(columns)) {
+  std::wstring sql =
+      L"CREATE TABLE " + name_ + L" (" + oidColumn_ + L" INTEGER PRIMARY KEY AUTOINCREMENT";
+  for (const ColumnDef& column : columns_)
+    sql += L", " + column.name + L" " + TypeName(column.type);
   sql += L")";
   std::string error;
   if (!db_.Execute(sql, &error)) throw std::runtime_error("cannot create the table: " + error);
@@ -34,8 +40,9 @@ LONG RowTable::Insert(const SqlRow& values) {
     names += (i ? L", " : L"") + columns_[i].name;
     marks += i ? L", ?" : L"?";
   }
-  std::wstring sql = columns_.empty() ? L"INSERT INTO " + name_ + L" DEFAULT VALUES"
-                                      : L"INSERT INTO " + name_ + L" (" + names + L") VALUES (" + marks + L")";
+  std::wstring sql = columns_.empty()
+                         ? L"INSERT INTO " + name_ + L" DEFAULT VALUES"
+                         : L"INSERT INTO " + name_ + L" (" + names + L") VALUES (" + marks + L")";
   if (!db_.Query(sql, values, nullptr)) return -1;
   std::vector<SqlRow> rows;
   if (!db_.Query(L"SELECT last_insert_rowid()", {}, &rows) || rows.empty()) return -1;
@@ -49,19 +56,24 @@ bool RowTable::Update(LONG oid, const SqlRow& values) {
     return Values(oid, &present);
   }
   std::wstring sql = L"UPDATE " + name_ + L" SET ";
-  for (size_t i = 0; i < columns_.size(); ++i) sql += (i ? L", " : L"") + columns_[i].name + L" = ?";
+  for (size_t i = 0; i < columns_.size(); ++i)
+    sql += (i ? L", " : L"") + columns_[i].name + L" = ?";
   sql += L" WHERE " + oidColumn_ + L" = ?";
   SqlRow parameters = values;
   parameters.emplace_back(int64_t{oid});
   if (!db_.Query(sql, parameters, nullptr)) return false;
   std::vector<SqlRow> rows;
-  return db_.Query(L"SELECT changes()", {}, &rows) && !rows.empty() && std::get<int64_t>(rows[0][0]) == 1;
+  return db_.Query(L"SELECT changes()", {}, &rows) && !rows.empty() &&
+         std::get<int64_t>(rows[0][0]) == 1;
 }
 
 bool RowTable::Delete(LONG oid) {
-  if (!db_.Query(L"DELETE FROM " + name_ + L" WHERE " + oidColumn_ + L" = ?", {int64_t{oid}}, nullptr)) return false;
+  if (!db_.Query(L"DELETE FROM " + name_ + L" WHERE " + oidColumn_ + L" = ?", {int64_t{oid}},
+                 nullptr))
+    return false;
   std::vector<SqlRow> rows;
-  return db_.Query(L"SELECT changes()", {}, &rows) && !rows.empty() && std::get<int64_t>(rows[0][0]) == 1;
+  return db_.Query(L"SELECT changes()", {}, &rows) && !rows.empty() &&
+         std::get<int64_t>(rows[0][0]) == 1;
 }
 
 bool RowTable::Values(LONG oid, SqlRow* values) {
@@ -80,7 +92,8 @@ LONG RowTable::Count() {
   return static_cast<LONG>(std::get<int64_t>(rows[0][0]));
 }
 
-bool RowTable::Select(const std::wstring& whereClause, std::vector<LONG>* oids, std::string* error) {
+bool RowTable::Select(const std::wstring& whereClause, std::vector<LONG>* oids,
+                      std::string* error) {
   oids->clear();
   std::wstring sql = L"SELECT " + oidColumn_ + L" FROM " + name_;
   if (!whereClause.empty()) sql += L" WHERE " + whereClause;

@@ -109,7 +109,8 @@ class ShapeCursor final : public DoubleUnknown<ICursor, IFeatureCursor> {
 ShapeTable::ShapeTable(SqliteTable* rows, IFields* fields, ovixGeometryType shapeType)
     : rows_(rows), fields_(fields), shapeType_(shapeType) {}
 
-ComPtr<ShapeTable> ShapeTable::Create(SqliteTable* rows, IFields* fields, ovixGeometryType shapeType) {
+ComPtr<ShapeTable> ShapeTable::Create(SqliteTable* rows, IFields* fields,
+                                      ovixGeometryType shapeType) {
   return ComPtr<ShapeTable>::Adopt(new ShapeTable(rows, fields, shapeType));
 }
 
@@ -129,18 +130,22 @@ void ShapeTable::SetShape(LONG oid, IGeometry* shape) {
 
 void* ShapeTable::Offered(REFIID riid) {
   if (riid == IID_IObjectClass) return static_cast<IFeatureClass*>(this);
-  return InterfaceOf<ITable, IFeatureClass, IClass, IDataset, IGeoDataset, IConnectionPointContainer>(this, riid);
+  return InterfaceOf<ITable, IFeatureClass, IClass, IDataset, IGeoDataset,
+                     IConnectionPointContainer>(this, riid);
 }
 
 ComPtr<IFeature> ShapeTable::MakeFeature(LONG oid) {
   // The SQLite row object reads the row's values; a row deleted meanwhile gives none.
   ComPtr<IRow> source;
   LONG count = 0;
-  if (rows_->GetRow(oid, source.put()) != S_OK || FAILED(fields_->get_FieldCount(&count)) || count < 2) return {};
+  if (rows_->GetRow(oid, source.put()) != S_OK || FAILED(fields_->get_FieldCount(&count)) ||
+      count < 2)
+    return {};
   LONG shapeIndex = count - 1;
   ComPtr<IRowBuffer> buffer;
-  if (FAILED(recordkitlib::RecordkitUtil::CreateRowBuffer(static_cast<ITable*>(this), fields_.get(), CLSID_Feature,
-                                                          VARIANT_TRUE, -1, shapeIndex, -1, -1, buffer.put()))) {
+  if (FAILED(recordkitlib::RecordkitUtil::CreateRowBuffer(static_cast<ITable*>(this), fields_.get(),
+                                                          CLSID_Feature, VARIANT_TRUE, -1,
+                                                          shapeIndex, -1, -1, buffer.put()))) {
     return {};
   }
   ComPtr<IRowSetup> setup;
@@ -152,9 +157,10 @@ ComPtr<IFeature> ShapeTable::MakeFeature(LONG oid) {
   ULONG size = 0;
   if (FAILED(buffer->QueryInterface(IID_IRowSetup, setup.put_void())) ||
       FAILED(buffer->QueryInterface(IID_IRowBufferImpl, impl.put_void())) ||
-      FAILED(fields_->QueryInterface(IID_IFieldsInfo, info.put_void())) || FAILED(info->get_FieldMap(&map)) || !map ||
-      FAILED(CoCreateInstance(CLSID_MemoryBlobStream, nullptr, CLSCTX_INPROC_SERVER, IID_IMemoryBlobStream,
-                              stream.put_void())) ||
+      FAILED(fields_->QueryInterface(IID_IFieldsInfo, info.put_void())) ||
+      FAILED(info->get_FieldMap(&map)) || !map ||
+      FAILED(CoCreateInstance(CLSID_MemoryBlobStream, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IMemoryBlobStream, stream.put_void())) ||
       FAILED(setup->QueryValueBuffer(stream.get())) || FAILED(stream->get_Memory(&memory, &size)) ||
       FAILED(impl->SetOIDValue(oid))) {
     return {};
@@ -192,8 +198,8 @@ HRESULT ShapeTable::Matching(IQueryFilter* filter, std::vector<LONG>* oids) {
   if (FAILED(hr)) return hr;
   ComPtr<ISpatialFilter> spatial;
   ComPtr<IGeometry> query;
-  if (!filter || FAILED(filter->QueryInterface(IID_ISpatialFilter, spatial.put_void())) || !spatial ||
-      FAILED(spatial->get_Geometry(query.put())) || !query) {
+  if (!filter || FAILED(filter->QueryInterface(IID_ISpatialFilter, spatial.put_void())) ||
+      !spatial || FAILED(spatial->get_Geometry(query.put())) || !query) {
     return S_OK;
   }
   ovixSpatialRelEnum relation = ovixSpatialRelUndefined;
@@ -202,7 +208,8 @@ HRESULT ShapeTable::Matching(IQueryFilter* filter, std::vector<LONG>* oids) {
   for (LONG oid : *oids) {
     auto kept = shapes_.find(oid);
     bool passes = false;
-    if (FAILED(hr = Relates(query.get(), relation, kept == shapes_.end() ? nullptr : kept->second.get(), &passes))) {
+    if (FAILED(hr = Relates(query.get(), relation,
+                            kept == shapes_.end() ? nullptr : kept->second.get(), &passes))) {
       return hr;
     }
     if (passes) passing.push_back(oid);
@@ -250,8 +257,9 @@ HRESULT ShapeTable::CreateRowBuffer(IRowBuffer** buffer) {
   HRESULT hr = fields_->get_FieldCount(&count);
   if (FAILED(hr)) return hr;
   if (count < 2) return E_FAIL;
-  return recordkitlib::RecordkitUtil::CreateRowBuffer(static_cast<ITable*>(this), fields_.get(), CLSID_Feature,
-                                                      VARIANT_TRUE, -1, count - 1, -1, -1, buffer);
+  return recordkitlib::RecordkitUtil::CreateRowBuffer(static_cast<ITable*>(this), fields_.get(),
+                                                      CLSID_Feature, VARIANT_TRUE, -1, count - 1,
+                                                      -1, -1, buffer);
 }
 HRESULT ShapeTable::UpdateSearchedRows(IQueryFilter*, IRowBuffer*) { return E_NOTIMPL; }
 HRESULT ShapeTable::DeleteSearchedRows(IQueryFilter*) { return E_NOTIMPL; }
@@ -285,9 +293,7 @@ HRESULT ShapeTable::Select(IQueryFilter*, ovixSelectionType, ovixSelectionOption
 
 HRESULT ShapeTable::get_ObjectClassID(LONG* id) { return rows_->get_ObjectClassID(id); }
 
-HRESULT ShapeTable::get_ShapeType(ovixGeometryType* type) {
-  return OutValue(type, shapeType_);
-}
+HRESULT ShapeTable::get_ShapeType(ovixGeometryType* type) { return OutValue(type, shapeType_); }
 
 HRESULT ShapeTable::get_FeatureType(ovixFeatureType* type) {
   return OutValue(type, ovixFeatureTypeSimple);
@@ -319,7 +325,9 @@ HRESULT ShapeTable::get_Type(ovixDatasetType* type) {
   return OutValue(type, ovixDatasetTypeFeatureClass);
 }
 
-HRESULT ShapeTable::get_Workspace(IWorkspace** workspace) { return rows_->get_Workspace(workspace); }
+HRESULT ShapeTable::get_Workspace(IWorkspace** workspace) {
+  return rows_->get_Workspace(workspace);
+}
 
 HRESULT ShapeTable::get_SpatialReference(ISpatialReference** reference) {
   if (!reference) return E_POINTER;
@@ -328,7 +336,9 @@ HRESULT ShapeTable::get_SpatialReference(ISpatialReference** reference) {
 
 HRESULT ShapeTable::get_Extent(IEnvelope** extent) { return Refuse(extent); }
 
-HRESULT ShapeTable::EnumConnectionPoints(IEnumConnectionPoints** points) { return rows_->EnumConnectionPoints(points); }
+HRESULT ShapeTable::EnumConnectionPoints(IEnumConnectionPoints** points) {
+  return rows_->EnumConnectionPoints(points);
+}
 
 HRESULT ShapeTable::FindConnectionPoint(REFIID riid, IConnectionPoint** point) {
   return rows_->FindConnectionPoint(riid, point);

@@ -35,7 +35,8 @@ std::wstring FromUtf8(const std::string& text) {
     auto c = static_cast<unsigned char>(text[i]);
     int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
     uint32_t code = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < text.size(); ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    for (int k = 1; k <= extra && i + k < text.size(); ++k)
+      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     out += static_cast<wchar_t>(code);
     i += static_cast<size_t>(extra) + 1;
   }
@@ -43,7 +44,8 @@ std::wstring FromUtf8(const std::string& text) {
 }
 
 SqliteDatabase::SqliteDatabase() {
-  if (sqlite3_open(":memory:", &db_) != SQLITE_OK) throw std::runtime_error("cannot open an SQLite database");
+  if (sqlite3_open(":memory:", &db_) != SQLITE_OK)
+    throw std::runtime_error("cannot open an SQLite database");
 }
 
 SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }
@@ -57,8 +59,8 @@ bool SqliteDatabase::Execute(const std::wstring& sql, std::string* error) {
   return rc == SQLITE_OK;
 }
 
-bool SqliteDatabase::Query(const std::wstring& sql, const std::vector<SqlValue>& parameters, std::vector<SqlRow>* rows,
-                           std::string* error) {
+bool SqliteDatabase::Query(const std::wstring& sql, const std::vector<SqlValue>& parameters,
+                           std::vector<SqlRow>* rows, std::string* error) {
   log_.push_back(sql);
   if (rows) rows->clear();
   sqlite3_stmt* statement = nullptr;
@@ -89,11 +91,14 @@ bool SqliteDatabase::Query(const std::wstring& sql, const std::vector<SqlValue>&
     int columns = sqlite3_column_count(statement);
     for (int c = 0; c < columns; ++c) {
       switch (sqlite3_column_type(statement, c)) {
-        case SQLITE_INTEGER: row.emplace_back(static_cast<int64_t>(sqlite3_column_int64(statement, c))); break;
+        case SQLITE_INTEGER:
+          row.emplace_back(static_cast<int64_t>(sqlite3_column_int64(statement, c)));
+          break;
         case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(statement, c)); break;
         case SQLITE_NULL: row.emplace_back(std::monostate{}); break;
         default:
-          row.emplace_back(FromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c))));
+          row.emplace_back(
+              FromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c))));
           break;
       }
     }
@@ -111,7 +116,8 @@ bool SqliteDatabase::InTransaction() const { return sqlite3_get_autocommit(db_) 
 
 bool SqliteDatabase::HasTable(const std::wstring& name) {
   std::vector<SqlRow> rows;
-  return Query(L"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", {name}, &rows) &&
+  return Query(L"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+               {name}, &rows) &&
          !rows.empty();
 }
 

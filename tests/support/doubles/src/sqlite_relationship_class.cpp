@@ -102,8 +102,8 @@ class ClassRow final : public DoubleUnknown<IObject, IRowEdit> {
     VariantClear(value);
     if (!decoded) return E_FAIL;
     ComPtr<IMemoryBlobStream> stream;
-    hr = CoCreateInstance(CLSID_MemoryBlobStream, nullptr, CLSCTX_INPROC_SERVER, IID_IMemoryBlobStream,
-                          stream.put_void());
+    hr = CoCreateInstance(CLSID_MemoryBlobStream, nullptr, CLSCTX_INPROC_SERVER,
+                          IID_IMemoryBlobStream, stream.put_void());
     if (FAILED(hr)) return hr;
     hr = stream->ImportFromMemory(bytes.data(), static_cast<ULONG>(bytes.size()));
     if (FAILED(hr)) return hr;
@@ -117,7 +117,8 @@ class ClassRow final : public DoubleUnknown<IObject, IRowEdit> {
       return inner_->put_Value(index, value);
     }
     ComPtr<IMemoryBlobStream> stream;
-    if (!value.punkVal || FAILED(value.punkVal->QueryInterface(IID_IMemoryBlobStream, stream.put_void()))) {
+    if (!value.punkVal ||
+        FAILED(value.punkVal->QueryInterface(IID_IMemoryBlobStream, stream.put_void()))) {
       return DISP_E_TYPEMISMATCH;
     }
     BYTE* bytes = nullptr;
@@ -182,7 +183,8 @@ class ClassRow final : public DoubleUnknown<IObject, IRowEdit> {
 // A cursor over rows read when it was opened.
 class ClassCursor final : public DoubleUnknown<ICursor> {
  public:
-  ClassCursor(SqliteClassTable* table, std::vector<ComPtr<IRow>> rows) : table_(table), rows_(std::move(rows)) {}
+  ClassCursor(SqliteClassTable* table, std::vector<ComPtr<IRow>> rows)
+      : table_(table), rows_(std::move(rows)) {}
   HRESULT FindField(BSTR name, LONG* index) override {
     return OutValue(index, table_->IndexOf(TextOf(name)));
   }
@@ -229,7 +231,8 @@ SqliteClassTable::~SqliteClassTable() {
 std::wstring SqliteClassTable::Name() const { return inner_->Rows().Name(); }
 
 void* SqliteClassTable::Offered(REFIID riid) {
-  return InterfaceOf<ITable, IClass, IDataset, IObjectClass, ITableImpl, ITableAttachments>(this, riid);
+  return InterfaceOf<ITable, IClass, IDataset, IObjectClass, ITableImpl, ITableAttachments>(this,
+                                                                                            riid);
 }
 
 ComPtr<IRow> SqliteClassTable::Wrap(IRow* inner, const std::wstring& subFields) {
@@ -301,9 +304,7 @@ HRESULT SqliteClassTable::get_Name(BSTR* name) {
   return BString(qualifiedName.c_str()).CopyTo(name);
 }
 
-HRESULT SqliteClassTable::get_HasOID(VARIANT_BOOL* has) {
-  return OutFlag(has, hasOid);
-}
+HRESULT SqliteClassTable::get_HasOID(VARIANT_BOOL* has) { return OutFlag(has, hasOid); }
 
 HRESULT SqliteClassTable::get_Workspace(IWorkspace** workspace) {
   if (!workspace) return E_POINTER;
@@ -312,7 +313,8 @@ HRESULT SqliteClassTable::get_Workspace(IWorkspace** workspace) {
   return S_OK;
 }
 
-HRESULT SqliteClassTable::get_RelationshipClasses(ovixRelRole role, IEnumRelationshipClass** classes) {
+HRESULT SqliteClassTable::get_RelationshipClasses(ovixRelRole role,
+                                                  IEnumRelationshipClass** classes) {
   if (!classes) return E_POINTER;
   *classes = nullptr;
   std::wstring me = Upper(Name());
@@ -326,7 +328,8 @@ HRESULT SqliteClassTable::get_RelationshipClasses(ovixRelRole role, IEnumRelatio
     if (!plays) continue;
     ComPtr<SqliteRelationshipClass> relationship = geodatabase_->RelationshipClass(record.name);
     if (!relationship) return E_FAIL;
-    found.push_back(ComPtr<IRelationshipClass>(static_cast<IRelationshipClass*>(relationship.get())));
+    found.push_back(
+        ComPtr<IRelationshipClass>(static_cast<IRelationshipClass*>(relationship.get())));
   }
   *classes = new RelationshipClassList(std::move(found));
   return S_OK;
@@ -354,8 +357,8 @@ HRESULT SqliteClassTable::DeleteSet(ISet* rows) {
     if (rows->Next(member.put()) != S_OK || !member) return S_OK;
     ComPtr<IRow> row;
     ComPtr<ITable> table;
-    if (FAILED(member->QueryInterface(IID_IRow, row.put_void())) || FAILED(row->get_Table(table.put())) ||
-        table.get() != static_cast<ITable*>(this)) {
+    if (FAILED(member->QueryInterface(IID_IRow, row.put_void())) ||
+        FAILED(row->get_Table(table.put())) || table.get() != static_cast<ITable*>(this)) {
       continue;
     }
     HRESULT hr = row->Delete();
@@ -366,7 +369,8 @@ HRESULT SqliteClassTable::DeleteSet(ISet* rows) {
 
 // ---------------------------------------------------------------- relationship class
 
-SqliteRelationshipClass::SqliteRelationshipClass(SqliteGeodatabase* geodatabase, CatalogRelationship record,
+SqliteRelationshipClass::SqliteRelationshipClass(SqliteGeodatabase* geodatabase,
+                                                 CatalogRelationship record,
                                                  SqliteClassTable* destination)
     : geodatabase_(geodatabase), record_(std::move(record)), destination_(destination) {}
 
@@ -445,8 +449,8 @@ HRESULT SqliteRelationshipClass::CreateRelationship(IObject* origin, IObject* de
   return S_OK;
 }
 
-HRESULT SqliteRelationshipClass::GetObjectsRelatedToObjectIds(IFIDSet* ids, ovixRelRole role, VARIANT_BOOL,
-                                                              ICursor** cursor) {
+HRESULT SqliteRelationshipClass::GetObjectsRelatedToObjectIds(IFIDSet* ids, ovixRelRole role,
+                                                              VARIANT_BOOL, ICursor** cursor) {
   if (!ids) return E_INVALIDARG;
   if (!cursor) return E_FAIL;
   *cursor = nullptr;
@@ -467,7 +471,9 @@ HRESULT SqliteRelationshipClass::get_IsAttachmentRelationship(VARIANT_BOOL* atta
   return OutFlag(attachment, record_.attachment);
 }
 
-HRESULT SqliteRelationshipClass::get_Name(BSTR* name) { return BString(record_.name.c_str()).CopyTo(name); }
+HRESULT SqliteRelationshipClass::get_Name(BSTR* name) {
+  return BString(record_.name.c_str()).CopyTo(name);
+}
 
 HRESULT SqliteRelationshipClass::get_Type(ovixDatasetType* type) {
   return OutValue(type, ovixDatasetTypeRelationshipClass);
@@ -480,6 +486,8 @@ HRESULT SqliteRelationshipClass::get_Workspace(IWorkspace** workspace) {
   return S_OK;
 }
 
-HRESULT SqliteRelationshipClass::Delete() { return geodatabase_->Forget(record_.name) ? S_OK : E_FAIL; }
+HRESULT SqliteRelationshipClass::Delete() {
+  return geodatabase_->Forget(record_.name) ? S_OK : E_FAIL;
+}
 
 }  // namespace test_support

@@ -81,9 +81,7 @@ class SqliteRow final : public DoubleUnknown<IObject> {
     return FromVariant(value, &values_[column]) ? S_OK : DISP_E_TYPEMISMATCH;
   }
   HRESULT get_Fields(IFields** fields) override { return table_->get_Fields(fields); }
-  HRESULT get_HasOID(VARIANT_BOOL* hasOID) override {
-    return OutFlag(hasOID, true);
-  }
+  HRESULT get_HasOID(VARIANT_BOOL* hasOID) override { return OutFlag(hasOID, true); }
   HRESULT get_OID(LONG* oid) override {
     if (!oid) return E_POINTER;
     *oid = oid_;
@@ -120,7 +118,10 @@ class SqliteCursor final : public DoubleUnknown<ICursor, ICursorImpl> {
  public:
   enum class Kind { Search, Update, Insert };
   SqliteCursor(SqliteTable* table, std::vector<LONG> oids, Kind kind)
-      : table_(table), oids_(std::move(oids)), update_(kind == Kind::Update), insert_(kind == Kind::Insert) {}
+      : table_(table),
+        oids_(std::move(oids)),
+        update_(kind == Kind::Update),
+        insert_(kind == Kind::Insert) {}
 
   HRESULT FindField(BSTR name, LONG* index) override {
     if (!index) return E_POINTER;
@@ -188,7 +189,8 @@ class SqliteCursor final : public DoubleUnknown<ICursor, ICursorImpl> {
   ~SqliteCursor() override = default;
   // Search and insert cursors do not offer ICursorImpl.
   void* Offered(REFIID riid) override {
-    return riid == IID_ICursorImpl && !update_ ? nullptr : InterfaceOf<ICursor, ICursorImpl>(this, riid);
+    return riid == IID_ICursorImpl && !update_ ? nullptr
+                                               : InterfaceOf<ICursor, ICursorImpl>(this, riid);
   }
 
   ComPtr<SqliteTable> table_;
@@ -200,7 +202,8 @@ class SqliteCursor final : public DoubleUnknown<ICursor, ICursorImpl> {
 };
 
 // A search or update cursor over the rows that meet the filter.
-HRESULT OpenCursor(SqliteTable* table, IQueryFilter* filter, SqliteCursor::Kind kind, ICursor** cursor) {
+HRESULT OpenCursor(SqliteTable* table, IQueryFilter* filter, SqliteCursor::Kind kind,
+                   ICursor** cursor) {
   if (!cursor) return E_POINTER;
   *cursor = nullptr;
   std::vector<LONG> oids;
@@ -221,7 +224,8 @@ SqliteTable::~SqliteTable() {
 }
 
 void* SqliteTable::Offered(REFIID riid) {
-  return InterfaceOf<ITable, IClass, IDataset, IObjectClass, IConnectionPointContainer, ILastUndoRedoInfo>(this, riid);
+  return InterfaceOf<ITable, IClass, IDataset, IObjectClass, IConnectionPointContainer,
+                     ILastUndoRedoInfo>(this, riid);
 }
 
 HRESULT SqliteTable::Matching(IQueryFilter* filter, std::vector<LONG>* oids) {
@@ -241,7 +245,9 @@ HRESULT SqliteTable::Matching(IQueryFilter* filter, std::vector<LONG>* oids) {
   std::string error;
   std::wstring postfix;
   ComPtr<IQueryFilterDefinition> definition;
-  if (filter && SUCCEEDED(filter->QueryInterface(IID_IQueryFilterDefinition, definition.put_void())) && definition) {
+  if (filter &&
+      SUCCEEDED(filter->QueryInterface(IID_IQueryFilterDefinition, definition.put_void())) &&
+      definition) {
     BString clause;
     if (SUCCEEDED(definition->get_PostfixClause(&clause)) && clause.get()) {
       postfix.assign(clause.get(), SysStringLen(clause.get()));
@@ -346,7 +352,8 @@ HRESULT SqliteTable::Insert(VARIANT_BOOL, ICursor** cursor) {
   return S_OK;
 }
 
-HRESULT SqliteTable::Select(IQueryFilter*, ovixSelectionType, ovixSelectionOption, IWorkspace*, ISelectionSet** selection) {
+HRESULT SqliteTable::Select(IQueryFilter*, ovixSelectionType, ovixSelectionOption, IWorkspace*,
+                            ISelectionSet** selection) {
   if (selection) *selection = nullptr;
   return E_NOTIMPL;
 }
@@ -358,17 +365,13 @@ HRESULT SqliteTable::get_Fields(IFields** out) {
   return fields.CopyTo(out);
 }
 
-HRESULT SqliteTable::get_HasOID(VARIANT_BOOL* hasOID) {
-  return OutFlag(hasOID, oidIndex >= 0);
-}
+HRESULT SqliteTable::get_HasOID(VARIANT_BOOL* hasOID) { return OutFlag(hasOID, oidIndex >= 0); }
 
 HRESULT SqliteTable::get_OIDFieldName(BSTR* name) {
   return OutText(name, oidFieldName.empty() ? rows_->OidColumn() : oidFieldName);
 }
 
-HRESULT SqliteTable::get_Extension(IUnknown** extension) {
-  return OutValue(extension, nullptr);
-}
+HRESULT SqliteTable::get_Extension(IUnknown** extension) { return OutValue(extension, nullptr); }
 
 HRESULT SqliteTable::AddIndex(IIndex* index) {
   if (!index) return E_POINTER;
@@ -381,7 +384,8 @@ HRESULT SqliteTable::AddIndex(IIndex* index) {
     return hr;
   }
   LONG count = 0;
-  if (!indexFields || FAILED(hr = indexFields->get_FieldCount(&count))) return indexFields ? hr : E_INVALIDARG;
+  if (!indexFields || FAILED(hr = indexFields->get_FieldCount(&count)))
+    return indexFields ? hr : E_INVALIDARG;
   std::wstring indexName = TextOf(name.get());
   // Every name enters the statement as it is, so only plain names and columns of this table pass.
   if (count <= 0 || !recordkitlib::sql_in_list::IsPlainName(indexName)) return E_INVALIDARG;
@@ -389,21 +393,21 @@ HRESULT SqliteTable::AddIndex(IIndex* index) {
   for (LONG i = 0; i < count; ++i) {
     ComPtr<IField> field;
     BString fieldName;
-    if (FAILED(hr = indexFields->get_Field(i, field.put())) || !field || FAILED(hr = field->get_Name(&fieldName))) {
+    if (FAILED(hr = indexFields->get_Field(i, field.put())) || !field ||
+        FAILED(hr = field->get_Name(&fieldName))) {
       return FAILED(hr) ? hr : E_INVALIDARG;
     }
     std::wstring column = TextOf(fieldName.get());
     if (!recordkitlib::sql_in_list::IsPlainName(column) || IndexOf(column) < 0) return E_INVALIDARG;
     columns += (i ? L", " : L"") + column;
   }
-  std::wstring statement = std::wstring(unique == VARIANT_TRUE ? L"CREATE UNIQUE INDEX " : L"CREATE INDEX ") +
-                           indexName + L" ON " + rows_->Name() + L" (" + columns + L")";
+  std::wstring statement =
+      std::wstring(unique == VARIANT_TRUE ? L"CREATE UNIQUE INDEX " : L"CREATE INDEX ") +
+      indexName + L" ON " + rows_->Name() + L" (" + columns + L")";
   return rows_->Database().Execute(statement) ? S_OK : E_FAIL;
 }
 
-HRESULT SqliteTable::get_Name(BSTR* name) {
-  return OutText(name, rows_->Name());
-}
+HRESULT SqliteTable::get_Name(BSTR* name) { return OutText(name, rows_->Name()); }
 
 HRESULT SqliteTable::get_FullName(IName** name) {
   if (name) *name = nullptr;
@@ -419,15 +423,11 @@ HRESULT SqliteTable::get_Workspace(IWorkspace** workspace) {
   return workspace_.CopyTo(workspace);
 }
 
-HRESULT SqliteTable::get_Category(BSTR* category) {
-  return OutText(category, L"Table");
-}
+HRESULT SqliteTable::get_Category(BSTR* category) { return OutText(category, L"Table"); }
 
 HRESULT SqliteTable::Delete() { return owner_->DropTable(rows_->Name()); }
 
-HRESULT SqliteTable::get_ObjectClassID(LONG* id) {
-  return OutValue(id, -1);
-}
+HRESULT SqliteTable::get_ObjectClassID(LONG* id) { return OutValue(id, -1); }
 
 HRESULT SqliteTable::EnumConnectionPoints(IEnumConnectionPoints** points) {
   if (points) *points = nullptr;
@@ -448,7 +448,8 @@ HRESULT SqliteTable::GetDeleteCount(LONG* count) {
 
 HRESULT SqliteTable::GetDeleteOIDS(LONG count, LONG* oids) {
   if (!oids) return E_POINTER;
-  for (LONG i = 0; i < count && static_cast<size_t>(i) < lastUndoRedoDeletes.size(); ++i) oids[i] = lastUndoRedoDeletes[static_cast<size_t>(i)];
+  for (LONG i = 0; i < count && static_cast<size_t>(i) < lastUndoRedoDeletes.size(); ++i)
+    oids[i] = lastUndoRedoDeletes[static_cast<size_t>(i)];
   return S_OK;
 }
 
@@ -480,12 +481,14 @@ HRESULT SqliteTable::InsertRow(const SqlRow& values, LONG* oid) {
 
 HRESULT SqliteTable::StoreRow(LONG oid, const SqlRow& values, IObject* row) {
   if (!rows_->Update(oid, values)) return E_FAIL;
-  return classEvents_.Fire<IObjectClassEvents>([row](IObjectClassEvents* sink) { return sink->OnChange(row); });
+  return classEvents_.Fire<IObjectClassEvents>(
+      [row](IObjectClassEvents* sink) { return sink->OnChange(row); });
 }
 
 HRESULT SqliteTable::DeleteRow(LONG oid, IObject* row) {
   if (!rows_->Delete(oid)) return E_FAIL;
-  return classEvents_.Fire<IObjectClassEvents>([row](IObjectClassEvents* sink) { return sink->OnDelete(row); });
+  return classEvents_.Fire<IObjectClassEvents>(
+      [row](IObjectClassEvents* sink) { return sink->OnDelete(row); });
 }
 
 HRESULT SqliteTable::DeleteRowAndNotify(LONG oid) {

@@ -16,9 +16,12 @@
 
 namespace test_support {
 
-ComPtr<SqliteWorkspace> SqliteWorkspace::Create() { return ComPtr<SqliteWorkspace>::Adopt(new SqliteWorkspace()); }
+ComPtr<SqliteWorkspace> SqliteWorkspace::Create() {
+  return ComPtr<SqliteWorkspace>::Adopt(new SqliteWorkspace());
+}
 
-ComPtr<SqliteTable> SqliteWorkspace::CreateTable(const std::wstring& name, const std::wstring& oidColumn,
+ComPtr<SqliteTable> SqliteWorkspace::CreateTable(const std::wstring& name,
+                                                 const std::wstring& oidColumn,
                                                  std::vector<ColumnDef> columns) {
   rows_[name] = std::make_unique<RowTable>(db_, name, oidColumn, std::move(columns));
   auto table = ComPtr<SqliteTable>::Adopt(new SqliteTable(this, rows_[name].get()));
@@ -48,7 +51,8 @@ bool ColumnTypeOf(ovixFieldType type, ColumnType* column) {
 
 }  // namespace
 
-HRESULT SqliteWorkspace::CreateTable(BSTR name, IFields* fields, IUID*, IUID*, BSTR, ITable** table) {
+HRESULT SqliteWorkspace::CreateTable(BSTR name, IFields* fields, IUID*, IUID*, BSTR,
+                                     ITable** table) {
   if (!table) return E_POINTER;
   *table = nullptr;
   if (!name || !fields) return E_POINTER;
@@ -118,9 +122,11 @@ RowTable* SqliteWorkspace::Rows(const std::wstring& name) {
 
 // ISQLSyntax and IWorkspaceEdit only while the workspace is set to answer them.
 void* SqliteWorkspace::Offered(REFIID riid) {
-  if ((riid == IID_ISQLSyntax || riid == IID_IWorkspaceEdit) && !answersSyntaxAndEditState) return nullptr;
-  return InterfaceOf<IWorkspace, IFeatureWorkspace, ITransactions, IDataset, IConnectionPointContainer,
-                     IWorkspaceProperties, ISQLSyntax, IWorkspaceEdit>(this, riid);
+  if ((riid == IID_ISQLSyntax || riid == IID_IWorkspaceEdit) && !answersSyntaxAndEditState)
+    return nullptr;
+  return InterfaceOf<IWorkspace, IFeatureWorkspace, ITransactions, IDataset,
+                     IConnectionPointContainer, IWorkspaceProperties, ISQLSyntax, IWorkspaceEdit>(
+      this, riid);
 }
 
 HRESULT SqliteWorkspace::get_ConnectionProperties(IPropertySet** properties) {
@@ -141,7 +147,8 @@ class IdentifiedFactory final : public DoubleUnknown<IWorkspaceFactory> {
     if (!clsid) return E_POINTER;
     *clsid = nullptr;
     ComPtr<IUID> uid;
-    HRESULT hr = CoCreateInstance(CLSID_UID, nullptr, CLSCTX_INPROC_SERVER, IID_IUID, uid.put_void());
+    HRESULT hr =
+        CoCreateInstance(CLSID_UID, nullptr, CLSCTX_INPROC_SERVER, IID_IUID, uid.put_void());
     if (FAILED(hr)) return hr;
     wchar_t text[40] = {};
     StringFromGUID2(clsid_, text, 40);
@@ -176,7 +183,8 @@ HRESULT SqliteWorkspace::get_WorkspaceFactory(IWorkspaceFactory** factory) {
 
 // A qualified column name reads, from the right, column, table, owner and database, separated by
 // dots; parts the name lacks come back null.
-HRESULT SqliteWorkspace::ParseColumnName(BSTR fullName, BSTR* database, BSTR* owner, BSTR* table, BSTR* column) {
+HRESULT SqliteWorkspace::ParseColumnName(BSTR fullName, BSTR* database, BSTR* owner, BSTR* table,
+                                         BSTR* column) {
   BSTR* parts[] = {column, table, owner, database};
   for (BSTR* part : parts) {
     if (part) *part = nullptr;
@@ -224,7 +232,8 @@ HRESULT SqliteWorkspace::IsBeingEdited(VARIANT_BOOL* editing) {
   return OutFlag(editing, beingEdited);
 }
 
-HRESULT SqliteWorkspace::get_Property(ovixWorkspacePropertyGroupType group, LONG property, IWorkspaceProperty** value) {
+HRESULT SqliteWorkspace::get_Property(ovixWorkspacePropertyGroupType group, LONG property,
+                                      IWorkspaceProperty** value) {
   if (!value) return E_POINTER;
   *value = nullptr;
   if (group == ovixWorkspacePropertyGroup && property == 8 && maxWhereClauseLength > 0) {
@@ -235,17 +244,13 @@ HRESULT SqliteWorkspace::get_Property(ovixWorkspacePropertyGroupType group, LONG
   return S_OK;
 }
 
-HRESULT SqliteWorkspace::get_PathName(BSTR* path) {
-  return OutText(path, L":memory:");
-}
+HRESULT SqliteWorkspace::get_PathName(BSTR* path) { return OutText(path, L":memory:"); }
 
 HRESULT SqliteWorkspace::get_Type(ovixWorkspaceType* type) {
   return OutValue(type, ovixLocalDatabaseWorkspace);
 }
 
-HRESULT SqliteWorkspace::IsDirectory(VARIANT_BOOL* directory) {
-  return OutFlag(directory, false);
-}
+HRESULT SqliteWorkspace::IsDirectory(VARIANT_BOOL* directory) { return OutFlag(directory, false); }
 
 bool SqliteWorkspace::Refuses(const std::wstring& statement) const {
   for (const std::wstring& refused : refusedStatements) {
@@ -266,7 +271,8 @@ HRESULT SqliteWorkspace::OpenTable(BSTR name, ITable** table) {
   *table = nullptr;
   std::wstring key(name, SysStringLen(name));
   auto open = open_.find(key);
-  if (open != open_.end()) return open->second->QueryInterface(IID_ITable, reinterpret_cast<void**>(table));
+  if (open != open_.end())
+    return open->second->QueryInterface(IID_ITable, reinterpret_cast<void**>(table));
   RowTable* rows = Rows(key);
   if (!rows) return E_FAIL;
   auto* made = new SqliteTable(this, rows);
@@ -296,7 +302,9 @@ HRESULT SqliteWorkspace::StartTransaction() {
 }
 
 // A refused commit leaves the transaction open, as a store does when it cannot commit.
-HRESULT SqliteWorkspace::CommitTransaction() { return !Refuses(L"COMMIT") && db_.Commit() ? S_OK : E_FAIL; }
+HRESULT SqliteWorkspace::CommitTransaction() {
+  return !Refuses(L"COMMIT") && db_.Commit() ? S_OK : E_FAIL;
+}
 
 HRESULT SqliteWorkspace::AbortTransaction() { return db_.Rollback() ? S_OK : E_FAIL; }
 
@@ -304,9 +312,7 @@ HRESULT SqliteWorkspace::InTransaction(VARIANT_BOOL* inTransaction) {
   return OutFlag(inTransaction, db_.InTransaction());
 }
 
-HRESULT SqliteWorkspace::get_Name(BSTR* name) {
-  return OutText(name, L"sqlite");
-}
+HRESULT SqliteWorkspace::get_Name(BSTR* name) { return OutText(name, L"sqlite"); }
 
 HRESULT SqliteWorkspace::get_FullName(IName** name) {
   if (name) *name = nullptr;
@@ -317,9 +323,7 @@ HRESULT SqliteWorkspace::get_Type(ovixDatasetType* type) {
   return OutValue(type, ovixDatasetTypeContainer);
 }
 
-HRESULT SqliteWorkspace::get_Category(BSTR* text) {
-  return OutText(text, category);
-}
+HRESULT SqliteWorkspace::get_Category(BSTR* text) { return OutText(text, category); }
 
 HRESULT SqliteWorkspace::get_Workspace(IWorkspace** workspace) {
   if (!workspace) return E_POINTER;

@@ -25,16 +25,16 @@ class Catalog final : public DoubleUnknown<ICatalogDataset, ICatalogSearch, ICat
     AddRef();
     return S_OK;
   }
-  HRESULT get_ID(GUID* id) override {
-    return OutValue(id, SqliteGeodatabase::kRootItem);
-  }
+  HRESULT get_ID(GUID* id) override { return OutValue(id, SqliteGeodatabase::kRootItem); }
   HRESULT get_Name(BSTR* name) override { return BString(L"").CopyTo(name); }
   HRESULT get_Path(BSTR* path) override { return BString(L"\\").CopyTo(path); }
 
  private:
   ~Catalog() override = default;
   // The root folder item is handed out by GetRootFolderItem only.
-  void* Offered(REFIID riid) override { return InterfaceOf<ICatalogDataset, ICatalogSearch>(this, riid); }
+  void* Offered(REFIID riid) override {
+    return InterfaceOf<ICatalogDataset, ICatalogSearch>(this, riid);
+  }
 };
 
 // The first name of a string array, or "".
@@ -46,15 +46,16 @@ std::wstring FirstName(IStringArray* names) {
 
 }  // namespace
 
-const GUID SqliteGeodatabase::kRootItem = {0x5d1c0a37, 0x2b4e, 0x4f11,
-                                           {0x9a, 0x0c, 0x6e, 0x21, 0x44, 0x7b, 0x18, 0x03}};
+const GUID SqliteGeodatabase::kRootItem = {
+    0x5d1c0a37, 0x2b4e, 0x4f11, {0x9a, 0x0c, 0x6e, 0x21, 0x44, 0x7b, 0x18, 0x03}};
 
 SqliteGeodatabase::SqliteGeodatabase() : inner_(SqliteWorkspace::Create()) {
   inner_->answersSyntaxAndEditState = true;
-  inner_->Database().Execute(std::wstring(L"CREATE TABLE ") + kCatalogTable +
-                             L" (name TEXT PRIMARY KEY COLLATE NOCASE, origin TEXT, destination TEXT, "
-                             L"origin_pk TEXT, origin_fk TEXT, attachment INTEGER, forward_label TEXT, "
-                             L"backward_label TEXT, cardinality INTEGER, notification INTEGER, composite INTEGER)");
+  inner_->Database().Execute(
+      std::wstring(L"CREATE TABLE ") + kCatalogTable +
+      L" (name TEXT PRIMARY KEY COLLATE NOCASE, origin TEXT, destination TEXT, "
+      L"origin_pk TEXT, origin_fk TEXT, attachment INTEGER, forward_label TEXT, "
+      L"backward_label TEXT, cardinality INTEGER, notification INTEGER, composite INTEGER)");
 }
 
 ComPtr<SqliteGeodatabase> SqliteGeodatabase::Create() {
@@ -62,8 +63,9 @@ ComPtr<SqliteGeodatabase> SqliteGeodatabase::Create() {
 }
 
 void* SqliteGeodatabase::Offered(REFIID riid) {
-  return InterfaceOf<IWorkspace, IFeatureWorkspace, ISQLSyntax, IWorkspaceProperties, IWorkspaceCatalogManagerImpl,
-                     ICatalogWorkspaceImpl, IGeodatabaseReleaseImpl>(this, riid);
+  return InterfaceOf<IWorkspace, IFeatureWorkspace, ISQLSyntax, IWorkspaceProperties,
+                     IWorkspaceCatalogManagerImpl, ICatalogWorkspaceImpl, IGeodatabaseReleaseImpl>(
+      this, riid);
 }
 
 HRESULT SqliteGeodatabase::QueryInterface(REFIID riid, void** object) {
@@ -75,7 +77,8 @@ HRESULT SqliteGeodatabase::get_ConnectionProperties(IPropertySet** properties) {
   if (!properties) return E_POINTER;
   *properties = nullptr;
   ComPtr<IPropertySet> set;
-  HRESULT hr = CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySet, set.put_void());
+  HRESULT hr = CoCreateInstance(CLSID_PropertySet, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertySet,
+                                set.put_void());
   if (FAILED(hr)) return hr;
   if (connectedUser.empty()) {
     *properties = set.detach();
@@ -100,7 +103,8 @@ ComPtr<SqliteClassTable> SqliteGeodatabase::Open(const std::wstring& name) {
   // A live class table over the same SQLite table object is that table; one over a table that was
   // deleted and made again is not.
   auto open = open_.find(name);
-  if (open != open_.end() && &open->second->Inner() == inner) return ComPtr<SqliteClassTable>(open->second);
+  if (open != open_.end() && &open->second->Inner() == inner)
+    return ComPtr<SqliteClassTable>(open->second);
   auto* made = new SqliteClassTable(this, inner);
   open_[name] = made;
   return ComPtr<SqliteClassTable>::Adopt(made);
@@ -121,12 +125,13 @@ HRESULT SqliteGeodatabase::OpenTable(BSTR name, ITable** table) {
   return S_OK;
 }
 
-HRESULT SqliteGeodatabase::CreateTable(BSTR name, IFields* fields, IUID* instanceClass, IUID* extensionClass,
-                                       BSTR configKeyword, ITable** table) {
+HRESULT SqliteGeodatabase::CreateTable(BSTR name, IFields* fields, IUID* instanceClass,
+                                       IUID* extensionClass, BSTR configKeyword, ITable** table) {
   if (!table) return E_POINTER;
   *table = nullptr;
   ComPtr<ITable> created;
-  HRESULT hr = inner_->CreateTable(name, fields, instanceClass, extensionClass, configKeyword, created.put());
+  HRESULT hr = inner_->CreateTable(name, fields, instanceClass, extensionClass, configKeyword,
+                                   created.put());
   if (FAILED(hr)) return hr;
   return OpenTable(name, table);
 }
@@ -156,15 +161,17 @@ bool SqliteGeodatabase::Record(const CatalogRelationship& r) {
   std::vector<SqlRow> none;
   return inner_->Database().Query(
       std::wstring(L"INSERT INTO ") + kCatalogTable + L" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      {r.name, r.origin, r.destination, r.originPrimaryKey, r.originForeignKey, int64_t{r.attachment ? 1 : 0},
-       r.forwardLabel, r.backwardLabel, int64_t{r.cardinality}, int64_t{r.notification}, int64_t{r.composite ? 1 : 0}},
+      {r.name, r.origin, r.destination, r.originPrimaryKey, r.originForeignKey,
+       int64_t{r.attachment ? 1 : 0}, r.forwardLabel, r.backwardLabel, int64_t{r.cardinality},
+       int64_t{r.notification}, int64_t{r.composite ? 1 : 0}},
       &none);
 }
 
 std::vector<CatalogRelationship> SqliteGeodatabase::Relationships() {
   std::vector<SqlRow> rows;
   std::vector<CatalogRelationship> found;
-  if (!inner_->Database().Query(std::wstring(L"SELECT * FROM ") + kCatalogTable + L" ORDER BY rowid", {}, &rows)) {
+  if (!inner_->Database().Query(
+          std::wstring(L"SELECT * FROM ") + kCatalogTable + L" ORDER BY rowid", {}, &rows)) {
     return found;
   }
   auto text = [](const SqlValue& value) {
@@ -177,8 +184,9 @@ std::vector<CatalogRelationship> SqliteGeodatabase::Relationships() {
   };
   for (const SqlRow& row : rows) {
     if (row.size() != 11) continue;
-    found.push_back({text(row[0]), text(row[1]), text(row[2]), text(row[3]), text(row[4]), number(row[5]) != 0,
-                     text(row[6]), text(row[7]), number(row[8]), number(row[9]), number(row[10]) != 0});
+    found.push_back({text(row[0]), text(row[1]), text(row[2]), text(row[3]), text(row[4]),
+                     number(row[5]) != 0, text(row[6]), text(row[7]), number(row[8]),
+                     number(row[9]), number(row[10]) != 0});
   }
   return found;
 }
@@ -188,18 +196,21 @@ ComPtr<SqliteRelationshipClass> SqliteGeodatabase::RelationshipClass(const std::
     if (record.name != name) continue;
     ComPtr<SqliteClassTable> destination = Open(record.destination);
     if (!Open(record.origin) || !destination) return nullptr;
-    return ComPtr<SqliteRelationshipClass>::Adopt(new SqliteRelationshipClass(this, record, destination.get()));
+    return ComPtr<SqliteRelationshipClass>::Adopt(
+        new SqliteRelationshipClass(this, record, destination.get()));
   }
   return nullptr;
 }
 
 bool SqliteGeodatabase::Forget(const std::wstring& name) {
   std::vector<SqlRow> none;
-  return inner_->Database().Query(std::wstring(L"DELETE FROM ") + kCatalogTable + L" WHERE name = ?", {name}, &none);
+  return inner_->Database().Query(
+      std::wstring(L"DELETE FROM ") + kCatalogTable + L" WHERE name = ?", {name}, &none);
 }
 
-HRESULT SqliteGeodatabase::CreateRelationshipClassEx(IDERelationshipClassEx2* element, BSTR name, VARIANT_BOOL,
-                                                     GUID parentItem, IRelationshipClass** relationshipClass) {
+HRESULT SqliteGeodatabase::CreateRelationshipClassEx(IDERelationshipClassEx2* element, BSTR name,
+                                                     VARIANT_BOOL, GUID parentItem,
+                                                     IRelationshipClass** relationshipClass) {
   if (!relationshipClass) return E_POINTER;
   *relationshipClass = nullptr;
   if (!element || !name) return E_INVALIDARG;

@@ -64,7 +64,8 @@ TEST(DoubleUnknownTest, RefusalsClearTheOutValueAndTakeNoReference) {
     const IID* iid;
     const char* what;
   };
-  for (const Case& c : {Case{&IID_IConnectionPointContainer, "withheld"}, Case{&IID_IConnectionPoint, "not listed"}}) {
+  for (const Case& c : {Case{&IID_IConnectionPointContainer, "withheld"},
+                        Case{&IID_IConnectionPoint, "not listed"}}) {
     SCOPED_TRACE(c.what);
     void* object = probe;
     EXPECT_EQ(probe->QueryInterface(*c.iid, &object), E_NOINTERFACE);
@@ -106,8 +107,10 @@ TEST(FixedWorkspacePropertyTest, AnswersItsValueAndRefusesEveryChange) {
   };
   Case cases[] = {
       {ComPtr<IWorkspaceProperty>::Adopt(FixedWorkspaceProperty::Integer(250)), VT_I4, 250},
-      {ComPtr<IWorkspaceProperty>::Adopt(FixedWorkspaceProperty::Boolean(true)), VT_BOOL, VARIANT_TRUE},
-      {ComPtr<IWorkspaceProperty>::Adopt(FixedWorkspaceProperty::Boolean(false)), VT_BOOL, VARIANT_FALSE},
+      {ComPtr<IWorkspaceProperty>::Adopt(FixedWorkspaceProperty::Boolean(true)), VT_BOOL,
+       VARIANT_TRUE},
+      {ComPtr<IWorkspaceProperty>::Adopt(FixedWorkspaceProperty::Boolean(false)), VT_BOOL,
+       VARIANT_FALSE},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.value);

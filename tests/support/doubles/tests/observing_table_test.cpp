@@ -59,7 +59,9 @@ ULONG CountOf(IUnknown* object) {
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-std::string TextOf(BSTR text) { return text ? Narrow(std::wstring(text, SysStringLen(text))) : "<null>"; }
+std::string TextOf(BSTR text) {
+  return text ? Narrow(std::wstring(text, SysStringLen(text))) : "<null>";
+}
 
 // The object IDs a cursor hands out, separated by commas.
 std::string IdsOf(ICursor* cursor) {
@@ -87,8 +89,9 @@ class ObservingTableTest : public ::testing::Test {
     workspace_ = SqliteWorkspace::Create();
     table_ = workspace_->CreateTable(L"Parcels", L"OBJECTID",
                                      {{L"AREA", ColumnType::Real}, {L"OWNER", ColumnType::Text}});
-    for (const SqlRow& row : {SqlRow{10.0, std::wstring(L"ann")}, SqlRow{20.0, std::wstring(L"bob")},
-                              SqlRow{30.0, std::wstring(L"cy")}}) {
+    for (const SqlRow& row :
+         {SqlRow{10.0, std::wstring(L"ann")}, SqlRow{20.0, std::wstring(L"bob")},
+          SqlRow{30.0, std::wstring(L"cy")}}) {
       ASSERT_GT(table_->AddRow(row), 0);
     }
   }
@@ -105,21 +108,26 @@ TEST_F(ObservingTableTest, HandsBackTheWrappedTablesAnswersUnchanged) {
     std::function<std::string(IUnknown*)> ask;
   };
   const Case cases[] = {
-      {"row count", [](IUnknown* t) {
+      {"row count",
+       [](IUnknown* t) {
          LONG count = -1;
          HRESULT hr = QueryAs<ITable>(t)->RowCount(WhereFilter::Create(L"AREA > 15").get(), &count);
          return Answer(hr, std::to_string(count));
        }},
-      {"clause the store refuses", [](IUnknown* t) {
+      {"clause the store refuses",
+       [](IUnknown* t) {
          LONG count = -1;
          return Answer(QueryAs<ITable>(t)->RowCount(WhereFilter::Create(L"AREA >>").get(), &count));
        }},
-      {"search", [](IUnknown* t) {
+      {"search",
+       [](IUnknown* t) {
          ComPtr<ICursor> cursor;
-         HRESULT hr = QueryAs<ITable>(t)->Search(WhereFilter::Create(L"AREA <> 20").get(), VARIANT_FALSE, cursor.put());
+         HRESULT hr = QueryAs<ITable>(t)->Search(WhereFilter::Create(L"AREA <> 20").get(),
+                                                 VARIANT_FALSE, cursor.put());
          return Answer(hr, cursor ? IdsOf(cursor.get()) : "");
        }},
-      {"row", [](IUnknown* t) {
+      {"row",
+       [](IUnknown* t) {
          ComPtr<IRow> row;
          HRESULT hr = QueryAs<ITable>(t)->GetRow(2, row.put());
          VARIANT value;
@@ -129,43 +137,52 @@ TEST_F(ObservingTableTest, HandsBackTheWrappedTablesAnswersUnchanged) {
          VariantClear(&value);
          return Answer(hr, owner);
        }},
-      {"absent row", [](IUnknown* t) {
+      {"absent row",
+       [](IUnknown* t) {
          ComPtr<IRow> row;
          return Answer(QueryAs<ITable>(t)->GetRow(9, row.put()), row ? "row" : "");
        }},
-      {"rows by ID", [](IUnknown* t) {
+      {"rows by ID",
+       [](IUnknown* t) {
          VARIANT oids;
          VariantInit(&oids);
          oids.vt = VT_ARRAY | VT_I4;
          oids.parray = SafeArrayCreateVector(VT_I4, 0, 3);
-         for (LONG i = 0, ids[] = {3, 7, 1}; i < 3; ++i) SafeArrayPutElement(oids.parray, &i, &ids[i]);
+         for (LONG i = 0, ids[] = {3, 7, 1}; i < 3; ++i)
+           SafeArrayPutElement(oids.parray, &i, &ids[i]);
          ComPtr<ICursor> cursor;
          HRESULT hr = QueryAs<ITable>(t)->GetRows(oids, VARIANT_TRUE, cursor.put());
          VariantClear(&oids);
          return Answer(hr, cursor ? IdsOf(cursor.get()) : "");
        }},
-      {"object ID field", [](IUnknown* t) {
+      {"object ID field",
+       [](IUnknown* t) {
          BString name;
          HRESULT hr = QueryAs<IClass>(t)->get_OIDFieldName(&name);
          return Answer(hr, TextOf(name.get()));
        }},
-      {"fields the table does not give", [](IUnknown* t) {
+      {"fields the table does not give",
+       [](IUnknown* t) {
          ComPtr<IFields> fields;
          return Answer(QueryAs<IClass>(t)->get_Fields(fields.put()), fields ? "fields" : "");
        }},
-      {"name and category", [](IUnknown* t) {
+      {"name and category",
+       [](IUnknown* t) {
          BString name, category;
          ComPtr<IDataset> dataset = QueryAs<IDataset>(t);
          HRESULT first = dataset->get_Name(&name);
          HRESULT second = dataset->get_Category(&category);
          return Answer(first, TextOf(name.get())) + "; " + Answer(second, TextOf(category.get()));
        }},
-      {"workspace", [this](IUnknown* t) {
+      {"workspace",
+       [this](IUnknown* t) {
          ComPtr<IWorkspace> workspace;
          HRESULT hr = QueryAs<IDataset>(t)->get_Workspace(workspace.put());
-         return Answer(hr, workspace.get() == static_cast<IWorkspace*>(workspace_.get()) ? "same" : "other");
+         return Answer(
+             hr, workspace.get() == static_cast<IWorkspace*>(workspace_.get()) ? "same" : "other");
        }},
-      {"object class", [](IUnknown* t) {
+      {"object class",
+       [](IUnknown* t) {
          LONG id = 0;
          ComPtr<IEnumRelationshipClass> classes;
          ComPtr<IObjectClass> objectClass = QueryAs<IObjectClass>(t);
@@ -202,7 +219,8 @@ TEST_F(ObservingTableTest, RecordsEveryCallInOrderWithItsArgumentAndAnswer) {
   ASSERT_EQ(observed->Search(nullptr, VARIANT_TRUE, cursor.put()), S_OK);
   ASSERT_EQ(QueryAs<IDataset>(static_cast<ITable*>(observed.get()))->get_Name(&name), S_OK);
   ASSERT_EQ(observed->GetRows(oids, VARIANT_FALSE, cursor.put()), S_OK);
-  EXPECT_EQ(QueryAs<IObjectClass>(static_cast<ITable*>(observed.get()))->get_RelationshipClasses(ovixRelRoleAny, classes.put()),
+  EXPECT_EQ(QueryAs<IObjectClass>(static_cast<ITable*>(observed.get()))
+                ->get_RelationshipClasses(ovixRelRoleAny, classes.put()),
             E_NOTIMPL);
   EXPECT_EQ(observed->Update(filter.get(), VARIANT_FALSE, cursor.put()), S_OK);
   VariantClear(&oids);
@@ -219,7 +237,8 @@ TEST_F(ObservingTableTest, RecordsEveryCallInOrderWithItsArgumentAndAnswer) {
   };
   EXPECT_EQ(observed->calls, expected);
   // The calls reached the wrapped table, which saw the same where clauses and IDs.
-  EXPECT_EQ(table_->queries, (std::vector<std::wstring>{L"AREA > 15", L"", L"GetRows 3,1", L"AREA > 15"}));
+  EXPECT_EQ(table_->queries,
+            (std::vector<std::wstring>{L"AREA > 15", L"", L"GetRows 3,1", L"AREA > 15"}));
 }
 
 TEST_F(ObservingTableTest, AnswersOnlyTheFacesTheWrappedTableHas) {
@@ -244,32 +263,40 @@ TEST_F(ObservingTableTest, AnswersOnlyTheFacesTheWrappedTableHas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.face);
-    for (auto [observer, answered] : {std::pair{overTable.get(), c.onTable}, std::pair{overShapes.get(), c.onShapes}}) {
+    for (auto [observer, answered] :
+         {std::pair{overTable.get(), c.onTable}, std::pair{overShapes.get(), c.onShapes}}) {
       ComPtr<IUnknown> face;
-      EXPECT_EQ(static_cast<ITable*>(observer)->QueryInterface(*c.iid, face.put_void()), answered ? S_OK : E_NOINTERFACE);
+      EXPECT_EQ(static_cast<ITable*>(observer)->QueryInterface(*c.iid, face.put_void()),
+                answered ? S_OK : E_NOINTERFACE);
       EXPECT_EQ(static_cast<bool>(face), answered);
       // Every face answered is the observer's own: its identity is the observer's.
       if (face) {
-        EXPECT_EQ(QueryAs<IUnknown>(face.get()).get(), static_cast<IUnknown*>(static_cast<ITable*>(observer)));
+        EXPECT_EQ(QueryAs<IUnknown>(face.get()).get(),
+                  static_cast<IUnknown*>(static_cast<ITable*>(observer)));
       }
     }
   }
   EXPECT_FALSE(ObservingTable::Wrap(nullptr));
 
   // The feature-class face forwards to the wrapped feature class and is recorded as its own.
-  ComPtr<IFeatureClass> featureClass = QueryAs<IFeatureClass>(static_cast<ITable*>(overShapes.get()));
+  ComPtr<IFeatureClass> featureClass =
+      QueryAs<IFeatureClass>(static_cast<ITable*>(overShapes.get()));
   ovixGeometryType shapeType = ovixGeometryNull;
   ComPtr<IFeatureCursor> features;
   ASSERT_EQ(featureClass->get_ShapeType(&shapeType), S_OK);
   EXPECT_EQ(shapeType, ovixGeometryPoint);
-  ASSERT_EQ(featureClass->Search(WhereFilter::Create(L"AREA < 25").get(), VARIANT_FALSE, features.put()), S_OK);
+  ASSERT_EQ(
+      featureClass->Search(WhereFilter::Create(L"AREA < 25").get(), VARIANT_FALSE, features.put()),
+      S_OK);
   EXPECT_TRUE(features);
-  EXPECT_EQ(overShapes->calls, (std::vector<TableCall>{{"IFeatureClass::get_ShapeType", L"", S_OK},
-                                                       {"IFeatureClass::Search", L"AREA < 25", S_OK}}));
+  EXPECT_EQ(overShapes->calls,
+            (std::vector<TableCall>{{"IFeatureClass::get_ShapeType", L"", S_OK},
+                                    {"IFeatureClass::Search", L"AREA < 25", S_OK}}));
   EXPECT_EQ(table_->queries, std::vector<std::wstring>{L"AREA < 25"});
   // Called directly on a table without that face, the call is refused and still recorded.
   EXPECT_EQ(overTable->get_ShapeType(&shapeType), E_NOINTERFACE);
-  EXPECT_EQ(overTable->calls, (std::vector<TableCall>{{"IFeatureClass::get_ShapeType", L"", E_NOINTERFACE}}));
+  EXPECT_EQ(overTable->calls,
+            (std::vector<TableCall>{{"IFeatureClass::get_ShapeType", L"", E_NOINTERFACE}}));
 }
 
 TEST_F(ObservingTableTest, GivesBackEveryReferenceItTook) {
@@ -281,7 +308,8 @@ TEST_F(ObservingTableTest, GivesBackEveryReferenceItTook) {
     ITable* asTable = static_cast<ITable*>(observed.get());
     // The observer holds the wrapped table while it lives.
     EXPECT_GT(CountOf(Table()), tableBefore);
-    for (const IID* iid : {&IID_IUnknown, &IID_ITable, &IID_IClass, &IID_IDataset, &IID_IObjectClass}) {
+    for (const IID* iid :
+         {&IID_IUnknown, &IID_ITable, &IID_IClass, &IID_IDataset, &IID_IObjectClass}) {
       ComPtr<IUnknown> face;
       ASSERT_EQ(asTable->QueryInterface(*iid, face.put_void()), S_OK);
     }

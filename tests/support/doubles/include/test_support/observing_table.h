@@ -53,8 +53,8 @@ class ObservingTable final : public DoubleUnknown<ITable, IClass, IDataset, IFea
   HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
   HRESULT Update(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
   HRESULT Insert(VARIANT_BOOL useBuffering, ICursor** cursor) override;
-  HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option, IWorkspace* container,
-                 ISelectionSet** selection) override;
+  HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option,
+                 IWorkspace* container, ISelectionSet** selection) override;
 
   // IClass
   HRESULT get_Fields(IFields** fields) override;

@@ -17,7 +17,9 @@ HRESULT OutValue(T* out, const V& value) {
 }
 
 // A flag answered as VARIANT_TRUE or VARIANT_FALSE.
-inline HRESULT OutFlag(VARIANT_BOOL* out, bool flag) { return OutValue(out, flag ? VARIANT_TRUE : VARIANT_FALSE); }
+inline HRESULT OutFlag(VARIANT_BOOL* out, bool flag) {
+  return OutValue(out, flag ? VARIANT_TRUE : VARIANT_FALSE);
+}
 
 // A text answered as a new BSTR: E_POINTER for a null out-parameter, E_OUTOFMEMORY when the string
 // cannot be made.

@@ -45,9 +45,10 @@
 namespace test_support {
 
 class RecordingTable final
-    : public DoubleUnknown<ITable, IDataset, IFeatureClass, IClass, IClassImpl, ITableRowNotifImpl, ITableNotifImpl,
-                           ITableWriteImpl, ITableWrite, IDatasetEdit, ITopologyClass, IValidationImpl, IGeoDataset,
-                           IFeatureClassImpl, ISubtypes, IFeatureClassDrawImpl> {
+    : public DoubleUnknown<ITable, IDataset, IFeatureClass, IClass, IClassImpl, ITableRowNotifImpl,
+                           ITableNotifImpl, ITableWriteImpl, ITableWrite, IDatasetEdit,
+                           ITopologyClass, IValidationImpl, IGeoDataset, IFeatureClassImpl,
+                           ISubtypes, IFeatureClassDrawImpl> {
  public:
   // A new table with one reference, held by the returned pointer.
   // ITable: new rows as the class makes them; the searches belong to the SQLite table double.
@@ -55,7 +56,8 @@ class RecordingTable final
     if (!row) return E_POINTER;
     *row = nullptr;
     if (HRESULT hr = Hook("CreateRow", {}); FAILED(hr)) return hr;
-    ComPtr<IRow> made = NewRow(shapeFieldIndex >= 0 ? CLSID_Feature : CLSID_Object, shapeFieldIndex);
+    ComPtr<IRow> made =
+        NewRow(shapeFieldIndex >= 0 ? CLSID_Feature : CLSID_Object, shapeFieldIndex);
     if (!made) return E_FAIL;
     *row = made.detach();
     return S_OK;
@@ -78,7 +80,8 @@ class RecordingTable final
   HRESULT Search(IQueryFilter*, VARIANT_BOOL, ICursor** cursor) override { return Refuse(cursor); }
   HRESULT Update(IQueryFilter*, VARIANT_BOOL, ICursor** cursor) override { return Refuse(cursor); }
   HRESULT Insert(VARIANT_BOOL, ICursor** cursor) override { return Refuse(cursor); }
-  HRESULT Select(IQueryFilter*, ovixSelectionType, ovixSelectionOption, IWorkspace*, ISelectionSet** set) override {
+  HRESULT Select(IQueryFilter*, ovixSelectionType, ovixSelectionOption, IWorkspace*,
+                 ISelectionSet** set) override {
     return Refuse(set);
   }
 
@@ -139,7 +142,9 @@ class RecordingTable final
   // field index of -1 leaves a feature without shape field. Null when any step fails.
   ComPtr<IRow> NewRow(REFCLSID clsid, LONG shapeFieldIndex = -1) {
     ComPtr<IRowSetup> setup;
-    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IRowSetup, setup.put_void()))) return {};
+    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IRowSetup,
+                                setup.put_void())))
+      return {};
     ComPtr<IMemoryBlobStream> stream = NewValueBuffer();
     if (!stream || FAILED(setup->SetupRow(this, -1, stream.get(), fields_.get()))) return {};
     if (shapeFieldIndex >= 0) {
@@ -164,10 +169,11 @@ class RecordingTable final
   ComPtr<IMemoryBlobStream> NewValueBuffer() {
     tagFieldValue* buffer = nullptr;
     ULONG bytes = 0;
-    if (FAILED(recordkitlib::RecordkitUtil::NewValueBuffer(fields_.get(), &buffer, &bytes))) return {};
+    if (FAILED(recordkitlib::RecordkitUtil::NewValueBuffer(fields_.get(), &buffer, &bytes)))
+      return {};
     ComPtr<IMemoryBlobStream> stream;
-    if (FAILED(CoCreateInstance(CLSID_MemoryBlobStream, nullptr, CLSCTX_INPROC_SERVER, IID_IMemoryBlobStream,
-                                stream.put_void())) ||
+    if (FAILED(CoCreateInstance(CLSID_MemoryBlobStream, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IMemoryBlobStream, stream.put_void())) ||
         (buffer && FAILED(stream->AttachToMemory(reinterpret_cast<BYTE*>(buffer), bytes, FALSE)))) {
       CoTaskMemFree(buffer);
       return {};
@@ -176,16 +182,12 @@ class RecordingTable final
   }
 
   // IDataset
-  HRESULT get_Name(BSTR* name) override {
-    return OutText(name, name_);
-  }
+  HRESULT get_Name(BSTR* name) override { return OutText(name, name_); }
   HRESULT get_FullName(IName** name) override {
     if (name) *name = nullptr;
     return E_NOTIMPL;
   }
-  HRESULT get_Type(ovixDatasetType* type) override {
-    return OutValue(type, ovixDatasetTypeTable);
-  }
+  HRESULT get_Type(ovixDatasetType* type) override { return OutValue(type, ovixDatasetTypeTable); }
   // The test's workspace object asked for IWorkspace; E_FAIL when the test gave none.
   HRESULT get_Workspace(IWorkspace** result) override {
     if (!result) return E_POINTER;
@@ -195,21 +197,20 @@ class RecordingTable final
   }
 
   // IObjectClass
-  HRESULT get_ObjectClassID(LONG* id) override {
-    return OutValue(id, objectClassID);
-  }
+  HRESULT get_ObjectClassID(LONG* id) override { return OutValue(id, objectClassID); }
   // Every listed relationship class for any role; only the origin's for the origin role.
   HRESULT get_RelationshipClasses(ovixRelRole role, IEnumRelationshipClass** classes) override {
     if (!classes) return E_POINTER;
     *classes = nullptr;
-    if (auto failure = failures.find("get_RelationshipClasses"); failure != failures.end()) return failure->second;
+    if (auto failure = failures.find("get_RelationshipClasses"); failure != failures.end())
+      return failure->second;
     std::vector<ComPtr<IRelationshipClass>> listed;
     for (IRelationshipClass* relationshipClass : relationshipClasses) {
       ComPtr<IObjectClass> origin;
       LONG originId = -1;
-      if (role == ovixRelRoleAny ||
-          (SUCCEEDED(relationshipClass->get_OriginClass(origin.put())) && origin &&
-           SUCCEEDED(origin->get_ObjectClassID(&originId)) && (role == ovixRelRoleOrigin) == (originId == objectClassID))) {
+      if (role == ovixRelRoleAny || (SUCCEEDED(relationshipClass->get_OriginClass(origin.put())) &&
+                                     origin && SUCCEEDED(origin->get_ObjectClassID(&originId)) &&
+                                     (role == ovixRelRoleOrigin) == (originId == objectClassID))) {
         listed.emplace_back(relationshipClass);
       }
     }
@@ -227,17 +228,17 @@ class RecordingTable final
     for (LONG i = 0; i < count; ++i) {
       ComPtr<IField> field;
       ComPtr<IGeometryDef> definition;
-      if (SUCCEEDED(fields_->get_Field(i, field.put())) && field && SUCCEEDED(field->get_GeometryDef(definition.put())) &&
-          definition) {
+      if (SUCCEEDED(fields_->get_Field(i, field.put())) && field &&
+          SUCCEEDED(field->get_GeometryDef(definition.put())) && definition) {
         return definition->get_GeometryType(type);
       }
     }
     return S_OK;
   }
-  HRESULT get_FeatureType(ovixFeatureType* type) override {
-    return OutValue(type, featureType);
+  HRESULT get_FeatureType(ovixFeatureType* type) override { return OutValue(type, featureType); }
+  HRESULT Search(IQueryFilter*, VARIANT_BOOL, IFeatureCursor** cursor) override {
+    return Refuse(cursor);
   }
-  HRESULT Search(IQueryFilter*, VARIANT_BOOL, IFeatureCursor** cursor) override { return Refuse(cursor); }
   // A new row of CreateRow as a feature; the hook "CreateFeature" comes first and may fail.
   HRESULT CreateFeature(IFeature** feature) override {
     if (!feature) return E_POINTER;
@@ -263,21 +264,21 @@ class RecordingTable final
 
   // IClass
   HRESULT get_Fields(IFields** fields) override { return fields_.CopyTo(fields); }
-  HRESULT get_HasOID(VARIANT_BOOL* result) override {
-    return OutFlag(result, hasOID);
-  }
+  HRESULT get_HasOID(VARIANT_BOOL* result) override { return OutFlag(result, hasOID); }
   HRESULT get_OIDFieldName(BSTR* name) override {
     if (!name) return E_POINTER;
     *name = nullptr;
     // Schema answers are not logged, only made to fail.
-    if (auto failure = failures.find("get_OIDFieldName"); failure != failures.end()) return failure->second;
+    if (auto failure = failures.find("get_OIDFieldName"); failure != failures.end())
+      return failure->second;
     *name = SysAllocString(oidFieldName.c_str());
     return S_OK;
   }
   HRESULT get_Extension(IUnknown** result) override {
     if (!result) return E_POINTER;
     *result = nullptr;
-    if (auto failure = failures.find("get_Extension"); failure != failures.end()) return failure->second;
+    if (auto failure = failures.find("get_Extension"); failure != failures.end())
+      return failure->second;
     return extension ? extension.CopyTo(result) : S_OK;
   }
   OVIX_TEST_ADD_INDEX_REFUSED
@@ -297,8 +298,12 @@ class RecordingTable final
     changeSet_.erase(Identity(row));
     return S_OK;
   }
-  HRESULT SendCreateNotifications(IRow* row) override { return Hook("SendCreateNotifications", {row}); }
-  HRESULT SendChangeNotifications(IRow* row) override { return Hook("SendChangeNotifications", {row}); }
+  HRESULT SendCreateNotifications(IRow* row) override {
+    return Hook("SendCreateNotifications", {row});
+  }
+  HRESULT SendChangeNotifications(IRow* row) override {
+    return Hook("SendChangeNotifications", {row});
+  }
 
   // ITableNotifImpl
   HRESULT SendMoveNotifications(IObject* object, ILine*) override {
@@ -336,7 +341,8 @@ class RecordingTable final
     for (IUnknown* member : members) {
       ComPtr<IRow> row;
       LONG oid = -1;
-      if (SUCCEEDED(member->QueryInterface(IID_IRow, row.put_void())) && SUCCEEDED(row->get_OID(&oid))) {
+      if (SUCCEEDED(member->QueryInterface(IID_IRow, row.put_void())) &&
+          SUCCEEDED(row->get_OID(&oid))) {
         stored.erase(oid);
       }
     }
@@ -354,14 +360,10 @@ class RecordingTable final
   }
 
   // IDatasetEdit
-  HRESULT IsBeingEdited(VARIANT_BOOL* edited) override {
-    return OutFlag(edited, beingEdited);
-  }
+  HRESULT IsBeingEdited(VARIANT_BOOL* edited) override { return OutFlag(edited, beingEdited); }
 
   // ITopologyClass
-  HRESULT get_IsInTopology(VARIANT_BOOL* result) override {
-    return OutFlag(result, inTopology);
-  }
+  HRESULT get_IsInTopology(VARIANT_BOOL* result) override { return OutFlag(result, inTopology); }
   HRESULT get_EventNotificationOnValidate(VARIANT_BOOL* notify) override {
     return OutFlag(notify, notifyOnValidate);
   }
@@ -397,14 +399,18 @@ class RecordingTable final
   }
 
   // IGeoDataset
-  HRESULT get_SpatialReference(ISpatialReference** reference) override { return spatialReference.CopyTo(reference); }
+  HRESULT get_SpatialReference(ISpatialReference** reference) override {
+    return spatialReference.CopyTo(reference);
+  }
   HRESULT get_Extent(IEnvelope** extent) override {
     if (extent) *extent = nullptr;
     return E_NOTIMPL;
   }
 
   // IFeatureClassImpl
-  HRESULT get_AreaFieldIndex(LONG* index) override { return FieldIndex("get_AreaFieldIndex", areaFieldIndex, index); }
+  HRESULT get_AreaFieldIndex(LONG* index) override {
+    return FieldIndex("get_AreaFieldIndex", areaFieldIndex, index);
+  }
   HRESULT get_LengthFieldIndex(LONG* index) override {
     return FieldIndex("get_LengthFieldIndex", lengthFieldIndex, index);
   }
@@ -416,9 +422,7 @@ class RecordingTable final
   }
 
   // ISubtypes
-  HRESULT get_SubtypeFieldIndex(LONG* index) override {
-    return OutValue(index, subtypeFieldIndex);
-  }
+  HRESULT get_SubtypeFieldIndex(LONG* index) override { return OutValue(index, subtypeFieldIndex); }
   HRESULT get_SubtypeName(LONG code, BSTR* name) override {
     if (!name) return E_POINTER;
     *name = nullptr;
@@ -456,10 +460,9 @@ class RecordingTable final
   // A domain that answers its name and split policy.
   class PolicyDomain final : public DoubleUnknown<IDomain> {
    public:
-    PolicyDomain(std::wstring name, ovixSplitPolicyType policy) : name_(std::move(name)), policy_(policy) {}
-    HRESULT get_Name(BSTR* name) override {
-      return OutText(name, name_);
-    }
+    PolicyDomain(std::wstring name, ovixSplitPolicyType policy)
+        : name_(std::move(name)), policy_(policy) {}
+    HRESULT get_Name(BSTR* name) override { return OutText(name, name_); }
     HRESULT get_SplitPolicy(ovixSplitPolicyType* policy) override {
       return OutValue(policy, policy_);
     }
@@ -486,15 +489,16 @@ class RecordingTable final
   // and subtypes only as the test sets them.
   void* Offered(REFIID riid) override {
     if (riid == IID_IObjectClass) return static_cast<IFeatureClass*>(this);
-    bool featureSide = riid == IID_IFeatureClass || riid == IID_IFeatureClassDrawImpl || riid == IID_IGeoDataset ||
-                       riid == IID_IFeatureClassImpl;
+    bool featureSide = riid == IID_IFeatureClass || riid == IID_IFeatureClassDrawImpl ||
+                       riid == IID_IGeoDataset || riid == IID_IFeatureClassImpl;
     if ((featureSide && !featureClass) || (riid == IID_IValidationImpl && !answersValidation) ||
         (riid == IID_ISubtypes && !answersSubtypes)) {
       return nullptr;
     }
-    return InterfaceOf<ITable, IDataset, IFeatureClass, IClass, IClassImpl, ITableRowNotifImpl, ITableNotifImpl,
-                       ITableWriteImpl, ITableWrite, IDatasetEdit, ITopologyClass, IValidationImpl, IGeoDataset,
-                       IFeatureClassImpl, ISubtypes, IFeatureClassDrawImpl>(this, riid);
+    return InterfaceOf<ITable, IDataset, IFeatureClass, IClass, IClassImpl, ITableRowNotifImpl,
+                       ITableNotifImpl, ITableWriteImpl, ITableWrite, IDatasetEdit, ITopologyClass,
+                       IValidationImpl, IGeoDataset, IFeatureClassImpl, ISubtypes,
+                       IFeatureClassDrawImpl>(this, riid);
   }
 
   static IUnknown* Identity(IUnknown* object) {
@@ -544,7 +548,8 @@ class RecordingTable final
     if (HRESULT hr = Hook(name, members); FAILED(hr)) return hr;
     if (!relatedObjects.empty()) {
       ComPtr<ISet> related;
-      if (FAILED(CoCreateInstance(CLSID_Set, nullptr, CLSCTX_INPROC_SERVER, IID_ISet, related.put_void()))) {
+      if (FAILED(CoCreateInstance(CLSID_Set, nullptr, CLSCTX_INPROC_SERVER, IID_ISet,
+                                  related.put_void()))) {
         return E_FAIL;
       }
       for (IUnknown* object : relatedObjects) related->Add(object);
@@ -559,7 +564,8 @@ class RecordingTable final
     for (IUnknown* member : members) {
       ComPtr<IRow> row;
       LONG oid = -1;
-      if (SUCCEEDED(member->QueryInterface(IID_IRow, row.put_void())) && SUCCEEDED(row->get_OID(&oid))) {
+      if (SUCCEEDED(member->QueryInterface(IID_IRow, row.put_void())) &&
+          SUCCEEDED(row->get_OID(&oid))) {
         stored[oid] = ValuesOf(row.get());
       }
     }

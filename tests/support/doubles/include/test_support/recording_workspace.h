@@ -19,16 +19,16 @@ namespace test_support {
 
 // One call that a factory, a workspace or a dataset received.
 struct WorkspaceCall {
-  std::wstring operation;  // the method's name, "OpenFromFile", "OpenTable", "get_Metadata" ...
-  std::wstring text;       // the path, dataset name, user or connection text passed
-  LONG type = 0;           // the dataset type passed, where one is
+  std::wstring operation;   // the method's name, "OpenFromFile", "OpenTable", "get_Metadata" ...
+  std::wstring text;        // the path, dataset name, user or connection text passed
+  LONG type = 0;            // the dataset type passed, where one is
   ComPtr<IUnknown> object;  // the property set, dataset name or workspace name passed, where one is
 };
 
 // A dataset of the catalog.
 struct CatalogDataset {
-  CatalogDataset(std::wstring name, ovixDatasetType type, std::wstring container = L"", LONG objectClassId = -1,
-                 std::wstring modelName = L"", unsigned lookups = 7)
+  CatalogDataset(std::wstring name, ovixDatasetType type, std::wstring container = L"",
+                 LONG objectClassId = -1, std::wstring modelName = L"", unsigned lookups = 7)
       : name(std::move(name)),
         type(type),
         container(std::move(container)),
@@ -37,7 +37,7 @@ struct CatalogDataset {
         lookups(lookups) {}
   std::wstring name;
   ovixDatasetType type = ovixDatasetTypeTable;
-  std::wstring container;  // the feature dataset that holds it; empty at the top of the workspace
+  std::wstring container;   // the feature dataset that holds it; empty at the top of the workspace
   LONG objectClassId = -1;  // -1: not registered as an object class
   std::wstring modelName;
   // For a feature dataset, the ways it finds its classes by name: 1 IFeatureDatasetImpl,
@@ -47,13 +47,13 @@ struct CatalogDataset {
 
 // The services a workspace offers beyond IWorkspace and IWorkspaceConnection; all by default.
 enum WorkspaceService : unsigned {
-  kFeatureWorkspaceService = 1u << 0,   // IFeatureWorkspace, IFeatureWorkspaceImpl
-  kTopologyListingService = 1u << 1,    // IFeatureWorkspaceTopologyImpl
-  kMetadataService = 1u << 2,           // IWorkspaceMetadataImpl
-  kMetadataEditService = 1u << 3,       // IWorkspaceMetadataEditImpl
-  kMetadataEdit2Service = 1u << 4,      // IWorkspaceMetadataEditImpl2
-  kPrivilegeService = 1u << 5,          // IWorkspaceSQLPrivilegeImpl
-  kNativeTypeService = 1u << 6,         // IWorkspaceNativeTypeInfoImpl
+  kFeatureWorkspaceService = 1u << 0,  // IFeatureWorkspace, IFeatureWorkspaceImpl
+  kTopologyListingService = 1u << 1,   // IFeatureWorkspaceTopologyImpl
+  kMetadataService = 1u << 2,          // IWorkspaceMetadataImpl
+  kMetadataEditService = 1u << 3,      // IWorkspaceMetadataEditImpl
+  kMetadataEdit2Service = 1u << 4,     // IWorkspaceMetadataEditImpl2
+  kPrivilegeService = 1u << 5,         // IWorkspaceSQLPrivilegeImpl
+  kNativeTypeService = 1u << 6,        // IWorkspaceNativeTypeInfoImpl
   // IWorkspaceExtensionManagerImpl: one extension that keeps the catalog's datasets of the kinds
   // the listing services do not know (types 12 and above).
   kExtensionService = 1u << 7,
@@ -112,7 +112,8 @@ class RecordingWorkspaces {
 };
 
 // A property set made by the outside value library, filled with text values.
-ComPtr<IPropertySet> NewPropertySet(const std::vector<std::pair<std::wstring, std::wstring>>& values);
+ComPtr<IPropertySet> NewPropertySet(
+    const std::vector<std::pair<std::wstring, std::wstring>>& values);
 // The text value of a property, or "<absent>".
 std::wstring PropertyText(IPropertySet* set, const wchar_t* name);
 

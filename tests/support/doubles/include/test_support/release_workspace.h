@@ -9,7 +9,6 @@
 #include <test_support/double_unknown.h>
 #include <test_support/out_value.h>
 
-
 namespace test_support {
 
 // What workspace doubles answer of IWorkspace: their type and that they are no folder; the rest is
@@ -18,15 +17,13 @@ class WorkspaceBasics : public IWorkspace {
  public:
   ovixWorkspaceType type = ovixLocalDatabaseWorkspace;
 
-  HRESULT get_ConnectionProperties(IPropertySet** properties) override { return Refuse(properties); }
+  HRESULT get_ConnectionProperties(IPropertySet** properties) override {
+    return Refuse(properties);
+  }
   HRESULT get_WorkspaceFactory(IWorkspaceFactory** factory) override { return Refuse(factory); }
   HRESULT get_PathName(BSTR* path) override { return Refuse(path); }
-  HRESULT get_Type(ovixWorkspaceType* result) override {
-    return OutValue(result, type);
-  }
-  HRESULT IsDirectory(VARIANT_BOOL* directory) override {
-    return OutFlag(directory, false);
-  }
+  HRESULT get_Type(ovixWorkspaceType* result) override { return OutValue(result, type); }
+  HRESULT IsDirectory(VARIANT_BOOL* directory) override { return OutFlag(directory, false); }
   HRESULT ExecuteSQL(BSTR) override { return E_NOTIMPL; }
 
  protected:
@@ -61,7 +58,8 @@ class ReleaseWorkspace final : public DoubleUnknown<WorkspaceBasics, IGeodatabas
   HRESULT get_BugfixVersion(LONG* value) override { return Answer(2, bugfix, value); }
 
  private:
-  ReleaseWorkspace(LONG major, LONG minor, LONG bugfix) : major(major), minor(minor), bugfix(bugfix) {}
+  ReleaseWorkspace(LONG major, LONG minor, LONG bugfix)
+      : major(major), minor(minor), bugfix(bugfix) {}
   ~ReleaseWorkspace() override = default;
   void* Offered(REFIID riid) override {
     if (riid == IID_IGeodatabaseRelease && !answersRelease) return nullptr;

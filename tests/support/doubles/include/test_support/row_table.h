@@ -21,7 +21,8 @@ class RowTable {
  public:
   // Creates the table `name` in the database with the object ID column first (an integer key given
   // out in ascending order from 1) and then the columns.
-  RowTable(SqliteDatabase& db, std::wstring name, std::wstring oidColumn, std::vector<ColumnDef> columns);
+  RowTable(SqliteDatabase& db, std::wstring name, std::wstring oidColumn,
+           std::vector<ColumnDef> columns);
 
   const std::wstring& Name() const { return name_; }
   const std::wstring& OidColumn() const { return oidColumn_; }
@@ -39,7 +40,8 @@ class RowTable {
 
   // The object IDs of the rows that meet the where clause (every row for an empty clause), in
   // ascending order; false with SQLite's message when it refuses the clause.
-  bool Select(const std::wstring& whereClause, std::vector<LONG>* oids, std::string* error = nullptr);
+  bool Select(const std::wstring& whereClause, std::vector<LONG>* oids,
+              std::string* error = nullptr);
 
  private:
   SqliteDatabase& db_;

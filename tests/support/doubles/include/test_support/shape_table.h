@@ -26,8 +26,8 @@
 
 namespace test_support {
 
-class ShapeTable final
-    : public DoubleUnknown<ITable, IFeatureClass, IClass, IDataset, IGeoDataset, IConnectionPointContainer> {
+class ShapeTable final : public DoubleUnknown<ITable, IFeatureClass, IClass, IDataset, IGeoDataset,
+                                              IConnectionPointContainer> {
  public:
   // A feature class over the rows of `rows`, described by `fields` (see the layout above), whose
   // shapes are of `shapeType`.
@@ -57,8 +57,8 @@ class ShapeTable final
   HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
   HRESULT Update(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
   HRESULT Insert(VARIANT_BOOL useBuffering, ICursor** cursor) override;
-  HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option, IWorkspace* container,
-                 ISelectionSet** selection) override;
+  HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option,
+                 IWorkspace* container, ISelectionSet** selection) override;
 
   // IObjectClass, IFeatureClass
   HRESULT get_ObjectClassID(LONG* id) override;

@@ -28,10 +28,11 @@ class SqliteDatabase {
   // SQLite refuses any of them (the ones before it stay done).
   bool Execute(const std::wstring& sql, std::string* error = nullptr);
   // Runs one statement with its `?` parameters bound in order and gathers its result rows.
-  bool Query(const std::wstring& sql, const std::vector<SqlValue>& parameters, std::vector<SqlRow>* rows,
-             std::string* error = nullptr);
+  bool Query(const std::wstring& sql, const std::vector<SqlValue>& parameters,
+             std::vector<SqlRow>* rows, std::string* error = nullptr);
 
-  // Real transactions; each answers false when SQLite refuses (a second Begin, a Commit without one).
+  // Real transactions; each answers false when SQLite refuses (a second Begin, a Commit without
+  // one).
   bool Begin();
   bool Commit();
   bool Rollback();

@@ -47,7 +47,8 @@ struct CatalogRelationship {
 
 class SqliteGeodatabase final
     : public DoubleUnknown<IWorkspace, IFeatureWorkspace, ISQLSyntax, IWorkspaceProperties,
-                           IWorkspaceCatalogManagerImpl, ICatalogWorkspaceImpl, IGeodatabaseReleaseImpl> {
+                           IWorkspaceCatalogManagerImpl, ICatalogWorkspaceImpl,
+                           IGeodatabaseReleaseImpl> {
  public:
   static ComPtr<SqliteGeodatabase> Create();
 
@@ -55,7 +56,8 @@ class SqliteGeodatabase final
   // A table of the workspace as an object class (the same object while it lives); null for none.
   ComPtr<SqliteClassTable> Open(const std::wstring& name);
   // A new table with an "OBJECTID" key and the columns, opened as an object class.
-  ComPtr<SqliteClassTable> CreateClassTable(const std::wstring& name, std::vector<ColumnDef> columns);
+  ComPtr<SqliteClassTable> CreateClassTable(const std::wstring& name,
+                                            std::vector<ColumnDef> columns);
   // Records a relationship class in the catalog; false when the catalog refuses it (a name taken).
   bool Record(const CatalogRelationship& relationship);
   // The recorded relationship classes, in the order recorded.
@@ -82,7 +84,9 @@ class SqliteGeodatabase final
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
   HRESULT get_ConnectionProperties(IPropertySet** properties) override;
-  HRESULT get_WorkspaceFactory(IWorkspaceFactory** factory) override { return inner_->get_WorkspaceFactory(factory); }
+  HRESULT get_WorkspaceFactory(IWorkspaceFactory** factory) override {
+    return inner_->get_WorkspaceFactory(factory);
+  }
   HRESULT get_PathName(BSTR* path) override { return inner_->get_PathName(path); }
   HRESULT get_Type(ovixWorkspaceType* type) override { return inner_->get_Type(type); }
   HRESULT IsDirectory(VARIANT_BOOL* directory) override { return inner_->IsDirectory(directory); }
@@ -96,18 +100,23 @@ class SqliteGeodatabase final
     return inner_->OpenFeatureDataset(name, dataset);
   }
   // The SQLite workspace's table, opened as an object class of this geodatabase.
-  HRESULT CreateTable(BSTR name, IFields* fields, IUID* instanceClass, IUID* extensionClass, BSTR configKeyword,
-                      ITable** table) override;
+  HRESULT CreateTable(BSTR name, IFields* fields, IUID* instanceClass, IUID* extensionClass,
+                      BSTR configKeyword, ITable** table) override;
 
-  HRESULT ParseColumnName(BSTR fullName, BSTR* database, BSTR* owner, BSTR* table, BSTR* column) override {
+  HRESULT ParseColumnName(BSTR fullName, BSTR* database, BSTR* owner, BSTR* table,
+                          BSTR* column) override {
     return inner_->ParseColumnName(fullName, database, owner, table, column);
   }
   HRESULT GetKeywords(IEnumBSTR** keywords) override { return inner_->GetKeywords(keywords); }
-  HRESULT GetInvalidCharacters(BSTR* characters) override { return inner_->GetInvalidCharacters(characters); }
+  HRESULT GetInvalidCharacters(BSTR* characters) override {
+    return inner_->GetInvalidCharacters(characters);
+  }
   HRESULT GetInvalidStartingCharacters(BSTR* characters) override {
     return inner_->GetInvalidStartingCharacters(characters);
   }
-  HRESULT GetFunctionName(LONG function, BSTR* name) override { return inner_->GetFunctionName(function, name); }
+  HRESULT GetFunctionName(LONG function, BSTR* name) override {
+    return inner_->GetFunctionName(function, name);
+  }
   HRESULT GetSpecialCharacter(LONG character, BSTR* text) override {
     return inner_->GetSpecialCharacter(character, text);
   }
@@ -116,13 +125,15 @@ class SqliteGeodatabase final
   }
 
   // Group 1, property 7: whether this is a geodatabase; everything else as the SQLite workspace.
-  HRESULT get_Property(ovixWorkspacePropertyGroupType group, LONG property, IWorkspaceProperty** value) override;
+  HRESULT get_Property(ovixWorkspacePropertyGroupType group, LONG property,
+                       IWorkspaceProperty** value) override;
 
   HRESULT get_GeodatabaseCatalog(ICatalogDataset** catalog) override;
   // Records the relationship class that the element describes; the parent item must be the root
   // folder, the element's catalog path the root folder's path joined with the name, and the two
   // classes must exist.
-  HRESULT CreateRelationshipClassEx(IDERelationshipClassEx2* element, BSTR name, VARIANT_BOOL visible, GUID parentItem,
+  HRESULT CreateRelationshipClassEx(IDERelationshipClassEx2* element, BSTR name,
+                                    VARIANT_BOOL visible, GUID parentItem,
                                     IRelationshipClass** relationshipClass) override;
 
   HRESULT get_CatalogSchemaSupported(VARIANT_BOOL* supported) override;
@@ -165,17 +176,23 @@ class SqliteClassTable final
   HRESULT UpdateSearchedRows(IQueryFilter* filter, IRowBuffer* buffer) override {
     return inner_->UpdateSearchedRows(filter, buffer);
   }
-  HRESULT DeleteSearchedRows(IQueryFilter* filter) override { return inner_->DeleteSearchedRows(filter); }
-  HRESULT RowCount(IQueryFilter* filter, LONG* count) override { return inner_->RowCount(filter, count); }
+  HRESULT DeleteSearchedRows(IQueryFilter* filter) override {
+    return inner_->DeleteSearchedRows(filter);
+  }
+  HRESULT RowCount(IQueryFilter* filter, LONG* count) override {
+    return inner_->RowCount(filter, count);
+  }
   // The rows that meet the filter, each showing only the filter's sub-fields (the current query
   // definition's when the filter names none).
   HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
   HRESULT Update(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override {
     return inner_->Update(filter, recycling, cursor);
   }
-  HRESULT Insert(VARIANT_BOOL useBuffering, ICursor** cursor) override { return inner_->Insert(useBuffering, cursor); }
-  HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option, IWorkspace* container,
-                 ISelectionSet** selection) override {
+  HRESULT Insert(VARIANT_BOOL useBuffering, ICursor** cursor) override {
+    return inner_->Insert(useBuffering, cursor);
+  }
+  HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option,
+                 IWorkspace* container, ISelectionSet** selection) override {
     return inner_->Select(filter, type, option, container, selection);
   }
 
@@ -209,7 +226,8 @@ class SqliteClassTable final
   }
 
   // True when the catalog records an attachment relationship class from this table to a table that
-  // exists; GDB_E_ATTACHMENTS_UNSUPPORTED when the geodatabase's release does not support attachments.
+  // exists; GDB_E_ATTACHMENTS_UNSUPPORTED when the geodatabase's release does not support
+  // attachments.
   HRESULT get_HasAttachments(VARIANT_BOOL* has) override;
   HRESULT get_AttachmentManager(IAttachmentManager** manager) override {
     if (manager) *manager = nullptr;
@@ -222,7 +240,8 @@ class SqliteClassTable final
   // The position of a column (or the object ID) by name, without case; -1 for none.
   LONG IndexOf(const std::wstring& name) const { return inner_->IndexOf(name); }
   // The rows that meet the where clause, showing only the columns of `subFields` ("" or "*": all).
-  HRESULT Rows(const std::wstring& where, const std::wstring& subFields, std::vector<ComPtr<IRow>>* rows);
+  HRESULT Rows(const std::wstring& where, const std::wstring& subFields,
+               std::vector<ComPtr<IRow>>* rows);
   // The sub-fields of the current query definition ("" when there is none).
   std::wstring QueryDefSubFields() const;
   // Deletes the rows of the set that belong to this table; what the rows' IRowEdit calls.
@@ -239,10 +258,12 @@ class SqliteClassTable final
   ComPtr<IQueryDef> queryDef_;
 };
 
-class SqliteRelationshipClass final : public DoubleUnknown<IRelationshipClass, IRelationshipClassImpl2, IDataset> {
+class SqliteRelationshipClass final
+    : public DoubleUnknown<IRelationshipClass, IRelationshipClassImpl2, IDataset> {
  public:
   // The destination is kept; the origin class is opened when asked for.
-  SqliteRelationshipClass(SqliteGeodatabase* geodatabase, CatalogRelationship record, SqliteClassTable* destination);
+  SqliteRelationshipClass(SqliteGeodatabase* geodatabase, CatalogRelationship record,
+                          SqliteClassTable* destination);
 
   HRESULT get_IsComposite(VARIANT_BOOL* composite) override;
   HRESULT get_Cardinality(ovixRelCardinality* cardinality) override;
@@ -259,9 +280,11 @@ class SqliteRelationshipClass final : public DoubleUnknown<IRelationshipClass, I
   }
   HRESULT DeleteRelationshipsForObject(IObject*) override { return E_NOTIMPL; }
   // Writes the origin's object ID into the destination's foreign key and stores the destination.
-  HRESULT CreateRelationship(IObject* origin, IObject* destination, IRelationship** relationship) override;
+  HRESULT CreateRelationship(IObject* origin, IObject* destination,
+                             IRelationship** relationship) override;
 
-  HRESULT GetObjectsRelatedToObjectIds(IFIDSet* ids, ovixRelRole role, VARIANT_BOOL flag, ICursor** cursor) override;
+  HRESULT GetObjectsRelatedToObjectIds(IFIDSet* ids, ovixRelRole role, VARIANT_BOOL flag,
+                                       ICursor** cursor) override;
   HRESULT get_IsAttachmentRelationship(VARIANT_BOOL* attachment) override;
 
   HRESULT get_Name(BSTR* name) override;

@@ -22,8 +22,8 @@ namespace test_support {
 
 class SqliteWorkspace;
 
-class SqliteTable final : public DoubleUnknown<ITable, IClass, IDataset, IObjectClass, IConnectionPointContainer,
-                                               ILastUndoRedoInfo> {
+class SqliteTable final : public DoubleUnknown<ITable, IClass, IDataset, IObjectClass,
+                                               IConnectionPointContainer, ILastUndoRedoInfo> {
  public:
   SqliteTable(SqliteWorkspace* workspace, RowTable* rows);
 
@@ -57,7 +57,9 @@ class SqliteTable final : public DoubleUnknown<ITable, IClass, IDataset, IObject
   // -1 for a table made from fields without an object ID field, whose rows keep a hidden key.
   LONG oidIndex = 0;
   // The number of values of a row, the object ID included when it is a field.
-  LONG ValueCount() const { return static_cast<LONG>(rows_->Columns().size()) + (oidIndex >= 0 ? 1 : 0); }
+  LONG ValueCount() const {
+    return static_cast<LONG>(rows_->Columns().size()) + (oidIndex >= 0 ? 1 : 0);
+  }
   // The column behind a value index; false for the object ID's index and indexes out of range.
   bool ColumnOf(LONG index, size_t* column) const;
   // The value index of a column or object ID name, compared without case; -1 when there is none.
@@ -73,8 +75,8 @@ class SqliteTable final : public DoubleUnknown<ITable, IClass, IDataset, IObject
   HRESULT Search(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
   HRESULT Update(IQueryFilter* filter, VARIANT_BOOL recycling, ICursor** cursor) override;
   HRESULT Insert(VARIANT_BOOL useBuffering, ICursor** cursor) override;
-  HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option, IWorkspace* container,
-                 ISelectionSet** selection) override;
+  HRESULT Select(IQueryFilter* filter, ovixSelectionType type, ovixSelectionOption option,
+                 IWorkspace* container, ISelectionSet** selection) override;
 
   HRESULT get_Fields(IFields** fields) override;
   HRESULT get_HasOID(VARIANT_BOOL* hasOID) override;

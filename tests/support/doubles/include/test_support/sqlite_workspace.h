@@ -24,9 +24,9 @@ namespace test_support {
 
 class SqliteTable;
 
-class SqliteWorkspace final
-    : public DoubleUnknown<IWorkspace, IFeatureWorkspace, ITransactions, IDataset, IConnectionPointContainer,
-                           ISQLSyntax, IWorkspaceEdit, IWorkspaceProperties> {
+class SqliteWorkspace final : public DoubleUnknown<IWorkspace, IFeatureWorkspace, ITransactions,
+                                                   IDataset, IConnectionPointContainer, ISQLSyntax,
+                                                   IWorkspaceEdit, IWorkspaceProperties> {
  public:
   static ComPtr<SqliteWorkspace> Create();
 
@@ -71,12 +71,12 @@ class SqliteWorkspace final
   HRESULT OpenTable(BSTR name, ITable** table) override;
   HRESULT OpenFeatureClass(BSTR name, IFeatureClass** featureClass) override;
   HRESULT OpenFeatureDataset(BSTR name, IFeatureDataset** dataset) override;
-  // A table with one SQLite column per field (integers, reals, texts, blobs by the field's type) and
-  // the object ID field as the integer key (without one, the rows get a hidden key); the class
+  // A table with one SQLite column per field (integers, reals, texts, blobs by the field's type)
+  // and the object ID field as the integer key (without one, the rows get a hidden key); the class
   // identifiers and keyword are not used. Two object ID fields, an unknown field type, a name
   // already taken, or a table or field name that is not a plain identifier are refused.
-  HRESULT CreateTable(BSTR name, IFields* fields, IUID* instanceClass, IUID* extensionClass, BSTR configKeyword,
-                      ITable** table) override;
+  HRESULT CreateTable(BSTR name, IFields* fields, IUID* instanceClass, IUID* extensionClass,
+                      BSTR configKeyword, ITable** table) override;
 
   HRESULT StartTransaction() override;
   HRESULT CommitTransaction() override;
@@ -91,12 +91,14 @@ class SqliteWorkspace final
   HRESULT get_Category(BSTR* category) override;
   HRESULT Delete() override { return E_NOTIMPL; }
 
-  HRESULT get_Property(ovixWorkspacePropertyGroupType group, LONG property, IWorkspaceProperty** value) override;
+  HRESULT get_Property(ovixWorkspacePropertyGroupType group, LONG property,
+                       IWorkspaceProperty** value) override;
 
   HRESULT EnumConnectionPoints(IEnumConnectionPoints** points) override;
   HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) override;
 
-  HRESULT ParseColumnName(BSTR fullName, BSTR* database, BSTR* owner, BSTR* table, BSTR* column) override;
+  HRESULT ParseColumnName(BSTR fullName, BSTR* database, BSTR* owner, BSTR* table,
+                          BSTR* column) override;
   HRESULT GetKeywords(IEnumBSTR** keywords) override;
   HRESULT GetInvalidCharacters(BSTR* characters) override;
   HRESULT GetInvalidStartingCharacters(BSTR* characters) override;

@@ -7,7 +7,8 @@ namespace test_support {
 // The build folder's "lib" and "bin" folders.
 std::string LibraryDir();
 std::string ProgramDir();
-// The full path of a library built by this project ("ovix_platform" -> ".../lib/libovix_platform.so").
+// The full path of a library built by this project ("ovix_platform" ->
+// ".../lib/libovix_platform.so").
 std::string LibraryPath(const std::string& name);
 std::wstring Widen(const std::string& text);
 std::string Narrow(const std::wstring& text);

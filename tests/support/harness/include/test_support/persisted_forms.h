@@ -50,12 +50,15 @@ struct XmlWriteOptions {
 };
 
 // The object as an XML document; `result` receives the serializer's answer.
-inline std::string WriteXmlText(IUnknown* object, HRESULT* result, const XmlWriteOptions& options = {}) {
+inline std::string WriteXmlText(IUnknown* object, HRESULT* result,
+                                const XmlWriteOptions& options = {}) {
   ComPtr<IStream> stream;
   EXPECT_EQ(CreateMemoryStream(stream.put()), S_OK);
   ComPtr<IXMLWriter> writer;
   ComPtr<IXMLSerializer> serializer;
-  EXPECT_EQ(CoCreateInstance(CLSID_XMLWriter, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLWriter, writer.put_void()), S_OK);
+  EXPECT_EQ(CoCreateInstance(CLSID_XMLWriter, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLWriter,
+                             writer.put_void()),
+            S_OK);
   EXPECT_EQ(CoCreateInstance(CLSID_XMLSerializer, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLSerializer,
                              serializer.put_void()),
             S_OK);
@@ -64,8 +67,9 @@ inline std::string WriteXmlText(IUnknown* object, HRESULT* result, const XmlWrit
     return "";
   }
   EXPECT_EQ(writer->WriteTo(stream.get()), S_OK);
-  *result = serializer->WriteObject(writer.get(), options.properties, options.flags, BString(options.elementName),
-                                    BString(options.elementNs), object);
+  *result =
+      serializer->WriteObject(writer.get(), options.properties, options.flags,
+                              BString(options.elementName), BString(options.elementNs), object);
   EXPECT_EQ(writer->Close(), S_OK);
   return StreamContents(stream.get());
 }
@@ -74,7 +78,8 @@ inline std::string WriteXmlText(IUnknown* object, HRESULT* result, const XmlWrit
 inline HRESULT ReadXmlText(const std::string& text, ComPtr<IUnknown>* object) {
   ComPtr<IXMLReader> reader;
   ComPtr<IXMLSerializer> serializer;
-  HRESULT hr = CoCreateInstance(CLSID_XMLReader, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLReader, reader.put_void());
+  HRESULT hr = CoCreateInstance(CLSID_XMLReader, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLReader,
+                                reader.put_void());
   if (SUCCEEDED(hr)) {
     hr = CoCreateInstance(CLSID_XMLSerializer, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLSerializer,
                           serializer.put_void());

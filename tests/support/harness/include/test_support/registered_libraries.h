@@ -37,7 +37,8 @@ class RegisteredLibraries {
 template <class I>
 ComPtr<I> CreateObject(REFCLSID clsid, HRESULT* result = nullptr) {
   ComPtr<I> object;
-  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IidOf<I>(), object.put_void());
+  HRESULT hr =
+      CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IidOf<I>(), object.put_void());
   if (result) *result = hr;
   return object;
 }
