@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config ccache
+  cmake ninja-build g++ pkg-config ccache clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libxerces-c-dev libgeos-dev libproj-dev proj-data libsqlite3-dev
   shapelib gdal-bin

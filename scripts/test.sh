@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The test command: installs what the build needs, builds the Debug preset (AddressSanitizer and
-# UndefinedBehaviorSanitizer) with Ninja, runs every test with CTest, then builds the benchmarks in
-# Release so that they keep compiling (they are run by hand).
+# The test command: installs what the build needs, checks that the sources follow .clang-format,
+# builds the Debug preset (AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors) with
+# Ninja, runs every test with CTest, then builds the benchmarks in Release so that they keep
+# compiling (they are run by hand).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+scripts/check-format.sh
 
 # The compiler cache lives outside the checkout and is kept between runs; paths are taken relative
 # to the checkout so that a fresh clone in another folder still finds its objects.

@@ -6,6 +6,6 @@
 using namespace framework;
 
 ComponentRecord g_components[] = {
-    ClassRecord<Counter>(&CLSID_RecipeCounter, L"Counter"),
+    ClassRecord<recipe_sample::Counter>(&CLSID_RecipeCounter, L"Counter"),
     {},
 };

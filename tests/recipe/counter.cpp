@@ -1,5 +1,7 @@
 #include "counter.h"
 
+namespace recipe_sample {
+
 HRESULT Counter::InternalQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IRecipeCounter)
@@ -24,3 +26,5 @@ HRESULT Counter::get_Total(LONG* total) {
   *total = total_;
   return S_OK;
 }
+
+}  // namespace recipe_sample

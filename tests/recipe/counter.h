@@ -4,6 +4,8 @@
 
 #include "recipe_counter.h"
 
+namespace recipe_sample {
+
 class Counter : public framework::Unknown, public IRecipeCounter {
  public:
   explicit Counter(IUnknown* outer) : framework::Unknown(outer) {}
@@ -17,3 +19,5 @@ class Counter : public framework::Unknown, public IRecipeCounter {
  private:
   LONG total_ = 0;
 };
+
+}  // namespace recipe_sample

@@ -11,6 +11,7 @@
 
 #include "recipe_counter.h"
 
+namespace recipe_sample {
 namespace {
 
 class CounterTest : public ::testing::Test {
@@ -87,3 +88,4 @@ TEST(CounterLibraryTest, ItsModuleCarriesItsTypeLibrary) {
 }
 
 }  // namespace
+}  // namespace recipe_sample
