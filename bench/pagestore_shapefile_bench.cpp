@@ -140,8 +140,9 @@ void BM_Tool_dbfdump(benchmark::State& state) {
   RunTool(state, "dbfdump " + Prepared() + ".dbf > /dev/null");
 }
 void BM_Tool_ogr2ogr(benchmark::State& state) {
-  RunTool(state, "rm -rf " + Folder() + "/ogr && ogr2ogr -f 'ESRI Shapefile' " + Folder() +
-                     "/ogr " + Prepared() + ".shp > /dev/null 2>&1");
+  // The tool picks its output driver from the ".shp" extension.
+  RunTool(state, "rm -rf " + Folder() + "/ogr && mkdir -p " + Folder() + "/ogr && ogr2ogr " +
+                     Folder() + "/ogr/points.shp " + Prepared() + ".shp > /dev/null 2>&1");
 }
 
 }  // namespace

@@ -570,7 +570,8 @@ TEST_F(DBaseTest, ToolWrittenTablesReadBack) {
     std::string types = "\"String(10)\",\"Date\",\"Integer(5)\"\n";
     WriteAll(Path("in.csvt"), std::vector<uint8_t>(types.begin(), types.end()));
   }
-  Shell("timeout 60 ogr2ogr -f 'ESRI Shapefile' " + Path("gd.dbf") + " " + Path("in.csv"), &rc);
+  // The tool picks its output driver from the ".dbf" extension.
+  Shell("timeout 60 ogr2ogr " + Path("gd.dbf") + " " + Path("in.csv"), &rc);
   ASSERT_EQ(rc, 0);
   Shell("timeout 60 ogrinfo -update -q -oo AUTO_REPACK=NO " + Path("gd.dbf") +
             " -dialect SQLite -sql \"DELETE FROM gd WHERE name = 'cd'\"",
