@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pagestore {
@@ -198,12 +199,19 @@ std::vector<uint8_t> CompressShape(const ShapeCompressor& c, const std::vector<u
   return out;
 }
 
+// A case's shape buffer and its compressed form.
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> Encode(const ShapeCompressor& c,
+                                                             const Case& k) {
+  std::vector<uint8_t> shape = Bytes(k.type, k.shape);
+  std::vector<uint8_t> compressed = CompressShape(c, shape);
+  return {std::move(shape), std::move(compressed)};
+}
+
 TEST(ShapeCompressorTest, RoundTripsEveryKind) {
   for (const Case& k : RoundTripCases()) {
     SCOPED_TRACE(k.name);
     const ShapeCompressor c(k.type, kGrid);
-    const std::vector<uint8_t> shape = Bytes(k.type, k.shape);
-    const std::vector<uint8_t> compressed = CompressShape(c, shape);
+    const auto [shape, compressed] = Encode(c, k);
     if (k.type != ovixGeometryPoint) {
       EXPECT_LT(compressed.size(), shape.size());
     }
@@ -251,8 +259,7 @@ TEST(ShapeCompressorTest, TruncatedAndDamagedInputFailsCleanly) {
   for (const Case& k : RoundTripCases()) {
     SCOPED_TRACE(k.name);
     const ShapeCompressor c(k.type, kGrid);
-    const std::vector<uint8_t> shape = Bytes(k.type, k.shape);
-    const std::vector<uint8_t> compressed = CompressShape(c, shape);
+    const auto [shape, compressed] = Encode(c, k);
     const LONG capacity = static_cast<LONG>(shape.size()) + 256;
     std::vector<uint8_t> out;
     for (size_t cut = 0; cut < compressed.size(); ++cut) {
