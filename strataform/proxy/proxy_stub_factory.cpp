@@ -3,6 +3,7 @@
 #include <ids/strataform/type_library.h>
 #include <platform/com.h>
 
+#include <framework/class_factory.h>
 #include <framework/module.h>
 #include <framework/registration.h>
 
@@ -15,14 +16,7 @@ namespace {
 class StaticProxyStubFactory final : public IClassFactory {
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *object = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return framework::AnswerClassFactory(this, riid, object);
   }
   ULONG AddRef() override {
     LONG count = __atomic_add_fetch(&references_, 1, __ATOMIC_SEQ_CST);

@@ -11,6 +11,18 @@
 
 namespace framework {
 
+// The QueryInterface of a class object that answers IUnknown and IClassFactory only.
+inline HRESULT AnswerClassFactory(IClassFactory* factory, REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_IClassFactory) {
+    *object = factory;
+    factory->AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
 template <class T>
 class ClassFactory : public IClassFactory {
  public:
@@ -20,14 +32,7 @@ class ClassFactory : public IClassFactory {
   ClassFactory& operator=(const ClassFactory&) = delete;
 
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *object = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return AnswerClassFactory(this, riid, object);
   }
   ULONG AddRef() override {
     return static_cast<ULONG>(__atomic_add_fetch(&count_, 1, __ATOMIC_SEQ_CST));
