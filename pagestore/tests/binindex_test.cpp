@@ -13,14 +13,14 @@
 #include <test_support/build_paths.h>
 #include <test_support/temp_registry.h>
 
-#include "pagestore1_tools.h"
+#include <test_support/tools.h>
 
 namespace pagestore {
 
-using tools::HaveTool;
-using tools::ReadAll;
-using tools::Shell;
-using tools::W;
+using test_support::HaveTool;
+using test_support::ReadAll;
+using test_support::Shell;
+constexpr auto* W = &test_support::Widen;
 
 namespace {
 
@@ -266,7 +266,7 @@ TEST(BinIndex, DamagedIndexReadsOnlyWhatIsThere) {
     if (BigWord(sbn, at + 4) > 0) sbn[at + 4] = 0x7F;
   // A feature count that the file could never list.
   sbn[28] = 0x7F, sbn[29] = sbn[30] = sbn[31] = 0xFF;
-  tools::WriteAll(base + ".sbn", sbn);
+  test_support::WriteAll(base + ".sbn", sbn);
   BinIndex index(FileSystemPath(W(base + ".sbn").c_str()));
   recordkitlib::RecNumSet found;
   EXPECT_GE(index.Search(WKSEnvelope{-100, -100, 100, 100}, &found), 0);
@@ -289,7 +289,7 @@ int ToolCount(const std::string& shp, const std::string& layer, const WKSEnvelop
 
 // Copies the shapefile without its index under another name, for the tool's full scan.
 void CopyWithoutIndex(const std::string& from, const std::string& to) {
-  for (const char* ext : {".shp", ".shx"}) tools::WriteAll(to + ext, ReadAll(from + ext));
+  for (const char* ext : {".shp", ".shx"}) test_support::WriteAll(to + ext, ReadAll(from + ext));
 }
 
 // The tool uses our index: its counts with the index equal its full scan without it, and an index

@@ -9,15 +9,15 @@
 #include <test_support/temp_registry.h>
 #include <zyqcore/locale.h>
 
-#include "pagestore1_tools.h"
+#include <test_support/tools.h>
 
 namespace pagestore {
 
-using tools::HaveTool;
-using tools::ReadAll;
-using tools::Shell;
-using tools::W;
-using tools::WriteAll;
+using test_support::HaveTool;
+using test_support::ReadAll;
+using test_support::Shell;
+constexpr auto* W = &test_support::Widen;
+using test_support::WriteAll;
 
 namespace {
 
@@ -552,7 +552,7 @@ TEST_F(DBaseTest, ToolWrittenTablesReadBack) {
       std::string raw = t.GetFieldPointer(f);
       raw.erase(0, raw.find_first_not_of(' '));
       raw.resize(t.GetFieldWidth(f), ' ');
-      ours += tools::Narrow(t.GetFieldName(f).str()) + ": " + raw + "\n";
+      ours += test_support::Narrow(t.GetFieldName(f).str()) + ": " + raw + "\n";
     }
   }
   EXPECT_EQ(dump, ours + "\n");

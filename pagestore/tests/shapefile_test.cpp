@@ -7,14 +7,14 @@
 #include <sstream>
 #include <test_support/temp_registry.h>
 
-#include "pagestore1_tools.h"
+#include <test_support/tools.h>
 
 namespace pagestore {
 
-using tools::HaveTool;
-using tools::ReadAll;
-using tools::Shell;
-using tools::W;
+using test_support::HaveTool;
+using test_support::ReadAll;
+using test_support::Shell;
+constexpr auto* W = &test_support::Widen;
 
 namespace {
 
@@ -324,7 +324,7 @@ TEST(ShpFile, DeleteFileRemovesCompanionsButNotTable) {
     ShpFile f(W(Shp(base)));
     ASSERT_TRUE(f.Create(ShpFile::ovixShapePoint, nullptr));
   }
-  for (const char* ext : {".sbn", ".sbx", ".prj", ".dbf"}) tools::WriteAll(base + ext, {1});
+  for (const char* ext : {".sbn", ".sbx", ".prj", ".dbf"}) test_support::WriteAll(base + ext, {1});
   ShpFile f(W(Shp(base)));
   ASSERT_TRUE(f.DeleteFileW());
   EXPECT_EQ(Shell("ls " + dir.path()), "gone.dbf\n");

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <test_support/temp_registry.h>
 
-#include "pagestore1_tools.h"
+#include <test_support/tools.h>
 
 namespace pagestore {
 
-using tools::ReadAll;
-using tools::W;
-using tools::WriteAll;
+using test_support::ReadAll;
+constexpr auto* W = &test_support::Widen;
+using test_support::WriteAll;
 
 namespace {
 
@@ -119,7 +119,8 @@ TEST(VFile, FixedLengthFileCountsFromHeaderWithoutIndex) {
     }
     ASSERT_TRUE(f.DeleteRecord(1));
   }
-  EXPECT_EQ(tools::Shell("ls " + dir.path()), "lab.adf\n");  // fixed-length files have no index
+  EXPECT_EQ(test_support::Shell("ls " + dir.path()),
+            "lab.adf\n");  // fixed-length files have no index
   VFile f(W(path));
   ASSERT_TRUE(f.Open(VFile::ReadOnly, VFile::Indexed, false, false));
   EXPECT_EQ(f.GetNumRecs(), 4);
@@ -262,9 +263,9 @@ TEST(VFile, RenameCopyAndDeleteThePair) {
   EXPECT_EQ(ReadAll(dir.path() + "/q.shx"), ReadAll(dir.path() + "/p.shx"));
   ASSERT_TRUE(f.RenameFile(W(dir.path() + "/r.shp")));
   EXPECT_EQ(f.GetName(), W(dir.path() + "/r.shp"));
-  EXPECT_FALSE(tools::Shell("ls " + dir.path()).find("p.shx") != std::string::npos);
+  EXPECT_FALSE(test_support::Shell("ls " + dir.path()).find("p.shx") != std::string::npos);
   ASSERT_TRUE(f.DeleteFileW());
-  EXPECT_EQ(tools::Shell("ls " + dir.path()), "q.shp\nq.shx\n");
+  EXPECT_EQ(test_support::Shell("ls " + dir.path()), "q.shp\nq.shx\n");
 }
 
 }  // namespace pagestore

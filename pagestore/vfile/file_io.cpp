@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <pagestore/unicode_text.h>
 #include <platform/files.h>
 #include <zyqcore/file.h>
 #include <zyqcore/file_system_path.h>
@@ -18,58 +19,15 @@ constexpr int64_t kBlock = 65536;
 }  // namespace
 
 std::string ToMultibyte(const std::wstring& path) {
-  std::string out;
-  out.reserve(path.size());
-  for (wchar_t wc : path) {
-    uint32_t c = static_cast<uint32_t>(wc);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  std::string out(unicode::Utf8Length(path.data(), path.size()), '\0');
+  unicode::ToUtf8(path.data(), path.size(), reinterpret_cast<uint8_t*>(out.data()));
   return out;
 }
 
 std::wstring FromMultibyte(const std::string& text) {
-  std::wstring out;
-  out.reserve(text.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  size_t i = 0;
-  while (i < n) {
-    const unsigned c = s[i];
-    const int extra = c < 0x80                   ? 0
-                      : (c >= 0xC2 && c <= 0xDF) ? 1
-                      : (c >= 0xE0 && c <= 0xEF) ? 2
-                      : (c >= 0xF0 && c <= 0xF4) ? 3
-                                                 : -1;
-    uint32_t value = extra <= 0 ? c : (c & (0x3Fu >> extra));
-    bool good = extra >= 0 && i + extra < n;
-    for (int k = 1; good && k <= extra; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80)
-        good = false;
-      else
-        value = (value << 6) | (s[i + k] & 0x3F);
-    }
-    if (!good) {
-      out += L'\uFFFD';
-      ++i;
-      continue;
-    }
-    out += static_cast<wchar_t>(value);
-    i += extra + 1;
-  }
+  std::wstring out(text.size(), L'\0');
+  out.resize(
+      unicode::FromUtf8(reinterpret_cast<const uint8_t*>(text.data()), text.size(), out.data()));
   return out;
 }
 

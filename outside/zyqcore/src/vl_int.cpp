@@ -45,6 +45,12 @@ const uint8_t* VLUInt::Expand(const uint8_t* in, const uint8_t* end, uint32_t& v
   return in;
 }
 
+int VLUInt::CompressedLength(uint32_t value) {
+  int n = 1;
+  for (; value >= 0x80; value >>= 7) ++n;
+  return n;
+}
+
 uint8_t* VLInt::Compress(int32_t value, uint8_t* out) { return Put(ZigZag(value), out); }
 
 const uint8_t* VLInt::Expand(const uint8_t* in, const uint8_t* end, int32_t& value) {

@@ -64,6 +64,8 @@ TEST(VLIntTest, RoundTripsAcrossTheRange) {
       ExpectRoundTrip<VLInt64>(static_cast<int64_t>(v));
       ExpectRoundTrip<VLInt64>(static_cast<int64_t>(0 - v));
       ExpectRoundTrip<VLUInt>(static_cast<uint32_t>(v));
+      EXPECT_EQ(static_cast<size_t>(VLUInt::CompressedLength(static_cast<uint32_t>(v))),
+                Bytes<VLUInt>(static_cast<uint32_t>(v)).size());
       ExpectRoundTrip<VLInt>(static_cast<int32_t>(v));
       ExpectRoundTrip<VLInt>(-static_cast<int32_t>(static_cast<uint32_t>(v) & 0x7FFFFFFF));
     }

@@ -17,6 +17,8 @@ struct ZYQ_API VLUInt {
   static constexpr int kMaxBytes = 5;
   static uint8_t* Compress(uint32_t value, uint8_t* out);
   static const uint8_t* Expand(const uint8_t* in, const uint8_t* end, uint32_t& value);
+  // The bytes Compress writes for the value: 1 to 5.
+  static int CompressedLength(uint32_t value);
 };
 
 struct ZYQ_API VLInt {

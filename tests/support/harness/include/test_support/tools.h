@@ -1,16 +1,17 @@
-// Helpers shared by the file-format tests: running the independent command-line tools as black
-// boxes and reading small files whole.
+// Helpers of the tests that run the independent command-line tools as black boxes (ogrinfo,
+// ogr2ogr, the shapelib tools ...) and read or write small files whole.
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-namespace pagestore {
+#include <test_support/build_paths.h>
 
-namespace tools {
+namespace test_support {
 
 // True when the program is on PATH.
 inline bool HaveTool(const std::string& name) {
@@ -46,9 +47,4 @@ inline void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes)
             static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::wstring W(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-inline std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
-
-}  // namespace tools
-
-}  // namespace pagestore
+}  // namespace test_support
