@@ -1,4 +1,5 @@
-// Compressed shapes from arbitrary bytes: the first byte chooses the geometry type, the rest is
+// Compressed shapes from arbitrary bytes: the first byte chooses the geometry type (point,
+// multipoint, polyline, polygon or multipatch), the rest is
 // expanded (growing the buffer to the size asked for, as callers do), its extent read, and a
 // successful expansion compressed and expanded again. Nothing may read or write out of bounds.
 #include <pagestore/shape_compressor.h>
@@ -8,7 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1 << 20)) return 0;
-  const ovixGeometryType type = static_cast<ovixGeometryType>(1 + data[0] % 4);
+  constexpr ovixGeometryType kTypes[] = {ovixGeometryPoint, ovixGeometryMultipoint,
+                                         ovixGeometryPolyline, ovixGeometryPolygon,
+                                         ovixGeometryMultiPatch};
+  const ovixGeometryType type = kTypes[data[0] % 5];
   const pagestore::CoordRef reference{-1000.0, -1000.0, 1000.0, -100.0, 100.0, 0.0, 10.0};
   const pagestore::ShapeCompressor compressor(type, reference);
   const uint8_t* in = data + 1;
@@ -27,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (hr != S_OK) return 0;
 
-  std::vector<uint8_t> again(static_cast<size_t>(compressor.MaxCompressedSize(shape.data())));
-  LONG againLength = 0;
+  std::vector<uint8_t> again(
+      static_cast<size_t>(compressor.MaxCompressedSize(shape.data(), length)));
+  LONG againLength = length;  // a multipatch compressor reads the shape buffer's size here
   if (compressor.Compress(shape.data(), again.data(), againLength) != S_OK) return 0;
   std::vector<uint8_t> back(shape.size());
   compressor.Expand(again.data(), againLength, back.data(), static_cast<LONG>(back.size()), length);

@@ -17,15 +17,25 @@ constexpr uint32_t kZFlag = 0x80000000u;
 constexpr uint32_t kMFlag = 0x40000000u;
 constexpr uint32_t kCurveFlag = 0x20000000u;
 constexpr uint32_t kIdFlag = 0x10000000u;
+constexpr uint32_t kNormalFlag = 0x08000000u;
+constexpr uint32_t kTextureFlag = 0x04000000u;
+constexpr uint32_t kMaterialFlag = 0x01000000u;
 
 // What a shape carries, read from its own type word.
 struct Carries {
-  bool z, m, curves, ids;
+  bool z = false, m = false, curves = false, ids = false;
+  bool normals = false, textures = false, materials = false;
 };
 
 Carries CarriesOf(uint32_t word) {
-  Carries c{(word & kZFlag) != 0, (word & kMFlag) != 0, (word & kCurveFlag) != 0,
-            (word & kIdFlag) != 0};
+  Carries c;
+  c.z = (word & kZFlag) != 0;
+  c.m = (word & kMFlag) != 0;
+  c.curves = (word & kCurveFlag) != 0;
+  c.ids = (word & kIdFlag) != 0;
+  c.normals = (word & kNormalFlag) != 0;
+  c.textures = (word & kTextureFlag) != 0;
+  c.materials = (word & kMaterialFlag) != 0;
   switch (word & 0xFF) {
     case 9:
     case 10:
@@ -119,6 +129,12 @@ struct In {
     return true;
   }
 };
+
+bool HasEncoding(ovixGeometryType type) {
+  return type == ovixGeometryPoint || type == ovixGeometryMultipoint ||
+         type == ovixGeometryPolyline || type == ovixGeometryPolygon ||
+         type == ovixGeometryMultiPatch;
+}
 
 void WriteEmptyEnvelope(WKSEnvelope& e) { e = WKSEnvelope{kNaN, kNaN, kNaN, kNaN}; }
 
@@ -241,6 +257,13 @@ bool ReadIds(In& in, int32_t n, Out& out) {
   return in.Ok();
 }
 
+Carries ZMOnly(const Carries& c) {
+  Carries zm;
+  zm.z = c.z;
+  zm.m = c.m;
+  return zm;
+}
+
 // Byte size of the n-point sections after the x, y pairs.
 int64_t TrailingSize(const Carries& c, int64_t n) {
   return (c.z ? 16 + 8 * n : 0) + (c.m ? 16 + 8 * n : 0) + (c.ids ? 4 * n : 0);
@@ -282,6 +305,303 @@ LONG WriteEmpty(uint32_t word, const Carries& c, int countsAt, int counts, uint8
   return Written(out, o.p);
 }
 
+// The type word and the extent decoded from the compressed form: the head of every expanded shape
+// but a point.
+void WriteHead(Out& o, uint32_t word, In& src, const CoordRef& r) {
+  o.I32(static_cast<int32_t>(word));
+  const WKSEnvelope e = ReadExtent(src, r);
+  o.F64(e.XMin);
+  o.F64(e.YMin);
+  o.F64(e.XMax);
+  o.F64(e.YMax);
+}
+
+// `count` start indexes rebuilt from their stored differences (the first start is 0).
+void ReadStarts(In& src, uint32_t count, Out& o) {
+  uint32_t start = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i > 0) start += src.U32();
+    o.I32(static_cast<int32_t>(start));
+  }
+}
+
+// The sections of an expanded multipatch, found by walking its counts within its byte size.
+struct MultipatchLayout {
+  int32_t parts = 0, n = 0;
+  const uint8_t* starts = nullptr;  // part starts, then part types
+  const uint8_t* xy = nullptr;
+  const uint8_t* z = nullptr;  // z range, then n values
+  const uint8_t* m = nullptr;  // m range, then n values (shapes with m)
+  const uint8_t* ids = nullptr;
+  const uint8_t* normals = nullptr;
+  int32_t textureCount1 = 0, textureCount2 = 0;
+  const uint8_t* textureStarts = nullptr;
+  const uint8_t* textures = nullptr;
+  int32_t materialCount = 0;
+  const uint8_t* materials = nullptr;  // carried value, then materialCount + 1 offsets
+  const uint8_t* materialData = nullptr;
+  int32_t materialBytes = 0;
+};
+
+// Takes sections from the front of a buffer of `size` bytes; after the first section that does not
+// fit, every later one fails too.
+struct Walk {
+  const uint8_t* base;
+  int64_t size;
+  int64_t at;
+  bool ok = true;
+  const uint8_t* Take(int64_t bytes) {
+    if (!ok || bytes < 0 || bytes > size - at) {
+      ok = false;
+      return nullptr;
+    }
+    const uint8_t* p = base + at;
+    at += bytes;
+    return p;
+  }
+  int32_t Count() {
+    const uint8_t* p = Take(4);
+    const int32_t v = p == nullptr ? 0 : I32(p);
+    if (v < 0) ok = false;
+    return v;
+  }
+};
+
+// False when a count is negative or a section runs past the buffer's `size` bytes.
+bool ReadMultipatchLayout(const uint8_t* shape, int64_t size, const Carries& c,
+                          MultipatchLayout& l) {
+  if (size < 44) return false;
+  l.parts = I32(shape + 36);
+  l.n = I32(shape + 40);
+  if (l.parts < 0 || l.n < 0) return false;
+  const int64_t n = l.n, parts = l.parts;
+  Walk w{shape, size, 44};
+  l.starts = w.Take(8 * parts);
+  l.xy = w.Take(16 * n);
+  l.z = w.Take(16 + 8 * n);
+  w.Count();
+  if (c.m) l.m = w.Take(16 + 8 * n);
+  w.Count();
+  if (c.ids) l.ids = w.Take(4 * n);
+  w.Count();
+  if (c.normals) l.normals = w.Take(12 * n);
+  l.textureCount1 = w.Count();
+  if (c.textures) {
+    l.textureCount2 = w.Count();
+    l.textureStarts = w.Take(4 * parts);
+    l.textures = w.Take(4 * int64_t{l.textureCount1} * l.textureCount2);
+  }
+  l.materialCount = w.Count();
+  if (c.materials && l.materialCount > 0) {
+    l.materials = w.Take(4 + 4 * (int64_t{l.materialCount} + 1));
+    if (l.materials != nullptr) l.materialBytes = I32(l.materials + 4 + 4 * l.materialCount);
+    if (l.materialBytes < 0) return false;
+    l.materialData = w.Take(l.materialBytes);
+  }
+  return w.ok;
+}
+
+// Differences of successive int32 values (the first taken as it is) for entries 1 .. count - 1;
+// the first entry, always 0 for part starts, is not stored.
+uint8_t* PutSizes(const uint8_t* starts, int32_t count, uint8_t* p) {
+  for (int32_t i = 1; i < count; ++i) {
+    p = VLUInt::Compress(static_cast<uint32_t>(I32(starts + 4 * i)) -
+                             static_cast<uint32_t>(I32(starts + 4 * (i - 1))),
+                         p);
+  }
+  return p;
+}
+
+// Grid deltas of n values, with no missing-value test (multipatch z values).
+uint8_t* PutGridDeltas(const uint8_t* values, int32_t n, double origin, double scale, uint8_t* p) {
+  int64_t prev = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t g = Grid(F64(values + 8 * i), origin, scale);
+    p = VLInt64::Compress(Minus(g, prev), p);
+    prev = g;
+  }
+  return p;
+}
+
+// A normal component's code: c x 128 + 0.5 truncated toward zero, plus 128.
+int32_t NormalCode(float component) {
+  const double t = static_cast<double>(component) * 128.0 + 0.5;
+  if (std::isnan(t)) return 128;
+  if (t >= 2.0e9) return std::numeric_limits<int32_t>::max();
+  if (t <= -2.0e9) return std::numeric_limits<int32_t>::min() + 128;
+  return static_cast<int32_t>(t) + 128;
+}
+
+uint8_t* CompressMultipatch(const uint8_t* shape, const MultipatchLayout& l, const Carries& c,
+                            LONG size, const CoordRef& r, uint8_t* p) {
+  const int32_t n = l.n;
+  p = VLUInt::Compress(static_cast<uint32_t>(size), p);
+  p = VLUInt::Compress(static_cast<uint32_t>(l.parts), p);
+  p = PutExtent(shape, r, p);
+  p = PutSizes(l.starts, l.parts, p);
+  for (int32_t i = 0; i < l.parts; ++i) {
+    p = VLUInt::Compress(static_cast<uint32_t>(I32(l.starts + 4 * (l.parts + i))), p);
+  }
+  p = PutPoints(l.xy, n, r, false, p);
+  p = PutGridDeltas(l.z + 16, n, r.zOrigin, r.zScale, p);
+  if (c.m) p = PutOrdinates(l.m, n, r.mOrigin, r.mScale, p);
+  if (c.ids) p = PutIds(l.ids, n, p);
+  if (c.normals) {
+    int32_t prev[3] = {0, 0, 0};
+    for (int32_t i = 0; i < n; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        const int32_t code = NormalCode(LoadF32(l.normals + 12 * i + 4 * k, false));
+        p = VLInt::Compress(
+            static_cast<int32_t>(static_cast<uint32_t>(code) - static_cast<uint32_t>(prev[k])), p);
+        prev[k] = code;
+      }
+    }
+  }
+  if (c.textures) {
+    p = VLUInt::Compress(static_cast<uint32_t>(l.textureCount1), p);
+    p = VLUInt::Compress(static_cast<uint32_t>(l.textureCount2), p);
+    p = PutSizes(l.textureStarts, l.parts, p);
+    const int64_t count = int64_t{l.textureCount1} * l.textureCount2;
+    std::memcpy(p, l.textures, static_cast<size_t>(4 * count));
+    p += 4 * count;
+  }
+  if (c.materials) {
+    p = VLUInt::Compress(static_cast<uint32_t>(l.materialCount), p);
+    if (l.materialCount > 0) {
+      p = VLUInt::Compress(static_cast<uint32_t>(I32(l.materials)), p);
+      p = VLUInt::Compress(static_cast<uint32_t>(I32(l.materials + 4)), p);
+      p = PutSizes(l.materials + 4, l.materialCount + 1, p);
+      std::memcpy(p, l.materialData, static_cast<size_t>(l.materialBytes));
+      p += l.materialBytes;
+    }
+  }
+  return p;
+}
+
+// Expands a multipatch after its type word. Every section is checked against both the compressed
+// bytes left and the byte size the form records, which bounds what is written.
+HRESULT ExpandMultipatch(In& src, uint32_t word, const Carries& c, const CoordRef& r, uint8_t* out,
+                         LONG capacity, LONG& length) {
+  const uint32_t n = src.U32();
+  if (!src.Ok()) return Damaged(length);
+  if (n == 0) {
+    const HRESULT room = CheckRoom(c.m ? 96 : 80, out, capacity, length);
+    if (room != S_OK) return room;
+    Out o{out};
+    o.I32(static_cast<int32_t>(word));
+    o.F64(kNaN);
+    o.p = out + 36;
+    o.I32(0);
+    o.I32(0);
+    o.F64(kNaN);
+    o.F64(kNaN);
+    o.I32(0);
+    if (c.m) {
+      o.F64(kNaN);
+      o.F64(kNaN);
+    }
+    for (int i = 0; i < 4; ++i) o.I32(0);
+    length = Written(out, o.p);
+    return S_OK;
+  }
+  const uint32_t size = src.U32();
+  const uint32_t parts = src.U32();
+  // Every point takes at least three bytes (its x, y and z deltas) and every part one (its type).
+  const size_t left = src.Left();
+  if (!src.Ok() || n > left / 3 || parts > left) return Damaged(length);
+  const HRESULT room = CheckRoom(size, out, capacity, length);
+  if (room != S_OK) return room;
+
+  const uint8_t* end = out + size;
+  Out o{out};
+  auto fits = [&](int64_t bytes) { return bytes <= end - o.p; };
+  const int32_t count = static_cast<int32_t>(n);
+  if (!fits(44 + 8 * int64_t{parts} + 16 * int64_t{n} + 16 + 8 * int64_t{n} + 4)) {
+    return Damaged(length);
+  }
+  WriteHead(o, word, src, r);
+  o.I32(static_cast<int32_t>(parts));
+  o.I32(count);
+  ReadStarts(src, parts, o);
+  for (uint32_t i = 0; i < parts; ++i) o.I32(static_cast<int32_t>(src.U32()));
+  if (!ReadPoints(src, count, r, false, o)) return Damaged(length);
+
+  // z values: always present, no missing values; the range comes from the decoded values.
+  uint8_t* range = o.p;
+  o.p += 16;
+  int64_t running = 0, lo = 0, hi = 0;
+  for (int32_t i = 0; i < count && src.Ok(); ++i) {
+    running = Plus(running, src.S64());
+    o.F64(static_cast<double>(running) / r.zScale + r.zOrigin);
+    if (i == 0 || running < lo) lo = running;
+    if (i == 0 || running > hi) hi = running;
+  }
+  Out{range}.F64(static_cast<double>(lo) / r.zScale + r.zOrigin);
+  Out{range + 8}.F64(static_cast<double>(hi) / r.zScale + r.zOrigin);
+
+  o.I32(c.m ? count : 0);
+  if (c.m && (!fits(16 + 8 * int64_t{n}) || !ReadOrdinates(src, count, r.mOrigin, r.mScale, o))) {
+    return Damaged(length);
+  }
+  if (!fits(4 + (c.ids ? 4 * int64_t{n} : 0))) return Damaged(length);
+  o.I32(c.ids ? count : 0);
+  if (c.ids && !ReadIds(src, count, o)) return Damaged(length);
+  if (!fits(4 + (c.normals ? 12 * int64_t{n} : 0))) return Damaged(length);
+  o.I32(c.normals ? count : 0);
+  if (c.normals) {
+    int32_t running3[3] = {0, 0, 0};
+    for (int32_t i = 0; i < count && src.Ok(); ++i) {
+      for (int k = 0; k < 3; ++k) {
+        running3[k] = static_cast<int32_t>(static_cast<uint32_t>(running3[k]) +
+                                           static_cast<uint32_t>(src.S32()));
+        const float v = static_cast<float>((static_cast<double>(running3[k]) - 128.0) * 0.0078125);
+        std::memcpy(o.p, &v, 4);
+        o.p += 4;
+      }
+    }
+  }
+  if (c.textures) {
+    const uint32_t t1 = src.U32(), t2 = src.U32();
+    const uint64_t floats = uint64_t{t1} * t2;
+    if (!src.Ok() || t1 > 0x7FFFFFFFu || t2 > 0x7FFFFFFFu || floats > src.Left() / 4 ||
+        !fits(8 + 4 * int64_t{parts} + 4 * static_cast<int64_t>(floats))) {
+      return Damaged(length);
+    }
+    o.I32(static_cast<int32_t>(t1));
+    o.I32(static_cast<int32_t>(t2));
+    ReadStarts(src, parts, o);
+    if (!src.Copy(o.p, 4 * floats)) return Damaged(length);
+    o.p += 4 * floats;
+  } else {
+    if (!fits(4)) return Damaged(length);
+    o.I32(0);
+  }
+  if (c.materials) {
+    const uint32_t materials = src.U32();
+    if (!src.Ok() || materials > src.Left() || !fits(4)) return Damaged(length);
+    o.I32(static_cast<int32_t>(materials));
+    if (materials > 0) {
+      if (!fits(4 + 4 * (int64_t{materials} + 1))) return Damaged(length);
+      o.I32(static_cast<int32_t>(src.U32()));
+      uint32_t offset = 0;
+      for (uint32_t i = 0; i <= materials; ++i) {
+        offset = i == 0 ? src.U32() : offset + src.U32();
+        o.I32(static_cast<int32_t>(offset));
+      }
+      if (!src.Ok() || offset > 0x7FFFFFFFu || !fits(offset) || !src.Copy(o.p, offset)) {
+        return Damaged(length);
+      }
+      o.p += offset;
+    }
+  } else {
+    if (!fits(4)) return Damaged(length);
+    o.I32(0);
+  }
+  if (!src.Ok()) return Damaged(length);
+  length = Written(out, o.p);
+  return S_OK;
+}
+
 }  // namespace
 
 ShapeCompressor::ShapeCompressor(ovixGeometryType type, const CoordRef& reference)
@@ -292,8 +612,17 @@ HRESULT ShapeCompressor::Compress(const uint8_t* shape, uint8_t* out, LONG& leng
   const CoordRef& r = reference_;
   const uint32_t word = LoadU32(shape, false);
   const Carries c = CarriesOf(word);
+  MultipatchLayout layout;
+  if (type_ == ovixGeometryMultiPatch && !ReadMultipatchLayout(shape, length, c, layout)) {
+    length = 0;
+    return E_FAIL;
+  }
   uint8_t* p = VLUInt::Compress(word, out);
   switch (type_) {
+    case ovixGeometryMultiPatch:
+      p = VLUInt::Compress(static_cast<uint32_t>(layout.n), p);
+      if (layout.n > 0) p = CompressMultipatch(shape, layout, c, length, r, p);
+      break;
     case ovixGeometryPoint: {
       p = PutCode(F64(shape + 4), r.xOrigin, r.xyScale, p);
       p = PutCode(F64(shape + 12), r.yOrigin, r.xyScale, p);
@@ -327,7 +656,7 @@ HRESULT ShapeCompressor::Compress(const uint8_t* shape, uint8_t* out, LONG& leng
       if (n == 0) break;
       const uint8_t* starts = shape + 44;
       const uint8_t* xy = starts + 4 * int64_t{parts};
-      const uint8_t* curves = xy + 16 * int64_t{n} + TrailingSize({c.z, c.m, false, false}, n);
+      const uint8_t* curves = xy + 16 * int64_t{n} + TrailingSize(ZMOnly(c), n);
       p = VLUInt::Compress(static_cast<uint32_t>(parts), p);
       if (c.curves) p = VLUInt::Compress(static_cast<uint32_t>(I32(curves)), p);
       p = PutExtent(shape, r, p);
@@ -364,8 +693,7 @@ HRESULT ShapeCompressor::Compress(const uint8_t* shape, uint8_t* out, LONG& leng
 HRESULT ShapeCompressor::Expand(const uint8_t* in, LONG inLength, uint8_t* out, LONG capacity,
                                 LONG& length) const {
   if (in == nullptr) return E_POINTER;
-  if (type_ != ovixGeometryPoint && type_ != ovixGeometryMultipoint &&
-      type_ != ovixGeometryPolyline && type_ != ovixGeometryPolygon) {
+  if (!HasEncoding(type_)) {
     length = 0;
     return E_FAIL;
   }
@@ -373,6 +701,8 @@ HRESULT ShapeCompressor::Expand(const uint8_t* in, LONG inLength, uint8_t* out, 
   In src{in, in + (inLength > 0 ? inLength : 0)};
   const uint32_t word = src.U32();
   const Carries c = CarriesOf(word);
+  if (type_ == ovixGeometryMultiPatch)
+    return ExpandMultipatch(src, word, c, r, out, capacity, length);
 
   if (type_ == ovixGeometryPoint) {
     const uint64_t x = src.U64(), y = src.U64();
@@ -420,19 +750,10 @@ HRESULT ShapeCompressor::Expand(const uint8_t* in, LONG inLength, uint8_t* out, 
   if (room != S_OK) return room;
 
   Out o{out};
-  o.I32(static_cast<int32_t>(word));
-  const WKSEnvelope e = ReadExtent(src, r);
-  o.F64(e.XMin);
-  o.F64(e.YMin);
-  o.F64(e.XMax);
-  o.F64(e.YMax);
+  WriteHead(o, word, src, r);
   if (multipart) o.I32(static_cast<int32_t>(parts));
   o.I32(static_cast<int32_t>(n));
-  uint32_t start = 0;
-  for (uint32_t i = 0; i < parts; ++i) {
-    if (i > 0) start += src.U32();
-    o.I32(static_cast<int32_t>(start));
-  }
+  ReadStarts(src, parts, o);
   const int32_t count = static_cast<int32_t>(n);
   if (!ReadPoints(src, count, r, !multipart, o)) return Damaged(length);
   if (c.z && !ReadOrdinates(src, count, r.zOrigin, r.zScale, o)) return Damaged(length);
@@ -456,10 +777,7 @@ HRESULT ShapeCompressor::Expand(const uint8_t* in, LONG inLength, uint8_t* out, 
 HRESULT ShapeCompressor::GetFeatureExtent(const uint8_t* in, LONG inLength,
                                           WKSEnvelope& envelope) const {
   WriteEmptyEnvelope(envelope);
-  if (type_ != ovixGeometryPoint && type_ != ovixGeometryMultipoint &&
-      type_ != ovixGeometryPolyline && type_ != ovixGeometryPolygon) {
-    return S_FALSE;
-  }
+  if (!HasEncoding(type_)) return S_FALSE;
   if (in == nullptr) return E_POINTER;
   const CoordRef& r = reference_;
   In src{in, in + (inLength > 0 ? inLength : 0)};
@@ -472,7 +790,10 @@ HRESULT ShapeCompressor::GetFeatureExtent(const uint8_t* in, LONG inLength,
   } else {
     const uint32_t n = src.U32();
     if (src.Ok() && n == 0) return S_OK;
-    if (type_ != ovixGeometryMultipoint) {
+    if (type_ == ovixGeometryMultiPatch) {
+      src.U32();  // the expanded byte size
+      src.U32();  // the part count
+    } else if (type_ != ovixGeometryMultipoint) {
       src.U32();
       if (CarriesOf(word).curves) src.U32();
     }
@@ -502,7 +823,7 @@ HRESULT ShapeCompressor::ExpandNull(const uint8_t* in, LONG inLength, uint8_t* o
   return S_OK;
 }
 
-int64_t ShapeCompressor::MaxCompressedSize(const uint8_t* shape) const {
+int64_t ShapeCompressor::MaxCompressedSize(const uint8_t* shape, LONG shapeLength) const {
   constexpr int64_t kU32 = VLUInt::kMaxBytes, k64 = VLInt64::kMaxBytes;
   const Carries c = CarriesOf(LoadU32(shape, false));
   // Per point: x and y, z and m, an ID.
@@ -515,13 +836,25 @@ int64_t ShapeCompressor::MaxCompressedSize(const uint8_t* shape) const {
     case ovixGeometryPolygon: {
       const int64_t parts = I32(shape + 36), n = I32(shape + 40);
       int64_t segments = 0;
-      if (c.curves)
-        segments = I32(shape + 44 + 4 * parts + 16 * n + TrailingSize({c.z, c.m, false, false}, n));
+      if (c.curves) segments = I32(shape + 44 + 4 * parts + 16 * n + TrailingSize(ZMOnly(c), n));
       return 4 * kU32 + 4 * k64 + 2 * k64 + parts * kU32 + n * perPoint +
              segments * (2 * kU32 + 44);
     }
+    case ovixGeometryMultiPatch:
+      // Every 4 bytes of the shape buffer become at most 5, plus the recorded byte size.
+      return kU32 + 2 * kU32 + (int64_t{shapeLength} * 5 + 3) / 4;
     default: return 0;
   }
+}
+
+void CopyWithByteSwap(double* destination, const double* source, int count) {
+  if (count > 0) std::memcpy(destination, source, sizeof(double) * static_cast<size_t>(count));
+}
+void CopyWithByteSwap(LONG* destination, const LONG* source, int count) {
+  if (count > 0) std::memcpy(destination, source, sizeof(LONG) * static_cast<size_t>(count));
+}
+void CopyWithByteSwap(float* destination, const float* source, int count) {
+  if (count > 0) std::memcpy(destination, source, sizeof(float) * static_cast<size_t>(count));
 }
 
 }  // namespace pagestore

@@ -19,6 +19,7 @@ namespace {
 // byte for byte.
 const double kNaN = std::bit_cast<double>(uint64_t{0x7FF8000000000001});
 constexpr uint32_t kZ = 0x80000000u, kM = 0x40000000u, kCurves = 0x20000000u, kIds = 0x10000000u;
+constexpr uint32_t kNormals = 0x08000000u, kTextures = 0x04000000u, kMaterials = 0x01000000u;
 
 // Scales that are powers of two keep every grid coordinate exact, so that expansion gives back the
 // very bytes that were compressed.
@@ -40,10 +41,24 @@ struct Shape {
   std::vector<Segment> segments;
   bool nanZRange = false;  // store NaN as zmin (all z values missing)
   bool nanMRange = false;
+  // Multipatch sections.
+  std::vector<int32_t> partTypes;
+  std::vector<float> normals;  // x, y, z per point
+  int32_t textureCount1 = 0, textureCount2 = 0;
+  std::vector<int32_t> textureStarts;
+  std::vector<float> textures;
+  int32_t carried = 0;
+  std::vector<int32_t> materialOffsets;  // materials + 1 offsets
+  std::vector<uint8_t> materialData;
 };
 
 struct Writer {
   std::vector<uint8_t> b;
+  void F32(float v) {
+    uint8_t x[4];
+    std::memcpy(x, &v, 4);
+    b.insert(b.end(), x, x + 4);
+  }
   void I32(int32_t v) {
     uint8_t x[4];
     std::memcpy(x, &v, 4);
@@ -68,6 +83,37 @@ void Range(Writer& w, const std::vector<double>& v, bool nan) {
   for (double d : v) w.F64(d);
 }
 
+// The multipatch sections after the extent: z always, then counted m, IDs, normals, textures and
+// materials.
+std::vector<uint8_t> MultipatchBytes(Writer& w, const Shape& s) {
+  const int32_t n = static_cast<int32_t>(s.xy.size() / 2);
+  w.I32(static_cast<int32_t>(s.parts.size()));
+  w.I32(n);
+  for (int32_t p : s.parts) w.I32(p);
+  for (int32_t t : s.partTypes) w.I32(t);
+  for (double v : s.xy) w.F64(v);
+  Range(w, s.z, false);
+  w.I32((s.word & kM) ? n : 0);
+  if (s.word & kM) Range(w, s.m, s.nanMRange);
+  w.I32((s.word & kIds) ? n : 0);
+  for (int32_t id : s.ids) w.I32(id);
+  w.I32((s.word & kNormals) ? n : 0);
+  for (float v : s.normals) w.F32(v);
+  w.I32(s.textureCount1);
+  if (s.word & kTextures) {
+    w.I32(s.textureCount2);
+    for (int32_t t : s.textureStarts) w.I32(t);
+    for (float v : s.textures) w.F32(v);
+  }
+  w.I32(static_cast<int32_t>(s.materialOffsets.empty() ? 0 : s.materialOffsets.size() - 1));
+  if ((s.word & kMaterials) && !s.materialOffsets.empty()) {
+    w.I32(s.carried);
+    for (int32_t o : s.materialOffsets) w.I32(o);
+    w.b.insert(w.b.end(), s.materialData.begin(), s.materialData.end());
+  }
+  return w.b;
+}
+
 std::vector<uint8_t> Bytes(ovixGeometryType type, const Shape& s) {
   Writer w;
   w.I32(static_cast<int32_t>(s.word));
@@ -90,6 +136,7 @@ std::vector<uint8_t> Bytes(ovixGeometryType type, const Shape& s) {
     if (std::isnan(box[3]) || y > box[3]) box[3] = y;
   }
   for (double v : box) w.F64(v);
+  if (type == ovixGeometryMultiPatch) return MultipatchBytes(w, s);
   if (type != ovixGeometryMultipoint) w.I32(static_cast<int32_t>(s.parts.size()));
   w.I32(n);
   for (int32_t p : s.parts) w.I32(p);
@@ -165,6 +212,35 @@ std::vector<Case> RoundTripCases() {
       }
     }
   }
+  // Multipatches: z always; m (partly missing), IDs, normals, textures and materials one by one
+  // and all together.
+  const uint32_t patchFlags[] = {
+      0, kM, kIds, kNormals, kTextures, kMaterials, kM | kIds | kNormals | kTextures | kMaterials};
+  for (uint32_t flags : patchFlags) {
+    Shape mp;
+    mp.word = flags | 54;
+    mp.parts = {0, 3};
+    mp.partTypes = {0, 5};
+    mp.xy = {X(0), Y(0), X(8), Y(0), X(8), Y(8), X(3), Y(2), X(2), Y(3)};
+    mp.z = {Zv(0), Zv(10), Zv(10), Zv(4), Zv(900)};
+    if (flags & kM) mp.m = {Mv(1), kNaN, Mv(3), Mv(2), Mv(9)};
+    if (flags & kIds) mp.ids = {1, 2, 3, -4, 5};
+    if (flags & kNormals) {
+      mp.normals = {0, 0, 1, 0.5f, 0.75f, 0.25f, 1, 0, 0, 0.0078125f, 1, 0.125f, 0, 1, 0};
+    }
+    if (flags & kTextures) {
+      mp.textureCount1 = 2;
+      mp.textureCount2 = 5;
+      mp.textureStarts = {0, 3};
+      for (int i = 0; i < 10; ++i) mp.textures.push_back(0.1f * static_cast<float>(i));
+    }
+    if (flags & kMaterials) {
+      mp.carried = 77;
+      mp.materialOffsets = {0, 3, 7};
+      mp.materialData = Data(7, 9);
+    }
+    cases.push_back({"multipatch" + std::to_string(flags >> 24), ovixGeometryMultiPatch, mp});
+  }
   // Missing values: a whole z array missing (one marker), m partly missing, a NaN multipoint point.
   Shape allNaN;
   allNaN.word = kZ | kM | 8;
@@ -191,8 +267,10 @@ HRESULT ExpandInto(const ShapeCompressor& c, const std::vector<uint8_t>& compres
 }
 
 std::vector<uint8_t> CompressShape(const ShapeCompressor& c, const std::vector<uint8_t>& shape) {
-  std::vector<uint8_t> out(static_cast<size_t>(c.MaxCompressedSize(shape.data())));
-  LONG length = -1;
+  const LONG size = static_cast<LONG>(shape.size());
+  std::vector<uint8_t> out(static_cast<size_t>(c.MaxCompressedSize(shape.data(), size)));
+  // A multipatch compressor reads the shape buffer's size from `length`; the others ignore it.
+  LONG length = size;
   EXPECT_EQ(c.Compress(shape.data(), out.data(), length), S_OK);
   EXPECT_GT(length, 0);
   out.resize(static_cast<size_t>(length));
@@ -325,6 +403,19 @@ TEST(ShapeCompressorTest, ByteForms) {
   polyline.ids = {7, 8, 9};
   Shape polygon;  // no points
   polygon.word = 5;
+  Shape patch;  // one part of three points
+  patch.word = 54;
+  patch.parts = {0};
+  patch.partTypes = {5};
+  patch.xy = {0, 0, 2, 0, 2, 3};
+  patch.z = {1, 1, 4};
+  Shape normals;  // one point with a normal
+  normals.word = kNormals | 54;
+  normals.parts = {0};
+  normals.partTypes = {0};
+  normals.xy = {1, 1};
+  normals.z = {0};
+  normals.normals = {0, 0, 1};
   std::vector<uint8_t> polylineBytes = {0x83, 0x80, 0x80, 0x80, 0x07,        // type word
                                         0x03, 0x02, 0x01,                    // n, P, C
                                         0x00, 0x00, 0x02, 0x03,              // extent
@@ -349,6 +440,21 @@ TEST(ShapeCompressorTest, ByteForms) {
         0x02, 0x03, 0x08}},                  // z 1, -1, 3 as deltas
       {"polyline", ovixGeometryPolyline, polyline, polylineBytes},
       {"polygon", ovixGeometryPolygon, polygon, {0x05, 0x00}},
+      {"multipatch",
+       ovixGeometryMultiPatch,
+       patch,
+       {0x36, 0x03, 0xA0, 0x01, 0x01,        // type word, n, byte size 160, P
+        0x00, 0x00, 0x02, 0x03,              // extent
+        0x05,                                // part type
+        0x00, 0x00, 0x04, 0x00, 0x00, 0x06,  // x, y deltas
+        0x02, 0x00, 0x06}},                  // z 1, 1, 4 as deltas
+      {"multipatchNormals",
+       ovixGeometryMultiPatch,
+       normals,
+       {0xB6, 0x80, 0x80, 0x40, 0x01, 0x7C, 0x01,  // type word, n, byte size 124, P
+        0x01, 0x01, 0x00, 0x00, 0x00,              // extent, part type
+        0x02, 0x02, 0x00,                          // x, y, z
+        0x80, 0x02, 0x80, 0x02, 0x80, 0x04}},      // normal codes 128, 128, 256
   };
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.name);
@@ -413,11 +519,11 @@ TEST(ShapeCompressorTest, MissingValuesAndRanges) {
       uint32_t word;
       LONG size;
     };
-    const Empty empties[] = {{ovixGeometryMultipoint, 8, 40},
-                             {ovixGeometryMultipoint, kZ | kM | 8, 72},
-                             {ovixGeometryPolyline, 3, 44},
-                             {ovixGeometryPolyline, kM | kCurves | 3, 64},
-                             {ovixGeometryPolygon, kZ | 5, 60}};
+    const Empty empties[] = {
+        {ovixGeometryMultipoint, 8, 40},      {ovixGeometryMultipoint, kZ | kM | 8, 72},
+        {ovixGeometryPolyline, 3, 44},        {ovixGeometryPolyline, kM | kCurves | 3, 64},
+        {ovixGeometryPolygon, kZ | 5, 60},    {ovixGeometryMultiPatch, 54, 80},
+        {ovixGeometryMultiPatch, kM | 54, 96}};
     for (const Empty& k : empties) {
       const ShapeCompressor c(k.type, kUnit);
       Shape s;
@@ -455,7 +561,7 @@ Shape PointShape() {
 TEST(ShapeCompressorTest, RefusesOtherGeometryTypesAndNullBuffers) {
   const std::vector<uint8_t> shape = Bytes(ovixGeometryPoint, PointShape());
   uint8_t out[64];
-  for (int type : {0, 5, 6, 7, 8, 9}) {
+  for (int type : {0, 5, 6, 7, 8}) {
     const ShapeCompressor c(static_cast<ovixGeometryType>(type), kUnit);
     LONG length = 7;
     EXPECT_EQ(c.Compress(shape.data(), out, length), E_FAIL) << type;
@@ -495,6 +601,80 @@ TEST(ShapeCompressorTest, CountsBeyondTheBytesAreRefused) {
     EXPECT_EQ(ExpandInto(c, k.bytes, k.bytes.size(), 1 << 20, out, length), E_UNEXPECTED);
     EXPECT_EQ(length, 0);
   }
+}
+
+// A multipatch whose counts run past the byte size given to Compress is refused, not read past
+// its end; one whose compressed form records too small a byte size does not expand past it.
+TEST(ShapeCompressorTest, MultipatchSizesAreChecked) {
+  const ShapeCompressor c(ovixGeometryMultiPatch, kGrid);
+  Shape s;
+  for (const Case& each : RoundTripCases()) {
+    if (each.name ==
+        "multipatch" + std::to_string((kM | kIds | kNormals | kTextures | kMaterials) >> 24)) {
+      s = each.shape;
+    }
+  }
+  ASSERT_FALSE(s.xy.empty());
+  const std::vector<uint8_t> shape = Bytes(ovixGeometryMultiPatch, s);
+  std::vector<uint8_t> out(4096);
+  for (size_t cut : {size_t{4}, size_t{43}, size_t{100}, shape.size() - 1}) {
+    const std::vector<uint8_t> part(shape.begin(), shape.begin() + static_cast<ptrdiff_t>(cut));
+    LONG length = static_cast<LONG>(cut);
+    EXPECT_EQ(c.Compress(part.data(), out.data(), length), E_FAIL) << cut;
+    EXPECT_EQ(length, 0);
+  }
+  // The recorded byte size (after the type word and n) says 100 where 400-odd bytes follow.
+  const std::vector<uint8_t> compressed = CompressShape(c, shape);
+  std::vector<uint8_t> lying = compressed;
+  const std::vector<uint8_t> small = {0x64};  // 100
+  size_t at = 5 + 1;                          // a 5-byte type word, then n in one byte
+  const size_t sizeBytes = 2;                 // the true size takes two bytes
+  lying.erase(lying.begin() + static_cast<ptrdiff_t>(at),
+              lying.begin() + static_cast<ptrdiff_t>(at + sizeBytes));
+  lying.insert(lying.begin() + static_cast<ptrdiff_t>(at), small.begin(), small.end());
+  std::vector<uint8_t> expanded;
+  LONG length = 0;
+  EXPECT_EQ(ExpandInto(c, lying, lying.size(), 100, expanded, length), E_UNEXPECTED);
+  EXPECT_EQ(length, 0);
+}
+
+// Normal components are kept on a grid of 1/128: c x 128 + 0.5 truncated toward zero, so that
+// negative components come back one step nearer zero.
+TEST(ShapeCompressorTest, NormalsAreKeptIn128ths) {
+  const ShapeCompressor c(ovixGeometryMultiPatch, kUnit);
+  Shape s;
+  s.word = kNormals | 54;
+  s.parts = {0};
+  s.partTypes = {0};
+  s.xy = {1, 1};
+  s.z = {0};
+  s.normals = {-1, 0.3f, -0.25f};
+  const std::vector<uint8_t> compressed = CompressShape(c, Bytes(ovixGeometryMultiPatch, s));
+  std::vector<uint8_t> out;
+  LONG length = 0;
+  ASSERT_EQ(ExpandInto(c, compressed, compressed.size(), 1024, out, length), S_OK);
+  float normal[3];
+  std::memcpy(normal, out.data() + length - 8 - 12, 12);  // before the texture and material counts
+  EXPECT_EQ(normal[0], -0.9921875f);
+  EXPECT_EQ(normal[1], 0.296875f);
+  EXPECT_EQ(normal[2], -0.2421875f);
+}
+
+TEST(ShapeCompressorTest, CopyWithByteSwapCopiesEveryForm) {
+  const double d[3] = {1.5, -2.25, 1e300};
+  const LONG l[3] = {1, -2, 2147483647};
+  const float f[3] = {0.5f, -8.0f, 3.25f};
+  double d2[3] = {};
+  LONG l2[3] = {};
+  float f2[3] = {};
+  CopyWithByteSwap(d2, d, 3);
+  CopyWithByteSwap(l2, l, 3);
+  CopyWithByteSwap(f2, f, 2);
+  EXPECT_EQ(std::memcmp(d, d2, sizeof d), 0);
+  EXPECT_EQ(std::memcmp(l, l2, sizeof l), 0);
+  EXPECT_EQ(f2[0], f[0]);
+  EXPECT_EQ(f2[1], f[1]);
+  EXPECT_EQ(f2[2], 0.0f);
 }
 
 TEST(ShapeCompressorTest, NullShapes) {

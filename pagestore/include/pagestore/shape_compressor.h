@@ -2,8 +2,8 @@
 // keep their shapes. One compressor serves one shape field: every coordinate is stored as an
 // integer on the grid of the field's coordinate reference, delta-coded from vertex to vertex and
 // written with the variable-length integer codecs of <zyqcore/vl_int.h>. Points, multipoints,
-// polylines and polygons (with z, m, point IDs and curve segments) are encoded; other geometry
-// types are refused.
+// polylines and polygons (with z, m, point IDs and curve segments) and multipatches (with m, point
+// IDs, normals, textures and materials) are encoded; other geometry types are refused.
 #pragma once
 #include <cstdint>
 
@@ -33,8 +33,10 @@ class OVIX_EXPORT ShapeCompressor {
   ShapeCompressor(ovixGeometryType type, const CoordRef& reference);
 
   // Encodes the shape buffer at `shape` into `out` and sets `length` to the bytes written. `out`
-  // must have room for MaxCompressedSize(shape). E_POINTER for a null buffer (length unchanged),
-  // E_FAIL with length 0 for a geometry type without encoding.
+  // must have room for MaxCompressedSize(shape, ...). A multipatch compressor takes the shape
+  // buffer's byte size in `length` on entry (the compressed form records it) and refuses, with
+  // E_FAIL and length 0, a buffer whose counts run past that size. E_POINTER for a null buffer
+  // (length unchanged), E_FAIL with length 0 for a geometry type without encoding.
   HRESULT Compress(const uint8_t* shape, uint8_t* out, LONG& length) const;
 
   // Decodes the `inLength` compressed bytes at `in` into `out` of `capacity` bytes and sets
@@ -55,12 +57,19 @@ class OVIX_EXPORT ShapeCompressor {
   static HRESULT ExpandNull(const uint8_t* in, LONG inLength, uint8_t* out, LONG capacity,
                             LONG& length);
 
-  // Room that Compress may need for the shape buffer at `shape` of this compressor's kind.
-  int64_t MaxCompressedSize(const uint8_t* shape) const;
+  // Room that Compress may need for the shape buffer at `shape` of this compressor's kind; a
+  // multipatch's is bounded by the buffer's byte size, which only it needs.
+  int64_t MaxCompressedSize(const uint8_t* shape, LONG shapeLength = 0) const;
 
  private:
   ovixGeometryType type_;
   CoordRef reference_;
 };
+
+// Copies `count` values of the little-endian stored form; on this little-endian platform a plain
+// copy.
+OVIX_EXPORT void CopyWithByteSwap(double* destination, const double* source, int count);
+OVIX_EXPORT void CopyWithByteSwap(LONG* destination, const LONG* source, int count);
+OVIX_EXPORT void CopyWithByteSwap(float* destination, const float* source, int count);
 
 }  // namespace pagestore
