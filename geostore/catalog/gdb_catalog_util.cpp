@@ -1,8 +1,14 @@
 // The catalog's root folder and the schema switch between catalog and system tables.
 #include <geostore/gdb_catalog_util.h>
+#include <ids/geodatabase/geometry_def.h>
+#include <ids/geometry/spatial_reference.h>
 #include <interfaces/geodatabase/catalog.h>
+#include <interfaces/geodatabase/fields.h>
+#include <interfaces/geodatabase/geometry_def.h>
+#include <interfaces/geometry/spatial_reference.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <platform/bstring.h>
+#include <platform/com.h>
 #include <platform/com_ptr.h>
 #include <platform/debug.h>
 
@@ -53,6 +59,38 @@ HRESULT GdbCatalogUtil::GetRootFolderPath(IWorkspace* workspace, BSTR* path) {
   if (FAILED(hr)) return hr;
   if (!root) return E_FAIL;
   return root->get_Path(path);
+}
+
+HRESULT GdbCatalogUtil::AddSpatialRefToItemsTable(IFieldEdit* field) {
+  if (!field) return E_POINTER;
+  ComPtr<ISpatialReferenceFactory> factory;
+  HRESULT hr = CoCreateInstance(CLSID_SpatialReferenceEnvironment, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_ISpatialReferenceFactory, factory.put_void());
+  if (FAILED(hr)) return hr;
+  ComPtr<IGeographicCoordinateSystem> geographic;
+  hr = factory->CreateGeographicCoordinateSystem(4326, geographic.put());
+  if (FAILED(hr)) return hr;
+  hr = geographic->SetFalseOriginAndUnits(-180.0, -90.0, 1000000.0);
+  ComPtr<ISpatialReferenceTolerance> tolerance;
+  if (SUCCEEDED(hr))
+    hr = geographic->QueryInterface(IID_ISpatialReferenceTolerance, tolerance.put_void());
+  if (SUCCEEDED(hr)) hr = tolerance->put_XYTolerance(2e-06);
+  if (FAILED(hr)) return hr;
+
+  ComPtr<IGeometryDefEdit> definition;
+  hr = CoCreateInstance(CLSID_GeometryDef, nullptr, CLSCTX_INPROC_SERVER, IID_IGeometryDefEdit,
+                        definition.put_void());
+  if (FAILED(hr)) return hr;
+  hr = definition->put_GeometryType(ovixGeometryPolygon);
+  if (SUCCEEDED(hr)) hr = definition->put_GridCount(3);
+  if (SUCCEEDED(hr)) hr = definition->put_GridSize(0, 0.012);
+  if (SUCCEEDED(hr)) hr = definition->put_GridSize(1, 0.4);
+  if (SUCCEEDED(hr)) hr = definition->put_GridSize(2, 12.0);
+  if (SUCCEEDED(hr)) hr = definition->putref_SpatialReference(geographic.get());
+  ComPtr<IGeometryDef> geometryDef;
+  if (SUCCEEDED(hr)) hr = definition->QueryInterface(IID_IGeometryDef, geometryDef.put_void());
+  if (SUCCEEDED(hr)) hr = field->putref_GeometryDef(geometryDef.get());
+  return hr;
 }
 
 }  // namespace geostore

@@ -5,6 +5,7 @@
 #include <platform/oleauto.h>
 
 struct IWorkspace;
+struct IFieldEdit;
 
 namespace geostore {
 
@@ -19,6 +20,13 @@ class OVIX_EXPORT GdbCatalogUtil {
   // catalog's failures are returned, and E_FAIL when the workspace answers without a catalog or
   // the catalog without a root folder.
   static HRESULT GetRootFolderPath(IWorkspace* workspace, BSTR* path);
+
+  // Gives a geometry field the geometry definition of the item catalog's shape column: polygons,
+  // three grids of 0.012, 0.4 and 12, in the geographic coordinate system 4326 with an XY
+  // tolerance of 2e-06 and a domain from -180, -90 at 1,000,000 units per degree. E_POINTER for a
+  // null field; the failures of the spatial-reference and geometry-definition objects are
+  // returned.
+  static HRESULT AddSpatialRefToItemsTable(IFieldEdit* field);
 };
 
 }  // namespace geostore

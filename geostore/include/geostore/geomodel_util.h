@@ -17,6 +17,8 @@ enum ovixRelNotification : int32_t;
 
 namespace geostore {
 
+struct TableDef;
+
 // One row of the release table.
 struct GeodatabaseReleaseEntry {
   LONG major;
@@ -115,6 +117,15 @@ class OVIX_EXPORT GeomodelUtil {
   // The install directory: the value "InstallDir" of the machine's key "Software\OVIX\CoreRuntime";
   // empty when the key or the value is missing.
   static String GetInstallDirectory();
+
+  // Creates one system table in the workspace from its definition: a plain table with the
+  // definition's columns (CreateTableBasic of IGeodatabaseWorkspaceImpl, default configuration
+  // keyword), then each of its indexes added to the table opened by the same name. A null name
+  // takes the definition's. E_FAIL when the field set or a field cannot be created; otherwise the
+  // first failure of the workspace, the table or the item catalog's shape definition is returned,
+  // and what was created before it stays.
+  static HRESULT DefineTable(IWorkspace* workspace, const TableDef* definition,
+                             const wchar_t* tableName);
 
   // A new relationship-class data element (CLSID_DERelationshipClass) whose catalog path joins the
   // parent path and the name, with the class names, labels, cardinality, notification, flags and

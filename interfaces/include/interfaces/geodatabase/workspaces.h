@@ -64,6 +64,16 @@ OVIX_INTERFACE_TYPE IGeodatabaseReleaseImpl : IUnknown {
   virtual HRESULT get_CatalogSchemaSupported(VARIANT_BOOL * supported) = 0;
 };
 
+// What every geodatabase workspace offers the geodatabase's own code; its store implements the
+// hooks.
+OVIX_INTERFACE_TYPE IGeodatabaseWorkspaceImpl : IUnknown {
+  OVIX_IID(IID_IGeodatabaseWorkspaceImpl);
+  // Creates a plain table with exactly these fields under the name (which the store qualifies),
+  // with the configuration keyword ("" for the default), without registering it with the
+  // geodatabase.
+  virtual HRESULT CreateTableBasic(BSTR name, IFields * fields, BSTR configurationKeyword) = 0;
+};
+
 // A workspace extension; the extension subsystems give it its operations.
 OVIX_INTERFACE_TYPE IWorkspaceExtension : IUnknown { OVIX_IID(IID_IWorkspaceExtension); };
 
