@@ -95,6 +95,41 @@ HRESULT GeomodelUtil::WriteDefaultGeodatabaseRegistry() {
   return S_OK;
 }
 
+HRESULT GeomodelUtil::ReadGeodatabaseRegistry(GeodatabaseSettings& settings) {
+  for (const ConfigurableParameterEntry& parameter : configurableParameters) {
+    auto* value = new VARIANT;
+    VariantInit(value);
+    if (FAILED(QueryGeodatabaseRegistry(parameter.name, *value))) {
+      if (parameter.type == REG_DWORD) {
+        value->vt = VT_I4;
+        value->lVal = static_cast<LONG>(parameter.numberDefault);
+      } else if (parameter.type == REG_SZ) {
+        value->bstrVal = SysAllocString(parameter.textDefault ? parameter.textDefault : L"");
+        if (value->bstrVal) value->vt = VT_BSTR;
+      } else {
+        delete value;
+        continue;
+      }
+    }
+    VARIANT* previous = nullptr;
+    if (settings.Lookup(parameter.name, previous) && previous) {
+      VariantClear(previous);
+      delete previous;
+    }
+    settings.SetAt(parameter.name, value);
+  }
+  return S_OK;
+}
+
+void GeomodelUtil::ReleaseGeodatabaseRegistry(GeodatabaseSettings& settings) {
+  settings.ForEach([](const wchar_t*, VARIANT* value) {
+    if (!value) return;
+    VariantClear(value);
+    delete value;
+  });
+  settings.RemoveAll();
+}
+
 String GeomodelUtil::GetInstallDirectory() {
   CRegKey key;
   if (key.Open(HKEY_LOCAL_MACHINE, kRuntimeKey, KEY_READ) != ERROR_SUCCESS) return String(L"");

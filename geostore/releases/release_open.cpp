@@ -1,5 +1,6 @@
 // Whether this software may open a workspace of a given release.
 #include <geostore/geomodel_util.h>
+#include <interfaces/geodatabase/workspaces.h>
 
 namespace geostore {
 
@@ -23,6 +24,29 @@ HRESULT GeomodelUtil::CanRunOnRelease(IWorkspace* workspace, VARIANT_BOOL* resul
   if (SUCCEEDED(hr) && setting.lVal == 1) *result = VARIANT_TRUE;
   VariantClear(&setting);
   return SUCCEEDED(hr) ? S_OK : hr;
+}
+
+HRESULT GeomodelUtil::IsCurrentRelease(IWorkspace* workspace, VARIANT_BOOL* result) {
+  if (!workspace) return E_INVALIDARG;
+  if (!result) return E_POINTER;
+  *result = VARIANT_FALSE;
+  int row = -1;
+  HRESULT hr = FindRelease(workspace, &row);
+  if (FAILED(hr)) return hr;
+  LONG current = -1;
+  hr = GetCurrentVersion(80, current);
+  if (FAILED(hr)) return hr;
+  // A release outside the table (row -1) is never current.
+  if (row < current) return S_OK;
+  ovixWorkspaceType type = ovixFileSystemWorkspace;
+  if (current == kSupportedReleaseCount - 1 && SUCCEEDED(workspace->get_Type(&type)) &&
+      type == ovixRemoteDatabaseWorkspace) {
+    // An enterprise geodatabase at the newest release is current once its item catalog's
+    // workspace item records the first revision; that item is read when the item catalog exists.
+    return E_NOTIMPL;
+  }
+  *result = VARIANT_TRUE;
+  return S_OK;
 }
 
 }  // namespace geostore

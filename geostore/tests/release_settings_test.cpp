@@ -58,6 +58,74 @@ class ReleaseSettingsTest : public ::testing::Test {
   test_support::TempRegistry registry_;
 };
 
+TEST_F(ReleaseSettingsTest, AWorkspacesSettingsTakeTheRegistryOrTheDefaults) {
+  SetNumber(L"SelectionThreshold", 500);
+  const BYTE raw[] = {1, 2, 3};
+  Write(HKEY_CURRENT_USER, kSettings, L"UndoRedoSize", REG_BINARY, raw, sizeof raw);
+  GeodatabaseSettings settings;
+  ASSERT_EQ(GeomodelUtil::ReadGeodatabaseRegistry(settings), S_OK);
+  EXPECT_EQ(settings.GetCount(), GeomodelUtil::kConfigurableParameterCount);
+  struct Case {
+    const wchar_t* name;
+    VARTYPE type;
+    LONG value;
+  };
+  const Case cases[] = {
+      {L"SelectionThreshold", VT_I4, 500},  // the user's value
+      {L"UndoRedoSize", VT_EMPTY, 0},       // stored with another type
+      {L"InQueryBatchSize", VT_I4, -1},     // defaults
+      {L"KeysetTableBasedSelection", VT_I4, 1}, {L"GenerateTableDifferenecsReport", VT_I4, 0},
+  };
+  for (const Case& c : cases) {
+    VARIANT* value = nullptr;
+    ASSERT_TRUE(settings.Lookup(c.name, value)) << c.name;
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->vt, c.type) << c.name;
+    if (c.type == VT_I4) {
+      EXPECT_EQ(value->lVal, c.value) << c.name;
+    }
+  }
+  // Reading again replaces the values (the old ones are freed) and releasing empties the settings.
+  SetNumber(L"SelectionThreshold", 7);
+  ASSERT_EQ(GeomodelUtil::ReadGeodatabaseRegistry(settings), S_OK);
+  VARIANT* threshold = nullptr;
+  ASSERT_TRUE(settings.Lookup(L"SelectionThreshold", threshold));
+  EXPECT_EQ(threshold->lVal, 7);
+  GeomodelUtil::ReleaseGeodatabaseRegistry(settings);
+  EXPECT_EQ(settings.GetCount(), 0);
+  EXPECT_FALSE(settings.Lookup(L"SelectionThreshold", threshold));
+}
+
+TEST_F(ReleaseSettingsTest, AWorkspaceIsCurrentAtTheReleaseNewGeodatabasesGet) {
+  struct Case {
+    const wchar_t* toCreate;  // "GDBVersionToCreate", or null
+    LONG major, minor, bugfix;
+    VARIANT_BOOL expected;
+  };
+  const Case cases[] = {
+      {nullptr, 3, 0, 0, VARIANT_TRUE},  {nullptr, 3, 0, -1, VARIANT_FALSE},
+      {nullptr, 2, 3, 0, VARIANT_FALSE}, {nullptr, 2, 4, 0, VARIANT_FALSE},  // not in the table
+      {L"9.3", 2, 3, 0, VARIANT_TRUE},   {L"9.3", 3, 0, 0, VARIANT_TRUE},
+      {L"9.3", 2, 2, 0, VARIANT_FALSE},  {L"9.4", 2, 3, 0, VARIANT_FALSE},  // falls back to 3.0.0
+  };
+  for (const Case& c : cases) {
+    if (c.toCreate) SetText(L"GDBVersionToCreate", c.toCreate);
+    ComPtr<ReleaseWorkspace> workspace = ReleaseWorkspace::Create(c.major, c.minor, c.bugfix);
+    VARIANT_BOOL current = VARIANT_TRUE;
+    EXPECT_EQ(GeomodelUtil::IsCurrentRelease(workspace.get(), &current), S_OK)
+        << Release(c.major, c.minor, c.bugfix);
+    EXPECT_EQ(current, c.expected) << Release(c.major, c.minor, c.bugfix);
+  }
+  VARIANT_BOOL current = VARIANT_TRUE;
+  EXPECT_EQ(GeomodelUtil::IsCurrentRelease(nullptr, &current), E_INVALIDARG);
+  ComPtr<ReleaseWorkspace> workspace = ReleaseWorkspace::Create(3, 0, 0);
+  EXPECT_EQ(GeomodelUtil::IsCurrentRelease(workspace.get(), nullptr), E_POINTER);
+  workspace->failingGetter = 1;
+  workspace->failure = E_ACCESSDENIED;
+  EXPECT_EQ(GeomodelUtil::IsCurrentRelease(workspace.get(), &current), E_ACCESSDENIED);
+  EXPECT_EQ(current, VARIANT_FALSE);
+}
+
 }  // namespace
 
 TEST_F(ReleaseSettingsTest, ReleaseTextsNameTheReleaseToCreate) {

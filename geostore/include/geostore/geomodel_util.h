@@ -8,6 +8,7 @@
 #include <platform/api.h>
 #include <platform/oleauto.h>
 #include <zyqcore/string.h>
+#include <zyqcore/string_hash.h>
 
 struct IWorkspace;
 struct IFields;
@@ -46,6 +47,9 @@ struct ConfigurableParameterEntry {
   DWORD numberDefault;
   const wchar_t* textDefault;
 };
+
+// The geodatabase settings of one workspace: one VARIANT (owned) per setting, by value name.
+using GeodatabaseSettings = StringHash<VARIANT*>;
 
 // The row of the release table that a release text names: "CURRENT" in any letter case, or a public
 // release number "<major>.<minor>" (text after the second number ignored) of a creatable release at
@@ -114,6 +118,20 @@ class OVIX_EXPORT GeomodelUtil {
   // needed; values present are never changed. E_FAIL when the key cannot be opened or created or a
   // default cannot be written (the defaults written before stay).
   static HRESULT WriteDefaultGeodatabaseRegistry();
+  // Fills a workspace's settings: for every setting its registry value (a REG_DWORD as VT_I4, a
+  // REG_SZ as VT_BSTR, another type as an empty VARIANT), else its default. A name already in the
+  // settings takes the new value and its old one is freed. Always S_OK.
+  static HRESULT ReadGeodatabaseRegistry(GeodatabaseSettings& settings);
+  // Frees every value and empties the settings, which stay usable.
+  static void ReleaseGeodatabaseRegistry(GeodatabaseSettings& settings);
+  // Whether the workspace is at the current release, the one new geodatabases are created at
+  // (GetCurrentVersion with the minimum code 80). E_INVALIDARG for a null workspace, E_POINTER for
+  // a null result; the result is first set to false; a failure to find the workspace's release is
+  // returned. A workspace below the current release is not current; at or above it, it is, except
+  // an enterprise geodatabase at the newest release, whose answer lies in its item catalog's
+  // workspace item: E_NOTIMPL until the item catalog is built.
+  static HRESULT IsCurrentRelease(IWorkspace* workspace, VARIANT_BOOL* result);
+
   // The install directory: the value "InstallDir" of the machine's key "Software\OVIX\CoreRuntime";
   // empty when the key or the value is missing.
   static String GetInstallDirectory();
