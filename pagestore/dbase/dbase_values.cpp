@@ -3,6 +3,7 @@
 #include <pagestore/dbase.h>
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -20,9 +21,10 @@ char LocaleDecimalPoint() {
   return (lc && lc->decimal_point && lc->decimal_point[0]) ? lc->decimal_point[0] : '.';
 }
 
-// Parses a field's number text: the file's '.' becomes the C library's decimal point first.
-double ParseNumber(const char* text) {
-  std::string s(text);
+// Parses a field's number text through the C library: the file's '.' becomes the C library's
+// decimal point first.
+double ParseNumberSlowly(const char* text, size_t length) {
+  std::string s(text, length);
   const char point = LocaleDecimalPoint();
   if (point != '.') {
     const size_t dot = s.find('.');
@@ -31,19 +33,59 @@ double ParseNumber(const char* text) {
   return std::atof(s.c_str());
 }
 
-// The C library's decimal point in formatted text becomes the file's '.'.
-void FileDecimalPoint(std::string& s) {
-  const char point = LocaleDecimalPoint();
-  if (point == '.') return;
-  const size_t at = s.find(point);
-  if (at != std::string::npos) s[at] = '.';
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Parses a field's number text (`length` bytes, ending early at a zero byte). The plain decimal
+// form (blanks, an optional '-', digits with at most one '.', an optional exponent, blanks to the
+// end) goes through from_chars, which rounds as strtod does; any other text (a '+', hexadecimal,
+// infinities, other blanks, trailing bytes, a number out of range) takes the C library's path, so
+// that every text reads as it always has.
+double ParseNumber(const char* text, size_t length) {
+  const char* end = static_cast<const char*>(std::memchr(text, 0, length));
+  if (!end) end = text + length;
+  const char* p = text;
+  while (p < end && *p == ' ') ++p;
+  const char* start = p;
+  if (p < end && *p == '-') ++p;
+  size_t digits = 0;
+  while (p < end && IsDigit(*p)) ++p, ++digits;
+  if (p < end && *p == '.') {
+    ++p;
+    while (p < end && IsDigit(*p)) ++p, ++digits;
+  }
+  bool plain = digits > 0;
+  if (plain && p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    size_t exponent = 0;
+    while (p < end && IsDigit(*p)) ++p, ++exponent;
+    plain = exponent > 0;
+  }
+  const char* numberEnd = p;
+  while (p < end && *p == ' ') ++p;
+  if (plain && p == end) {
+    double value = 0;
+    const auto [stop, ec] = std::from_chars(start, numberEnd, value);
+    if (ec == std::errc() && stop == numberEnd) return value;
+  }
+  return ParseNumberSlowly(text, static_cast<size_t>(end - text));
 }
 
-std::string Printf(const char* format, int width, int precision, double value) {
-  char buffer[512];
-  const int n = std::snprintf(buffer, sizeof buffer, format, width, precision, value);
-  return std::string(buffer,
-                     static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
+// A number text right-aligned in `width` characters (longer texts are kept whole), as printf's
+// "%*" forms pad.
+std::string RightAligned(const char* text, const char* end, int width) {
+  const int n = static_cast<int>(end - text);
+  std::string out(static_cast<size_t>(std::max(width - n, 0)), ' ');
+  out.append(text, end);
+  return out;
+}
+
+// "%*.*f" and "%*.*e" in the C locale: to_chars writes the digits that printf writes.
+std::string Formatted(double value, std::chars_format form, int width, int precision) {
+  char buffer[1024];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, form, precision);
+  if (ec != std::errc()) return std::string(static_cast<size_t>(std::max(width, 0)) + 1, '*');
+  return RightAligned(buffer, end, width);
 }
 
 }  // namespace
@@ -88,18 +130,23 @@ const char* DBase::GetFieldPointer(int index) {
 
 String DBase::GetFieldString(int index) {
   if (!ValidField(index)) return String(L"");
-  const char* text = GetFieldPointer(index);
-  size_t length = std::strlen(text);
+  // The field's bytes up to a zero byte, trailing blanks cut but never the first byte.
+  GetFieldPointer(index);
+  char* text = fieldText_.data();
+  const void* zero = std::memchr(text, 0, fieldText_.size());
+  size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : 0;
   while (length > 1 && text[length - 1] == ' ') --length;
-  std::string bytes(text, length);
-  std::vector<wchar_t> wide(length + 1, 0);
-  codePage_.Source2Native(bytes.c_str(), wide.data(), static_cast<int>(length + 1));
-  return String(wide.data());
+  text[length] = 0;
+  if (wideText_.size() < length + 1) wideText_.assign(length + 1, 0);
+  std::fill_n(wideText_.begin(), length + 1, L'\0');
+  codePage_.Source2Native(text, wideText_.data(), static_cast<int>(length + 1));
+  return String(wideText_.data());
 }
 
 double DBase::GetFieldDouble(int index) {
-  if (!ValidField(index)) return 0.0;
-  return ParseNumber(GetFieldPointer(index));
+  if (!ValidField(index) || !SeekToCurrent()) return 0.0;
+  const FieldInfo& f = fields_[index];
+  return ParseNumber(reinterpret_cast<const char*>(record_.data() + f.offset), f.width);
 }
 
 int DBase::GetFieldInteger(int index) {
@@ -223,16 +270,18 @@ bool DBase::SetFieldInteger(int index, int value) {
   if (!WritableField(index)) return false;
   const FieldInfo& f = fields_[index];
   if (f.type == 'L') return SetFieldLogical(index, value != 0);
-  char buffer[32];
-  const int n = std::snprintf(buffer, sizeof buffer, "%*d", static_cast<int>(f.width), value);
-  if (n > f.width) {
+  char digits[16];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  const std::string text = RightAligned(digits, end, f.width);
+  const int n = static_cast<int>(text.size());
+  if (ec != std::errc() || n > f.width) {
     // Cutting the digits would store another number: the field is marked as overflowed instead.
     std::string stars(f.width, '*');
     PutFieldBytes(index, stars.data(), stars.size());
     error_ = 17;
     return false;
   }
-  PutFieldBytes(index, buffer, static_cast<size_t>(n));
+  PutFieldBytes(index, text.data(), text.size());
   error_ = 0;
   return true;
 }
@@ -242,12 +291,12 @@ bool DBase::SetFieldDouble(int index, double value) {
   const FieldInfo& f = fields_[index];
   const int width = f.width;
   std::string text;
-  if (f.type == 'N') text = Printf("%*.*f", width, f.decimals, value);
+  if (f.type == 'N') text = Formatted(value, std::chars_format::fixed, width, f.decimals);
   if (f.type != 'N' || static_cast<int>(text.size()) > width) {
     // Exponent form with the precision that the width leaves; narrower fields get less
     // precision rather than a cut number.
     for (int precision = std::max(width - 8, 0); precision >= 0; --precision) {
-      text = Printf("%*.*e", width, precision, value);
+      text = Formatted(value, std::chars_format::scientific, width, precision);
       if (static_cast<int>(text.size()) <= width) break;
     }
   }
@@ -257,7 +306,6 @@ bool DBase::SetFieldDouble(int index, double value) {
     error_ = 17;
     return false;
   }
-  FileDecimalPoint(text);
   PutFieldBytes(index, text.data(), text.size());
   error_ = 0;
   return true;
@@ -274,12 +322,14 @@ bool DBase::SetFieldString(int index, const String& text) {
   const int W = f.width;
   switch (f.type) {
     case 'C': {
-      std::vector<char> bytes(static_cast<size_t>(W) + 1, 0);
-      codePage_.Native2Source(text.c_str(), bytes.data(), W + 1);
-      const size_t n = std::strlen(bytes.data());
+      if (fieldText_.size() < static_cast<size_t>(W) + 1) fieldText_.assign(W + 1, 0);
+      char* bytes = fieldText_.data();
+      std::fill_n(bytes, W + 1, '\0');
+      codePage_.Native2Source(text.c_str(), bytes, W + 1);
+      const size_t n = std::strlen(bytes);
       // Converted text that overflows the width is cut; the measure tells whether it was.
       if (codePage_.GetByteLength(text.c_str()) > W) error_ = 18;
-      PutFieldBytes(index, bytes.data(), n);
+      PutFieldBytes(index, bytes, n);
       return true;
     }
     case 'D': {

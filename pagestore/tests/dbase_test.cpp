@@ -363,6 +363,152 @@ TEST_F(DBaseTest, TextAndNumberLayout) {
   EXPECT_EQ(t.GetLastError(), 7);
 }
 
+// Number texts read as the C library's strtod reads them, and numbers written as printf writes
+// them, the odd ones included: blanks, signs, exponents, hexadecimal, infinities, stars, a comma,
+// trailing bytes, values out of range and halfway cases.
+TEST_F(DBaseTest, NumbersReadAndWrittenAsTheCLibraryDoes) {
+  const std::string path = Path("num.dbf");
+  MakeTable(path, {{L"C", DBase::ovixCharacter, 40, 0},
+                   {L"N19_3", DBase::ovixNumeric, 19, 3},
+                   {L"N19", DBase::ovixNumeric, 19, 0},
+                   {L"N10_2", DBase::ovixNumeric, 10, 2},
+                   {L"N6_1", DBase::ovixNumeric, 6, 1},
+                   {L"N4", DBase::ovixNumeric, 4, 0},
+                   {L"F12", DBase::ovixFloat, 12, 3},
+                   {L"F19", DBase::ovixFloat, 19, 0}});
+  DBase t(String(W(path).c_str()));
+  ASSERT_TRUE(t.Open(false, true, CodePage::ovixCodePageDefault));
+  ASSERT_TRUE(t.AddRecord());
+
+  const char* texts[] = {"0",
+                         "12",
+                         "-7",
+                         "  3.14159",
+                         "7.",
+                         ".5",
+                         "-.5",
+                         "1234.5678",
+                         "1.5e3",
+                         "1.5E-3",
+                         "-2.5e+02",
+                         "1e",
+                         "1e+",
+                         "+5",
+                         "+-5",
+                         "--5",
+                         "-",
+                         ".",
+                         "",
+                         "   ",
+                         "*****",
+                         "0x1A",
+                         "  0x10  ",
+                         "0x1p3",
+                         "inf",
+                         "-INF",
+                         "nan",
+                         "infinity",
+                         "1,5",
+                         "12 34",
+                         "1.5.2",
+                         "1e5e3",
+                         "1e999",
+                         "-1e999",
+                         "1e-400",
+                         "4.9e-324",
+                         "2.2250738585072011e-308",
+                         "00012",
+                         "-0",
+                         "179769313486231570000000000000000000000",
+                         "1.7976931348623157e308",
+                         "0.1000000000000000055511151231257827",
+                         "9007199254740993",
+                         "12abc",
+                         "\t5",
+                         "5\t",
+                         "123456789012345678901234567890.5",
+                         "-0.000000000001"};
+  for (const char* text : texts) {
+    std::wstring wide(text, text + std::strlen(text));
+    ASSERT_TRUE(t.SetFieldString(0, String(wide.c_str())));
+    const std::string stored = FieldBytes(t, 0);
+    const double expected = std::strtod(stored.c_str(), nullptr);
+    const double got = t.GetFieldDouble(0);
+    EXPECT_TRUE(std::isnan(expected)
+                    ? std::isnan(got) && std::signbit(got) == std::signbit(expected)
+                    : std::memcmp(&got, &expected, sizeof got) == 0)
+        << "'" << text << "' " << got << " " << expected;
+    const double whole = std::trunc(expected);
+    EXPECT_EQ(t.GetFieldInteger(0), whole >= INT32_MIN && whole <= INT32_MAX ? int(whole) : 0)
+        << text;
+  }
+
+  // What the fields hold, written through the C library as the table lays numbers out: fixed
+  // decimals on 'N' fields, else (or when too wide) the exponent form with the precision that the
+  // width leaves, and stars when nothing fits.
+  auto printed = [](double value, int type, int width, int decimals) {
+    char buffer[1024];
+    std::string text;
+    if (type == 'N') {
+      std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
+      text = buffer;
+    }
+    if (type != 'N' || static_cast<int>(text.size()) > width) {
+      for (int precision = std::max(width - 8, 0); precision >= 0; --precision) {
+        std::snprintf(buffer, sizeof buffer, "%*.*e", width, precision, value);
+        text = buffer;
+        if (static_cast<int>(text.size()) <= width) break;
+      }
+    }
+    if (static_cast<int>(text.size()) > width) text.assign(static_cast<size_t>(width), '*');
+    return text;
+  };
+  const double values[] = {0.0,
+                           -0.0,
+                           0.5,
+                           1.5,
+                           2.5,
+                           0.125,
+                           0.375,
+                           1.005,
+                           -2.675,
+                           3.14159,
+                           0.1,
+                           2.0 / 3.0,
+                           1e12,
+                           -1e12,
+                           123456789.125,
+                           1e-7,
+                           5e-324,
+                           1.7976931348623157e308,
+                           -1.7976931348623157e308,
+                           9.5,
+                           99.95,
+                           999999.95,
+                           std::nan(""),
+                           -std::nan(""),
+                           HUGE_VAL,
+                           -HUGE_VAL};
+  for (int field = 1; field < t.GetNumFields(); ++field) {
+    const int type = t.GetFieldType(field);
+    const int width = t.GetFieldWidth(field);
+    const int decimals = t.GetFieldDecimals(field);
+    for (double value : values) {
+      const std::string expected = printed(value, type, width, decimals);
+      EXPECT_EQ(t.SetFieldDouble(field, value), expected[0] != '*');
+      EXPECT_EQ(FieldBytes(t, field), expected) << field << " " << value;
+    }
+    for (int value : {0, 7, -1, 123, -123, 99999, 2147483647, INT32_MIN}) {
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, "%*d", width, value);
+      const bool fits = static_cast<int>(std::strlen(buffer)) <= width;
+      EXPECT_EQ(t.SetFieldInteger(field, value), fits) << field << " " << value;
+      EXPECT_EQ(FieldBytes(t, field), fits ? std::string(buffer) : std::string(width, '*'))
+          << field << " " << value;
+    }
+  }
+}
+
 TEST_F(DBaseTest, VariantValues) {
   const std::string path = Path("var.dbf");
   MakeTable(path, {{L"N10", DBase::ovixNumeric, 10, 0},

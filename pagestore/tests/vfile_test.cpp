@@ -1,8 +1,11 @@
 #include <pagestore/vfile.h>
 
+#include <pagestore/file_io.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <test_support/temp_registry.h>
 
 #include <test_support/tools.h>
@@ -38,6 +41,41 @@ std::vector<uint8_t> Record(VFile& f, int i) {
 }
 
 }  // namespace
+
+// Writes held back in the write-behind block land as they would one by one: a write inside or
+// right after the pending bytes overwrites or extends them, one elsewhere sends them first, and a
+// read sees every byte written before it.
+TEST(FileHandle, WritesBehindLandInOrder) {
+  test_support::TempFolder dir;
+  const std::string path = dir.path() + "/bytes.bin";
+  auto f = FileHandle::Create(W(path));
+  ASSERT_TRUE(f);
+  const struct {
+    int64_t at;
+    const char* bytes;
+  } writes[] = {{0, "abcdef"}, {3, "XY"}, {5, "Z12"}, {8, "!"},   {2, "-"},
+                {20, "far"},   {0, "<"},  {22, "RR"}, {9, "...."}};
+  std::string expected;
+  for (const auto& w : writes) {
+    const std::string bytes = w.bytes;
+    ASSERT_TRUE(f->Seek(w.at));
+    ASSERT_TRUE(f->Write(bytes.data(), static_cast<int64_t>(bytes.size())));
+    if (expected.size() < w.at + bytes.size()) expected.resize(w.at + bytes.size(), '\0');
+    expected.replace(static_cast<size_t>(w.at), bytes.size(), bytes);
+  }
+  EXPECT_EQ(f->Length(), static_cast<int64_t>(expected.size()));
+  std::string back(expected.size(), '?');
+  ASSERT_TRUE(f->Seek(0));
+  ASSERT_EQ(f->Read(back.data(), static_cast<int64_t>(back.size())),
+            static_cast<int64_t>(back.size()));
+  EXPECT_EQ(back, expected);
+  ASSERT_TRUE(f->Seek(1));
+  ASSERT_TRUE(f->Write("#", 1));
+  expected[1] = '#';
+  f.reset();
+  const auto file = ReadAll(path);
+  EXPECT_EQ(std::string(file.begin(), file.end()), expected);
+}
 
 TEST(VFile, IndexPathRule) {
   const struct {

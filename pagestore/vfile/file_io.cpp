@@ -155,13 +155,18 @@ bool FileHandle::Write(const void* buffer, int64_t count) {
   if (count == 0) return true;
   // Bytes already read ahead would go stale.
   if (position_ < readStart_ + readCount_ && position_ + count > readStart_) readCount_ = 0;
+  // A write that starts inside the pending block or right after it joins the block, where it
+  // overwrites what it covers as it would in the file: a record rewritten after a trailing
+  // marker costs no system call.
   const int64_t pending = static_cast<int64_t>(writeBlock_.size());
-  if (pending > 0 && position_ != writeStart_ + pending) {
+  if (pending > 0 && (position_ < writeStart_ || position_ > writeStart_ + pending)) {
     if (!FlushWrites()) return false;
   }
   if (writeBlock_.empty()) writeStart_ = position_;
-  const uint8_t* p = static_cast<const uint8_t*>(buffer);
-  writeBlock_.insert(writeBlock_.end(), p, p + count);
+  const size_t at = static_cast<size_t>(position_ - writeStart_);
+  if (at + static_cast<size_t>(count) > writeBlock_.size())
+    writeBlock_.resize(at + static_cast<size_t>(count));
+  std::memcpy(writeBlock_.data() + at, buffer, static_cast<size_t>(count));
   position_ += count;
   if (position_ > length_) length_ = position_;
   if (static_cast<int64_t>(writeBlock_.size()) >= kBlock) return FlushWrites();
