@@ -59,6 +59,7 @@ NAMES = [
     (0x80040658, "GDB_E_FIELD_NOT_EDITABLE", "A value or shape given to a field that is not editable."),
     (0x80040659, "GDB_E_FIELD_NOT_NULLABLE",
      "A null for a field that takes none, or an object-ID or global-ID field made nullable."),
+    (0x80040701, "GDB_E_FIELD_NAME_TOO_LONG", "A field name longer than the 64 characters a table keeps."),
     (0x80040705, "GDB_E_SECOND_OBJECT_ID_FIELD", "A second object-ID field in one field set."),
     (0x80040901, "GDB_E_WRONG_GEOMETRY_TYPE", "A shape of a geometry type that the feature class does not take."),
     (0x80040904, "GDB_E_Z_MISSING", "A shape without Z values for a field that has them."),

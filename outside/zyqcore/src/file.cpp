@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -255,4 +256,11 @@ DWORD File::GetMemory(const BYTE** pointer, DWORD count) {
   *pointer = static_cast<const BYTE*>(m.address) + position_;
   position_ += available;
   return static_cast<DWORD>(available);
+}
+
+BOOL File::DeleteDirectory(const wchar_t* path) {
+  if (!path || !*path) return FALSE;
+  std::error_code error;
+  std::filesystem::remove_all(String(path).ToMultiByte(), error);
+  return error ? FALSE : TRUE;
 }

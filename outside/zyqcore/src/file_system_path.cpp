@@ -4,6 +4,8 @@
 #include <random>
 #include <sys/stat.h>
 
+#include <platform/files.h>
+
 namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
@@ -98,4 +100,11 @@ String GenerateFileName(const wchar_t* folder, const wchar_t* prefix, const wcha
     if (extension && *extension) path.SetExtension(extension);
     if (!path.Exists()) return path.GetPathName();
   }
+}
+
+String GetTempName(const wchar_t* prefix, const wchar_t* extension) {
+  wchar_t folder[4096];
+  DWORD length = GetTempPathW(4096, folder);
+  if (length == 0 || length >= 4096) folder[0] = L'\0';
+  return GenerateFileName(folder, prefix, extension);
 }

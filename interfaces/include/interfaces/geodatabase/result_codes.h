@@ -46,6 +46,8 @@ inline constexpr HRESULT GDB_E_FIELD_INDEX_OUT_OF_RANGE = MakeHResult(0x80040653
 inline constexpr HRESULT GDB_E_FIELD_NOT_EDITABLE = MakeHResult(0x80040658u);
 // A null for a field that takes none, or an object-ID or global-ID field made nullable.
 inline constexpr HRESULT GDB_E_FIELD_NOT_NULLABLE = MakeHResult(0x80040659u);
+// A field name longer than the 64 characters a table keeps.
+inline constexpr HRESULT GDB_E_FIELD_NAME_TOO_LONG = MakeHResult(0x80040701u);
 // A second object-ID field in one field set.
 inline constexpr HRESULT GDB_E_SECOND_OBJECT_ID_FIELD = MakeHResult(0x80040705u);
 // A shape of a geometry type that the feature class does not take.
@@ -129,6 +131,7 @@ inline constexpr GeodatabaseResultCode kGeodatabaseResultCodes[] = {
     {"GDB_E_FIELD_INDEX_OUT_OF_RANGE", GDB_E_FIELD_INDEX_OUT_OF_RANGE, true},
     {"GDB_E_FIELD_NOT_EDITABLE", GDB_E_FIELD_NOT_EDITABLE, true},
     {"GDB_E_FIELD_NOT_NULLABLE", GDB_E_FIELD_NOT_NULLABLE, true},
+    {"GDB_E_FIELD_NAME_TOO_LONG", GDB_E_FIELD_NAME_TOO_LONG, true},
     {"GDB_E_SECOND_OBJECT_ID_FIELD", GDB_E_SECOND_OBJECT_ID_FIELD, true},
     {"GDB_E_WRONG_GEOMETRY_TYPE", GDB_E_WRONG_GEOMETRY_TYPE, true},
     {"GDB_E_Z_MISSING", GDB_E_Z_MISSING, true},

@@ -66,6 +66,9 @@ class ZYQ_API File {
   // pointers stay valid until the file is closed.
   DWORD GetMemory(const BYTE** pointer, DWORD count);
 
+  // Removes the folder with everything in it; nonzero on success (also when it does not exist).
+  static BOOL DeleteDirectory(const wchar_t* path);
+
   BOOL IsOpen() const { return fd_ >= 0; }
   BOOL IsReadOnly() const { return readOnly_; }
   bool IsMemoryMapped() const { return fd_ >= 0 && mapRequested_; }

@@ -46,3 +46,6 @@ ZYQ_API BOOL FileExists(const wchar_t* path);
 // existing file.
 ZYQ_API String GenerateFileName(const wchar_t* folder, const wchar_t* prefix,
                                 const wchar_t* extension);
+// A new file name in the temporary folder (TMPDIR, else /tmp): the prefix, a unique part and the
+// extension, naming no existing file.
+ZYQ_API String GetTempName(const wchar_t* prefix, const wchar_t* extension);

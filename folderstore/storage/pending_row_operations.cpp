@@ -1,0 +1,32 @@
+// The row operations and scans of a table file (reading, inserting, updating and deleting rows,
+// executing a scan and narrowing it through indexes) come with their own step; until then they
+// answer E_NOTIMPL.
+#include "storage/scan_context.h"
+#include "storage/standard_datafile.h"
+
+namespace folderstore {
+
+HRESULT Datafile::ExecuteScan(ScanContext&, LONG*) { return E_NOTIMPL; }
+HRESULT Datafile::SetupSqlStatement(ScanContext&) { return E_NOTIMPL; }
+HRESULT Datafile::SetupSpatialFilter(ScanContext&) { return E_NOTIMPL; }
+HRESULT Datafile::SearchAttributeIndexes(ScanContext&) { return E_NOTIMPL; }
+
+HRESULT StandardDatafile::ReadRow(ScanContext&, tagFieldValue*, LONG*) { return E_NOTIMPL; }
+HRESULT StandardDatafile::ReadNextRow(ScanContext&, tagFieldValue*, LONG*) { return E_NOTIMPL; }
+HRESULT StandardDatafile::InsertRow(tagFieldValue*, LONG&, bool, bool) { return E_NOTIMPL; }
+HRESULT StandardDatafile::UpdateRow(ScanContext&, tagFieldValue*, LONG*) { return E_NOTIMPL; }
+HRESULT StandardDatafile::UpdateRows(ScanContext&, tagFieldValue*, LONG*) { return E_NOTIMPL; }
+HRESULT StandardDatafile::DeleteRow(ScanContext&) { return E_NOTIMPL; }
+HRESULT StandardDatafile::DeleteRows(ScanContext&) { return E_NOTIMPL; }
+HRESULT StandardDatafile::InitializeScanContext(ScanContext&, LONG*) { return E_NOTIMPL; }
+void StandardDatafile::FreeScanContext(StandardContext&) {}
+HRESULT StandardDatafile::SearchOIDIndex(IFIDSet*, ScanContext&) { return E_NOTIMPL; }
+HRESULT StandardDatafile::SearchAttributeIndexes(recordkitlib::SqlNodeWhere*, ScanContext&) {
+  return E_NOTIMPL;
+}
+HRESULT StandardDatafile::SearchSpatialIndex(IEnvelope*, ScanContext&) { return E_NOTIMPL; }
+HRESULT StandardDatafile::SearchXMLIndex(const wchar_t*, XPathQuery*, ScanContext&) {
+  return E_NOTIMPL;
+}
+
+}  // namespace folderstore
