@@ -420,24 +420,24 @@ TEST(ShapeCompressorTest, ByteForms) {
                                         0x03, 0x02, 0x01,                    // n, P, C
                                         0x00, 0x00, 0x02, 0x03,              // extent
                                         0x02,                                // size of part 0
-                                        0x00, 0x00, 0x04, 0x00, 0x00, 0x06,  // x, y deltas
-                                        0x03,                                // m: all missing
+                                        0x00, 0x00, 0x02, 0x00, 0x00, 0x03,  // x, y deltas
+                                        0x42,                                // m: all missing
                                         0x00, 0x01};                         // segment 0, arc
   const std::vector<uint8_t> arc = Data(20, 0);
   polylineBytes.insert(polylineBytes.end(), arc.begin(), arc.end());
-  polylineBytes.insert(polylineBytes.end(), {0x0E, 0x10, 0x12});  // IDs
+  polylineBytes.insert(polylineBytes.end(), {0x07, 0x08, 0x09});  // IDs
   const Fixture fixtures[] = {
       {"point",
        ovixGeometryPoint,
        point,
-       {0x81, 0x80, 0x80, 0x80, 0x0D, 0x04, 0x06, 0x03, 0x00, 0x05}},
+       {0x81, 0x80, 0x80, 0x80, 0x0D, 0x04, 0x06, 0x03, 0x00, 0x43}},
       {"multipoint",
        ovixGeometryMultipoint,
        multipoint,
        {0x88, 0x80, 0x80, 0x80, 0x08, 0x03,  // type word, n
         0x01, 0x00, 0x03, 0x02,              // xmin, ymin, width, height
-        0x02, 0x04, 0x03, 0x05, 0x0A, 0x02,  // (1, 2), (-1, -1), (4, 0) as deltas
-        0x02, 0x03, 0x08}},                  // z 1, -1, 3 as deltas
+        0x01, 0x02, 0x42, 0x43, 0x05, 0x01,  // (1, 2), (-1, -1), (4, 0) as deltas
+        0x01, 0x42, 0x04}},                  // z 1, -1, 3 as deltas
       {"polyline", ovixGeometryPolyline, polyline, polylineBytes},
       {"polygon", ovixGeometryPolygon, polygon, {0x05, 0x00}},
       {"multipatch",
@@ -446,14 +446,14 @@ TEST(ShapeCompressorTest, ByteForms) {
        {0x36, 0x03, 0xA0, 0x01, 0x01,        // type word, n, byte size 160, P
         0x00, 0x00, 0x02, 0x03,              // extent
         0x05,                                // part type
-        0x00, 0x00, 0x04, 0x00, 0x00, 0x06,  // x, y deltas
-        0x02, 0x00, 0x06}},                  // z 1, 1, 4 as deltas
+        0x00, 0x00, 0x02, 0x00, 0x00, 0x03,  // x, y deltas
+        0x01, 0x00, 0x03}},                  // z 1, 1, 4 as deltas
       {"multipatchNormals",
        ovixGeometryMultiPatch,
        normals,
        {0xB6, 0x80, 0x80, 0x40, 0x01, 0x7C, 0x01,  // type word, n, byte size 124, P
         0x01, 0x01, 0x00, 0x00, 0x00,              // extent, part type
-        0x02, 0x02, 0x00,                          // x, y, z
+        0x01, 0x01, 0x00,                          // x, y, z
         0x80, 0x02, 0x80, 0x02, 0x80, 0x04}},      // normal codes 128, 128, 256
   };
   for (const Fixture& f : fixtures) {

@@ -28,11 +28,37 @@ const uint8_t* Get(const uint8_t* in, const uint8_t* end, int bits, uint64_t& va
   return nullptr;
 }
 
-uint64_t ZigZag(int64_t v) {
-  return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
+// Signed values: the first byte holds the sign (0x40) and the magnitude's low six bits, the
+// following bytes seven bits each, as the public table files write them.
+uint8_t* PutSigned(int64_t value, uint8_t* out) {
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  const uint8_t first = static_cast<uint8_t>((magnitude & 0x3F) | (value < 0 ? 0x40 : 0));
+  magnitude >>= 6;
+  if (magnitude == 0) {
+    *out++ = first;
+    return out;
+  }
+  *out++ = static_cast<uint8_t>(first | 0x80);
+  return Put(magnitude, out);
 }
 
-int64_t UnZigZag(uint64_t u) { return static_cast<int64_t>((u >> 1) ^ (~(u & 1) + 1)); }
+// Reads a signed value of at most `bits` bits (32 or 64); a magnitude beyond the type is refused.
+const uint8_t* GetSigned(const uint8_t* in, const uint8_t* end, int bits, int64_t& value) {
+  if (in == nullptr || in >= end) return nullptr;
+  const uint8_t first = *in++;
+  uint64_t magnitude = first & 0x3F;
+  if (first & 0x80) {
+    uint64_t rest = 0;
+    in = Get(in, end, bits - 6, rest);
+    if (in == nullptr) return nullptr;
+    magnitude |= rest << 6;
+  }
+  const bool negative = (first & 0x40) != 0;
+  const uint64_t limit = uint64_t{1} << (bits - 1);  // the magnitude of the type's minimum
+  if (magnitude > (negative ? limit : limit - 1)) return nullptr;
+  value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+  return in;
+}
 
 }  // namespace
 
@@ -51,12 +77,12 @@ int VLUInt::CompressedLength(uint32_t value) {
   return n;
 }
 
-uint8_t* VLInt::Compress(int32_t value, uint8_t* out) { return Put(ZigZag(value), out); }
+uint8_t* VLInt::Compress(int32_t value, uint8_t* out) { return PutSigned(value, out); }
 
 const uint8_t* VLInt::Expand(const uint8_t* in, const uint8_t* end, int32_t& value) {
-  uint64_t v = 0;
-  in = Get(in, end, 32, v);
-  if (in != nullptr) value = static_cast<int32_t>(UnZigZag(v));
+  int64_t v = 0;
+  in = GetSigned(in, end, 32, v);
+  if (in != nullptr) value = static_cast<int32_t>(v);
   return in;
 }
 
@@ -66,11 +92,11 @@ const uint8_t* VLUInt64::Expand(const uint8_t* in, const uint8_t* end, uint64_t&
   return Get(in, end, 64, value);
 }
 
-uint8_t* VLInt64::Compress(int64_t value, uint8_t* out) { return Put(ZigZag(value), out); }
+uint8_t* VLInt64::Compress(int64_t value, uint8_t* out) { return PutSigned(value, out); }
 
 const uint8_t* VLInt64::Expand(const uint8_t* in, const uint8_t* end, int64_t& value) {
-  uint64_t v = 0;
-  in = Get(in, end, 64, v);
-  if (in != nullptr) value = UnZigZag(v);
+  int64_t v = 0;
+  in = GetSigned(in, end, 64, v);
+  if (in != nullptr) value = v;
   return in;
 }

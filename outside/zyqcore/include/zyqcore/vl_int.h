@@ -1,8 +1,9 @@
 // Variable-length integer codecs: VLUInt (unsigned 32-bit), VLInt (signed 32-bit), VLUInt64 and
-// VLInt64. The byte form is little-endian base 128: seven value bits per byte, the high bit set on
-// every byte but the last. Signed values are first mapped to unsigned ones by zigzag (0, -1, 1, -2,
-// 2 ... become 0, 1, 2, 3, 4 ...), so that small magnitudes of either sign stay short; -2 takes one
-// byte. A 32-bit value takes at most 5 bytes, a 64-bit value at most 10.
+// VLInt64, in the byte forms of the public table files. Unsigned values are little-endian base 128:
+// seven value bits per byte, the high bit set on every byte but the last. Signed values keep their
+// sign in bit 6 of the first byte, which carries the magnitude's low six bits, the following bytes
+// seven bits each; so small magnitudes of either sign stay short (-2 takes one byte). A 32-bit
+// value takes at most 5 bytes, a 64-bit value at most 10.
 //
 // Compress writes the value at `out` and returns the position after it; the caller provides room
 // for the longest form. Expand reads a value from [in, end) and returns the position after it, or
