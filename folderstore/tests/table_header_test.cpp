@@ -16,32 +16,13 @@
 namespace folderstore {
 namespace {
 
-using pagestore::VFileNG;
-
-// The user header of the table's main record file.
-std::vector<uint8_t> UserHeader(const std::wstring& path) {
-  VFileNG file(path.c_str());
-  if (!file.Open(VFileNG::ReadOnly, true, false)) return {};
-  std::vector<uint8_t> bytes(static_cast<size_t>(file.GetUserHeaderLength()));
-  if (!file.ReadUserHeader(bytes.data(), static_cast<int>(bytes.size()))) return {};
-  return bytes;
-}
-
 uint32_t FlagsWord(const std::vector<uint8_t>& header) {
   uint32_t flags = 0;
   if (header.size() >= 8) std::memcpy(&flags, header.data() + 4, 4);
   return flags;
 }
 
-class TableHeaderTest : public TableTest {
- protected:
-  std::unique_ptr<StandardDatafile> Table(const wchar_t* file = L"a00000009.gdbtable") {
-    return std::make_unique<StandardDatafile>(&workspace_, String(L"t"), String(file));
-  }
-  std::wstring PathOf(const wchar_t* file = L"a00000009.gdbtable") {
-    return Wide(folder_.path()) + L"/" + file;
-  }
-};
+using TableHeaderTest = TableTest;
 
 TEST_F(TableHeaderTest, FieldsComeBackAsTheyWereCreated) {
   auto reference = MakeSpatialReference(4326, -400, -400, 1e9);
@@ -149,7 +130,7 @@ TEST_F(TableHeaderTest, ASmallIntegerDefinitionIsStoredByteForByte) {
   auto fields = MakeFields({MakeField({L"abcd", ovixFieldTypeSmallInteger, 2, true}),
                             MakeField({L"OBJECTID", ovixFieldTypeOID, 4, false})});
   ASSERT_EQ(S_OK, Table()->Create(fields.get(), L"DEFAULTS"));
-  std::vector<uint8_t> header = UserHeader(PathOf());
+  std::vector<uint8_t> header = ReadTableHeader(PathOf());
   ASSERT_GE(header.size(), 10u + 13u);
   const uint8_t want[] = {4, 'a', 0, 'b', 0, 'c', 0, 'd', 0, 0, 0, 2, 5, 0};
   EXPECT_EQ(std::vector<uint8_t>(want, want + sizeof want),
@@ -188,7 +169,7 @@ TEST_F(TableHeaderTest, TheFlagsWordCarriesTheOptionsAndTheShapeKind) {
     auto table = Table();
     ASSERT_EQ(S_OK, table->Create(c.fields.get(), c.keyword));
     table->Close();
-    EXPECT_EQ(c.flags, FlagsWord(UserHeader(PathOf())));
+    EXPECT_EQ(c.flags, FlagsWord(ReadTableHeader(PathOf())));
   }
 }
 

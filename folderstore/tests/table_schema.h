@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include <interfaces/geodatabase/fields.h>
@@ -17,6 +19,7 @@
 #include <zyqcore/variant.h>
 
 #include "fake_workspace.h"
+#include "storage/standard_datafile.h"
 
 namespace folderstore {
 
@@ -93,12 +96,29 @@ inline ComPtr<IFields> MakeFields(std::initializer_list<ComPtr<IField>> fields) 
   return QueryAs<IFields>(set.get());
 }
 
+// The user header of a table file's main record file (the table header), read by the record file
+// alone; empty when it cannot be read.
+inline std::vector<uint8_t> ReadTableHeader(const std::wstring& path) {
+  pagestore::VFileNG file(path.c_str());
+  if (!file.Open(pagestore::VFileNG::ReadOnly, true, false)) return {};
+  std::vector<uint8_t> bytes(static_cast<size_t>(file.GetUserHeaderLength()));
+  if (!file.ReadUserHeader(bytes.data(), static_cast<int>(bytes.size()))) return {};
+  return bytes;
+}
+
 // The libraries that fields, indexes, geometries and spatial references come from, a folder and a
 // workspace over it.
 class TableTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(S_OK, libraries_.registered()); }
   std::wstring Wide(const std::string& text) const { return test_support::Widen(text); }
+  // A table file object of the workspace, not yet created or opened.
+  std::unique_ptr<StandardDatafile> Table(const wchar_t* file = L"a00000009.gdbtable") {
+    return std::make_unique<StandardDatafile>(&workspace_, String(L"t"), String(file));
+  }
+  std::wstring PathOf(const wchar_t* file = L"a00000009.gdbtable") const {
+    return Wide(folder_.path()) + L"/" + file;
+  }
 
   test_support::RegisteredLibraries libraries_{"ovix_strataform", "ovix_objects", "ovix_xml",
                                                "ovix_geometry", "ovix_recordkit"};

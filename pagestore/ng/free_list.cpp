@@ -214,6 +214,7 @@ HRESULT FreeList::Open(OpenOptions option) {
 
 HRESULT FreeList::RefreshHeader() {
   if (!file_) return S_OK;
+  if (!file_->Refresh()) return E_FAIL;
   uint8_t dir[kDirectorySize];
   int64_t at = int64_t{PageCount()} * kPageSize;
   bool ok = file_->Seek(at) && file_->Read(dir, kDirectorySize) == kDirectorySize;

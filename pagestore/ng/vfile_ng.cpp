@@ -659,7 +659,8 @@ void VFileNG::Flush() {
 }
 
 bool VFileNG::RefreshHeader() {
-  if (!file_ || !ReadHeader()) return false;
+  if (!file_ || !file_->Refresh() || !ReadHeader()) return false;
+  cachedPosition_ = -1;
   if (!index_->RefreshHeader()) {
     lastError = index_->lastError;
     return false;

@@ -121,6 +121,7 @@ void VFileNGIndex::Flush() {
 bool VFileNGIndex::RefreshHeader() {
   cachedNumber_ = 0;
   cachedBlock_ = cachedRank_ = -1;
+  if (file_ && !file_->Refresh()) return false;
   return ReadHeader();
 }
 

@@ -187,6 +187,15 @@ bool FileHandle::SetLength(int64_t length) {
 
 bool FileHandle::Flush() { return FlushWrites(); }
 
+bool FileHandle::Refresh() {
+  if (!file_ || !FlushWrites()) return false;
+  readCount_ = 0;
+  const int64_t length = file_->GetLengthEx();
+  if (length < 0) return false;
+  length_ = length;
+  return true;
+}
+
 bool PathExists(const std::wstring& path) { return FileExists(path.c_str()) != FALSE; }
 
 bool RemovePath(const std::wstring& path) { return std::remove(ToMultibyte(path).c_str()) == 0; }

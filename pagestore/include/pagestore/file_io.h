@@ -35,6 +35,9 @@ class OVIX_EXPORT FileHandle {
   // Cuts or extends the file; the position moves to 0.
   bool SetLength(int64_t length);
   bool Flush();
+  // Forgets the read-ahead block and takes the file's length again, so that what other writers
+  // wrote since is read (pending writes of this handle go out first).
+  bool Refresh();
   // Opens the same path again with other flags (the mapping is dropped).
   bool Reopen(bool readOnly, bool share);
   bool IsReadOnly() const { return readOnly_; }

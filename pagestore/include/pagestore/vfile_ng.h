@@ -63,7 +63,8 @@ class OVIX_EXPORT VFileNG {
   bool CompactFile(bool renumber);
 
   std::wstring GetName() const { return path_; }
-  int GetFilePointerLength() const { return header_.pointerWidth; }
+  // The width of record positions in the record-id index (the data header may record another).
+  int GetFilePointerLength() const { return width_; }
   bool IsMemoryMapped() const;
   bool GetRecycleRecordNumbers() const { return false; }
   bool IsOpen() const { return file_ != nullptr; }
