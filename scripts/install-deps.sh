@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxerces-c-dev libgeos-dev libproj-dev proj-data libsqlite3-dev
   shapelib gdal-bin
+  libshp-dev libgdal-dev
 )
 
 missing=()
