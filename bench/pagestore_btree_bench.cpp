@@ -1,9 +1,15 @@
 // Throughput of the paged B-tree and the record file with record-id index: bulk loads of integer
-// and text keys, point and range searches, and reading records by id. The same work done by GDAL's
-// OpenFileGDB tools (ogr2ogr building a table with an attribute index, ogrinfo -where) is timed
-// beside it when the tools are installed, for comparison.
+// and text keys, point and range searches, and reading records by id. The bulk load of 10,000,000
+// integer keys also runs as a whole process beside the limit (std::sort of the same pairs and one
+// write of them) and beside GDAL's OpenFileGDB tools building the same attribute index (timed
+// apart from importing the table; ogrinfo -where for the searches), with peak resident sizes and a
+// summary table at the end. Everything written is removed.
+//
+//   pagestore_btree_bench --job bulk N PATH    bulk loads N integer keys into the index PATH
+//   pagestore_btree_bench --job limit N PATH   sorts the N pairs with std::sort and writes them
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,19 +23,14 @@
 #include <pagestore/vfile_ng.h>
 #include <recordkitlib/rec_num_set.h>
 
+#include "bench_process.h"
+
 using namespace pagestore;
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Scratch() {
-  static fs::path dir = [] {
-    fs::path p = fs::temp_directory_path() / ("ovix-bench-" + std::to_string(::getpid()));
-    fs::create_directories(p);
-    return p;
-  }();
-  return dir;
-}
+fs::path Scratch() { return bench::Scratch(); }
 
 std::wstring Wide(const fs::path& p) { return p.wstring(); }
 
@@ -46,21 +47,69 @@ const fs::path& IntIndex() {
   return path;
 }
 
+bool BulkLoad(const fs::path& path, int64_t n) {
+  fs::remove(path);
+  MTIndexNG index;
+  if (index.Create(Wide(path).c_str(), MTDataTypeLong, 0) != S_OK) return false;
+  index.StartBulkLoad(static_cast<int32_t>(n));
+  for (int64_t i = 0; i < n; ++i) index.Insert(MTKey(IntKey(i)), static_cast<int32_t>(i + 1));
+  const bool loaded = index.FinishBulkLoad(false) == S_OK;
+  return index.Close() == S_OK && loaded;
+}
+
+// The limit of a bulk load: the same pairs sorted by std::sort and written at once.
+bool SortAndWrite(const fs::path& path, int64_t n) {
+  std::vector<std::pair<int32_t, int32_t>> pairs(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i)
+    pairs[static_cast<size_t>(i)] = {IntKey(i), static_cast<int32_t>(i + 1)};
+  std::sort(pairs.begin(), pairs.end());
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(pairs.data()),
+            static_cast<std::streamsize>(pairs.size() * sizeof pairs[0]));
+  return static_cast<bool>(out);
+}
+
 void BM_BulkLoadIntegerKeys(benchmark::State& state) {
   const int64_t n = state.range(0);
   for (auto _ : state) {
-    fs::remove(IntIndex());
-    MTIndexNG index;
-    if (index.Create(Wide(IntIndex()).c_str(), MTDataTypeLong, 0) != S_OK)
-      state.SkipWithError("create");
-    index.StartBulkLoad(static_cast<int32_t>(n));
-    for (int64_t i = 0; i < n; ++i) index.Insert(MTKey(IntKey(i)), static_cast<int32_t>(i + 1));
-    if (index.FinishBulkLoad(false) != S_OK) state.SkipWithError("bulk load");
-    index.Close();
+    if (!BulkLoad(IntIndex(), n)) state.SkipWithError("bulk load");
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_BulkLoadIntegerKeys)->Arg(10000000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The bulk load and its limit as whole processes, side by side.
+void WholeProcess(benchmark::State& state, const std::string& who) {
+  const int64_t n = state.range(0);
+  const fs::path out = Scratch() / (who + ".out");
+  const std::vector<std::string> command = {
+      bench::Self(), "--job", who == "ours" ? "bulk" : "limit", std::to_string(n), out.string()};
+  std::vector<double> seconds;
+  double peak = 0;
+  for (auto _ : state) {
+    const bench::ProcessRun run = bench::RunProcess(command);
+    fs::remove(out);
+    if (run.status != 0) {
+      state.SkipWithError("the job failed");
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+    seconds.push_back(run.seconds);
+    peak = std::max(peak, run.peakMegabytes);
+  }
+  state.counters["peak_MB"] = peak;
+  bench::Summary::Get().Add("bulk load " + std::to_string(n) + " integer keys", who, seconds, peak);
+}
+BENCHMARK_CAPTURE(WholeProcess, ours, std::string("ours"))
+    ->Arg(10000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(WholeProcess, limit_std_sort_and_write, std::string("limit"))
+    ->Arg(10000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(3);
 
 void BM_BulkLoadTextKeys(benchmark::State& state) {
   const int64_t n = state.range(0);
@@ -195,11 +244,14 @@ void BM_ToolBuildTableWithIndex(benchmark::State& state) {
     fs::remove_all(gdb);
     double load = Seconds("ogr2ogr -f OpenFileGDB '" + gdb.string() + "' '" + csv.string() +
                           "' -nln t -oo AUTODETECT_TYPE=YES >/dev/null 2>&1");
-    double index =
-        Seconds("ogrinfo '" + gdb.string() + "' -sql 'CREATE INDEX idx_v ON t(v)' >/dev/null 2>&1");
-    state.SetIterationTime(load + index);
+    const bench::ProcessRun index =
+        bench::RunProcess({"ogrinfo", gdb.string(), "-sql", "CREATE INDEX idx_v ON t(v)"});
+    state.SetIterationTime(load + index.seconds);
     state.counters["table s"] = load;
-    state.counters["index s"] = index;
+    state.counters["index s"] = index.seconds;
+    state.counters["index peak_MB"] = index.peakMegabytes;
+    bench::Summary::Get().Add("bulk load " + std::to_string(n) + " integer keys", "gdal index",
+                              {index.seconds}, index.peakMegabytes);
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
@@ -228,9 +280,14 @@ BENCHMARK(BM_ToolWhere)->UseManualTime()->Iterations(20);
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--job") {
+    const int64_t n = std::atoll(argv[3]);
+    if (std::string(argv[2]) == "bulk") return BulkLoad(argv[4], n) ? 0 : 2;
+    if (std::string(argv[2]) == "limit") return SortAndWrite(argv[4], n) ? 0 : 2;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  fs::remove_all(Scratch());
+  bench::Summary::Get().Print();
   return 0;
 }

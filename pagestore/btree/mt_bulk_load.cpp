@@ -12,6 +12,7 @@
 #include <pagestore/file_io.h>
 #include <recordkitlib/external_sort.h>
 
+#include "mt_bulk_keys.h"
 #include "mt_sort_compare.h"
 #include "mt_text.h"
 
@@ -19,8 +20,11 @@ namespace pagestore {
 
 namespace {
 
-constexpr size_t kSortBudget = 4194304;
 constexpr int kSortRuns = 1024;
+// NaN keys have no place in the comparison's order, so where they end up depends on where the
+// external sort cuts its runs: entries with a NaN key are sorted with the runs of this many bytes
+// that every bulk load once used, and come out as they always have.
+constexpr size_t kNaNSortBudget = 4194304;
 constexpr size_t kTextRecord = 165;  // value and 161 bytes of multibyte text
 
 using mtsort::CompareLeadingInt;
@@ -78,26 +82,42 @@ HRESULT MTIndex::StartBulkLoad(int32_t) {
   recordkitlib::ExternalSort::CompareFunction compare = CompareFor(kind_);
   if (!compare) return E_UNEXPECTED;
   sort_.reset();
+  bulkKeys_.reset();
   return Guarded(
       [&] {
         sort_ = std::make_unique<recordkitlib::ExternalSort>();
-        if (sort_->Init(compare, kSortBudget, kSortRuns) < 0) {
+        if (sort_->Init(compare, bulkBudget_, kSortRuns) < 0) {
           sort_.reset();
           return E_FAIL;
         }
+        if (MTBulkKeys::Holds(kind_)) bulkKeys_ = std::make_unique<MTBulkKeys>(kind_);
         bulk_ = true;
         return S_OK;
       },
       OnException<HRESULT>{E_OUTOFMEMORY});
 }
 
+HRESULT MTIndex::MoveBulkKeysToSort() {
+  if (!bulkKeys_) return S_OK;
+  uint8_t record[MTBulkKeys::kLongestRecord];
+  for (size_t i = 0; i < bulkKeys_->Count(); ++i) {
+    const size_t length = bulkKeys_->Record(i, record);
+    if (sort_->Add(length, record) < 0) return E_FAIL;
+  }
+  bulkKeys_.reset();
+  return S_OK;
+}
+
 HRESULT MTIndex::BulkInsert(const MTKey& key, int32_t value) {
   if (!sort_ || kind_ == MTDataTypeNone) return E_UNEXPECTED;
-  uint8_t record[4 + (MTKey::kMaxText / 2 + 1) * sizeof(wchar_t) + kTextRecord] = {};
+  uint8_t record[4 + (MTKey::kMaxText / 2 + 1) * sizeof(wchar_t) + kTextRecord];
+  // Numeric records take 8 or 12 bytes; text records are cleared below.
+  std::memset(record, 0, MTBulkKeys::kLongestRecord);
   std::memcpy(record, &value, 4);
   size_t size = 8;
   switch (kind_) {
     case MTDataTypeString: {
+      std::memset(record + 4, 0, kTextRecord - 4);
       if (!key.Text()) return E_INVALIDARG;
       // UTF-8 keeps the order of the characters in the order of the bytes.
       size_t n = mttext::ToCodePage(65001, key.Text(), record + 4, 160);
@@ -108,6 +128,7 @@ HRESULT MTIndex::BulkInsert(const MTKey& key, int32_t value) {
     case MTDataTypeWString: {
       if (!key.Text()) return E_INVALIDARG;
       size_t chars = static_cast<size_t>(keyLength_ / 2);
+      std::memset(record + 4, 0, 4 * chars + 4);
       size_t n = 0;
       for (; n < chars && key.Text()[n]; ++n)
         std::memcpy(record + 4 + n * sizeof(wchar_t), &key.Text()[n], sizeof(wchar_t));
@@ -141,6 +162,18 @@ HRESULT MTIndex::BulkInsert(const MTKey& key, int32_t value) {
       size = 12;
       break;
     }
+  }
+  if (bulkKeys_) {
+    // Held in memory while the entries fit the budget; beyond it they all go to the external
+    // sort, which spills runs of about the budget's size.
+    if (bulkKeys_->Bytes() + 2 * MTBulkKeys::kLongestRecord <= bulkBudget_) {
+      return Guarded([&] {
+        bulkKeys_->Add(record);
+        return S_OK;
+      });
+    }
+    const HRESULT hr = MoveBulkKeysToSort();
+    if (FAILED(hr)) return hr;
   }
   return sort_->Add(size, record) < 0 ? E_FAIL : S_OK;
 }
@@ -221,7 +254,35 @@ HRESULT MTIndex::FinishBulkLoad(bool keepExisting) {
   if (!file_->SetLength(0)) return E_FAIL;
   int32_t last = GetStartBlockForBulkLoad() - 1;
   ResetEntryCount();
-  if (sort_->Sort() < 0) return E_FAIL;
+  // Entries held in memory are sorted there unless their keys order otherwise under the sort's
+  // comparison (NaN, both zeros); then they take the external sort's way.
+  if (bulkKeys_ && !bulkKeys_->OrdersAsCompared()) {
+    if (bulkKeys_->HasNaN()) {
+      auto runs = std::make_unique<recordkitlib::ExternalSort>();
+      if (runs->Init(CompareFor(kind_), kNaNSortBudget, kSortRuns) < 0) return E_FAIL;
+      sort_ = std::move(runs);
+    }
+    hr = MoveBulkKeysToSort();
+    if (FAILED(hr)) return hr;
+  }
+  if (bulkKeys_) {
+    hr = Guarded([&] {
+      bulkKeys_->Sort();
+      return S_OK;
+    });
+    if (FAILED(hr)) return hr;
+  } else if (sort_->Sort() < 0) {
+    return E_FAIL;
+  }
+  size_t held = 0;
+  uint8_t heldRecord[MTBulkKeys::kLongestRecord];
+  auto nextEntry = [&](size_t& length, const void*& data) {
+    if (!bulkKeys_) return sort_->Next(length, data) == 0;
+    if (held >= bulkKeys_->Count()) return false;
+    length = bulkKeys_->Record(held++, heldRecord);
+    data = heldRecord;
+    return true;
+  };
   levels_[0] = std::make_unique<MTNode>(*this);
   MTNode* builder = GetScratchNode();
   if (!builder || FAILED(levels_[0]->CreateNode())) return E_OUTOFMEMORY;
@@ -240,7 +301,7 @@ HRESULT MTIndex::FinishBulkLoad(bool keepExisting) {
   MTKey key;
   std::vector<wchar_t> text;
   int32_t entries = 0;
-  while (sort_->Next(length, data) == 0) {
+  while (nextEntry(length, data)) {
     if (builder->Count() >= maxKeys_) {
       hr = writeAs(*builder, last + 2);
       if (FAILED(hr)) return hr;
@@ -256,6 +317,7 @@ HRESULT MTIndex::FinishBulkLoad(bool keepExisting) {
   if (FAILED(hr)) return hr;
   ReleaseScratchNode();
   sort_.reset();
+  bulkKeys_.reset();
   depth_ = 1;
   // Upper levels, bottom up, until one node remains.
   int32_t lastOfLevel = last;

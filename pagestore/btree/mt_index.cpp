@@ -9,6 +9,7 @@
 #include <recordkitlib/external_sort.h>
 
 #include "../ng/file_read.h"
+#include "mt_bulk_keys.h"
 
 namespace pagestore {
 
@@ -250,6 +251,7 @@ HRESULT MTIndex::Close() {
   }
   ReleaseNodes();
   sort_.reset();
+  bulkKeys_.reset();
   bulk_ = false;
   if (traceFile_) {
     std::fclose(traceFile_);

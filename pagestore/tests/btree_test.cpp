@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <random>
 #include <set>
@@ -448,6 +449,64 @@ TEST_F(BTreeTest, InsertsBesideAnEmptiedBrotherStayInBounds) {
   EXPECT_FALSE(index.Validate());
   for (int32_t k = 0; k < 40; ++k) EXPECT_FALSE(FAILED(index.Insert(MTKey(k * 2 + 1), 5000 + k)));
   EXPECT_EQ(S_OK, index.Close());
+}
+
+// A bulk load writes the same bytes whether its entries are sorted in memory or, beyond the
+// budget, through the external sort's temporary runs: for every numeric key kind, with repeated
+// keys, negative values and keys that only the sort's comparison counts as equal (both zeros).
+// NaN keys, which have no place in that order, come out as the runs of 4 MiB that every bulk load
+// once used put them, whatever the budget.
+TEST_F(BTreeTest, BulkLoadWritesTheSameBytesInMemoryAndThroughRuns) {
+  struct Case {
+    const char* what;
+    MTDataType kind;
+    int32_t length;
+    std::vector<double> extra;  // keys added beside the generated ones
+    bool nan = false;
+  } cases[] = {{"short", MTDataTypeShort, 0, {}},
+               {"long", MTDataTypeLong, 0, {}},
+               {"int64", MTDataTypeInt64, 0, {}},
+               {"float", MTDataTypeFloat, 0, {}},
+               {"double", MTDataTypeDouble, 0, {}},
+               {"date", MTDataTypeDate, 0, {}},
+               {"text", MTDataTypeWString, 16, {}},
+               {"zeros", MTDataTypeDouble, 0, {0.0, -0.0, 0.0, -0.0}},
+               {"nan", MTDataTypeFloat, 0, {std::nan(""), 1.0, std::nan("")}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> files[2];
+    for (int spill = 0; spill < 2; ++spill) {
+      const std::string name = std::string(c.what) + std::to_string(spill) + ".atx";
+      MTIndexNG index;
+      ASSERT_EQ(S_OK, index.Create(wpath(name.c_str()).c_str(), c.kind, c.length));
+      if (spill) index.SetBulkLoadBudget(c.nan ? 8 << 20 : 4096);
+      ASSERT_EQ(S_OK, index.StartBulkLoad(0));
+      std::mt19937 random(7);
+      for (int32_t i = 0; i < 3000; ++i) {
+        const int32_t number = static_cast<int32_t>(random() % 4000) - 2000;
+        const int32_t value = i * 7919 % 3000 - 1000;  // every value once, out of order
+        if (c.kind == MTDataTypeWString) {
+          const std::wstring text = L"k" + std::to_wstring(number);
+          ASSERT_EQ(S_OK, index.Insert(MTKey(text.c_str(), false), value));
+        } else if (c.kind == MTDataTypeInt64) {
+          ASSERT_EQ(S_OK, index.Insert(MTKey(int64_t{number} * int64_t{3000000000}), value));
+        } else if (c.kind == MTDataTypeLong) {
+          ASSERT_EQ(S_OK, index.Insert(MTKey(number), value));
+        } else {
+          ASSERT_EQ(S_OK, index.Insert(MTKey(number / 7.0), value));
+        }
+      }
+      int32_t value = 5000;
+      for (double key : c.extra) ASSERT_EQ(S_OK, index.Insert(MTKey(key), value--));
+      ASSERT_EQ(S_OK, index.FinishBulkLoad(false));
+      EXPECT_EQ(!c.nan, index.Validate());
+      EXPECT_EQ(3000 + static_cast<int32_t>(c.extra.size()), index.EntryCount());
+      ASSERT_EQ(S_OK, index.Close());
+      files[spill] = ReadAll(path(name.c_str()));
+    }
+    EXPECT_GT(files[0].size(), 4096u * 3);
+    EXPECT_TRUE(files[0] == files[1]);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // root in block 1, a free list of released nodes and a 22-byte trailer describing the key).
 // Results are HRESULTs; one thread uses an index at a time.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -22,6 +23,7 @@ class RecNumSet;
 namespace pagestore {
 
 class FileHandle;
+class MTBulkKeys;
 class MTIndex;
 
 // Arguments of MTIndex::Open, with the values of the file-creation call they stand for.
@@ -167,6 +169,11 @@ class OVIX_EXPORT MTIndex {
   HRESULT GetMaxKey(MTKey& key);
   HRESULT SearchKeyValue(const MTKey& key, int32_t value);
 
+  // A bulk load sorts its entries in memory while they take at most the budget's bytes (a
+  // 32-bit integer key takes 8, a 64-bit one 16), and through temporary runs of about that size
+  // beyond it.
+  static constexpr size_t kDefaultBulkLoadBudget = size_t{1} << 30;
+  void SetBulkLoadBudget(size_t bytes) { bulkBudget_ = bytes; }
   HRESULT StartBulkLoad(int32_t expected);
   HRESULT BulkInsert(const MTKey& key, int32_t value);
   HRESULT FinishBulkLoad(bool keepExisting);
@@ -210,6 +217,8 @@ class OVIX_EXPORT MTIndex {
   MTNode* GetScratchNode();
   void ReleaseScratchNode() { scratchInUse_ = false; }
   HRESULT CreateRootNode();
+  // Hands the entries held in memory to the external sort, in the order they came in.
+  HRESULT MoveBulkKeysToSort();
   HRESULT DoSearchFirst(int32_t& leafLevel);
   HRESULT DoSearchKey(const MTKey& key, bool first);
   HRESULT DoSearchKeyValue(int32_t level, const MTKey& key, int32_t value, int& direction);
@@ -245,6 +254,9 @@ class OVIX_EXPORT MTIndex {
   mutable wchar_t keyText_[MTKey::kMaxText + 1] = {};
   bool bulk_ = false;
   std::unique_ptr<recordkitlib::ExternalSort> sort_;
+  // Numeric entries of a bulk load while they fit the budget; then they go to sort_.
+  std::unique_ptr<MTBulkKeys> bulkKeys_;
+  size_t bulkBudget_ = kDefaultBulkLoadBudget;
   // Classic 16-bit keys are reversed in 32-bit units; attribute index files reverse each key.
   bool shortKeysByUnit_ = true;
   bool trace_ = false;
