@@ -19,6 +19,7 @@
 
 #include "fields/schema_support.h"
 #include "filters/filter_support.h"
+#include "sorting/encoded_keys.h"
 #include "sorting/sorted_cursor.h"
 #include "sorting/sorted_ids_from_memory.h"
 
@@ -71,7 +72,8 @@ class ActiveKeyLength {
   size_t previous_;
 };
 
-// The external sort keeps at least this many bytes of records in memory.
+// The external sort keeps at least this many bytes of records in memory (and as many as the
+// in-memory limit), so that the runs it spills are few and large.
 constexpr size_t kMinimumMemoryBudget = 5120000;
 constexpr int kMaxMergeRuns = 1024;
 // The ordered path grows its ID list by this many IDs at a time.
@@ -616,7 +618,7 @@ HRESULT TableSort::SortInMemory(ICursor* rows, size_t recordLength, size_t idOff
   // to the in-memory limit; past it they go, each followed by its object ID, to the external sort.
   ActiveKeyLength active(recordLength);
   std::vector<unsigned char> record(recordLength);
-  std::vector<unsigned char> keys;
+  EncodedKeys keys(recordLength);
   std::vector<LONG> ids;
   std::unique_ptr<recordkitlib::ExternalSort> runs;
   std::vector<unsigned char> element(recordLength + sizeof(LONG));
@@ -633,20 +635,18 @@ HRESULT TableSort::SortInMemory(ICursor* rows, size_t recordLength, size_t idOff
     if (FAILED(hr = PackRow(row.get(), &record))) return hr;
     LONG id = Load<LONG>(record.data() + idOffset);
     if (!runs) {
-      size_t at = keys.size();
-      keys.resize(at + recordLength);
-      EncodeRecord(record.data(), keys.data() + at);
+      EncodeRecord(record.data(), keys.Append());
       ids.push_back(id);
-      if (keys.size() > inMemoryLimit_) {
+      if (keys.Bytes() > inMemoryLimit_) {
         runs = std::make_unique<recordkitlib::ExternalSort>();
-        if (runs->Init(&CompareEncodedElements,
-                       std::max(element.size() * 1000, kMinimumMemoryBudget), kMaxMergeRuns) < 0) {
+        if (runs->Init(&CompareEncodedElements, std::max(inMemoryLimit_, kMinimumMemoryBudget),
+                       kMaxMergeRuns) < 0) {
           return E_FAIL;
         }
-        for (size_t i = 0; i < ids.size(); ++i) {
-          if (!addToRuns(keys.data() + i * recordLength, ids[i])) return E_FAIL;
-        }
-        keys = std::vector<unsigned char>();
+        bool added = true;
+        keys.Drain(
+            [&](const unsigned char* key, size_t i) { added = added && addToRuns(key, ids[i]); });
+        if (!added) return E_FAIL;
         ids = std::vector<LONG>();
       }
     } else {
@@ -665,6 +665,7 @@ HRESULT TableSort::SortInMemory(ICursor* rows, size_t recordLength, size_t idOff
     SortEncodedKeys(keys, recordLength, ids);
     return S_OK;
   }
+  keys.Clear();
   if (runs->Sort() < 0) return E_FAIL;
   std::vector<LONG> sorted;
   sorted.reserve(count);
@@ -679,20 +680,20 @@ HRESULT TableSort::SortInMemory(ICursor* rows, size_t recordLength, size_t idOff
   return S_OK;
 }
 
-void TableSort::SortEncodedKeys(const std::vector<unsigned char>& keys, size_t keyLength,
-                                const std::vector<LONG>& ids) {
+void TableSort::SortEncodedKeys(EncodedKeys& keys, size_t keyLength, std::vector<LONG>& ids) {
   const size_t count = ids.size();
   // A byte that is the same in every key never decides an order: only the bytes that vary are
   // compared, the first eight of them packed into one number, the others kept apart as a tail.
   std::vector<unsigned char> varies(keyLength, 0);
   const size_t words = keyLength / 8;
   std::vector<uint64_t> wordVaries(words, 0);
+  const unsigned char* first = count > 0 ? keys.At(0) : nullptr;
   for (size_t i = 1; i < count; ++i) {
-    const unsigned char* key = keys.data() + i * keyLength;
+    const unsigned char* key = keys.At(i);
     for (size_t w = 0; w < words; ++w)
-      wordVaries[w] |= Load<uint64_t>(key + 8 * w) ^ Load<uint64_t>(keys.data() + 8 * w);
+      wordVaries[w] |= Load<uint64_t>(key + 8 * w) ^ Load<uint64_t>(first + 8 * w);
     for (size_t c = 8 * words; c < keyLength; ++c)
-      varies[c] |= static_cast<unsigned char>(key[c] ^ keys[c]);
+      varies[c] |= static_cast<unsigned char>(key[c] ^ first[c]);
   }
   // Each byte of a word holds the differences of the key byte at the same place.
   if (words > 0) std::memcpy(varies.data(), wordVaries.data(), 8 * words);
@@ -702,21 +703,24 @@ void TableSort::SortEncodedKeys(const std::vector<unsigned char>& keys, size_t k
   }
   const size_t prefixLength = std::min<size_t>(columns.size(), 8);
   const size_t tailLength = columns.size() - prefixLength;
+  // The entries carry the ID itself; the keys go as soon as their varying bytes are taken.
   struct Entry {
     uint64_t prefix;
-    size_t index;
+    uint32_t index;
+    LONG id;
   };
-  std::vector<Entry> entries(count);
-  std::vector<unsigned char> tails(count * tailLength);
-  for (size_t i = 0; i < count; ++i) {
-    const unsigned char* key = keys.data() + i * keyLength;
+  std::vector<Entry> entries;
+  std::vector<unsigned char> tails;
+  entries.reserve(count);
+  tails.reserve(count * tailLength);
+  keys.Drain([&](const unsigned char* key, size_t i) {
     uint64_t prefix = 0;
     for (size_t j = 0; j < 8; ++j)
       prefix = (prefix << 8) | (j < prefixLength ? key[columns[j]] : 0);
-    entries[i] = {prefix, i};
-    for (size_t j = 0; j < tailLength; ++j)
-      tails[i * tailLength + j] = key[columns[prefixLength + j]];
-  }
+    entries.push_back({prefix, static_cast<uint32_t>(i), ids[i]});
+    for (size_t j = 0; j < tailLength; ++j) tails.push_back(key[columns[prefixLength + j]]);
+  });
+  ids = std::vector<LONG>();
   auto before = [&](const Entry& a, const Entry& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
     return tailLength > 0 && std::memcmp(tails.data() + a.index * tailLength,
@@ -733,12 +737,13 @@ void TableSort::SortEncodedKeys(const std::vector<unsigned char>& keys, size_t k
     std::vector<size_t> next(starts.begin(), starts.end() - 1);
     for (const Entry& entry : entries) bucketed[next[entry.prefix >> 48]++] = entry;
   }
+  entries = std::vector<Entry>();
   for (size_t b = 0; b < kBuckets; ++b) {
     if (starts[b + 1] - starts[b] > 1)
       std::sort(bucketed.begin() + starts[b], bucketed.begin() + starts[b + 1], before);
   }
   std::vector<LONG> sorted(count);
-  for (size_t i = 0; i < count; ++i) sorted[i] = ids[bucketed[i].index];
+  for (size_t i = 0; i < count; ++i) sorted[i] = bucketed[i].id;
   ids_ = std::move(sorted);
   hasResult_ = true;
 }
@@ -747,8 +752,8 @@ HRESULT TableSort::SortByCallback(ICursor* rows, size_t recordLength, size_t idO
                                   ITrackCancel* trackCancel, bool* cancelled) {
   ActiveSort active(this);
   recordkitlib::ExternalSort sorter;
-  if (sorter.Init(&CompareElements, std::max(recordLength * 1000, kMinimumMemoryBudget),
-                  kMaxMergeRuns) < 0) {
+  if (sorter.Init(&CompareElements, std::max(inMemoryLimit_, kMinimumMemoryBudget), kMaxMergeRuns) <
+      0) {
     return E_FAIL;
   }
   std::vector<unsigned char> record(recordLength);

@@ -17,6 +17,8 @@
 
 namespace recordkit {
 
+class EncodedKeys;
+
 class TableSort final : public framework::Unknown, public ITableSort, public ITableSortImpl {
  public:
   explicit TableSort(IUnknown* outer);
@@ -61,7 +63,7 @@ class TableSort final : public framework::Unknown, public ITableSort, public ITa
   // on at most this many characters, and a record that would be longer is refused.
   static constexpr LONG kMaxKeyCharacters = 1024;
   static constexpr size_t kMaxRecordLength = 1 << 20;
-  static constexpr size_t kDefaultInMemoryLimit = size_t{512} << 20;
+  static constexpr size_t kDefaultInMemoryLimit = size_t{1} << 30;
 
  private:
   // One key of a sort: a field of the row source and how its values are stored and compared.
@@ -104,9 +106,9 @@ class TableSort final : public framework::Unknown, public ITableSort, public ITa
   // The caller's comparison: the records go through the external sort, compared by CompareRecords.
   HRESULT SortByCallback(ICursor* rows, size_t recordLength, size_t idOffset,
                          ITrackCancel* trackCancel, bool* cancelled);
-  // Orders encoded keys in memory (each `keyLength` bytes, one per ID) and keeps the IDs.
-  void SortEncodedKeys(const std::vector<unsigned char>& keys, size_t keyLength,
-                       const std::vector<LONG>& ids);
+  // Orders encoded keys in memory (each `keyLength` bytes, one per ID) and keeps the IDs; the
+  // keys and IDs given are used up.
+  void SortEncodedKeys(EncodedKeys& keys, size_t keyLength, std::vector<LONG>& ids);
   HRESULT PackRow(IRow* row, std::vector<unsigned char>* record);
   int CompareKey(size_t key, const SortFieldEntry& entry, const unsigned char* a,
                  const unsigned char* b);
