@@ -1,5 +1,6 @@
 // The release gates: two releases are compared by their rows in the release table.
 #include <geostore/geomodel_util.h>
+#include <interfaces/geodatabase/topology.h>
 
 namespace geostore {
 
@@ -46,6 +47,24 @@ HRESULT GeomodelUtil::IsAtOrAboveRelease(IWorkspace* workspace, LONG major, LONG
 HRESULT GeomodelUtil::IsAtOrBelowRelease(IWorkspace* workspace, LONG major, LONG minor, LONG bugfix,
                                          VARIANT_BOOL* result) {
   return CompareWorkspace(Gate::kAtOrBelow, workspace, major, minor, bugfix, result);
+}
+
+bool GeomodelUtil::RuleIsSupportedInRelease(IWorkspace* workspace, ITopologyRule* rule) {
+  ovixTopologyRuleType type{};
+  if (!rule || FAILED(rule->get_TopologyRuleType(&type))) return false;
+  switch (static_cast<int32_t>(type)) {
+    case 11:
+    case 16:
+    case 34:
+    case 35:
+    case 45:
+    case 46: {
+      VARIANT_BOOL supported = VARIANT_FALSE;
+      return SUCCEEDED(IsAtOrAboveRelease(workspace, 2, 4, -1, &supported)) &&
+             supported != VARIANT_FALSE;
+    }
+    default: return true;
+  }
 }
 
 }  // namespace geostore

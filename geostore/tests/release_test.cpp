@@ -1,6 +1,8 @@
 // The release table, the lookups of a release and the release gates.
 #include <geostore/geomodel_util.h>
 #include <gtest/gtest.h>
+#include <interfaces/geodatabase/topology.h>
+#include <test_support/double_unknown.h>
 #include <test_support/release_workspace.h>
 
 namespace geostore {
@@ -164,6 +166,42 @@ TEST(WorkspaceRelease, PersistenceVersionFollowsTheReleaseAndDefaultsToTheNewest
   silent->answersRelease = false;
   EXPECT_EQ(GeomodelUtil::CurrentTarvolaVersionForPersistence(silent.get()), ovixTarvolaVersion4);
   EXPECT_EQ(GeomodelUtil::CurrentTarvolaVersionForPersistence(nullptr), ovixTarvolaVersion4);
+}
+
+// A topology rule that reports its type.
+class RuleDouble final : public test_support::DoubleUnknown<ITopologyRule> {
+ public:
+  explicit RuleDouble(int32_t type) : type_(type) {}
+  HRESULT get_TopologyRuleType(ovixTopologyRuleType* type) override {
+    if (type_ < 0) return E_FAIL;
+    *type = static_cast<ovixTopologyRuleType>(type_);
+    return S_OK;
+  }
+
+ private:
+  void* Offered(REFIID riid) override {
+    return test_support::InterfaceOf<ITopologyRule>(this, riid);
+  }
+  int32_t type_;
+};
+
+TEST(WorkspaceRelease, NewerTopologyRulesNeedRelease24) {
+  ComPtr<ReleaseWorkspace> older = ReleaseWorkspace::Create(2, 3, 0);
+  ComPtr<ReleaseWorkspace> newer = ReleaseWorkspace::Create(2, 4, -1);
+  ComPtr<ReleaseWorkspace> unknown = ReleaseWorkspace::Create(2, 4, 0);  // outside the table
+  for (int32_t type : {11, 16, 34, 35, 45, 46}) {
+    auto rule = ComPtr<ITopologyRule>::Adopt(new RuleDouble(type));
+    EXPECT_FALSE(GeomodelUtil::RuleIsSupportedInRelease(older.get(), rule.get())) << type;
+    EXPECT_TRUE(GeomodelUtil::RuleIsSupportedInRelease(newer.get(), rule.get())) << type;
+    EXPECT_FALSE(GeomodelUtil::RuleIsSupportedInRelease(unknown.get(), rule.get())) << type;
+  }
+  for (int32_t type : {0, 1, 10, 12, 36, 47}) {
+    auto rule = ComPtr<ITopologyRule>::Adopt(new RuleDouble(type));
+    EXPECT_TRUE(GeomodelUtil::RuleIsSupportedInRelease(older.get(), rule.get())) << type;
+  }
+  auto silent = ComPtr<ITopologyRule>::Adopt(new RuleDouble(-1));
+  EXPECT_FALSE(GeomodelUtil::RuleIsSupportedInRelease(newer.get(), silent.get()));
+  EXPECT_FALSE(GeomodelUtil::RuleIsSupportedInRelease(newer.get(), nullptr));
 }
 
 }  // namespace

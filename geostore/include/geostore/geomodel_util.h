@@ -11,6 +11,7 @@
 #include <zyqcore/string_hash.h>
 
 struct IWorkspace;
+struct ITopologyRule;
 struct IFields;
 struct IDERelationshipClassEx2;
 enum ovixRelCardinality : int32_t;
@@ -86,6 +87,11 @@ class OVIX_EXPORT GeomodelUtil {
                                     VARIANT_BOOL* result);
   static HRESULT IsAtOrBelowRelease(IWorkspace* workspace, LONG major, LONG minor, LONG bugfix,
                                     VARIANT_BOOL* result);
+
+  // Whether the workspace's release supports the topology rule: the rule types 11, 16, 34, 35, 45
+  // and 46 need release 2.4.-1 or above (a failure to tell counts as not supported); every other
+  // rule type is supported. False for a null rule or one that cannot tell its type.
+  static bool RuleIsSupportedInRelease(IWorkspace* workspace, ITopologyRule* rule);
 
   // The persistence version of the workspace's release; the newest (4) when the release cannot be
   // found or is not in the table.
