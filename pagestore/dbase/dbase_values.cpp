@@ -37,38 +37,50 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Parses a field's number text (`length` bytes, ending early at a zero byte). The plain decimal
 // form (blanks, an optional '-', digits with at most one '.', an optional exponent, blanks to the
-// end) goes through from_chars, which rounds as strtod does; any other text (a '+', hexadecimal,
-// infinities, other blanks, trailing bytes, a number out of range) takes the C library's path, so
-// that every text reads as it always has.
+// end) is read here: up to 15 digits without an exponent are exact as an integer, and one
+// division by an exact power of ten rounds as strtod does; longer texts go through from_chars,
+// which rounds as strtod does too. Any other text (a '+', hexadecimal, infinities, other blanks,
+// trailing bytes, a number out of range) takes the C library's path, so that every text reads as
+// it always has.
 double ParseNumber(const char* text, size_t length) {
-  const char* end = static_cast<const char*>(std::memchr(text, 0, length));
-  if (!end) end = text + length;
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* end = text + length;
   const char* p = text;
   while (p < end && *p == ' ') ++p;
   const char* start = p;
-  if (p < end && *p == '-') ++p;
-  size_t digits = 0;
-  while (p < end && IsDigit(*p)) ++p, ++digits;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  uint64_t mantissa = 0;
+  size_t digits = 0, fraction = 0;
+  for (; p < end && IsDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + (*p - '0');
   if (p < end && *p == '.') {
-    ++p;
-    while (p < end && IsDigit(*p)) ++p, ++digits;
+    for (++p; p < end && IsDigit(*p); ++p, ++digits, ++fraction)
+      mantissa = mantissa * 10 + (*p - '0');
   }
   bool plain = digits > 0;
+  bool exponent = false;
   if (plain && p < end && (*p == 'e' || *p == 'E')) {
+    exponent = true;
     ++p;
     if (p < end && (*p == '-' || *p == '+')) ++p;
-    size_t exponent = 0;
-    while (p < end && IsDigit(*p)) ++p, ++exponent;
-    plain = exponent > 0;
+    size_t exponentDigits = 0;
+    while (p < end && IsDigit(*p)) ++p, ++exponentDigits;
+    plain = exponentDigits > 0;
   }
   const char* numberEnd = p;
   while (p < end && *p == ' ') ++p;
-  if (plain && p == end) {
+  if (plain && (p == end || *p == '\0')) {
+    if (!exponent && digits <= 15) {
+      const double value = static_cast<double>(mantissa) / kPowersOfTen[fraction];
+      return negative ? -value : value;
+    }
     double value = 0;
     const auto [stop, ec] = std::from_chars(start, numberEnd, value);
     if (ec == std::errc() && stop == numberEnd) return value;
   }
-  return ParseNumberSlowly(text, static_cast<size_t>(end - text));
+  return ParseNumberSlowly(text, length);
 }
 
 // A number text right-aligned in `width` characters (longer texts are kept whole), as printf's
@@ -327,8 +339,13 @@ bool DBase::SetFieldString(int index, const String& text) {
       std::fill_n(bytes, W + 1, '\0');
       codePage_.Native2Source(text.c_str(), bytes, W + 1);
       const size_t n = std::strlen(bytes);
-      // Converted text that overflows the width is cut; the measure tells whether it was.
-      if (codePage_.GetByteLength(text.c_str()) > W) error_ = 18;
+      // Converted text that overflows the width is cut; the measure tells whether it was. ASCII
+      // text takes a byte a character in every code page, so text of at most W of them fits.
+      const std::wstring& wide = text.str();
+      const bool shortAscii =
+          wide.size() <= static_cast<size_t>(W) &&
+          std::all_of(wide.begin(), wide.end(), [](wchar_t c) { return c >= 0 && c < 0x80; });
+      if (!shortAscii && codePage_.GetByteLength(text.c_str()) > W) error_ = 18;
       PutFieldBytes(index, bytes, n);
       return true;
     }

@@ -209,19 +209,17 @@ bool ShpFile::DeleteFileW() {
 
 const uint8_t* ShpFile::ReadRecord(int record, int& length) {
   length = 0;
+  if (!file_.IsMemoryMapped()) {
+    const int64_t n = file_.ReadRecordInto(record, buffer_, INT32_MAX);
+    length = static_cast<int>(n);
+    return n > 0 ? buffer_.data() : nullptr;
+  }
   if (file_.IsRecordDeleted(record)) return nullptr;
   const int64_t n = file_.GetRecordLength(record);
   if (n <= 0 || n > INT32_MAX) return nullptr;
-  if (file_.IsMemoryMapped()) {
-    const uint8_t* p = file_.GetRecordBuffer(record);
-    if (p) length = static_cast<int>(n);
-    return p;
-  }
-  if (static_cast<int64_t>(buffer_.size()) < n)
-    buffer_.resize(static_cast<size_t>((n / 1024 + 1) * 1024));
-  if (!file_.ReadRecord(record, buffer_.data(), n)) return nullptr;
-  length = static_cast<int>(n);
-  return buffer_.data();
+  const uint8_t* p = file_.GetRecordBuffer(record);
+  if (p) length = static_cast<int>(n);
+  return p;
 }
 
 bool ShpFile::ReadRecord(int record, uint8_t* buffer) {

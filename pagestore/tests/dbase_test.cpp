@@ -427,7 +427,16 @@ TEST_F(DBaseTest, NumbersReadAndWrittenAsTheCLibraryDoes) {
                          "\t5",
                          "5\t",
                          "123456789012345678901234567890.5",
-                         "-0.000000000001"};
+                         "-0.000000000001",
+                         "0.1",
+                         "-0.0",
+                         "  -12.50  ",
+                         "0.000000000000001",
+                         "123456789012345",
+                         "1234567890123456",
+                         "999999999999999.9",
+                         "0.30000000000000004",
+                         "2.675"};
   for (const char* text : texts) {
     std::wstring wide(text, text + std::strlen(text));
     ASSERT_TRUE(t.SetFieldString(0, String(wide.c_str())));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <test_support/temp_registry.h>
@@ -290,6 +291,44 @@ TEST(VFile, DamagedFilesDoNotOpenOrReadPastTheEnd) {
   EXPECT_TRUE(mapped.GetMemory(2, p, n));
   EXPECT_EQ(n, 6);
   EXPECT_EQ(ReadAll(path), good);  // nothing written by reading
+}
+
+// Reading a record into a buffer in one call answers what the deletion test, the length and the
+// read answer one after the other: for live, deleted, damaged and missing records.
+TEST(VFile, ReadRecordIntoAgreesWithTheChecksOneByOne) {
+  test_support::TempFolder dir;
+  const std::string path = dir.path() + "/r.shp";
+  MakeFile(path, 8);
+  {
+    VFile f(W(path));
+    ASSERT_TRUE(f.Open(VFile::ReadWrite, VFile::Indexed, false, false));
+    ASSERT_TRUE(f.DeleteRecord(2));
+    f.Flush();
+  }
+  // Record 4 placed past the data, record 5 before the records, record 6 with no length.
+  auto index = ReadAll(dir.path() + "/r.shx");
+  index[100 + 4 * 8] = 0x7F;
+  index[100 + 5 * 8 + 3] = 2;
+  for (int k = 4; k < 8; ++k) index[100 + 6 * 8 + k] = 0;
+  WriteAll(dir.path() + "/r.shx", index);
+  VFile oneByOne(W(path)), together(W(path));
+  ASSERT_TRUE(oneByOne.Open(VFile::ReadOnly, VFile::Indexed, true, false));
+  ASSERT_TRUE(together.Open(VFile::ReadOnly, VFile::Indexed, true, false));
+  std::vector<uint8_t> buffer;
+  for (int record = -1; record <= 9; ++record) {
+    std::vector<uint8_t> expected;
+    if (!oneByOne.IsRecordDeleted(record)) {
+      const int64_t n = oneByOne.GetRecordLength(record);
+      expected.resize(static_cast<size_t>(std::max<int64_t>(n, 0)));
+      if (n <= 0 || n > 12 || !oneByOne.ReadRecord(record, expected.data(), n)) expected.clear();
+    }
+    const int64_t n = together.ReadRecordInto(record, buffer, 12);
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + n), expected) << record;
+    EXPECT_EQ(together.IsCurrentRecordDeleted(), oneByOne.IsCurrentRecordDeleted()) << record;
+  }
+  EXPECT_EQ(together.ReadRecordInto(1, buffer, 12), 4);
+  EXPECT_EQ(buffer[0], 1);
+  EXPECT_EQ(together.ReadRecordInto(7, buffer, 12), 0);  // 16 bytes, longer than allowed
 }
 
 TEST(VFile, RenameCopyAndDeleteThePair) {

@@ -120,6 +120,13 @@ int64_t FileHandle::ReadAt(void* buffer, int64_t count, int64_t position) {
 
 int64_t FileHandle::Read(void* buffer, int64_t count) {
   if (!file_ || count < 0) return -1;
+  // Most reads of records and index entries lie inside the block read ahead.
+  if (writeBlock_.empty() && position_ >= readStart_ &&
+      position_ + count <= readStart_ + readCount_) {
+    std::memcpy(buffer, readBlock_.data() + (position_ - readStart_), static_cast<size_t>(count));
+    position_ += count;
+    return count;
+  }
   if (!FlushWrites()) return -1;
   uint8_t* out = static_cast<uint8_t*>(buffer);
   int64_t done = 0;
@@ -164,9 +171,10 @@ bool FileHandle::Write(const void* buffer, int64_t count) {
   }
   if (writeBlock_.empty()) writeStart_ = position_;
   const size_t at = static_cast<size_t>(position_ - writeStart_);
-  if (at + static_cast<size_t>(count) > writeBlock_.size())
-    writeBlock_.resize(at + static_cast<size_t>(count));
-  std::memcpy(writeBlock_.data() + at, buffer, static_cast<size_t>(count));
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  const size_t over = std::min(static_cast<size_t>(count), writeBlock_.size() - at);
+  if (over > 0) std::memcpy(writeBlock_.data() + at, bytes, over);
+  writeBlock_.insert(writeBlock_.end(), bytes + over, bytes + count);
   position_ += count;
   if (position_ > length_) length_ = position_;
   if (static_cast<int64_t>(writeBlock_.size()) >= kBlock) return FlushWrites();

@@ -299,6 +299,37 @@ bool VFile::ReadRecord(int record, void* buffer, int64_t length) {
   return !deleted;
 }
 
+int64_t VFile::ReadRecordInto(int record, std::vector<uint8_t>& buffer, int64_t longest) {
+  const auto grow = [&buffer](int64_t n) {
+    if (static_cast<int64_t>(buffer.size()) < n)
+      buffer.resize(static_cast<size_t>((n / 1024 + 1) * 1024));
+  };
+  if (dataHeader_.recordLength > 0 || !index_) {
+    if (IsRecordDeleted(record)) return 0;
+    const int64_t n = GetRecordLength(record);
+    if (n <= 0 || n > longest) return 0;
+    grow(n);
+    return ReadRecord(record, buffer.data(), n) ? n : 0;
+  }
+  if (record < 0 || record >= numRecs_ || !data_) return 0;
+  if (record == current_ && currentDeleted_) return 0;
+  int32_t off, len;
+  if (!ReadIndexEntry(record, off, len) || len == kDeleteMarker || len <= 0) return 0;
+  const int64_t position = int64_t{off} * 2 + headerOffset_;
+  const int64_t n = int64_t{len} * 2;
+  if (position < headerOffset_ + kHeaderLength || position + 8 + n > DataLength() || n > longest)
+    return 0;
+  grow(n);
+  if (!data_->Seek(position)) return 0;
+  current_ = record;
+  uint8_t head[8];
+  if (data_->Read(head, 8) != 8) return 0;
+  const bool deleted = LoadI32(head + 4, BigEndian()) <= 0;
+  if (!deleted && data_->Read(buffer.data(), n) != n) return 0;
+  currentDeleted_ = deleted;
+  return deleted ? 0 : n;
+}
+
 bool VFile::GetMemory(int record, const uint8_t*& pointer, int64_t& length) {
   pointer = nullptr;
   length = 0;

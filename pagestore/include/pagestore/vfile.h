@@ -88,6 +88,10 @@ class OVIX_EXPORT VFile {
   bool IsCurrentRecordDeleted() const { return currentDeleted_; }
 
   bool ReadRecord(int record, void* buffer, int64_t length);
+  // Reads a record into `buffer` (grown in steps of 1 KiB as needed) and answers its length: 0
+  // when it is deleted, unreadable, empty or longer than `longest`. The same checks as
+  // IsRecordDeleted, GetRecordLength and ReadRecord one after the other, with one index read.
+  int64_t ReadRecordInto(int record, std::vector<uint8_t>& buffer, int64_t longest);
   bool WriteRecord(int record, const void* buffer, int64_t length);
   int WriteNextRecord(const void* buffer, int64_t length);
   bool DeleteRecord(int record);
