@@ -189,6 +189,24 @@ class StandardDatafile : public Datafile {
       const std::function<HRESULT(int id, const uint8_t* record, int32_t length)>& visit);
   // Replaces the main record file by the copy (delete, then rename).
   HRESULT SwapInTempCopy(std::unique_ptr<pagestore::VFileNG>& copy);
+  // Row values (standard_datafile_values.cpp, standard_datafile_shapes.cpp): re-sizing a field
+  // whose final length differs from the reserved one, the room of the in-line fields after one,
+  // the current row's shape bytes and their stored extent, importing shape bytes into a geometry,
+  // and the shape and raster parts of GetValue and PutValue.
+  HRESULT ResizeField(LONG field, int32_t reservedLength, int32_t finalLength, int32_t offset,
+                      int32_t& prefixWidth);
+  int64_t RowRemainder(LONG field);
+  HRESULT ShapeBytes(ScanContext& context, const uint8_t** bytes, int32_t* length);
+  HRESULT StoredExtent(const uint8_t* bytes, int32_t length, WKSEnvelope& extent);
+  HRESULT ImportShape(ScanContext& context, const uint8_t* bytes, int32_t length, IUnknown* target);
+  HRESULT GetShapeValue(ScanContext& context, const FieldLocator& locator, const uint8_t* bytes,
+                        int32_t length, VARIANT& value);
+  HRESULT PutShapeValue(LONG field, int32_t offset, int32_t& prefixWidth, int32_t reserved,
+                        int32_t& written);
+  HRESULT GetRasterValue(ScanContext& context, const FieldLocator& locator, const uint8_t* bytes,
+                         int32_t length, VARIANT& value);
+  HRESULT PutRasterValue(LONG field, VARIANT& value, int32_t offset, int32_t& prefixWidth,
+                         int32_t reserved, int32_t& written);
   // Whether a field of the type is kept out of line under the table's options.
   bool IsOutOfLine(ovixFieldType type) const;
   // The table state that a header read changes, kept so that a failed read leaves the table as it

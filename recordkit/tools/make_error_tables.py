@@ -67,6 +67,8 @@ NAMES = [
     (0x80040907, "GDB_E_Z_NOT_EXPECTED", "A shape with Z values for a field without them."),
     (0x8004090A, "GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE",
      "A Z-aware polyline with vertical segments, which a geodatabase below release 2.4 refuses."),
+    (0x80040955, "GDB_E_BAD_FIELD_VALUE",
+     "A value its field cannot store: a text too long, a shape, blob or raster without its object."),
     (0x80040958, "GDB_E_RECYCLED_ROW_IN_EDIT", "A recycled row stored while its workspace is being edited."),
     (0x80041005, "GDB_E_GEOMETRY_ATTRIBUTES_FAILED", "The class could not write the area and length of a new shape."),
     (0x8004100C, "GDB_E_ROW_DELETED", "The row has been deleted."),

@@ -60,6 +60,8 @@ inline constexpr HRESULT GDB_E_Z_NOT_SIMPLE = MakeHResult(0x80040905u);
 inline constexpr HRESULT GDB_E_Z_NOT_EXPECTED = MakeHResult(0x80040907u);
 // A Z-aware polyline with vertical segments, which a geodatabase below release 2.4 refuses.
 inline constexpr HRESULT GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE = MakeHResult(0x8004090Au);
+// A value its field cannot store: a text too long, a shape, blob or raster without its object.
+inline constexpr HRESULT GDB_E_BAD_FIELD_VALUE = MakeHResult(0x80040955u);
 // A recycled row stored while its workspace is being edited.
 inline constexpr HRESULT GDB_E_RECYCLED_ROW_IN_EDIT = MakeHResult(0x80040958u);
 // The class could not write the area and length of a new shape.
@@ -138,6 +140,7 @@ inline constexpr GeodatabaseResultCode kGeodatabaseResultCodes[] = {
     {"GDB_E_Z_NOT_SIMPLE", GDB_E_Z_NOT_SIMPLE, true},
     {"GDB_E_Z_NOT_EXPECTED", GDB_E_Z_NOT_EXPECTED, true},
     {"GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE", GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE, true},
+    {"GDB_E_BAD_FIELD_VALUE", GDB_E_BAD_FIELD_VALUE, true},
     {"GDB_E_RECYCLED_ROW_IN_EDIT", GDB_E_RECYCLED_ROW_IN_EDIT, true},
     {"GDB_E_GEOMETRY_ATTRIBUTES_FAILED", GDB_E_GEOMETRY_ATTRIBUTES_FAILED, true},
     {"GDB_E_ROW_DELETED", GDB_E_ROW_DELETED, true},
