@@ -14,6 +14,7 @@
 #include <pagestore/field_types.h>
 #include <pagestore/mt_key.h>
 #include <platform/oleauto.h>
+#include <recordkitlib/sql_predicates.h>
 
 namespace recordkitlib {
 class ExternalSort;
@@ -37,21 +38,6 @@ inline constexpr DWORD CreateAlways = 2;
 inline constexpr DWORD OpenExisting = 3;
 inline constexpr DWORD OpenAlways = 4;
 }  // namespace mtfile
-
-// The predicate of an index search, one bit each.
-enum ovixSQLPredicates : int32_t {
-  ovixSQLPredicateEQ = 1,
-  ovixSQLPredicateNotEQ = 2,
-  ovixSQLPredicateLT = 4,
-  ovixSQLPredicateGT = 8,
-  ovixSQLPredicateLE = 16,
-  ovixSQLPredicateGE = 32,
-  ovixSQLPredicateBetween = 64,
-  ovixSQLPredicateNotBetween = 128,
-  ovixSQLPredicateIN = 256,
-  ovixSQLPredicateNotIN = 512,
-  ovixSQLPredicateLIKE = 1024,
-};
 
 // How a field's type becomes a key kind: native, text keys of up to 160 or of up to 80 bytes.
 enum MTTypeMap : int32_t { MTTypeMapNative = 0, MTTypeMapText160 = 1, MTTypeMapText80 = 2 };

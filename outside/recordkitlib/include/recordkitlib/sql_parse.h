@@ -1,12 +1,47 @@
-// Text matching of the SQL evaluator that index searches reuse.
+// The SQL parser's entry points: parsing a statement, the dialect it accepts (function names,
+// special characters, predicates, clauses, case rules, keywords) and the text matching of LIKE that
+// index searches reuse.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <platform/api.h>
 
 namespace recordkitlib {
 
+class SqlStatement;
+
+// Clauses of SELECT beyond the select list, FROM and WHERE, one bit each.
+enum SqlClause : int32_t { SqlClauseDistinct = 1, SqlClauseOrderBy = 2 };
+
+// Where and why a text failed to parse or check.
+struct SqlParseError {
+  int32_t position = -1;  // offset in characters of the offending token
+  std::wstring message;
+};
+
 namespace SqlParse {
+
+// Parses one statement (an optional ';' may end it). SqlStatusOk with the new statement, which the
+// caller deletes; any other status (SqlStatus) with a null statement and, when asked for, the
+// position and reason. A text that fails is never handed out in part.
+OVIX_EXPORT int32_t ParseSqlStatement(const wchar_t* text, SqlStatement** statement,
+                                      SqlParseError* error = nullptr);
+
+// The dialect. GetFunctionName: the name of a function code (SqlFunction), false when the parser
+// has none. GetSpecialCharacter: 1 the many-character wildcard, 2 the one-character wildcard, 3 and
+// 4 the delimiters of delimited names; false for others. The masks of the predicates
+// (ovixSQLPredicates) and clauses (SqlClause) it accepts. Case rules: names compare without regard
+// to case, delimited or not; texts compare with case. The reserved words, which names must not be.
+OVIX_EXPORT bool GetFunctionName(int32_t function, std::wstring* name);
+OVIX_EXPORT bool GetSpecialCharacter(int32_t which, char* character);
+OVIX_EXPORT int32_t GetSupportedPredicates();
+OVIX_EXPORT int32_t GetSupportedClauses();
+OVIX_EXPORT bool GetIdentifierCase();
+OVIX_EXPORT bool GetDelimitedIdentifierCase();
+OVIX_EXPORT bool GetStringComparisonCase();
+OVIX_EXPORT void GetKeywords(std::vector<std::wstring>* keywords);
 
 // Nonzero when the text matches an SQL LIKE pattern: '%' matches any run of characters, '_' any
 // one character, and the escape character (0 for none) makes the next pattern character literal.

@@ -1,0 +1,58 @@
+#include <recordkitlib/sql_node_subquery.h>
+
+#include <recordkitlib/sql_format_helper.h>
+#include <recordkitlib/sql_statement.h>
+
+namespace recordkitlib {
+
+namespace {
+
+void FormatQuery(const SqlSelectStatement* query, SqlFormatHelper& helper, std::wstring& text) {
+  text += L'(';
+  if (query) query->Format(helper, text);
+  text += L')';
+}
+
+}  // namespace
+
+SqlNodeExists::SqlNodeExists(SqlSelectStatement* query) : query_(query) {}
+SqlNodeExists::~SqlNodeExists() = default;
+
+SqlValue SqlNodeExists::Evaluate(const SqlSymbolTable&) const {
+  return hasValue_ ? SqlValue::Truth(value_ != 0 ? SqlTruth::True : SqlTruth::False) : SqlValue();
+}
+
+SqlType SqlNodeExists::Check(const SqlSymbolTable&, SqlCheck&) const { return SqlType::Boolean; }
+
+void SqlNodeExists::Format(SqlFormatHelper& helper, std::wstring& text) const {
+  text += L"EXISTS ";
+  FormatQuery(query_.get(), helper, text);
+}
+
+SqlNodeScalarSubquery::SqlNodeScalarSubquery(SqlSelectStatement* query) : query_(query) {}
+SqlNodeScalarSubquery::~SqlNodeScalarSubquery() = default;
+
+HRESULT SqlNodeScalarSubquery::SetValue(const VARIANT& value) {
+  SqlValue converted = SqlValue::FromVariant(value);
+  if (converted.GetType() == SqlValueType::Opaque) return DISP_E_TYPEMISMATCH;
+  value_ = std::move(converted);
+  hasValue_ = true;
+  return S_OK;
+}
+
+SqlValue SqlNodeScalarSubquery::Evaluate(const SqlSymbolTable&) const { return value_; }
+
+SqlType SqlNodeScalarSubquery::Check(const SqlSymbolTable&, SqlCheck&) const {
+  switch (value_.GetType()) {
+    case SqlValueType::Number: return SqlType::Number;
+    case SqlValueType::Text: return SqlType::Text;
+    case SqlValueType::Date: return SqlType::Date;
+    default: return SqlType::Unknown;
+  }
+}
+
+void SqlNodeScalarSubquery::Format(SqlFormatHelper& helper, std::wstring& text) const {
+  FormatQuery(query_.get(), helper, text);
+}
+
+}  // namespace recordkitlib
