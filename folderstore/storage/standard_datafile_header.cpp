@@ -201,8 +201,12 @@ HRESULT StandardDatafile::ParseHeader(HeaderReader& cursor, bool buildFields) {
 }
 
 HRESULT StandardDatafile::ReadTableGuid(HeaderReader& cursor) {
+  // The GUID text is the header's last part and nothing else depends on it: a text that is
+  // missing, cut short (another writer's filler) or does not decipher (another writer's cipher)
+  // leaves the table GUID null rather than refusing the table.
+  tableGuid_ = GUID_NULL;
   uint16_t length = 0;
-  if (!cursor.Read(length) || length > cursor.Remaining()) return E_FAIL;
+  if (!cursor.Read(length) || length > cursor.Remaining()) return S_OK;
   const uint8_t* bytes = cursor.Position();
   cursor.Skip(length);
   Variant enciphered;
@@ -214,8 +218,6 @@ HRESULT StandardDatafile::ReadTableGuid(HeaderReader& cursor) {
   if (FAILED(SafeArrayAccessData(array, &data))) return E_FAIL;
   if (length) std::memcpy(data, bytes, length);
   SafeArrayUnaccessData(array);
-  // A GUID text that does not decipher (another writer's cipher) leaves the table GUID null
-  // rather than refusing the table.
   String text;
   GUID guid = GUID_NULL;
   if (SUCCEEDED(Encrypt::DecryptString(enciphered, text)) &&

@@ -37,6 +37,12 @@ class TableLifecycleTest : public TableTest {
     return file.Open(VFileNG::ReadWrite, true, false) &&
            file.WriteUserHeader(const_cast<uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
   }
+  static LONG FieldCountOf(Datafile& table) {
+    ComPtr<IFields> fields;
+    LONG count = -1;
+    if (SUCCEEDED(table.GetFieldSet(fields.put()))) fields->get_FieldCount(&count);
+    return count;
+  }
   ComPtr<ISpatialReference> reference_;
 };
 
@@ -127,15 +133,29 @@ TEST_F(TableLifecycleTest, CatalogFormatThreeKeepsTheTableGuidUntilTheUpgrade) {
   EXPECT_EQ(before, Header());
 }
 
-TEST_F(TableLifecycleTest, AGuidTextThatDoesNotDecipherLeavesTheGuidNull) {
+TEST_F(TableLifecycleTest, AGuidTextThatCannotBeReadLeavesTheGuidNull) {
   workspace_.SetDatabaseVersion(3);
   ASSERT_EQ(S_OK, Table()->Create(PointFields().get(), L"DEFAULTS"));
-  std::vector<uint8_t> header = Header();
-  header.back() ^= 0x55;  // another writer's cipher, as far as this one can tell
-  ASSERT_TRUE(PutHeader(header));
-  auto table = Table();
-  ASSERT_EQ(S_OK, table->Open(Datafile::Read));
-  EXPECT_TRUE(IsEqualGUID(GUID_NULL, table->GetTableGuid()));
+  const std::vector<uint8_t> good = Header();
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> header;
+  } cases[] = {
+      {"another writer's cipher", good},
+      {"cut short", std::vector<uint8_t>(good.begin(), good.end() - 10)},
+      {"missing", std::vector<uint8_t>(good.begin(), good.end() - 78)},
+      {"filler in its place", std::vector<uint8_t>(good.begin(), good.end() - 78)},
+  };
+  cases[0].header.back() ^= 0x55;
+  cases[3].header.insert(cases[3].header.end(), {0xDE, 0xAD, 0xBE, 0xEF});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(PutHeader(c.header));
+    auto table = Table();
+    ASSERT_EQ(S_OK, table->Open(Datafile::Read));
+    EXPECT_TRUE(IsEqualGUID(GUID_NULL, table->GetTableGuid()));
+    EXPECT_EQ(3, FieldCountOf(*table));
+  }
 }
 
 TEST_F(TableLifecycleTest, CreatingNeedsAKnownCatalogFormatAndAFieldSet) {
@@ -206,11 +226,10 @@ TEST_F(TableLifecycleTest, DamagedHeadersAreRefusedAndChangeNothing) {
 TEST_F(TableLifecycleTest, AHeaderOfVersionOneGivesOneGridOfMinusTwo) {
   ASSERT_EQ(S_OK, Table()->Create(PointFields(false, false).get(), L"DEFAULTS"));
   std::vector<uint8_t> header = Header();
-  // The shape field is the last: drop its grid count and two sizes, call the header version 1 and
-  // end it with an empty GUID text.
+  // The shape field is the last: drop its grid count and two sizes and call the header version 1
+  // (without a GUID text, which leaves the table GUID null).
   header.resize(header.size() - 4 - 16);
   header[0] = 1;
-  header.insert(header.end(), {0, 0});
   ASSERT_TRUE(PutHeader(header));
   auto table = Table();
   ASSERT_EQ(S_OK, table->Open(Datafile::Read));
