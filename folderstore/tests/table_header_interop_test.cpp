@@ -276,3 +276,59 @@ TEST_F(TableHeaderInteropTest, TheToolsFieldDefinitionsAreWrittenBackByteForByte
 
 }  // namespace
 }  // namespace folderstore
+
+namespace folderstore {
+namespace {
+
+TEST_F(TableHeaderInteropTest, EveryShapeKindCrossesBothWays) {
+  struct Case {
+    ovixGeometryType type;
+    bool hasZ;
+    bool hasM;
+    const char* toolType;  // -nlt of ogr2ogr
+    const char* wkt;
+    const char* toolName;  // what ogrinfo calls it
+  } cases[] = {
+      {ovixGeometryPoint, false, false, "POINT", "POINT (1 2)", "Point"},
+      {ovixGeometryMultipoint, true, false, "MULTIPOINTZ", "MULTIPOINT Z ((1 2 3),(4 5 6))",
+       "3D Multi Point"},
+      {ovixGeometryPolyline, false, true, "MULTILINESTRINGM", "MULTILINESTRING M ((1 2 3,4 5 6))",
+       "Measured Multi Line String"},
+      {ovixGeometryPolygon, true, true, "MULTIPOLYGONZM",
+       "MULTIPOLYGON ZM (((0 0 1 2,0 1 1 2,1 1 1 2,0 0 1 2)))", "3D Measured Multi Polygon"},
+      // The tool opens a multipatch table as one of shapes of any kind.
+      {ovixGeometryMultiPatch, true, false, nullptr, nullptr, "3D Unknown (any)"},
+  };
+  auto reference = MakeSpatialReference(4326);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.toolName);
+    // The tool writes, ours reads (the tool writes no multipatch table).
+    if (c.toolType) {
+      std::string csv = Path(std::string(c.toolType) + ".csv");
+      std::ofstream(csv) << "WKT,n\n\"" << c.wkt << "\",1\n";
+      std::string gdb = Path(std::string(c.toolType) + ".gdb");
+      RunAll("ogr2ogr -f OpenFileGDB '" + gdb + "' '" + csv + "' -nln t -nlt " + c.toolType);
+      FakeWorkspace tool(gdb);
+      StandardDatafile theirs(&tool, String(L"t"), String(L"a00000009.gdbtable"));
+      ASSERT_EQ(S_OK, theirs.Open(Datafile::Read));
+      EXPECT_EQ(c.type, theirs.GetGeometryType());
+      EXPECT_EQ(c.hasZ, theirs.HasZ());
+      EXPECT_EQ(c.hasM, theirs.HasM());
+    }
+    // Ours writes, the tool reads.
+    std::string folder = Path(std::to_string(c.type) + ".ours");
+    fs::create_directory(folder);
+    FakeWorkspace here(folder);
+    StandardDatafile ours(&here, String(L"t"), String(L"a00000009.gdbtable"));
+    auto fields = MakeFields({MakeField({L"OBJECTID", ovixFieldTypeOID, 4, false}),
+                              MakeShapeField(L"SHAPE", c.type, reference.get(), c.hasZ, c.hasM)});
+    ASSERT_EQ(S_OK, ours.Create(fields.get(), L"DEFAULTS"));
+    ours.Close();
+    ToolSchema schema =
+        ReadToolSchema("ogrinfo -ro -so '" + folder + "/a00000009.gdbtable' a00000009");
+    EXPECT_EQ(c.toolName, schema.geometry) << schema.text;
+  }
+}
+
+}  // namespace
+}  // namespace folderstore
