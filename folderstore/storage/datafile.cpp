@@ -19,7 +19,9 @@
 #include <zyqcore/file.h>
 
 #include "storage/scan_context.h"
+#include "storage/compressed_datafile.h"
 #include "storage/standard_datafile.h"
+#include "storage/virtual_datafile.h"
 #include "storage/workspace_seam.h"
 
 namespace folderstore {
@@ -109,6 +111,8 @@ HRESULT Datafile::CreateInstance(WorkspaceSeam* workspace, const String& tableNa
   return Guarded([&]() -> HRESULT {
     switch (format) {
       case Standard: *datafile = new StandardDatafile(workspace, tableName, fileName); break;
+      case Compressed: *datafile = new CompressedDatafile(workspace, tableName, fileName); break;
+      case Virtual: *datafile = new VirtualDatafile(workspace, tableName, fileName); break;
       default: return E_FAIL;
     }
     return S_OK;

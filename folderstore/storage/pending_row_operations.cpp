@@ -19,7 +19,22 @@ HRESULT StandardDatafile::UpdateRows(ScanContext&, tagFieldValue*, LONG*) { retu
 HRESULT StandardDatafile::DeleteRow(ScanContext&) { return E_NOTIMPL; }
 HRESULT StandardDatafile::DeleteRows(ScanContext&) { return E_NOTIMPL; }
 HRESULT StandardDatafile::InitializeScanContext(ScanContext&, LONG*) { return E_NOTIMPL; }
-void StandardDatafile::FreeScanContext(StandardContext&) {}
+void StandardDatafile::FreeScanContext(StandardContext& context) {
+  // Borrowed input buffers go back to the table; the context's own buffers are freed.
+  for (LONG i = 0; i < context.fileCount; ++i) {
+    if (!context.oldRecords || !context.oldRecords[i]) continue;
+    if (context.ownBuffers && context.ownBuffers[i])
+      delete context.oldRecords[i];
+    else if (i < inputBuffers_.Count())
+      inputBuffers_.Flag(i) = 0;
+    context.oldRecords[i] = nullptr;
+  }
+  if (context.shapeBufferIsOwn)
+    delete context.shapeBuffer;
+  else if (context.shapeBuffer == &shapeBuffer_)
+    shapeBufferLent_ = 0;
+  context.shapeBuffer = nullptr;
+}
 HRESULT StandardDatafile::SearchOIDIndex(IFIDSet*, ScanContext&) { return E_NOTIMPL; }
 HRESULT StandardDatafile::SearchAttributeIndexes(recordkitlib::SqlNodeWhere*, ScanContext&) {
   return E_NOTIMPL;

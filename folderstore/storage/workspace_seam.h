@@ -12,6 +12,7 @@
 
 namespace folderstore {
 
+class Catalog;
 class Datafile;
 
 // The five configuration texts of a data-file keyword, in the order the workspace fills them; a
@@ -64,6 +65,21 @@ class WorkspaceSeam {
   // Identifier type 0 is a table name.
   virtual HRESULT ValidateIdentifier(const wchar_t* name, int32_t identifierType) = 0;
   virtual bool IsScratch() = 0;
+
+  // Frees a lock-manager lock that SetLock took.
+  virtual HRESULT FreeLock(const wchar_t* name, LockManagerType type) = 0;
+  // The workspace's geodatabase release.
+  virtual HRESULT GetRelease(LONG* major, LONG* minor, LONG* bugfix) = 0;
+  // Tells the workspace and its lock manager that the geodatabase folder now has the new path.
+  virtual HRESULT RenameLocks(const wchar_t* newFolder) = 0;
+  // Fills GDB_DBTune with the default configuration keywords of the catalog format; called right
+  // after GDB_DBTune is created.
+  virtual HRESULT InsertDefaultKeywords(int32_t catalogFormat) = 0;
+  // Lets the class open on the table (when one is) take its data file anew from the catalog,
+  // after the catalog replaced it; S_OK when no class is open on it.
+  virtual HRESULT ReacquireDatafile(const wchar_t* tableName) = 0;
+  // The workspace's catalog, without a new reference; null when it has none.
+  virtual Catalog* GetCatalog() = 0;
 };
 
 }  // namespace folderstore

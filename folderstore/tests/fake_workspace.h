@@ -6,10 +6,13 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include <interfaces/geodatabase/result_codes.h>
 #include <platform/bstring.h>
 #include <test_support/build_paths.h>
 
+#include "storage/catalog.h"
 #include "storage/workspace_seam.h"
 
 namespace folderstore {
@@ -59,13 +62,16 @@ class FakeWorkspace : public WorkspaceSeam {
     id = ++lastSpatialReferenceId;
     return S_OK;
   }
+  // With a catalog, its format and its cache answer; otherwise the fake's own.
   HRESULT DatabaseVersion(int32_t* version) override {
-    if (format_ == 0) return static_cast<HRESULT>(0x80040251);
+    if (catalog) return catalog->DatabaseVersion(version);
+    if (format_ == 0) return GDB_E_NO_CATALOG;
     *version = format_;
     return S_OK;
   }
   void SetDatabaseVersion(int32_t format) { format_ = format; }
   bool DatafileValid(const wchar_t* tableName, const Datafile* datafile) override {
+    if (catalog) return catalog->DatafileValid(tableName, datafile);
     return cached.count({std::wstring(tableName), datafile}) != 0;
   }
 
@@ -77,6 +83,31 @@ class FakeWorkspace : public WorkspaceSeam {
     return name && *name ? S_OK : E_INVALIDARG;
   }
   bool IsScratch() override { return false; }
+  HRESULT FreeLock(const wchar_t*, LockManagerType) override { return S_OK; }
+  HRESULT GetRelease(LONG* major, LONG* minor, LONG* bugfix) override {
+    *major = release[0];
+    *minor = release[1];
+    *bugfix = release[2];
+    return S_OK;
+  }
+  // The folder moved: data files made from now on take the new path.
+  HRESULT RenameLocks(const wchar_t* newFolder) override {
+    folder_ = newFolder;
+    return S_OK;
+  }
+  HRESULT InsertDefaultKeywords(int32_t) override { return insertDefaultsResult; }
+  HRESULT ReacquireDatafile(const wchar_t* tableName) override {
+    reacquired.emplace_back(tableName);
+    return S_OK;
+  }
+  Catalog* GetCatalog() override { return catalog; }
+
+  // The release GetRelease reports, what InsertDefaultKeywords answers, the tables whose classes
+  // were told to take their data file anew, and the catalog GetCatalog gives.
+  LONG release[3] = {3, 0, 0};
+  HRESULT insertDefaultsResult = S_OK;
+  std::vector<std::wstring> reacquired;
+  Catalog* catalog = nullptr;
 
   int configurationCalls = 0;
   int32_t lastSpatialReferenceId = 0;

@@ -18,12 +18,18 @@ inline constexpr HRESULT GDB_E_RELEASE_NOT_CREATABLE = MakeHResult(0x8004021Bu);
 inline constexpr HRESULT GDB_E_SQL_REJECTED = MakeHResult(0x8004022Bu);
 // An object ID below zero.
 inline constexpr HRESULT GDB_E_NEGATIVE_OBJECT_ID = MakeHResult(0x8004022Fu);
+// The workspace has no catalog of its geodatabase folder.
+inline constexpr HRESULT GDB_E_NO_CATALOG = MakeHResult(0x80040251u);
+// The folder a geodatabase is moved to exists already.
+inline constexpr HRESULT GDB_E_TARGET_EXISTS = MakeHResult(0x8004025Au);
 // A controller dataset type that a feature class name does not keep.
 inline constexpr HRESULT GDB_E_UNKNOWN_CONTROLLER_TYPE = MakeHResult(0x80040305u);
 // A name of a dataset of unknown kind, which opens nothing.
 inline constexpr HRESULT GDB_E_UNKNOWN_DATASET_KIND = MakeHResult(0x80040315u);
 // No dataset, or no member of a container, of that name.
 inline constexpr HRESULT GDB_E_DATASET_NOT_FOUND = MakeHResult(0x80040351u);
+// A table of that name exists already.
+inline constexpr HRESULT GDB_E_TABLE_EXISTS = MakeHResult(0x80040353u);
 // A class without an object-ID field, which cannot be selected by IDs.
 inline constexpr HRESULT GDB_E_NO_OBJECT_ID_FIELD = MakeHResult(0x80040354u);
 // A field name that the table does not have.
@@ -36,6 +42,12 @@ inline constexpr HRESULT GDB_E_NO_GLOBAL_ID = MakeHResult(0x80040363u);
 inline constexpr HRESULT GDB_E_SUBTYPE_NULL = MakeHResult(0x8004040Fu);
 // A subtype code that is not an integer.
 inline constexpr HRESULT GDB_E_SUBTYPE_NOT_INTEGER = MakeHResult(0x80040410u);
+// A compressed table, which has no edit-session table and cannot be edited.
+inline constexpr HRESULT GDB_E_DELTA_OF_COMPRESSED_TABLE = MakeHResult(0x8004056Fu);
+// A change to a compressed table, which is read-only.
+inline constexpr HRESULT GDB_E_COMPRESSED_READ_ONLY = MakeHResult(0x80040570u);
+// The compressed table has no reader to read it.
+inline constexpr HRESULT GDB_E_NO_COMPRESSED_READER = MakeHResult(0x80040573u);
 // A text given to a GUID field that is not a GUID.
 inline constexpr HRESULT GDB_E_BAD_GUID = MakeHResult(0x80040651u);
 // A name that is empty once its blanks are trimmed, or one that cannot be made valid.
@@ -119,15 +131,21 @@ inline constexpr GeodatabaseResultCode kGeodatabaseResultCodes[] = {
     {"GDB_E_RELEASE_NOT_CREATABLE", GDB_E_RELEASE_NOT_CREATABLE, true},
     {"GDB_E_SQL_REJECTED", GDB_E_SQL_REJECTED, true},
     {"GDB_E_NEGATIVE_OBJECT_ID", GDB_E_NEGATIVE_OBJECT_ID, true},
+    {"GDB_E_NO_CATALOG", GDB_E_NO_CATALOG, true},
+    {"GDB_E_TARGET_EXISTS", GDB_E_TARGET_EXISTS, true},
     {"GDB_E_UNKNOWN_CONTROLLER_TYPE", GDB_E_UNKNOWN_CONTROLLER_TYPE, true},
     {"GDB_E_UNKNOWN_DATASET_KIND", GDB_E_UNKNOWN_DATASET_KIND, true},
     {"GDB_E_DATASET_NOT_FOUND", GDB_E_DATASET_NOT_FOUND, true},
+    {"GDB_E_TABLE_EXISTS", GDB_E_TABLE_EXISTS, true},
     {"GDB_E_NO_OBJECT_ID_FIELD", GDB_E_NO_OBJECT_ID_FIELD, true},
     {"GDB_E_NO_SUCH_FIELD", GDB_E_NO_SUCH_FIELD, true},
     {"GDB_E_ATTACHMENTS_UNSUPPORTED", GDB_E_ATTACHMENTS_UNSUPPORTED, true},
     {"GDB_E_NO_GLOBAL_ID", GDB_E_NO_GLOBAL_ID, true},
     {"GDB_E_SUBTYPE_NULL", GDB_E_SUBTYPE_NULL, true},
     {"GDB_E_SUBTYPE_NOT_INTEGER", GDB_E_SUBTYPE_NOT_INTEGER, true},
+    {"GDB_E_DELTA_OF_COMPRESSED_TABLE", GDB_E_DELTA_OF_COMPRESSED_TABLE, true},
+    {"GDB_E_COMPRESSED_READ_ONLY", GDB_E_COMPRESSED_READ_ONLY, true},
+    {"GDB_E_NO_COMPRESSED_READER", GDB_E_NO_COMPRESSED_READER, true},
     {"GDB_E_BAD_GUID", GDB_E_BAD_GUID, true},
     {"GDB_E_INVALID_NAME", GDB_E_INVALID_NAME, true},
     {"GDB_E_FIELD_INDEX_OUT_OF_RANGE", GDB_E_FIELD_INDEX_OUT_OF_RANGE, true},

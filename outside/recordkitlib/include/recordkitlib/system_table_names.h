@@ -251,4 +251,14 @@ inline constexpr const wchar_t c_fnCatalogRelationshipTypesName[] = L"Name";
 inline constexpr const wchar_t c_fnCatalogRelationshipTypesForwardLabel[] = L"ForwardLabel";
 inline constexpr const wchar_t c_fnCatalogRelationshipTypesBackwardLabel[] = L"BackwardLabel";
 
+// The file geodatabase's own tables: its system catalog, configuration keywords and spatial
+// references.
+inline constexpr const wchar_t c_tnSystemCatalog[] = L"GDB_SystemCatalog";
+inline constexpr const wchar_t c_fnSystemCatalogID[] = L"ID";
+inline constexpr const wchar_t c_fnSystemCatalogName[] = L"Name";
+inline constexpr const wchar_t c_fnSystemCatalogFileFormat[] = L"FileFormat";
+inline constexpr const wchar_t c_fnSystemCatalogDatasetGUID[] = L"DatasetGUID";
+inline constexpr const wchar_t c_tnDBTune[] = L"GDB_DBTune";
+inline constexpr const wchar_t c_tnSpatialRefs[] = L"GDB_SpatialRefs";
+
 }  // namespace recordkitlib
