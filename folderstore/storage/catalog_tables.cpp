@@ -159,12 +159,18 @@ HRESULT Catalog::GetTableTimestamp(const wchar_t* name, LONG& stamp) {
     return S_OK;
   }
   if (SUCCEEDED(timestamps_.GetTimeStamp(n, stamp))) return S_OK;
-  // Without counters, the time of last status change of the file named by the slot number.
+  // Without counters, the time (in seconds) of the last status change of the table's own file.
+  // The slot number is no table number, so the file is found through the catalog.
+  stamp = -1;
+  LONG number = -1;
+  Datafile::DatafileFormat format = Datafile::Standard;
+  bool delta = false;
+  if (FindTableID(name, number, format, delta) != S_OK) return S_OK;
   FileSystemPath path;
-  GetFilePath(n, false, path);
+  GetFilePath(number, delta, path);
   int64_t time = 0;
-  FileStat(path).GetFileTime(FileStat::LastStatusChange, &time);
-  stamp = static_cast<LONG>(time / 1000000000);
+  if (FileStat(path).GetFileTime(FileStat::LastStatusChange, &time))
+    stamp = static_cast<LONG>(time / 1000000000);
   return S_OK;
 }
 

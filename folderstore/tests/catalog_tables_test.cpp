@@ -3,6 +3,8 @@
 #include <interfaces/geodatabase/result_codes.h>
 #include <recordkitlib/system_table_names.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "catalog_fixture.h"
@@ -126,6 +128,13 @@ TEST_F(CatalogTest, ReleasingAWrittenSystemTableRaisesItsCounterByOne) {
   ASSERT_EQ(stamps.size(), 400u);
   EXPECT_EQ(stamps[16], 0);  // slot 5 at byte 16 now holds 0
   EXPECT_EQ(stamps[20], 0xFF);
+  // Without counters, the table's own file tells when it last changed.
+  catalog_->Timestamps().Close();
+  LONG fallback = 0;
+  ASSERT_EQ(S_OK, catalog_->GetTableTimestamp(L"GDB_Items", fallback));
+  struct stat status = {};
+  ASSERT_EQ(0, stat(File("a00000004.gdbtable").c_str(), &status));
+  EXPECT_EQ(fallback, static_cast<LONG>(status.st_ctime));
   // Not a system table: no counter.
   LONG none = 0;
   EXPECT_EQ(S_OK, catalog_->GetTableTimestamp(L"Roads", none));
