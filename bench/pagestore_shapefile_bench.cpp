@@ -1,9 +1,10 @@
 // Reading and writing a shapefile of points with its dBASE table (an integer, a text and a
 // decimal field), each run as a whole process beside peers doing the same work in the same run:
 // small programs over shapelib's and GDAL's C APIs (reading every field, printing nothing; writing
-// the same fields, GDAL also to a file geodatabase), and the limit, `cat` of the same files for
-// reading and `cp` of them for writing. Every figure comes with the process's peak resident size,
-// at 100,000 and 1,000,000 rows; a summary table ends the run, and everything written is removed.
+// the same fields, GDAL also to a .gdb folder through its OpenFileGDB driver), and the limit,
+// `cat` of the same files for reading and `cp` of them for writing. Every figure comes with the
+// process's peak resident size, at 100,000 and 1,000,000 rows; a summary table ends the run, and
+// everything written is removed.
 //
 //   pagestore_shapefile_bench --job write BASE ROWS   writes BASE.shp/.shx/.dbf
 //   pagestore_shapefile_bench --job read BASE         reads every point and field of them

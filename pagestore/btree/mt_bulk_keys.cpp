@@ -35,18 +35,18 @@ struct RecordBytes {
   }
 };
 
-// Sorts by the `bytes` low bytes of byteOf(element, b), least significant first; a byte that is
-// the same in every element costs no pass.
+// Sorts by the bytes `first` to `last` (exclusive) of byteOf(element, b), least significant
+// first; a byte that is the same in every element costs no pass.
 template <class T, class ByteOf>
-void RadixSort(std::vector<T>& items, size_t bytes, ByteOf byteOf) {
+void RadixSort(std::vector<T>& items, size_t first, size_t last, ByteOf byteOf) {
   const size_t n = items.size();
   if (n < 2) return;
-  std::vector<std::array<size_t, 256>> counts(bytes);
+  std::vector<std::array<size_t, 256>> counts(last);
   for (auto& c : counts) c.fill(0);
   for (const T& item : items)
-    for (size_t b = 0; b < bytes; ++b) ++counts[b][byteOf(item, b)];
+    for (size_t b = first; b < last; ++b) ++counts[b][byteOf(item, b)];
   std::vector<T> other(n);
-  for (size_t b = 0; b < bytes; ++b) {
+  for (size_t b = first; b < last; ++b) {
     std::array<size_t, 256>& c = counts[b];
     if (c[byteOf(items[0], b)] == n) continue;
     size_t start = 0;
@@ -91,6 +91,8 @@ void MTBulkKeys::Note(double key) {
 void MTBulkKeys::Add(const uint8_t* bytes) {
   const RecordBytes record{const_cast<uint8_t*>(bytes)};
   const uint32_t value = record.At<uint32_t>(0) ^ kSign32;
+  if (Count() > 0 && value < lastValue_) valuesAscending_ = false;
+  lastValue_ = value;
   if (wide_) {
     uint64_t order;
     if (kind_ == MTDataTypeInt64) {
@@ -115,13 +117,16 @@ void MTBulkKeys::Add(const uint8_t* bytes) {
 }
 
 void MTBulkKeys::Sort() {
+  // Values that came in ascending (as a table's record numbers do) are already in order among
+  // equal keys: the stable sort then needs the key bytes only.
+  const size_t first = valuesAscending_ ? 4 : 0;
   if (wide_) {
-    RadixSort(wideKeys_, 12, [](const Wide& w, size_t b) {
+    RadixSort(wideKeys_, first, 12, [](const Wide& w, size_t b) {
       return b < 4 ? static_cast<uint8_t>(w.value >> (8 * b))
                    : static_cast<uint8_t>(w.key >> (8 * (b - 4)));
     });
   } else {
-    RadixSort(narrowKeys_, 8,
+    RadixSort(narrowKeys_, first, 8,
               [](uint64_t k, size_t b) { return static_cast<uint8_t>(k >> (8 * b)); });
   }
 }

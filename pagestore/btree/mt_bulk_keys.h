@@ -44,6 +44,8 @@ class MTBulkKeys {
   bool wide_;
   std::vector<uint64_t> narrowKeys_;  // key order in the high half, value order in the low
   std::vector<Wide> wideKeys_;
+  uint32_t lastValue_ = 0;
+  bool valuesAscending_ = true;
   bool nan_ = false;
   bool negativeZero_ = false;
   bool positiveZero_ = false;

@@ -463,8 +463,11 @@ TEST_F(BTreeTest, BulkLoadWritesTheSameBytesInMemoryAndThroughRuns) {
     int32_t length;
     std::vector<double> extra;  // keys added beside the generated ones
     bool nan = false;
+    bool ascendingValues = false;  // as a table's record numbers come
   } cases[] = {{"short", MTDataTypeShort, 0, {}},
                {"long", MTDataTypeLong, 0, {}},
+               {"long, values ascending", MTDataTypeLong, 0, {}, false, true},
+               {"int64, values ascending", MTDataTypeInt64, 0, {}, false, true},
                {"int64", MTDataTypeInt64, 0, {}},
                {"float", MTDataTypeFloat, 0, {}},
                {"double", MTDataTypeDouble, 0, {}},
@@ -476,7 +479,8 @@ TEST_F(BTreeTest, BulkLoadWritesTheSameBytesInMemoryAndThroughRuns) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> files[2];
     for (int spill = 0; spill < 2; ++spill) {
-      const std::string name = std::string(c.what) + std::to_string(spill) + ".atx";
+      const std::string name =
+          "c" + std::to_string(&c - cases) + "_" + std::to_string(spill) + ".atx";
       MTIndexNG index;
       ASSERT_EQ(S_OK, index.Create(wpath(name.c_str()).c_str(), c.kind, c.length));
       if (spill) index.SetBulkLoadBudget(c.nan ? 8 << 20 : 4096);
@@ -484,7 +488,8 @@ TEST_F(BTreeTest, BulkLoadWritesTheSameBytesInMemoryAndThroughRuns) {
       std::mt19937 random(7);
       for (int32_t i = 0; i < 3000; ++i) {
         const int32_t number = static_cast<int32_t>(random() % 4000) - 2000;
-        const int32_t value = i * 7919 % 3000 - 1000;  // every value once, out of order
+        // Every value once, out of order unless asked otherwise.
+        const int32_t value = c.ascendingValues ? i - 1000 : i * 7919 % 3000 - 1000;
         if (c.kind == MTDataTypeWString) {
           const std::wstring text = L"k" + std::to_wstring(number);
           ASSERT_EQ(S_OK, index.Insert(MTKey(text.c_str(), false), value));
