@@ -1,5 +1,6 @@
 // What a name of an object class learns from its workspace, or is told: the object class ID and
-// the model name, answered without the workspace once known, until the name's workspace changes.
+// the model name, answered without the workspace for the object's life once known, even when the
+// name's workspace name changes afterwards.
 #pragma once
 #include <platform/com_ptr.h>
 #include <platform/oleauto.h>
@@ -24,10 +25,6 @@ class ClassInfoCache {
   HRESULT PutObjectClassID(LONG id);
   HRESULT ModelName(const Opener& open, BSTR className, BSTR* name);
   HRESULT PutModelName(BSTR name);
-  void Forget() {
-    idKnown_ = false;
-    modelNameKnown_ = false;
-  }
 
  private:
   bool idKnown_ = false;

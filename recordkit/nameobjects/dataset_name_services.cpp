@@ -25,12 +25,12 @@ HRESULT PutMetadata(IUnknown* workspace, ovixDatasetType type, BSTR name, IDatas
 
 HRESULT CanEditMetadata(IUnknown* workspace, ovixDatasetType type, BSTR name, IDatasetName* self,
                         VARIANT_BOOL* can) {
-  if (ComPtr<IWorkspaceMetadataEditImpl2> byName =
-          QueryAs<IWorkspaceMetadataEditImpl2>(workspace)) {
-    return byName->get_CanEditMetadata(self, can);
-  }
   ComPtr<IWorkspaceMetadataEditImpl> service = QueryAs<IWorkspaceMetadataEditImpl>(workspace);
   if (!service) return E_NOINTERFACE;
+  if (ComPtr<IWorkspaceMetadataEditImpl2> byName =
+          QueryAs<IWorkspaceMetadataEditImpl2>(service.get())) {
+    return byName->get_CanEditMetadata(self, can);
+  }
   return service->get_CanEditMetadata(type, name, can);
 }
 

@@ -1,7 +1,8 @@
 // The questions that dataset names pass to the workspace they open (metadata, metadata editing,
-// native types, SQL privileges) and the metadata synchronisation they pass to the dataset. Every
-// name answers alike: a workspace without the metadata or native-type service gives S_OK and null,
-// one without a service to change or check metadata gives E_NOINTERFACE.
+// native types, SQL privileges) and the metadata synchronisation they pass to the dataset. The
+// names of tables, feature datasets and geometric networks answer alike: a workspace without the
+// metadata or native-type service gives S_OK and null, one without a service to change or check
+// metadata gives E_NOINTERFACE. The feature class name asks its workspace itself.
 #pragma once
 #include <interfaces/geodatabase/metadata.h>
 #include <interfaces/geodatabase/names.h>
@@ -17,7 +18,8 @@ HRESULT GetMetadata(IUnknown* workspace, ovixDatasetType type, BSTR name, IPrope
 // Through the service that takes the name object when the workspace offers it.
 HRESULT PutMetadata(IUnknown* workspace, ovixDatasetType type, BSTR name, IDatasetName* self,
                     IPropertySet* metadata);
-// `can` is left as it was (true) when the workspace cannot answer.
+// Through the service that takes the name object when the service that takes a type and a name
+// offers it too; `can` is left as it was (true) when the workspace cannot answer.
 HRESULT CanEditMetadata(IUnknown* workspace, ovixDatasetType type, BSTR name, IDatasetName* self,
                         VARIANT_BOOL* can);
 HRESULT GetNativeType(IUnknown* workspace, ovixDatasetType type, BSTR name,

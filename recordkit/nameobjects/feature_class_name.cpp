@@ -74,14 +74,71 @@ HRESULT FdbFeatureClassName::MetadataKey(IUnknown* workspace, ovixDatasetType* t
   });
 }
 
+template <class Service, class ByName, class Use>
+HRESULT FdbFeatureClassName::AskWorkspace(HRESULT withNeither, Use use) {
+  ComPtr<IUnknown> workspace;
+  HRESULT hr = OpenWorkspace(&workspace);
+  if (FAILED(hr)) return hr;
+  ComPtr<Service> service = QueryAs<Service>(workspace.get());
+  ComPtr<ByName> byName = QueryAs<ByName>(workspace.get());
+  if (!service && !byName) return withNeither;
+  ovixDatasetType type = ovixDatasetTypeAny;
+  BString name;
+  if (FAILED(MetadataKey(workspace.get(), &type, &name))) return E_FAIL;
+  return use(service.get(), byName.get(), type, name.get());
+}
+
+HRESULT FdbFeatureClassName::get_Metadata(IPropertySet** metadata) {
+  if (!metadata) return E_POINTER;
+  *metadata = nullptr;
+  return AskWorkspace<IWorkspaceMetadataImpl, IWorkspaceMetadataImpl>(
+      S_FALSE, [&](IWorkspaceMetadataImpl* service, IWorkspaceMetadataImpl*, ovixDatasetType type,
+                   BSTR name) { return service->get_Metadata(type, name, metadata); });
+}
+
+HRESULT FdbFeatureClassName::put_Metadata(IPropertySet* metadata) {
+  if (!metadata) return E_POINTER;
+  return AskWorkspace<IWorkspaceMetadataImpl, IWorkspaceMetadataEditImpl2>(
+      E_NOINTERFACE, [&](IWorkspaceMetadataImpl* service, IWorkspaceMetadataEditImpl2* byName,
+                         ovixDatasetType type, BSTR name) {
+        if (byName) return byName->put_Metadata(ServiceName().get(), metadata);
+        return service->put_Metadata(type, name, metadata);
+      });
+}
+
+HRESULT FdbFeatureClassName::Synchronize(ovixMetadataSyncAction action, LONG value) {
+  return names::Synchronize(static_cast<IName*>(this), action, value);
+}
+
+HRESULT FdbFeatureClassName::get_CanEditMetadata(VARIANT_BOOL* can) {
+  if (!can) return E_POINTER;
+  *can = VARIANT_TRUE;
+  return AskWorkspace<IWorkspaceMetadataEditImpl, IWorkspaceMetadataEditImpl2>(
+      E_NOINTERFACE, [&](IWorkspaceMetadataEditImpl* service, IWorkspaceMetadataEditImpl2* byName,
+                         ovixDatasetType type, BSTR name) {
+        if (byName) return byName->get_CanEditMetadata(ServiceName().get(), can);
+        return service->get_CanEditMetadata(type, name, can);
+      });
+}
+
+HRESULT FdbFeatureClassName::get_NativeType(INativeType** nativeType) {
+  if (!nativeType) return E_POINTER;
+  *nativeType = nullptr;
+  return AskWorkspace<IWorkspaceNativeTypeInfoImpl, IWorkspaceNativeTypeInfoImpl>(
+      S_FALSE, [&](IWorkspaceNativeTypeInfoImpl* service, IWorkspaceNativeTypeInfoImpl*,
+                   ovixDatasetType type,
+                   BSTR name) { return service->get_NativeType(type, name, nativeType); });
+}
+
 HRESULT FdbFeatureClassName::Open(IUnknown** featureClass) {
   if (!featureClass) return E_POINTER;
   *featureClass = nullptr;
+  // Without the name of a container there is nothing to open the class from.
+  ComPtr<IName> container = featureDatasetName_ ? QueryAs<IName>(featureDatasetName_.get())
+                                                : QueryAs<IName>(workspaceName_.get());
+  if (!container) return E_UNEXPECTED;
   ComPtr<IUnknown> opened;
-  HRESULT hr =
-      names::OpenNamed(featureDatasetName_ ? static_cast<IUnknown*>(featureDatasetName_.get())
-                                           : static_cast<IUnknown*>(workspaceName_.get()),
-                       &opened);
+  HRESULT hr = container->Open(opened.put());
   if (FAILED(hr)) return hr;
   BString name(name_);
   ComPtr<IFeatureClass> found;
@@ -96,11 +153,11 @@ HRESULT FdbFeatureClassName::Open(IUnknown** featureClass) {
                    QueryAs<IFeatureClassContainer>(opened.get())) {
       hr = classes->get_ClassByName(name, found.put());
     } else {
-      return E_FAIL;
+      return E_NOINTERFACE;
     }
   } else {
     ComPtr<IFeatureWorkspace> workspace = QueryAs<IFeatureWorkspace>(opened.get());
-    if (!workspace) return E_FAIL;
+    if (!workspace) return E_NOINTERFACE;
     hr = workspace->OpenFeatureClass(name, found.put());
   }
   if (FAILED(hr)) return hr;
@@ -119,10 +176,7 @@ HRESULT FdbFeatureClassName::putref_WorkspaceName(IWorkspaceName* name) {
 }
 
 HRESULT FdbFeatureClassName::putref_FeatureDatasetName(IDatasetName* name) {
-  bool changed = false;
-  HRESULT hr = names::HoldFeatureDatasetName(name, &featureDatasetName_, &workspaceName_, &changed);
-  if (changed) ForgetClassInfo();
-  return hr;
+  return names::HoldFeatureDatasetName(name, &featureDatasetName_, &workspaceName_);
 }
 
 HRESULT FdbFeatureClassName::putref_TopologyName(ITopologyName* name) {
@@ -247,7 +301,6 @@ HRESULT FdbFeatureClassName::Load(IStream* stream) {
     featureType_ = static_cast<ovixFeatureType>(types[1]);
     USHORT inDataset = 0;
     if (FAILED(hr = ZyqStreamRead(stream, &inDataset, sizeof inDataset))) return hr;
-    ForgetClassInfo();
     if (inDataset) {
       ComPtr<IDatasetName> dataset;
       if (FAILED(hr = LoadObject(dataset.put(), IID_IDatasetName, stream))) return hr;
@@ -255,7 +308,7 @@ HRESULT FdbFeatureClassName::Load(IStream* stream) {
       workspaceName_.reset();
       if (dataset) dataset->get_WorkspaceName(workspaceName_.put());
     } else {
-      featureDatasetName_.reset();
+      // A feature dataset name held before stays.
       workspaceName_.reset();
       if (FAILED(hr = LoadObject(workspaceName_.put(), IID_IWorkspaceName, stream))) return hr;
     }

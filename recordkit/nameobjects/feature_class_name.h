@@ -1,6 +1,6 @@
 // FdbFeatureClassName: the name of a feature class (dataset type 5). Besides the dataset name it
 // carries the shape and feature types, the shape field name, the object class ID and model name it
-// learns (until its workspace name changes), file status values, and the names of the datasets
+// learns once for its life, file status values, and the names of the datasets
 // that control the class: its feature dataset, its topology and further controllers. It opens the
 // class from its feature dataset when it has one, else from the workspace, and persists itself.
 // An outer object may aggregate it; the type and the name object passed to the workspace are then
@@ -30,7 +30,9 @@ class FdbFeatureClassName final : public framework::Unknown,
                                   public ITopologyClassName,
                                   public IPersistStream,
                                   public names::PrivilegeServices<FdbFeatureClassName>,
-                                  public names::MetadataServices<FdbFeatureClassName> {
+                                  public IMetadata,
+                                  public IMetadataEdit,
+                                  public INativeTypeInfo {
  public:
   explicit FdbFeatureClassName(IUnknown* outer);
 
@@ -74,19 +76,32 @@ class FdbFeatureClassName final : public framework::Unknown,
   HRESULT Save(IStream* stream, BOOL clearDirty) override;
   HRESULT GetSizeMax(ULARGE_INTEGER*) override { return S_OK; }
 
-  // What the object-class, privilege and metadata services ask of the name: the workspace, through
-  // the feature dataset name's workspace name when one is held; the type and name under which the
-  // workspace keeps the class ("dataset:class" in a folder of files when the class lives in a
-  // feature dataset); the controlling object's name object; the class's own name.
+  // IMetadata, IMetadataEdit, INativeTypeInfo: passed to the workspace, which is asked for its
+  // service before the name that it keeps the class under is made. A workspace without the
+  // metadata or native-type service answers S_FALSE and null; one without a service to change or
+  // check metadata, E_NOINTERFACE.
+  HRESULT get_Metadata(IPropertySet** metadata) override;
+  HRESULT put_Metadata(IPropertySet* metadata) override;
+  HRESULT Synchronize(ovixMetadataSyncAction action, LONG value) override;
+  HRESULT get_CanEditMetadata(VARIANT_BOOL* can) override;
+  HRESULT get_NativeType(INativeType** nativeType) override;
+
+  // What the object-class and privilege services ask of the name: the workspace, through the
+  // feature dataset name's workspace name when one is held; the controlling object's name object;
+  // the class's own name.
   HRESULT OpenWorkspace(ComPtr<IUnknown>* workspace);
-  HRESULT MetadataKey(IUnknown* workspace, ovixDatasetType* type, BSTR* name);
   ComPtr<IDatasetName> ServiceName() { return QueryAs<IDatasetName>(ControllingUnknown()); }
   BString ClassKey() const { return BString(name_); }
 
- protected:
-  void WorkspaceNameChanged() override { ForgetClassInfo(); }
-
  private:
+  // The type and name under which the workspace keeps the class ("dataset:class" in a folder of
+  // files when the class lives in a feature dataset); E_FAIL when they cannot be made.
+  HRESULT MetadataKey(IUnknown* workspace, ovixDatasetType* type, BSTR* name);
+  // Opens the workspace and asks it for a service and for the one that takes the name object
+  // (`withNeither` when it has neither), makes the metadata key and hands all to `use`.
+  template <class Service, class ByName, class Use>
+  HRESULT AskWorkspace(HRESULT withNeither, Use use);
+
   String shapeFieldName_;
   ovixGeometryType shapeType_ = ovixGeometryNull;
   ovixFeatureType featureType_ = ovixFeatureTypeSimple;

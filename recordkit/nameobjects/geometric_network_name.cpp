@@ -56,8 +56,7 @@ HRESULT FdbGeometricNetworkName::putref_WorkspaceName(IWorkspaceName* name) {
 }
 
 HRESULT FdbGeometricNetworkName::putref_FeatureDatasetName(IDatasetName* name) {
-  bool changed = false;
-  return names::HoldFeatureDatasetName(name, &featureDatasetName_, &workspaceName_, &changed);
+  return names::HoldFeatureDatasetName(name, &featureDatasetName_, &workspaceName_);
 }
 
 HRESULT FdbGeometricNetworkName::GetClassID(CLSID* clsid) {

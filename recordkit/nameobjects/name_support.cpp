@@ -70,24 +70,24 @@ HRESULT PlainMetadataKey(ovixDatasetType datasetType, const String& datasetName,
 }
 
 HRESULT HoldFeatureDatasetName(IDatasetName* name, ComPtr<IDatasetName>* dataset,
-                               ComPtr<IWorkspaceName>* workspace, bool* workspaceChanged) {
+                               ComPtr<IWorkspaceName>* workspace) {
   ComPtr<IWorkspaceName> given;
   if (name) {
     HRESULT hr = name->get_WorkspaceName(given.put());
     if (FAILED(hr)) return hr;
   }
   *dataset = ComPtr<IDatasetName>(name);
-  *workspaceChanged = given.get() != workspace->get();
   *workspace = std::move(given);
   return S_OK;
 }
 
+bool IsWorkspaceOfType(IWorkspaceName* name, ovixWorkspaceType wanted) {
+  ovixWorkspaceType type = ovixFileSystemWorkspace;
+  return name && SUCCEEDED(name->get_Type(&type)) && type == wanted;
+}
+
 bool TypeGatedInterface::Offered(IWorkspaceName* name) {
-  if (state_ == 0) {
-    state_ = 1;
-    ovixWorkspaceType type = ovixFileSystemWorkspace;
-    if (name && SUCCEEDED(name->get_Type(&type)) && type == wanted_) state_ = 2;
-  }
+  if (state_ == 0) state_ = IsWorkspaceOfType(name, wanted_) ? 2 : 1;
   return state_ == 2;
 }
 

@@ -41,10 +41,12 @@ HRESULT PlainMetadataKey(ovixDatasetType datasetType, const String& datasetName,
                          ovixDatasetType* type, BSTR* name);
 
 // Holds a feature dataset's name and the workspace name it gives (null drops both); a failure to
-// get the workspace name changes nothing. `workspaceChanged` tells whether another workspace name
-// is now held.
+// get the workspace name changes nothing.
 HRESULT HoldFeatureDatasetName(IDatasetName* name, ComPtr<IDatasetName>* dataset,
-                               ComPtr<IWorkspaceName>* workspace, bool* workspaceChanged);
+                               ComPtr<IWorkspaceName>* workspace);
+
+// True when a workspace name is given and its type is the one wanted.
+bool IsWorkspaceOfType(IWorkspaceName* name, ovixWorkspaceType wanted);
 
 // Whether a name offers an interface that depends on its workspace name's type. The first request
 // decides for the object's life, so that the object's answers to QueryInterface never change.

@@ -1,8 +1,7 @@
 // What the names of object classes (tables and feature classes) answer alike: the file status
-// values a file-based store keeps in the name, and the object class ID and model name learnt from
-// the workspace until the workspace name changes. The name class gives
-// OpenWorkspace(ComPtr<IUnknown>*) and ClassKey() (the class's name as the workspace registers it),
-// and calls ForgetClassInfo() whenever its workspace name changes.
+// values a file-based store keeps in the name, and the object class ID and model name, told or
+// learnt from the workspace once and kept for the object's life. The name class gives
+// OpenWorkspace(ComPtr<IUnknown>*) and ClassKey() (the class's name as the workspace registers it).
 #pragma once
 #include <interfaces/geodatabase/fields.h>
 #include <interfaces/geodatabase/names.h>
@@ -46,8 +45,8 @@ class ObjectClassNameServices : public IDatasetNameFileStat,
   HRESULT put_ModelName(BSTR name) override { return classInfo_.PutModelName(name); }
 
  protected:
-  // The interfaces above (the file status only for a name of a file-system workspace); false for
-  // any other.
+  // The interfaces above (the file status only while the workspace name held is one of a
+  // file-system workspace, asked again at every request); false for any other.
   bool AnswerClassInterface(REFIID riid, IWorkspaceName* workspaceName, void** object) {
     auto answer = [object](auto* itf) {
       *object = itf;
@@ -58,14 +57,12 @@ class ObjectClassNameServices : public IDatasetNameFileStat,
     if (riid == IID_IObjectClassName) return answer(static_cast<IObjectClassName*>(this));
     if (riid == IID_IObjectClassNameImpl) return answer(static_cast<IObjectClassNameImpl*>(this));
     if (riid == IID_IModelInfo) return answer(static_cast<IModelInfo*>(this));
-    if (riid == IID_IDatasetNameFileStat && fileStat_.Offered(workspaceName)) {
+    if (riid == IID_IDatasetNameFileStat &&
+        IsWorkspaceOfType(workspaceName, ovixFileSystemWorkspace)) {
       return answer(static_cast<IDatasetNameFileStat*>(this));
     }
     return false;
   }
-
-  // What was learnt from the old workspace does not hold for another one.
-  void ForgetClassInfo() { classInfo_.Forget(); }
 
  private:
   Derived* Self() { return static_cast<Derived*>(this); }
@@ -74,7 +71,6 @@ class ObjectClassNameServices : public IDatasetNameFileStat,
   }
 
   ClassInfoCache classInfo_;
-  TypeGatedInterface fileStat_{ovixFileSystemWorkspace};
   FileStatValues stat_;
 };
 

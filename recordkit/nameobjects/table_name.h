@@ -44,9 +44,6 @@ class FdbTableName final : public framework::Unknown,
   }
   BString ClassKey() const { return BString(Name().c_str()); }
 
- protected:
-  void WorkspaceNameChanged() override { ForgetClassInfo(); }
-
  private:
   names::TypeGatedInterface privileges_{ovixRemoteDatabaseWorkspace};
 };

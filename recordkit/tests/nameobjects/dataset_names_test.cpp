@@ -83,10 +83,11 @@ TEST_F(DatasetNamesTest, NewNamesHaveTheirTypesAndNoContainer) {
   struct Case {
     const CLSID* clsid;
     ovixDatasetType type;
+    HRESULT open;  // without a container
   };
-  for (Case c : {Case{&CLSID_FeatureDatasetName, ovixDatasetTypeFeatureDataset},
-                 Case{&CLSID_FeatureClassName, ovixDatasetTypeFeatureClass},
-                 Case{&CLSID_GeometricNetworkName, ovixDatasetTypeGeometricNetwork}}) {
+  for (Case c : {Case{&CLSID_FeatureDatasetName, ovixDatasetTypeFeatureDataset, E_FAIL},
+                 Case{&CLSID_FeatureClassName, ovixDatasetTypeFeatureClass, E_UNEXPECTED},
+                 Case{&CLSID_GeometricNetworkName, ovixDatasetTypeGeometricNetwork, E_FAIL}}) {
     SCOPED_TRACE(c.type);
     ComPtr<IDatasetName> name = New<IDatasetName>(*c.clsid);
     ovixDatasetType type = ovixDatasetTypeAny;
@@ -98,9 +99,9 @@ TEST_F(DatasetNamesTest, NewNamesHaveTheirTypesAndNoContainer) {
     ComPtr<IWorkspaceName> workspace;
     EXPECT_EQ(name->get_WorkspaceName(workspace.put()), S_OK);
     EXPECT_FALSE(workspace);
-    // Without a container nothing opens, and the answer is the same for every name.
+    // Without a container nothing opens.
     ComPtr<IUnknown> opened;
-    EXPECT_EQ(QueryAs<IName>(name.get())->Open(opened.put()), E_FAIL);
+    EXPECT_EQ(QueryAs<IName>(name.get())->Open(opened.put()), c.open);
     EXPECT_FALSE(opened);
     ComPtr<IEnumDatasetName> subsets;
     HRESULT subsetResult = name->get_SubsetNames(subsets.put());
@@ -227,7 +228,7 @@ TEST_F(DatasetNamesTest, FeatureClassIsFoundThroughTheFeatureDatasetsPreferredLo
   };
   for (Case c :
        {Case{7, L"get_ClassByNameRefreshSchema", S_OK}, Case{6, L"get_ClassByNameEx", S_OK},
-        Case{4, L"get_ClassByName", S_OK}, Case{0, L"", E_FAIL}}) {
+        Case{4, L"get_ClassByName", S_OK}, Case{0, L"", E_NOINTERFACE}}) {
     SCOPED_TRACE(c.lookups);
     std::wstring lanes = L"lanes" + std::to_wstring(c.lookups);
     workspaces().AddDataset({lanes, ovixDatasetTypeFeatureDataset, L"", -1, L"", c.lookups});
@@ -277,6 +278,12 @@ TEST_F(DatasetNamesTest, FeatureClassContainerIsTheFeatureDatasetOrTheWorkspace)
   EXPECT_FALSE(held);
   ASSERT_EQ(name->get_FeatureDatasetName(none.put()), S_OK);
   EXPECT_FALSE(none);
+
+  // A workspace that is not a feature workspace cannot open the class.
+  ASSERT_EQ(dataset->putref_WorkspaceName(Workspace().get()), S_OK);
+  workspaces().SetServices(test_support::kMetadataService);
+  EXPECT_EQ(QueryAs<IName>(name.get())->Open(opened.put()), E_NOINTERFACE);
+  EXPECT_FALSE(opened);
 }
 
 // A name of a given type that answers ITopologyName when it is a topology's.
@@ -460,16 +467,18 @@ TEST_F(DatasetNamesTest, EveryNameAsksTheWorkspaceForMetadataUnderItsTypeAndName
     EXPECT_TRUE(QueryAs<IUnknown>(workspaces().CallsOf(L"put_Metadata(name)")[0].object.get()) ==
                 QueryAs<IUnknown>(name.get()));
   }
-  // Without the services every name answers alike.
+  // Without the services: nothing to read (S_FALSE from the feature class name), and nothing to
+  // change or check.
   workspaces().SetServices(test_support::kFeatureWorkspaceService);
   for (const CLSID* clsid : {&CLSID_TableName, &CLSID_FeatureDatasetName,
                              &CLSID_GeometricNetworkName, &CLSID_FeatureClassName}) {
     ComPtr<IDatasetName> name = Named(*clsid, L"arc");
+    HRESULT noService = *clsid == CLSID_FeatureClassName ? S_FALSE : S_OK;
     ComPtr<IPropertySet> metadata;
-    EXPECT_EQ(QueryAs<IMetadata>(name.get())->get_Metadata(metadata.put()), S_OK);
+    EXPECT_EQ(QueryAs<IMetadata>(name.get())->get_Metadata(metadata.put()), noService);
     EXPECT_FALSE(metadata);
     ComPtr<INativeType> native;
-    EXPECT_EQ(QueryAs<INativeTypeInfo>(name.get())->get_NativeType(native.put()), S_OK);
+    EXPECT_EQ(QueryAs<INativeTypeInfo>(name.get())->get_NativeType(native.put()), noService);
     EXPECT_FALSE(native);
     EXPECT_EQ(QueryAs<IMetadata>(name.get())->put_Metadata(NewPropertySet({}).get()),
               E_NOINTERFACE);
@@ -477,22 +486,66 @@ TEST_F(DatasetNamesTest, EveryNameAsksTheWorkspaceForMetadataUnderItsTypeAndName
     EXPECT_EQ(QueryAs<IMetadataEdit>(name.get())->get_CanEditMetadata(&can), E_NOINTERFACE);
     EXPECT_EQ(can, VARIANT_TRUE);
   }
+  // A workspace that cannot be opened: the feature class name returns the failure itself where the
+  // other names answer the native-type question with E_FAIL.
+  ComPtr<IDatasetName> featureClass = Named(CLSID_FeatureClassName, L"arc");
+  ComPtr<IDatasetName> table = Named(CLSID_TableName, L"signs");
+  workspaces().FailOpens(GDB_E_PLAIN_ERROR_INFO);
+  ComPtr<INativeType> native;
+  EXPECT_EQ(QueryAs<INativeTypeInfo>(featureClass.get())->get_NativeType(native.put()),
+            GDB_E_PLAIN_ERROR_INFO);
+  EXPECT_EQ(QueryAs<INativeTypeInfo>(table.get())->get_NativeType(native.put()), E_FAIL);
+  ComPtr<IPropertySet> metadata;
+  EXPECT_EQ(QueryAs<IMetadata>(featureClass.get())->get_Metadata(metadata.put()),
+            GDB_E_PLAIN_ERROR_INFO);
 }
 
-TEST_F(DatasetNamesTest, FeatureClassLearnsItsObjectClassIdAgainForAnotherWorkspace) {
+TEST_F(DatasetNamesTest, FeatureClassKeepsItsObjectClassIdForItsLife) {
   ComPtr<IDatasetName> name = Named(CLSID_FeatureClassName, L"arc");
   LONG id = 0;
   ComPtr<IObjectClassName> objectClass = QueryAs<IObjectClassName>(name.get());
   ASSERT_EQ(objectClass->get_ObjectClassID(&id), S_OK);
   EXPECT_EQ(id, 3);
-  workspaces().ClearCalls();
-  ASSERT_EQ(objectClass->get_ObjectClassID(&id), S_OK);
-  EXPECT_TRUE(workspaces().CallsOf(L"OpenTable").empty());
+  // Learnt once, the ID is answered without any workspace, even after the containers change or a
+  // stream is loaded.
   ASSERT_EQ(name->putref_WorkspaceName(Workspace().get()), S_OK);
   ASSERT_EQ(name->put_Name(BString(L"wells")), S_OK);
+  ASSERT_EQ(QueryAs<IFeatureClassName>(name.get())
+                ->putref_FeatureDatasetName(FeatureDataset(L"roads", false).get()),
+            S_OK);
+  ASSERT_EQ(
+      QueryAs<IPersistStream>(name.get())
+          ->Load(test_support::StreamOf(Saved(Named(CLSID_FeatureClassName, L"node").get())).get()),
+      S_OK);
+  workspaces().ClearCalls();
   ASSERT_EQ(objectClass->get_ObjectClassID(&id), S_OK);
-  EXPECT_EQ(id, 9);
+  EXPECT_EQ(id, 3);
+  EXPECT_TRUE(workspaces().calls().empty());
   EXPECT_EQ(QueryAs<IObjectClassNameImpl>(name.get())->put_ObjectClassID(-2), E_INVALIDARG);
+  ASSERT_EQ(objectClass->get_ObjectClassID(&id), S_OK);
+  EXPECT_EQ(id, 3);
+}
+
+TEST_F(DatasetNamesTest, FeatureClassLoadedWithoutAFeatureDatasetKeepsTheOneItHeld) {
+  // Saved at the top of a workspace (flag 0), loaded into a name that holds the feature dataset
+  // roads: the workspace name is the loaded one, the feature dataset name stays.
+  ComPtr<IFeatureClassName> atTop = New<IFeatureClassName>(CLSID_FeatureClassName);
+  ASSERT_EQ(QueryAs<IDatasetName>(atTop.get())->put_Name(BString(L"wells")), S_OK);
+  ASSERT_EQ(QueryAs<IDatasetName>(atTop.get())->putref_WorkspaceName(Workspace(false).get()), S_OK);
+  ComPtr<IDatasetName> name = Named(CLSID_FeatureClassName, L"arc");
+  ASSERT_EQ(
+      QueryAs<IPersistStream>(name.get())->Load(test_support::StreamOf(Saved(atTop.get())).get()),
+      S_OK);
+  EXPECT_EQ(NameOf(name.get()), L"wells");
+  ComPtr<IDatasetName> dataset;
+  ASSERT_EQ(QueryAs<IFeatureClassName>(name.get())->get_FeatureDatasetName(dataset.put()), S_OK);
+  EXPECT_EQ(NameOf(dataset.get()), L"roads");
+  ComPtr<IWorkspaceName> workspace;
+  ASSERT_EQ(name->get_WorkspaceName(workspace.put()), S_OK);
+  ovixWorkspaceType type = ovixRemoteDatabaseWorkspace;
+  ASSERT_TRUE(workspace);
+  ASSERT_EQ(workspace->get_Type(&type), S_OK);
+  EXPECT_EQ(type, ovixFileSystemWorkspace);
 }
 
 TEST_F(DatasetNamesTest, FeatureClassAnswersAsAnObjectClassNameAsATableDoes) {
@@ -510,6 +563,11 @@ TEST_F(DatasetNamesTest, FeatureClassAnswersAsAnObjectClassNameAsATableDoes) {
     EXPECT_FALSE(QueryAs<IDatasetNameFileStat>(database.get()));
     ComPtr<IDatasetNameFileStat> stat = QueryAs<IDatasetNameFileStat>(folder.get());
     ASSERT_TRUE(stat);
+    // The workspace name's type is asked at every request.
+    ASSERT_EQ(folder->putref_WorkspaceName(Workspace(true).get()), S_OK);
+    EXPECT_FALSE(QueryAs<IDatasetNameFileStat>(folder.get()));
+    ASSERT_EQ(database->putref_WorkspaceName(Workspace(false).get()), S_OK);
+    EXPECT_TRUE(QueryAs<IDatasetNameFileStat>(database.get()));
     ASSERT_EQ(stat->put_StatSize(12), S_OK);
     ASSERT_EQ(stat->put_StatMode(ovixDatasetFileStatAccessModeWrite), S_OK);
     ASSERT_EQ(stat->put_StatTime(static_cast<ovixDatasetFileStatTimeMode>(0), 5), S_OK);

@@ -1,5 +1,5 @@
 // Table names: opening through the workspace name, the object class ID and model name learnt once
-// per workspace name, file status values, interfaces offered by the workspace's type, persistence,
+// for the name's life, file status values, interfaces offered by the workspace's type, persistence,
 // and the questions passed to the workspace.
 #include <interfaces/geodatabase/fields.h>
 #include <interfaces/geodatabase/metadata.h>
@@ -79,7 +79,7 @@ TEST_F(TableNameTest, OpenAsksTheWorkspaceForTheTableAndKeepsItsErrorInformation
   EXPECT_EQ(Text(description), L"No dataset roads");
 }
 
-TEST_F(TableNameTest, ObjectClassIdAndModelNameAreLearntOncePerWorkspaceName) {
+TEST_F(TableNameTest, ObjectClassIdAndModelNameAreLearntOnceForTheNamesLife) {
   ComPtr<IDatasetName> name = TableName(L"parcels");
   ComPtr<IObjectClassName> objectClass = QueryAs<IObjectClassName>(name.get());
   ComPtr<IModelInfo> model = QueryAs<IModelInfo>(name.get());
@@ -94,14 +94,16 @@ TEST_F(TableNameTest, ObjectClassIdAndModelNameAreLearntOncePerWorkspaceName) {
   }
   EXPECT_EQ(workspaces().CallsOf(L"OpenTable").size(), 2u);
 
-  // Another workspace name: the values are asked again.
+  // Another workspace name: the values learnt stand, and no workspace is asked.
   workspaces().ClearCalls();
   ASSERT_EQ(name->putref_WorkspaceName(
                 NewWorkspaceName(true, L"", NewPropertySet({{L"S", L"b"}}).get()).get()),
             S_OK);
   ASSERT_EQ(objectClass->get_ObjectClassID(&id), S_OK);
+  EXPECT_EQ(id, 7);
   ASSERT_EQ(model->get_ModelName(&text), S_OK);
-  EXPECT_EQ(workspaces().CallsOf(L"OpenTable").size(), 2u);
+  EXPECT_EQ(Text(text), L"cadastre");
+  EXPECT_TRUE(workspaces().calls().empty());
 
   // A table that is not an object class answers -1 and is asked each time.
   ComPtr<IObjectClassName> notes = QueryAs<IObjectClassName>(TableName(L"notes").get());
@@ -154,13 +156,16 @@ TEST_F(TableNameTest, StatusValuesByMode) {
   EXPECT_EQ(mode, ovixDatasetFileStatAccessModeNone);
 }
 
-TEST_F(TableNameTest, InterfacesThatDependOnTheWorkspaceTypeAreDecidedOnce) {
-  // Privileges on a database, file status on a folder; once answered, the answer stands.
+TEST_F(TableNameTest, InterfacesThatDependOnTheWorkspaceType) {
+  // Privileges on a database, decided at the first request for the name's life; file status on a
+  // folder, asked again at every request.
   ComPtr<IDatasetName> database = TableName(L"parcels", true);
   EXPECT_TRUE(QueryAs<ISQLPrivilege>(database.get()));
   EXPECT_FALSE(QueryAs<IDatasetNameFileStat>(database.get()));
   ASSERT_EQ(database->putref_WorkspaceName(NewWorkspaceName(false, L"", nullptr).get()), S_OK);
   EXPECT_TRUE(QueryAs<ISQLPrivilege>(database.get()));
+  EXPECT_TRUE(QueryAs<IDatasetNameFileStat>(database.get()));
+  ASSERT_EQ(database->putref_WorkspaceName(nullptr), S_OK);
   EXPECT_FALSE(QueryAs<IDatasetNameFileStat>(database.get()));
 
   ComPtr<IDatasetName> unbound = New<IDatasetName>(CLSID_TableName);
@@ -266,6 +271,13 @@ TEST_F(TableNameTest, WorkspaceWithoutServicesAnswersAlike) {
   EXPECT_EQ(can, VARIANT_TRUE);
   LONG privileges = 0;
   EXPECT_EQ(QueryAs<ISQLPrivilege>(name.get())->get_SQLPrivileges(&privileges), E_NOINTERFACE);
+  // The service that takes the name object is used only through the one that takes the type.
+  workspaces().SetServices(test_support::kFeatureWorkspaceService |
+                           test_support::kMetadataEdit2Service);
+  can = VARIANT_FALSE;
+  EXPECT_EQ(QueryAs<IMetadataEdit>(name.get())->get_CanEditMetadata(&can), E_NOINTERFACE);
+  EXPECT_EQ(can, VARIANT_TRUE);
+  EXPECT_TRUE(workspaces().CallsOf(L"get_CanEditMetadata(name)").empty());
 
   // No workspace at all: the native type says E_FAIL rather than the workspace's failure.
   workspaces().FailOpens(GDB_E_PLAIN_ERROR_INFO);
