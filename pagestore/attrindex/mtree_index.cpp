@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <pagestore/file_io.h>
+#include <platform/com_ptr.h>
 #include <recordkitlib/rec_num_set.h>
 
 namespace pagestore {
@@ -36,7 +37,19 @@ MTreeIndex::~MTreeIndex() { Close(); }
 bool MTreeIndex::IndexExists(const std::wstring& path) { return PathExists(path); }
 bool MTreeIndex::DeleteIndex(const std::wstring& path) { return RemovePath(path); }
 
-HRESULT MTreeIndex::SetupFieldProperties(const FieldInfo& field) {
+HRESULT MTreeIndex::SetupFieldProperties(IField* source) {
+  if (!source) return E_POINTER;
+  FieldInfo field;
+  ovixFieldType type = ovixFieldTypeInteger;
+  LONG varType = VT_EMPTY;
+  HRESULT hr = source->get_Type(&type);
+  if (SUCCEEDED(hr)) hr = source->get_VarType(&varType);
+  if (SUCCEEDED(hr)) hr = source->get_Length(&field.length);
+  if (SUCCEEDED(hr)) hr = source->get_Precision(&field.precision);
+  if (SUCCEEDED(hr)) hr = source->get_Scale(&field.scale);
+  if (FAILED(hr)) return hr;
+  field.type = static_cast<FieldType>(type);
+  field.varType = static_cast<VARTYPE>(varType);
   KeyDescription d;
   int32_t p = field.precision;
   bool precise = p >= 1 && p <= 16;
@@ -74,13 +87,13 @@ HRESULT MTreeIndex::OpenEngine(const std::wstring& path, DWORD disposition) {
   return S_OK;
 }
 
-HRESULT MTreeIndex::Create(const std::wstring& path, const FieldInfo& field, bool bulk) {
+HRESULT MTreeIndex::Create(const std::wstring& path, IField* field, bool bulk) {
   HRESULT hr = SetupFieldProperties(field);
   if (FAILED(hr)) return hr;
   Close();
   if (bulk) {
     builder_ = std::make_unique<MTreeIndexBuilder>();
-    builder_->Init(path, field.type, field.length, MTreeIndexBuilder::MapNative);
+    builder_->Init(path, field_.type, field_.length, MTreeIndexBuilder::MapNative);
     mode_ = ModeBulk;
     return S_OK;
   }
@@ -89,7 +102,7 @@ HRESULT MTreeIndex::Create(const std::wstring& path, const FieldInfo& field, boo
   return S_OK;
 }
 
-HRESULT MTreeIndex::Open(const std::wstring& path, const FieldInfo& field, Mode mode) {
+HRESULT MTreeIndex::Open(const std::wstring& path, IField* field, Mode mode) {
   if (mode == ModeBulk || mode_ == ModeBulk) return E_FAIL;
   HRESULT hr = SetupFieldProperties(field);
   if (FAILED(hr)) return hr;
@@ -128,7 +141,7 @@ HRESULT MTreeIndex::DeleteEntry(const VARIANT& value, int32_t recordId) {
 }
 
 HRESULT MTreeIndex::Search(VARIANT** values, int32_t count, ovixSQLPredicates predicate,
-                           recordkitlib::RecNumSet* ids) {
+                           IFIDSet* ids) {
   if (!engine_) return E_FAIL;
   // A character key asked of a numeric index, or the reverse, cannot be searched.
   int32_t used = count <= 0 || !values || !values[0] || values[0]->vt == VT_NULL         ? 0
@@ -142,8 +155,19 @@ HRESULT MTreeIndex::Search(VARIANT** values, int32_t count, ovixSQLPredicates pr
     bool numeric = vt == VT_I2 || vt == VT_I4 || vt == VT_R4 || vt == VT_R8 || vt == VT_DATE;
     if (IsCharacter() ? vt != VT_BSTR : !numeric) return E_FAIL;
   }
-  HRESULT hr = engine_->Search(values, count, predicate, ids);
-  return FAILED(hr) ? hr : S_OK;
+  // A pattern is text.
+  if (predicate == ovixSQLPredicateLIKE && used > 0 && values[0]->vt != VT_BSTR) return E_FAIL;
+  // The engine collects the record ids in its own set; they go to the caller's set in order.
+  recordkitlib::RecNumSet found;
+  HRESULT hr = engine_->Search(values, count, predicate, &found);
+  if (FAILED(hr)) return hr;
+  if (ids) {
+    for (int32_t id = found.Next(0); id != -1; id = found.Next(id)) {
+      hr = ids->Add(id);
+      if (FAILED(hr)) return hr;
+    }
+  }
+  return S_OK;
 }
 
 }  // namespace pagestore

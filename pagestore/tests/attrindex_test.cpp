@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-#include <recordkitlib/rec_num_set.h>
+#include <interfaces/geodatabase/fields.h>
+#include <interfaces/geodatabase/id_sets.h>
+#include <platform/com_ptr.h>
+#include <test_support/registered_libraries.h>
 #include <test_support/temp_registry.h>
 
 #include "ng_files.h"
@@ -34,9 +37,11 @@ uint32_t BigWord(const std::vector<uint8_t>& bytes, size_t at) {
   return static_cast<uint32_t>(bytes.at(at)) << 24 | bytes.at(at + 1) << 16 |
          bytes.at(at + 2) << 8 | bytes.at(at + 3);
 }
-std::set<int32_t> Ids(const recordkitlib::RecNumSet& set) {
+std::set<int32_t> Ids(IFIDSet* set) {
   std::set<int32_t> out;
-  for (int32_t n = set.Next(0); n != -1; n = set.Next(n)) out.insert(n);
+  LONG id = -1;
+  set->Reset();
+  while (set->Next(&id) == S_OK) out.insert(id);
   return out;
 }
 
@@ -45,6 +50,40 @@ class AttrIndexTest : public ::testing::Test {
   std::string path(const char* name = "t.v.atx") const { return folder_.path() + "/" + name; }
   std::wstring wpath(const char* name = "t.v.atx") const { return ng_files::Wide(path(name)); }
   test_support::TempFolder folder_;
+};
+
+// The index as its store uses it: with fields and ID sets of the data-access library.
+class AttrIndexSearchTest : public AttrIndexTest {
+ protected:
+  // A field of the data-access library with its type, length, precision and scale.
+  ComPtr<IField> Field(ovixFieldType type, LONG length = 0, LONG precision = 0, LONG scale = 0) {
+    ComPtr<IFieldEdit> field;
+    EXPECT_EQ(CoCreateInstance(CLSID_Field, nullptr, CLSCTX_INPROC_SERVER, IidOf<IFieldEdit>(),
+                               field.put_void()),
+              S_OK);
+    if (!field) return nullptr;
+    EXPECT_EQ(field->put_Name(BString(L"v")), S_OK);
+    EXPECT_EQ(field->put_Type(type), S_OK);
+    if (length) {
+      EXPECT_EQ(field->put_Length(length), S_OK);
+    }
+    if (precision) {
+      EXPECT_EQ(field->put_Precision(precision), S_OK);
+    }
+    if (scale) {
+      EXPECT_EQ(field->put_Scale(scale), S_OK);
+    }
+    return QueryAs<IField>(field.get());
+  }
+  static ComPtr<IFIDSet> NewIds() {
+    ComPtr<IFIDSet> ids;
+    EXPECT_EQ(CoCreateInstance(CLSID_FIDSet, nullptr, CLSCTX_INPROC_SERVER, IidOf<IFIDSet>(),
+                               ids.put_void()),
+              S_OK);
+    return ids;
+  }
+  test_support::TempRegistry registry_;
+  test_support::RegisteredLibraries libraries_{"ovix_recordkit"};
 };
 
 TEST_F(AttrIndexTest, CapacityFollowsTheKeySize) {
@@ -123,16 +162,15 @@ TEST_F(AttrIndexTest, TextAndDateKeys) {
 
 // Builds an index of small integers with the builder, then searches it through MTreeIndex and
 // changes it through the engine; every answer is checked against the values themselves.
-TEST_F(AttrIndexTest, BuiltIndexesAreSearchedAndUpdatedByTheEngine) {
+TEST_F(AttrIndexSearchTest, BuiltIndexesAreSearchedAndUpdatedByTheEngine) {
+  ASSERT_EQ(libraries_.registered(), S_OK);
   std::map<int32_t, int16_t> values;
-  MTreeIndex::FieldInfo field;
-  field.type = FieldSmallInteger;
-  field.varType = VT_I2;
+  ComPtr<IField> field = Field(ovixFieldTypeSmallInteger);
   {
     MTreeIndex index;
-    ASSERT_EQ(S_OK, index.Create(wpath(), field, true));
+    ASSERT_EQ(S_OK, index.Create(wpath(), field.get(), true));
     EXPECT_EQ(MTreeIndex::ModeBulk, index.GetMode());
-    EXPECT_EQ(E_FAIL, index.Open(wpath(), field, MTreeIndex::ModeBulk));
+    EXPECT_EQ(E_FAIL, index.Open(wpath(), field.get(), MTreeIndex::ModeBulk));
     for (int32_t id = 1; id <= 3000; ++id) {
       values[id] = static_cast<int16_t>((id * 37) % 500 - 250);
       VARIANT v{};
@@ -143,18 +181,18 @@ TEST_F(AttrIndexTest, BuiltIndexesAreSearchedAndUpdatedByTheEngine) {
     index.Close();  // writes the file
   }
   MTreeIndex index;
-  ASSERT_EQ(S_OK, index.Open(wpath(), field, MTreeIndex::ModeCreated));
+  ASSERT_EQ(S_OK, index.Open(wpath(), field.get(), MTreeIndex::ModeCreated));
   auto expect = [&](std::vector<VARIANT> args, ovixSQLPredicates predicate,
                     bool (*test)(int32_t value)) {
     std::vector<VARIANT*> pointers;
     for (VARIANT& v : args) pointers.push_back(&v);
-    recordkitlib::RecNumSet ids;
+    ComPtr<IFIDSet> ids = NewIds();
     ASSERT_EQ(S_OK, index.Search(pointers.data(), static_cast<int32_t>(pointers.size()), predicate,
-                                 &ids));
+                                 ids.get()));
     std::set<int32_t> want;
     for (auto [id, v] : values)
       if (test(v)) want.insert(id);
-    EXPECT_EQ(want, Ids(ids));
+    EXPECT_EQ(want, Ids(ids.get()));
   };
   expect({Long(-17)}, ovixSQLPredicateEQ, [](int32_t v) { return v == -17; });
   expect({Long(100)}, ovixSQLPredicateGT, [](int32_t v) { return v > 100; });
@@ -177,51 +215,51 @@ TEST_F(AttrIndexTest, BuiltIndexesAreSearchedAndUpdatedByTheEngine) {
   expect({Long(-250)}, ovixSQLPredicateLE, [](int32_t value) { return value <= -250; });
 
   MTreeIndex readOnly;
-  ASSERT_EQ(S_OK, readOnly.Open(wpath(), field, MTreeIndex::ModeClosed));
+  ASSERT_EQ(S_OK, readOnly.Open(wpath(), field.get(), MTreeIndex::ModeClosed));
   EXPECT_EQ(E_FAIL, readOnly.InsertEntry(v, 6000));
 }
 
-TEST_F(AttrIndexTest, SearchRulesOfTheAttributeIndex) {
-  MTreeIndex::FieldInfo field;
-  field.type = FieldString;
-  field.varType = VT_BSTR;
-  field.length = 8;
+TEST_F(AttrIndexSearchTest, SearchRulesOfTheAttributeIndex) {
+  ASSERT_EQ(libraries_.registered(), S_OK);
   MTreeIndex index;
-  ASSERT_EQ(S_OK, index.Create(wpath(), field, false));
+  ASSERT_EQ(S_OK, index.Create(wpath(), Field(ovixFieldTypeString, 8).get(), false));
   const wchar_t* words[] = {L"abc", L"abd", L"ab", L"acb", L"b", L"xab"};
   for (int32_t i = 0; i < 6; ++i) ASSERT_EQ(S_OK, index.InsertEntry(Text(words[i]), i + 1));
-  recordkitlib::RecNumSet ids;
-  EXPECT_EQ(S_OK, index.Search(nullptr, 0, ovixSQLPredicateEQ, &ids));
-  EXPECT_EQ(E_FAIL, index.Search(nullptr, 0, ovixSQLPredicateBetween, &ids));
+  ComPtr<IFIDSet> ids = NewIds();
+  EXPECT_EQ(S_OK, index.Search(nullptr, 0, ovixSQLPredicateEQ, ids.get()));
+  EXPECT_EQ(E_FAIL, index.Search(nullptr, 0, ovixSQLPredicateBetween, ids.get()));
   VARIANT like = Text(L"ab%");
   VARIANT* values[] = {&like};
-  ASSERT_EQ(S_OK, index.Search(values, 1, ovixSQLPredicateLIKE, &ids));
-  EXPECT_EQ((std::set<int32_t>{1, 2, 3}), Ids(ids));
+  ASSERT_EQ(S_OK, index.Search(values, 1, ovixSQLPredicateLIKE, ids.get()));
+  EXPECT_EQ((std::set<int32_t>{1, 2, 3}), Ids(ids.get()));
   VARIANT leading = Text(L"%b");
   values[0] = &leading;
-  EXPECT_EQ(E_FAIL, index.Search(values, 1, ovixSQLPredicateLIKE, &ids));
+  EXPECT_EQ(E_FAIL, index.Search(values, 1, ovixSQLPredicateLIKE, ids.get()));
   VARIANT number = Long(3);
   values[0] = &number;
   EXPECT_EQ(E_FAIL,
-            index.Search(values, 1, ovixSQLPredicateEQ, &ids));  // a number for a character index
+            index.Search(values, 1, ovixSQLPredicateEQ, ids.get()));  // a number for text keys
+  EXPECT_EQ(E_FAIL, index.Search(values, 1, ovixSQLPredicateLIKE, ids.get()));
 
   VARIANT in[] = {Text(L"b"), Text(L"abc"), Text(L"ab")};
   VARIANT* list[] = {&in[0], &in[1], &in[2]};
-  recordkitlib::RecNumSet found;
-  ASSERT_EQ(S_OK, index.Search(list, 3, ovixSQLPredicateIN, &found));
-  EXPECT_EQ((std::set<int32_t>{1, 3, 5}), Ids(found));
+  ComPtr<IFIDSet> found = NewIds();
+  ASSERT_EQ(S_OK, index.Search(list, 3, ovixSQLPredicateIN, found.get()));
+  EXPECT_EQ((std::set<int32_t>{1, 3, 5}), Ids(found.get()));
   EXPECT_EQ(std::wstring(L"ab"), list[0]->bstrVal);  // sorted in place
   EXPECT_EQ(std::wstring(L"b"), list[2]->bstrVal);
 
-  MTreeIndex::FieldInfo boolean;
-  boolean.varType = VT_BOOL;
-  EXPECT_EQ(E_FAIL, index.SetupFieldProperties(boolean));
-  MTreeIndex::FieldInfo precise;
-  precise.type = FieldDouble;
-  precise.varType = VT_R8;
-  precise.precision = 6;
-  precise.scale = 9;
-  ASSERT_EQ(S_OK, index.SetupFieldProperties(precise));
+  // A pattern must be text, on a numeric index too.
+  MTreeIndex numbers;
+  ASSERT_EQ(S_OK, numbers.Create(wpath("n.atx"), Field(ovixFieldTypeInteger).get(), false));
+  ASSERT_EQ(S_OK, numbers.InsertEntry(Long(3), 1));
+  EXPECT_EQ(E_FAIL, numbers.Search(values, 1, ovixSQLPredicateLIKE, found.get()));
+  values[0] = &like;
+  EXPECT_EQ(E_FAIL, numbers.Search(values, 1, ovixSQLPredicateLIKE, found.get()));
+
+  EXPECT_EQ(E_FAIL, index.SetupFieldProperties(Field(ovixFieldTypeBlob).get()));
+  EXPECT_EQ(E_POINTER, index.SetupFieldProperties(nullptr));
+  ASSERT_EQ(S_OK, index.SetupFieldProperties(Field(ovixFieldTypeDouble, 0, 6, 9).get()));
   EXPECT_EQ(4, index.Description().itemType);
   EXPECT_EQ(5, index.Description().decimals);  // the scale kept below the precision
 }

@@ -4,9 +4,6 @@
 #include <zyqcore/stream_io.h>
 #include <zyqcore/xml_namespace.h>
 
-#include <initializer_list>
-#include <utility>
-
 #include "filters/filter_xml_texts.h"
 
 namespace recordkit {
@@ -108,23 +105,28 @@ HRESULT GeometryResultOptions::Serialize(IXMLSerializeData* data) {
   return S_OK;
 }
 
-// Every value starts from its initial value; the elements found replace them.
+// Every value starts from its initial value; the elements found replace them, in the order they
+// are written, and a failed read keeps the values read before it.
 HRESULT GeometryResultOptions::Deserialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
   using filter_xml::Name;
   SetInitialValues();
-  LONG index = -1;
-  HRESULT hr = S_OK;
-  for (auto [element, member] : {std::pair{L"DensifyGeometries", &densifyGeometries_},
-                                 std::pair{L"GeneralizeGeometries", &generalizeGeometries_}}) {
-    if (data->Find(Name(element), &index) == S_OK && FAILED(hr = data->GetBoolean(index, member)))
-      return hr;
-  }
-  for (auto [element, member] : {std::pair{L"MaximumSegmentLength", &maximumSegmentLength_},
-                                 std::pair{L"MaximumDeviation", &maximumDeviation_},
-                                 std::pair{L"MaximumAllowableOffset", &maximumAllowableOffset_}}) {
-    if (data->Find(Name(element), &index) == S_OK && FAILED(hr = data->GetDouble(index, member)))
-      return hr;
+  struct Element {
+    const wchar_t* name;
+    VARIANT_BOOL* flag;
+    DOUBLE* number;
+  };
+  const Element elements[] = {{L"DensifyGeometries", &densifyGeometries_, nullptr},
+                              {L"MaximumSegmentLength", nullptr, &maximumSegmentLength_},
+                              {L"MaximumDeviation", nullptr, &maximumDeviation_},
+                              {L"GeneralizeGeometries", &generalizeGeometries_, nullptr},
+                              {L"MaximumAllowableOffset", nullptr, &maximumAllowableOffset_}};
+  for (const Element& element : elements) {
+    LONG index = -1;
+    if (data->Find(Name(element.name), &index) != S_OK) continue;
+    HRESULT hr = element.flag ? data->GetBoolean(index, element.flag)
+                              : data->GetDouble(index, element.number);
+    if (FAILED(hr)) return hr;
   }
   return S_OK;
 }

@@ -3,10 +3,13 @@
 #include <interfaces/geodatabase/geometry_result_options.h>
 #include <interfaces/geodatabase/version_support.h>
 #include <interfaces/xml/xml_serialize.h>
+#include <interfaces/xml/xml_serialize_data.h>
 #include <zyqcore/xml_namespace.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "filter_test_support.h"
 
@@ -48,6 +51,70 @@ void Write(IGeometryResultOptions* options, const Values& v) {
   EXPECT_EQ(options->put_GeneralizeGeometries(v.generalize), S_OK);
   EXPECT_EQ(options->put_MaximumAllowableOffset(v.offset), S_OK);
 }
+
+// An element being read whose children are the five values (all true or 2.5), one of which cannot
+// be read; keeps the names asked for in order.
+class ElementsXmlData final : public IXMLSerializeData {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    *object = riid == IID_IUnknown || riid == IID_IXMLSerializeData ? this : nullptr;
+    return *object ? S_OK : E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }  // lives on the test's stack
+  HRESULT put_TypeName(BSTR) override { return E_NOTIMPL; }
+  HRESULT put_TypeNamespace(BSTR) override { return E_NOTIMPL; }
+  HRESULT AddString(BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT AddBoolean(BSTR, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT AddInteger(BSTR, LONG) override { return E_NOTIMPL; }
+  HRESULT AddDouble(BSTR, DOUBLE) override { return E_NOTIMPL; }
+  HRESULT AddBinary(BSTR, SAFEARRAY*) override { return E_NOTIMPL; }
+  HRESULT AddVariant(BSTR, VARIANT) override { return E_NOTIMPL; }
+  HRESULT AddObject(BSTR, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT get_ElementCount(LONG* count) override {
+    *count = 5;
+    return S_OK;
+  }
+  HRESULT Find(BSTR name, LONG* index) override {
+    found.push_back(name);
+    *index = static_cast<LONG>(found.size() - 1);
+    return S_OK;
+  }
+  HRESULT GetString(LONG, BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetBoolean(LONG index, VARIANT_BOOL* value) override {
+    if (Unreadable(index)) return DISP_E_TYPEMISMATCH;
+    *value = VARIANT_TRUE;
+    return S_OK;
+  }
+  HRESULT GetInteger(LONG, LONG*) override { return E_NOTIMPL; }
+  HRESULT GetDouble(LONG index, DOUBLE* value) override {
+    if (Unreadable(index)) return DISP_E_TYPEMISMATCH;
+    *value = 2.5;
+    return S_OK;
+  }
+  HRESULT GetBinary(LONG, SAFEARRAY**) override { return E_NOTIMPL; }
+  HRESULT GetVariant(LONG, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT GetObject(LONG, BSTR, BSTR, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT get_Properties(IPropertySet** properties) override {
+    *properties = nullptr;
+    return S_OK;
+  }
+  HRESULT SetFlag(BSTR, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT GetFlag(BSTR, VARIANT_BOOL* value) override {
+    *value = VARIANT_FALSE;
+    return S_FALSE;
+  }
+  HRESULT get_DocumentNamespace(BSTR* ns) override {
+    *ns = nullptr;
+    return S_OK;
+  }
+
+  std::wstring unreadable;
+  std::vector<std::wstring> found;
+
+ private:
+  bool Unreadable(LONG index) const { return found.at(static_cast<size_t>(index)) == unreadable; }
+};
 
 class GeometryResultOptionsTest : public FilterTest {
  protected:
@@ -93,6 +160,12 @@ TEST_F(GeometryResultOptionsTest, StreamFormIsThirtyBytesReadBackBitForBit) {
     EXPECT_EQ(Read(target.get()), c.result == S_OK ? Read(options.get()) : odd_);
   }
 
+  // A stream too short for its version word fails and leaves the object as it was.
+  ComPtr<IGeometryResultOptions> untouched = NewOptions();
+  Write(untouched.get(), odd_);
+  EXPECT_TRUE(FAILED(LoadInto(untouched.get(), bytes.substr(0, 1))));
+  EXPECT_EQ(Read(untouched.get()), odd_);
+
   // A stream that ends after the segment length keeps the initial values beyond it.
   ComPtr<IGeometryResultOptions> target = NewOptions();
   Write(target.get(), odd_);
@@ -134,6 +207,19 @@ TEST_F(GeometryResultOptionsTest, XmlAlwaysWritesAllFiveAndReadsFromTheInitialVa
   ASSERT_EQ(ReadXml(onlyGeneralize, &read), S_OK);
   EXPECT_EQ(Read(QueryAs<IGeometryResultOptions>(read.get()).get()),
             (Values{VARIANT_FALSE, -1.0, 0.0, VARIANT_TRUE, 0.0}));
+
+  // The elements are read in the order they are written: a deviation that cannot be read ends the
+  // read with the two values before it read and the two after it at their initial values.
+  ElementsXmlData elements;
+  elements.unreadable = L"MaximumDeviation";
+  ComPtr<IXMLSerialize> reader = QueryAs<IXMLSerialize>(NewOptions().get());
+  Write(QueryAs<IGeometryResultOptions>(reader.get()).get(), odd_);
+  EXPECT_EQ(reader->Deserialize(&elements), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(Read(QueryAs<IGeometryResultOptions>(reader.get()).get()),
+            (Values{VARIANT_TRUE, 2.5, 0.0, VARIANT_FALSE, 0.0}));
+  EXPECT_EQ(elements.found,
+            (std::vector<std::wstring>{L"DensifyGeometries", L"MaximumSegmentLength",
+                                       L"MaximumDeviation"}));
 }
 
 TEST_F(GeometryResultOptionsTest, OnlyLaterReleasesCanHoldIt) {
