@@ -17,6 +17,8 @@
 #include <framework/class_factory.h>
 #include <framework/unknown.h>
 
+#include "xml_data_double.h"
+
 namespace recordkit {
 
 class TestRecord final : public framework::Unknown, public IRecord, public IPersistStream {
@@ -65,22 +67,12 @@ class TestRecordClass {
 };
 
 // Keeps what is written; reads back the objects it was given (or was told to give).
-class RecordingXmlData final : public IXMLSerializeData {
+class RecordingXmlData final : public XmlDataDouble {
  public:
   struct Child {
     std::wstring name;
     ComPtr<IUnknown> object;
   };
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IXMLSerializeData) return E_NOINTERFACE;
-    *object = static_cast<IXMLSerializeData*>(this);
-    return S_OK;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }  // lives on the test's stack
 
   HRESULT put_TypeName(BSTR name) override {
     typeName = name ? name : L"";
@@ -90,12 +82,6 @@ class RecordingXmlData final : public IXMLSerializeData {
     typeNamespace = ns ? ns : L"";
     return S_OK;
   }
-  HRESULT AddString(BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT AddBoolean(BSTR, VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT AddInteger(BSTR, LONG) override { return E_NOTIMPL; }
-  HRESULT AddDouble(BSTR, DOUBLE) override { return E_NOTIMPL; }
-  HRESULT AddBinary(BSTR, SAFEARRAY*) override { return E_NOTIMPL; }
-  HRESULT AddVariant(BSTR, VARIANT) override { return E_NOTIMPL; }
   HRESULT AddObject(BSTR name, IUnknown* object) override {
     if (children.size() == failAddAt) return E_FAIL;
     children.push_back({name ? name : L"", ComPtr<IUnknown>(object)});
@@ -105,31 +91,11 @@ class RecordingXmlData final : public IXMLSerializeData {
     *count = static_cast<LONG>(children.size());
     return S_OK;
   }
-  HRESULT Find(BSTR, LONG*) override { return E_NOTIMPL; }
-  HRESULT GetString(LONG, BSTR*) override { return E_NOTIMPL; }
-  HRESULT GetBoolean(LONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT GetInteger(LONG, LONG*) override { return E_NOTIMPL; }
-  HRESULT GetDouble(LONG, DOUBLE*) override { return E_NOTIMPL; }
-  HRESULT GetBinary(LONG, SAFEARRAY**) override { return E_NOTIMPL; }
-  HRESULT GetVariant(LONG, VARIANT*) override { return E_NOTIMPL; }
   HRESULT GetObject(LONG index, BSTR ns, BSTR typeName, IUnknown** object) override {
     askedNamespace = ns ? ns : L"";
     askedTypeName = typeName ? typeName : L"";
     if (index < 0 || static_cast<size_t>(index) >= children.size()) return E_INVALIDARG;
     return children[static_cast<size_t>(index)].object.CopyTo(object);
-  }
-  HRESULT get_Properties(IPropertySet** properties) override {
-    *properties = nullptr;
-    return S_OK;
-  }
-  HRESULT SetFlag(BSTR, VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT GetFlag(BSTR, VARIANT_BOOL* value) override {
-    *value = VARIANT_FALSE;
-    return S_FALSE;
-  }
-  HRESULT get_DocumentNamespace(BSTR* ns) override {
-    *ns = nullptr;
-    return S_OK;
   }
 
   std::wstring typeName;

@@ -3,7 +3,6 @@
 #include <interfaces/geodatabase/geometry_result_options.h>
 #include <interfaces/geodatabase/version_support.h>
 #include <interfaces/xml/xml_serialize.h>
-#include <interfaces/xml/xml_serialize_data.h>
 #include <zyqcore/xml_namespace.h>
 
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "filter_test_support.h"
+#include "xml_data_double.h"
 
 namespace recordkit {
 
@@ -54,23 +54,8 @@ void Write(IGeometryResultOptions* options, const Values& v) {
 
 // An element being read whose children are the five values (all true or 2.5), one of which cannot
 // be read; keeps the names asked for in order.
-class ElementsXmlData final : public IXMLSerializeData {
+class ElementsXmlData final : public XmlDataDouble {
  public:
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    *object = riid == IID_IUnknown || riid == IID_IXMLSerializeData ? this : nullptr;
-    return *object ? S_OK : E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }  // lives on the test's stack
-  HRESULT put_TypeName(BSTR) override { return E_NOTIMPL; }
-  HRESULT put_TypeNamespace(BSTR) override { return E_NOTIMPL; }
-  HRESULT AddString(BSTR, BSTR) override { return E_NOTIMPL; }
-  HRESULT AddBoolean(BSTR, VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT AddInteger(BSTR, LONG) override { return E_NOTIMPL; }
-  HRESULT AddDouble(BSTR, DOUBLE) override { return E_NOTIMPL; }
-  HRESULT AddBinary(BSTR, SAFEARRAY*) override { return E_NOTIMPL; }
-  HRESULT AddVariant(BSTR, VARIANT) override { return E_NOTIMPL; }
-  HRESULT AddObject(BSTR, IUnknown*) override { return E_NOTIMPL; }
   HRESULT get_ElementCount(LONG* count) override {
     *count = 5;
     return S_OK;
@@ -80,32 +65,14 @@ class ElementsXmlData final : public IXMLSerializeData {
     *index = static_cast<LONG>(found.size() - 1);
     return S_OK;
   }
-  HRESULT GetString(LONG, BSTR*) override { return E_NOTIMPL; }
   HRESULT GetBoolean(LONG index, VARIANT_BOOL* value) override {
     if (Unreadable(index)) return DISP_E_TYPEMISMATCH;
     *value = VARIANT_TRUE;
     return S_OK;
   }
-  HRESULT GetInteger(LONG, LONG*) override { return E_NOTIMPL; }
   HRESULT GetDouble(LONG index, DOUBLE* value) override {
     if (Unreadable(index)) return DISP_E_TYPEMISMATCH;
     *value = 2.5;
-    return S_OK;
-  }
-  HRESULT GetBinary(LONG, SAFEARRAY**) override { return E_NOTIMPL; }
-  HRESULT GetVariant(LONG, VARIANT*) override { return E_NOTIMPL; }
-  HRESULT GetObject(LONG, BSTR, BSTR, IUnknown**) override { return E_NOTIMPL; }
-  HRESULT get_Properties(IPropertySet** properties) override {
-    *properties = nullptr;
-    return S_OK;
-  }
-  HRESULT SetFlag(BSTR, VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT GetFlag(BSTR, VARIANT_BOOL* value) override {
-    *value = VARIANT_FALSE;
-    return S_FALSE;
-  }
-  HRESULT get_DocumentNamespace(BSTR* ns) override {
-    *ns = nullptr;
     return S_OK;
   }
 
