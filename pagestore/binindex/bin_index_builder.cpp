@@ -247,7 +247,8 @@ bool BinIndexBuilder::Finish() {
     ok = WriteRecord(current, written[static_cast<size_t>(current)], buffer.data());
 
   sorter_.reset();
-  file_->Close();
+  // The last buffered writes reach the files only as they close.
+  ok = file_->Close() && ok;
   file_.reset();
   if (!ok) {
     VFile doomed(path_);

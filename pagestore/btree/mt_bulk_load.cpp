@@ -362,9 +362,13 @@ bool MTIndex::Validate() { return ValidateTree(); }
 namespace {
 
 // Checks the subtree of `node` at `level`; hands back its last key. Reads children into their
-// own node objects so that the check never disturbs the level cache.
+// own node objects so that the check never disturbs the level cache. In a sound tree a node is
+// reached from its parent and at most once more through each level above it (a parent's last
+// child may be the next parent's first), so more visits than the file's nodes times the levels
+// mean that links loop.
 bool ValidateNode(MTIndex& index, MTNode& node, int32_t level, int64_t blocks, int32_t minKeys,
-                  MTKey& lastKey, bool& hasLast) {
+                  MTKey& lastKey, bool& hasLast, int64_t& visits) {
+  if (++visits > (blocks + 1) * MTIndex::kMaxLevels) return false;
   int32_t n = node.Count();
   if (node.Brother() != 0 && n < minKeys) return false;
   if (node.IsLeaf()) {
@@ -381,7 +385,8 @@ bool ValidateNode(MTIndex& index, MTNode& node, int32_t level, int64_t blocks, i
     MTKey childLast;
     bool childHas = false;
     if (child.ReadNode(c) != S_OK) return false;
-    if (!ValidateNode(index, child, level + 1, blocks, minKeys, childLast, childHas)) return false;
+    if (!ValidateNode(index, child, level + 1, blocks, minKeys, childLast, childHas, visits))
+      return false;
     int32_t expected = child.Brother();
     for (int32_t i = 0; i < n; ++i) {
       int32_t right = node.Value(i);
@@ -397,7 +402,7 @@ bool ValidateNode(MTIndex& index, MTNode& node, int32_t level, int64_t blocks, i
       if (!childHas || node.Compare(i, childLast) != 0) return false;
       if (child.ReadNode(right) != S_OK) return false;
       childHas = false;
-      if (!ValidateNode(index, child, level + 1, blocks, minKeys, childLast, childHas))
+      if (!ValidateNode(index, child, level + 1, blocks, minKeys, childLast, childHas, visits))
         return false;
       expected = child.Brother();
     }
@@ -416,7 +421,8 @@ bool MTIndex::ValidateTree() {
   if (root.ReadNode(levels_[0]->block) != S_OK) return false;
   MTKey last;
   bool has = false;
-  return ValidateNode(*this, root, 0, Size() / nodeSize_, minKeys_, last, has);
+  int64_t visits = 0;
+  return ValidateNode(*this, root, 0, Size() / nodeSize_, minKeys_, last, has, visits);
 }
 
 void MTIndex::Trace(wchar_t operation, const MTKey& key, int32_t value) {

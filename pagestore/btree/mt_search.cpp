@@ -78,6 +78,7 @@ HRESULT MTIndex::DoSearchKey(const MTKey& key, bool first) {
 HRESULT MTIndex::Search(const MTKey& key, bool first, MTSearch& search) {
   search.valid_ = false;
   search.index_ = this;
+  search.steps_ = 0;
   if (!file_ || depth_ == 0) return E_UNEXPECTED;
   HRESULT hr = DoSearchKey(key, first);
   if (FAILED(hr)) return hr;
@@ -89,6 +90,7 @@ HRESULT MTIndex::Search(const MTKey& key, bool first, MTSearch& search) {
 HRESULT MTIndex::SearchFirst(MTSearch& search) {
   search.valid_ = false;
   search.index_ = this;
+  search.steps_ = 0;
   if (!file_ || depth_ == 0) return E_UNEXPECTED;
   int32_t leaf = 0;
   HRESULT hr = DoSearchFirst(leaf);
@@ -155,17 +157,10 @@ HRESULT MTIndex::GetMaxKey(MTKey& key) {
   }
 }
 
-// Moves a leaf position to the next entry, to the brother when the node is exhausted. False at
-// the end of the level.
-static HRESULT Advance(MTNode& n, int64_t& steps, int64_t limit) {
-  ++n.pos;
-  while (n.pos >= n.Count()) {
-    if (n.Brother() == 0) return S_FALSE;
-    if (++steps > limit) return E_FAIL;
-    HRESULT hr = n.ReadNode(n.Brother());
-    if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
-  }
-  return S_OK;
+HRESULT MTSearch::StepToBrother() {
+  if (++steps_ > index_->Size() / index_->NodeSize() + 1) return E_FAIL;
+  HRESULT hr = node_->ReadNode(node_->Brother());
+  return hr == S_OK ? S_OK : FAILED(hr) ? hr : E_FAIL;
 }
 
 HRESULT MTSearch::Next(MTKey& key, int32_t& value) {
@@ -175,8 +170,12 @@ HRESULT MTSearch::Next(MTKey& key, int32_t& value) {
   }
   node_->GetKey(node_->pos, key);
   value = node_->Value(node_->pos);
-  int64_t steps = 0;
-  HRESULT hr = Advance(*node_, steps, index_->Size() / index_->NodeSize() + 1);
+  // On to the next entry, in the brother when the node is used up.
+  HRESULT hr = S_OK;
+  ++node_->pos;
+  while (hr == S_OK && node_->pos >= node_->Count()) {
+    hr = node_->Brother() == 0 ? S_FALSE : StepToBrother();
+  }
   if (hr != S_OK) {
     valid_ = false;
     node_->pos = node_->Count();
@@ -187,33 +186,29 @@ HRESULT MTSearch::Next(MTKey& key, int32_t& value) {
 HRESULT MTSearch::ReadToEnd(recordkitlib::RecNumSet* ids) {
   if (!valid_) return S_FALSE;
   MTNode* n = node_;
-  int64_t steps = 0;
   while (true) {
     for (; n->pos < n->Count(); ++n->pos)
       if (ids) ids->Add(n->Value(n->pos));
     if (n->Brother() == 0) return S_OK;
-    OVIX_STEP_GUARD(steps, *index_);
-    HRESULT hr = n->ReadNode(n->Brother());
-    if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
+    HRESULT hr = StepToBrother();
+    if (FAILED(hr)) return hr;
   }
 }
 
 HRESULT MTSearch::ReadTo(const MTKey& bound, bool inclusive, recordkitlib::RecNumSet* ids) {
   if (!valid_) return S_FALSE;
   MTNode* n = node_;
-  int64_t steps = 0;
   if (n->pos >= n->Count()) {
     if (n->Brother() == 0) return S_OK;
-    HRESULT hr = n->ReadNode(n->Brother());
-    if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
+    HRESULT hr = StepToBrother();
+    if (FAILED(hr)) return hr;
   }
   while (!n->IsLastNode(bound, inclusive)) {
     for (; n->pos < n->Count(); ++n->pos)
       if (ids) ids->Add(n->Value(n->pos));
     if (n->Brother() == 0) return S_OK;
-    OVIX_STEP_GUARD(steps, *index_);
-    HRESULT hr = n->ReadNode(n->Brother());
-    if (hr != S_OK) return FAILED(hr) ? hr : E_FAIL;
+    HRESULT hr = StepToBrother();
+    if (FAILED(hr)) return hr;
   }
   int32_t last = inclusive ? n->FindLast(bound) : n->FindFirst(bound) - 1;
   for (; n->pos <= last; ++n->pos)

@@ -1,6 +1,8 @@
 #include <pagestore/vfile_ng_index.h>
 
+#include <algorithm>
 #include <cwctype>
+#include <limits>
 #include <vector>
 
 #include <pagestore/endian.h>
@@ -425,7 +427,9 @@ int VFileNGIndex::GetMaxRecordNumber(bool skipDeleted) {
 }
 
 int VFileNGIndex::InsertReservedRecordNumber() {
-  int32_t n = 1 + std::max(highestReserved_, header_.highestRecord);
+  int32_t highest = std::max(highestReserved_, header_.highestRecord);
+  if (highest == std::numeric_limits<int32_t>::max()) return -1;
+  int32_t n = highest + 1;
   if (!reserved_) reserved_ = std::make_unique<recordkitlib::BlockBitset>(-1);
   if (!reserved_->Set(n)) return -1;
   highestReserved_ = n;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <fstream>
 #include <random>
 #include <set>
@@ -429,6 +430,90 @@ TEST_F(BTreeTest, DamagedFilesAreRefused) {
       EXPECT_LE(ids.Count(), 1000);  // bounded: no endless walk
     }
   }
+}
+
+// A damaged tree whose last leaf links back to the first: every search that walks to the end of
+// the leaves, and every read of the whole index, answers an error instead of walking for ever.
+TEST_F(BTreeTest, LeavesLinkedInACircleAnswerErrors) {
+  {
+    MTIndexNG index;
+    ASSERT_EQ(S_OK, index.Create(wpath().c_str(), MTDataTypeWString, 20));
+    ASSERT_EQ(S_OK, index.StartBulkLoad(0));
+    for (int32_t k = 0; k < 2000; ++k) {
+      wchar_t text[8];
+      std::swprintf(text, 8, L"a%04d", k);
+      ASSERT_EQ(S_OK, index.Insert(MTKey(text, false), k + 1));
+    }
+    ASSERT_EQ(S_OK, index.FinishBulkLoad(false));
+    ASSERT_EQ(S_OK, index.Close());
+  }
+  std::vector<uint8_t> bytes = ReadAll(path());
+  // Leaves have no first child; the first leaf is no leaf's brother, the last one has none.
+  std::vector<uint32_t> leaves, brothers;
+  for (size_t at = 0; at + 4096 <= bytes.size(); at += 4096) {
+    if (Load(bytes, at + 8, 4) != 0) continue;
+    leaves.push_back(static_cast<uint32_t>(at / 4096 + 1));
+    brothers.push_back(static_cast<uint32_t>(Load(bytes, at, 4)));
+  }
+  ASSERT_GT(leaves.size(), 3u);
+  uint32_t first = 0, last = 0;
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    if (std::find(brothers.begin(), brothers.end(), leaves[i]) == brothers.end()) first = leaves[i];
+    if (brothers[i] == 0) last = leaves[i];
+  }
+  ASSERT_NE(0u, first);
+  ASSERT_NE(0u, last);
+  ng_files::Patch(path(), (last - 1) * 4096, first, 4);
+
+  MTIndexNG index;
+  ASSERT_EQ(S_OK, index.Open(wpath().c_str(), kReadWrite, kShare, nullptr, mtfile::OpenExisting, 0,
+                             nullptr));
+  struct Case {
+    ovixSQLPredicates predicate;
+    std::vector<const wchar_t*> values;
+  } cases[] = {
+      {ovixSQLPredicateEQ, {L"b"}},
+      {ovixSQLPredicateNotEQ, {L"a0005"}},
+      {ovixSQLPredicateLT, {L"b"}},
+      {ovixSQLPredicateLE, {L"b"}},
+      {ovixSQLPredicateGT, {L"a0005"}},
+      {ovixSQLPredicateGE, {L"a0005"}},
+      {ovixSQLPredicateBetween, {L"a0005", L"b"}},
+      {ovixSQLPredicateNotBetween, {L"a0005", L"a0010"}},
+      {ovixSQLPredicateIN, {L"a0005", L"b"}},
+      {ovixSQLPredicateNotIN, {L"a0005"}},
+      {ovixSQLPredicateLIKE, {L"a%"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.predicate);
+    std::vector<VARIANT> values(c.values.size());
+    std::vector<VARIANT*> pointers;
+    for (size_t i = 0; i < values.size(); ++i) {
+      values[i].vt = VT_BSTR;
+      values[i].bstrVal = const_cast<wchar_t*>(c.values[i]);
+      pointers.push_back(&values[i]);
+    }
+    recordkitlib::RecNumSet ids;
+    EXPECT_EQ(E_FAIL, index.Search(pointers.data(), static_cast<int32_t>(pointers.size()),
+                                   c.predicate, &ids));
+  }
+
+  EXPECT_FALSE(index.Validate());
+  // A walk from the first entry ends with an error.
+  MTSearch walk;
+  ASSERT_EQ(S_OK, index.SearchFirst(walk));
+  MTKey key;
+  int32_t value = 0;
+  HRESULT hr = S_OK;
+  int64_t entries = 0;
+  while (hr == S_OK && entries < 1000000) {
+    hr = walk.Next(key, value);
+    ++entries;
+  }
+  EXPECT_EQ(E_FAIL, hr);
+  // So does a bulk load that keeps the entries there are.
+  ASSERT_EQ(S_OK, index.StartBulkLoad(0));
+  EXPECT_EQ(E_FAIL, index.FinishBulkLoad(true));
 }
 
 // A damaged tree whose full leaf has an emptied right brother: inserts must split safely, whatever

@@ -1,8 +1,10 @@
 #include <pagestore/vfile_ng.h>
+#include <pagestore/vfile_ng_index.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include <test_support/temp_registry.h>
@@ -299,6 +301,45 @@ TEST_F(VFileNGTest, VersionTwoFilesOpenedForWritingTakeOverTheirFlatFreeList) {
   EXPECT_EQ(data, Read(f, 3));
   EXPECT_EQ(Bytes('b', 100), Read(f, 2));
   (void)n;
+}
+
+// The largest record id leaves no next one: an insert fails and neither file changes, whether a
+// record holds that id or the index's header claims it.
+TEST_F(VFileNGTest, NoIdFollowsTheLargestOne) {
+  constexpr int kLargest = std::numeric_limits<int32_t>::max();
+  const std::wstring indexPath = VFileNGIndex::S_IndexPath(wpath());
+  const std::string index(indexPath.begin(), indexPath.end());  // the test folder's path is ASCII
+  for (bool headerOnly : {false, true}) {
+    SCOPED_TRACE(headerOnly ? "the index header claims it" : "a record holds it");
+    {
+      VFileNG f(wpath().c_str());
+      Create(f);
+      std::string data = "z";
+      if (headerOnly) {
+        Insert(f, data);
+      } else {
+        ASSERT_TRUE(f.InsertRecordWithId(kLargest, U(data), 1)) << f.lastError;
+      }
+      f.Close(false);
+    }
+    if (headerOnly) ng_files::Patch(index, 8, static_cast<uint64_t>(kLargest), 4);
+    const std::vector<uint8_t> data = ReadAll(path()), ids = ReadAll(index);
+    {
+      VFileNG f(wpath().c_str());
+      ASSERT_TRUE(f.Open(VFileNG::ReadWrite, false, false)) << f.lastError;
+      EXPECT_EQ(-1, f.GetNextRecordNumber());
+      std::string more = "next";
+      int number = 0;
+      EXPECT_FALSE(f.InsertRecord(U(more), 4, &number));
+      EXPECT_EQ(5, f.lastError);
+      EXPECT_EQ(-1, number);
+      EXPECT_EQ(-1, f.AllocateReservedRecordNumber());
+      EXPECT_EQ(1, f.GetRecordCount());
+      f.Close(false);
+    }
+    EXPECT_EQ(data, ReadAll(path()));
+    EXPECT_EQ(ids, ReadAll(index));
+  }
 }
 
 TEST_F(VFileNGTest, DamagedFilesAreReportedNotTrusted) {

@@ -519,17 +519,18 @@ bool VFile::SetSharing(bool share) {
   return data_->Reopen(mode_ == ReadOnly, share);
 }
 
-void VFile::Close() {
+bool VFile::Close() {
+  bool ok = true;
   if (data_) {
     if (mode_ == ReadWrite) {
       const int32_t words = static_cast<int32_t>(DataLength() / 2);
       if (words != dataHeader_.fileLength || headerChanged_) {
         dataHeader_.fileLength = words;
-        WriteHeaderTo(*data_, dataHeader_);
+        ok = WriteHeaderTo(*data_, dataHeader_) && ok;
       }
-      if (hasDeletions_ && !temporary_) CompactFile();
+      if (hasDeletions_ && !temporary_) ok = CompactFile() && ok;
     }
-    data_->Flush();
+    ok = data_->Flush() && ok;
     if (temporary_) pagestore::RemovePath(path_);
     data_.reset();
   }
@@ -538,10 +539,10 @@ void VFile::Close() {
       const int32_t words = static_cast<int32_t>(index_->Length() / 2);
       if (words != indexHeader_.fileLength || headerChanged_) {
         indexHeader_.fileLength = words;
-        WriteHeaderTo(*index_, indexHeader_);
+        ok = WriteHeaderTo(*index_, indexHeader_) && ok;
       }
     }
-    index_->Flush();
+    ok = index_->Flush() && ok;
     if (temporary_) pagestore::RemovePath(S_IndexPath(path_));
     index_.reset();
   }
@@ -549,6 +550,7 @@ void VFile::Close() {
   current_ = 0;
   currentDeleted_ = false;
   headerChanged_ = false;
+  return ok;
 }
 
 void VFile::Rewind() {

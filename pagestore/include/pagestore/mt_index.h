@@ -109,6 +109,9 @@ class OVIX_EXPORT MTNode {
 };
 
 // A search position on the leaf level.
+// A walk along the leaves from the place a search found. Every step to a right brother counts
+// against the number of nodes the file can hold, from the search to the end of the walk, so that a
+// damaged chain of brothers that loops answers E_FAIL instead of walking for ever.
 class OVIX_EXPORT MTSearch {
  public:
   MTSearch() = default;
@@ -120,9 +123,12 @@ class OVIX_EXPORT MTSearch {
 
  private:
   friend class MTIndex;
+  // Moves the walk's node to its right brother; E_FAIL past the number of nodes of the file.
+  HRESULT StepToBrother();
   bool valid_ = false;
   MTIndex* index_ = nullptr;
   MTNode* node_ = nullptr;
+  int64_t steps_ = 0;
 };
 
 class OVIX_EXPORT MTIndex {

@@ -51,7 +51,8 @@ class OVIX_EXPORT VFile {
 
   bool Create(int userType, Mode mode, bool temporary, AccessMethod method, int recordLength);
   bool Open(Mode mode, AccessMethod method, bool share, bool memoryMap);
-  void Close();
+  // False when a write that closing finishes (headers, buffered bytes) did not reach the files.
+  bool Close();
   bool CommitChanges();
   void Flush();
   bool SetSharing(bool share);

@@ -4,6 +4,7 @@
 // numbers reserved before their records are written.
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -58,7 +59,11 @@ class OVIX_EXPORT VFileNGIndex {
   bool DeleteRecord(int n);
   int GetMinRecordNumber();
   int GetMaxRecordNumber(bool skipDeleted);
-  int GetNextRecordNumber() { return GetMaxRecordNumber(false) + 1; }
+  // One above the highest record id in use or reserved; -1 when that is the largest id there is.
+  int GetNextRecordNumber() {
+    int highest = GetMaxRecordNumber(false);
+    return highest == std::numeric_limits<int>::max() ? -1 : highest + 1;
+  }
 
   int InsertReservedRecordNumber();
   bool RemoveReservedRecordNumber(int n);
