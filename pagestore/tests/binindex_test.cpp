@@ -1,14 +1,17 @@
 #include <pagestore/bin_index.h>
 #include <pagestore/bin_index_builder.h>
+#include <pagestore/file_io.h>
 #include <pagestore/shp_file.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <platform/com.h>
 #include <platform/com_ptr.h>
 #include <platform/module.h>
 #include <random>
+#include <sys/resource.h>
 #include <recordkitlib/rec_num_set.h>
 #include <test_support/build_paths.h>
 #include <test_support/temp_registry.h>
@@ -184,6 +187,30 @@ TEST(BinIndexBuilder, LargeBinSpansRecordsOfAHundred) {
   recordkitlib::RecNumSet set;
   EXPECT_EQ(index.Search(WKSEnvelope{50, 50, 51, 51}, &set), 250);
   EXPECT_EQ(set.Count(), 250);
+}
+
+// A limit on the size of files this process may write makes the writes of Finish fail; the
+// builder then deletes the half-written pair instead of leaving a damaged index beside the shapes.
+TEST(BinIndexBuilder, AFailedFinishLeavesNoFiles) {
+  test_support::TempFolder dir;
+  const std::string path = dir.path() + "/x.sbn";
+  BinIndexBuilder b;
+  ASSERT_TRUE(b.Create(FileSystemPath(W(path).c_str()), 2000, WKSEnvelope{0, 0, 100, 100}));
+  for (int i = 1; i <= 2000; ++i)
+    ASSERT_TRUE(b.AddFeature(i, WKSEnvelope{10, 10, 90, 90}));  // 20 records of 800 bytes
+  ASSERT_TRUE(PathExists(W(path)));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  void (*signal_before)(int) = std::signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool finished = b.Finish();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  std::signal(SIGXFSZ, signal_before);
+  EXPECT_FALSE(finished);
+  EXPECT_FALSE(PathExists(W(path)));
+  EXPECT_FALSE(PathExists(W(dir.path() + "/x.sbx")));
 }
 
 TEST(BinIndex, SearchCases) {

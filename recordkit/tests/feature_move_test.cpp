@@ -78,7 +78,8 @@ TEST_F(FeatureMoveTest, AFailedNestedMoveIsReported) {
   roads->failures["WriteMovedRows"] = E_UNEXPECTED;
   ComPtr<ISet> set = SetOf({a.get(), c.get()});
   EXPECT_EQ(As<IFeatureEdit>(a.get())->MoveSet(set.get(), Line(1, 0).get()), E_FAIL);
-  // The first class stays moved and written; the failing class is left in the set.
+  // The first class stays moved and written. The failing class's features were taken out of the
+  // set before its write failed, so the set ends empty, and the failure is reported.
   EXPECT_EQ(parcels->log, (Log{"WriteMovedRows 1"}));
   EXPECT_EQ(Count(set.get()), 0);
 

@@ -3,10 +3,13 @@
 // its batches, duplicates, refused values and failing batches.
 #include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/objects/array.h>
+#include <test_support/shape_table.h>
 #include <test_support/sqlite_table.h>
 #include <test_support/sqlite_workspace.h>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "error_test_support.h"
 #include "fields/field.h"
@@ -32,16 +35,25 @@ class QueryCursorsTest : public FilterTest {
     workspace_->answersSyntaxAndEditState = true;
     table_ = workspace_->CreateTable(
         L"Owners", L"OBJECTID", {{L"PARCEL", ColumnType::Integer}, {L"NAME", ColumnType::Text}});
+    table_->fields = NewFields({{L"OBJECTID", ovixFieldTypeOID},
+                                {L"PARCEL", ovixFieldTypeInteger},
+                                {L"NAME", ovixFieldTypeString}});
+  }
+  // Fields of those names and types; a geometry field holds points.
+  ComPtr<IFields> NewFields(std::initializer_list<std::pair<const wchar_t*, ovixFieldType>> list) {
     ComPtr<IFieldsEdit> fields = New<IFieldsEdit>(CLSID_Fields);
-    for (auto [name, type] :
-         {std::pair{L"OBJECTID", ovixFieldTypeOID}, std::pair{L"PARCEL", ovixFieldTypeInteger},
-          std::pair{L"NAME", ovixFieldTypeString}}) {
+    for (auto [name, type] : list) {
       ComPtr<IFieldEdit> field = New<IFieldEdit>(CLSID_Field);
       EXPECT_EQ(field->put_Name(BString(name)), S_OK);
       EXPECT_EQ(field->put_Type(type), S_OK);
+      if (type == ovixFieldTypeGeometry) {
+        ComPtr<IGeometryDefEdit> definition = New<IGeometryDefEdit>(CLSID_GeometryDef);
+        EXPECT_EQ(definition->put_GeometryType(ovixGeometryPoint), S_OK);
+        EXPECT_EQ(field->putref_GeometryDef(definition.get()), S_OK);
+      }
       EXPECT_EQ(fields->AddField(QueryAs<IField>(field.get()).get()), S_OK);
     }
-    table_->fields = QueryAs<IFields>(fields.get());
+    return QueryAs<IFields>(fields.get());
   }
   void TearDown() override {
     table_.reset();
@@ -181,6 +193,64 @@ TEST_F(QueryCursorsTest, OnlyLiteralsAreQueriedAndFailedBatchesAreFailures) {
   ASSERT_EQ(framework::HandOutNew(new BatchedInQueryCursorImpl(nullptr), unused.put()), S_OK);
   ComPtr<IRow> row;
   EXPECT_EQ(QueryAs<ICursor>(unused.get())->NextRow(row.put()), E_FAIL);
+}
+
+TEST_F(QueryCursorsTest, OverAFeatureClassFeaturesComeOutAndNothingIsEdited) {
+  ComPtr<SqliteTable> rows =
+      workspace_->CreateTable(L"Wells", L"OBJECTID", {{L"PARCEL", ColumnType::Integer}});
+  ComPtr<IFields> fields = NewFields({{L"OBJECTID", ovixFieldTypeOID},
+                                      {L"PARCEL", ovixFieldTypeInteger},
+                                      {L"SHAPE", ovixFieldTypeGeometry}});
+  ComPtr<test_support::ShapeTable> wells =
+      test_support::ShapeTable::Create(rows.get(), fields.get(), ovixGeometryPoint);
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_EQ(wells->AddFeature({int64_t{i * 10}}, NewPoint(i, 0).get()), i);
+
+  ComPtr<IBatchedInQueryCursorImpl> cursor;
+  ASSERT_EQ(framework::HandOutNew(new BatchedInQueryCursorImpl(nullptr), cursor.put()), S_OK);
+  ASSERT_EQ(cursor->Initialize(QueryAs<ITable>(wells.get()).get(), Values({L"10", L"30"}).get(),
+                               BString(L"PARCEL"), VARIANT_FALSE, BString(L"*")),
+            S_OK);
+  ComPtr<IFeatureCursor> features = QueryAs<IFeatureCursor>(cursor.get());
+  ASSERT_TRUE(features);
+  EXPECT_EQ(features->NextFeature(nullptr), E_POINTER);
+  std::vector<double> xs;
+  ComPtr<IFeature> feature;
+  while (features->NextFeature(feature.put()) == S_OK) {
+    ComPtr<IGeometry> shape;
+    ASSERT_EQ(feature->get_Shape(shape.put()), S_OK);
+    double x = 0, y = 0;
+    ASSERT_EQ(QueryAs<IPoint>(shape.get())->QueryCoords(&x, &y), S_OK);
+    xs.push_back(x);
+  }
+  EXPECT_EQ(xs, (std::vector<double>{1, 3}));
+  EXPECT_EQ(features->NextFeature(feature.put()), S_FALSE);
+  EXPECT_FALSE(feature);
+
+  // A read-only cursor: every edit fails, and there is nothing to flush.
+  ComPtr<ICursor> rowsCursor = QueryAs<ICursor>(cursor.get());
+  ComPtr<IRow> row;
+  ASSERT_EQ(wells->GetRow(2, row.put()), S_OK);
+  VARIANT oid{};
+  EXPECT_EQ(rowsCursor->UpdateRow(row.get()), E_FAIL);
+  EXPECT_EQ(rowsCursor->DeleteRow(), E_FAIL);
+  EXPECT_EQ(rowsCursor->InsertRow(nullptr, &oid), E_FAIL);
+  EXPECT_EQ(rowsCursor->Flush(), S_FALSE);
+  EXPECT_EQ(features->UpdateFeature(QueryAs<IFeature>(row.get()).get()), E_FAIL);
+  EXPECT_EQ(features->DeleteFeature(), E_FAIL);
+  EXPECT_EQ(features->InsertFeature(nullptr, &oid), E_FAIL);
+  EXPECT_EQ(features->Flush(), S_FALSE);
+
+  // Over a plain table there are no features.
+  auto* plain = new BatchedInQueryCursorImpl(nullptr);
+  ComPtr<IBatchedInQueryCursorImpl> overTable;
+  ASSERT_EQ(framework::HandOutNew(plain, overTable.put()), S_OK);
+  ASSERT_EQ(overTable->Initialize(Table(), Values({L"1"}).get(), BString(L"PARCEL"), VARIANT_FALSE,
+                                  BString(L"*")),
+            S_OK);
+  EXPECT_FALSE(QueryAs<IFeatureCursor>(overTable.get()));
+  EXPECT_EQ(plain->NextFeature(feature.put()), E_FAIL);
+  EXPECT_EQ(QueryAs<ICursor>(overTable.get())->Flush(), S_FALSE);
 }
 
 }  // namespace
