@@ -8,6 +8,7 @@ packages=(
   libxerces-c-dev libgeos-dev libproj-dev proj-data libsqlite3-dev
   shapelib gdal-bin
   libshp-dev libgdal-dev
+  proj-bin
 )
 
 missing=()

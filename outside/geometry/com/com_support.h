@@ -4,6 +4,7 @@
 #include <ids/geometry/library.h>
 #include <interfaces/geometry/operators.h>
 #include <interfaces/geometry/shape.h>
+#include <interfaces/geometry/transformation.h>
 #include <platform/com_ptr.h>
 #include <platform/guarded.h>
 #include <platform/stream.h>
@@ -41,6 +42,12 @@ OVIX_INTERFACE_TYPE ISpatialReferenceEngineAccess : IUnknown {
   virtual SpatialReference& Engine() = 0;
 };
 
+// The value behind one of this library's geographic transformations.
+OVIX_INTERFACE_TYPE IGeoTransformationEngineAccess : IUnknown {
+  OVIX_IID(IID_IGeoTransformationEngineAccess);
+  virtual const GeoTransformation& Engine() = 0;
+};
+
 // The value of any geometry: this library's directly, another's through its shape buffer. Throws
 // InvalidArgument for a null pointer or an object that offers neither.
 Geometry GeometryValueOf(IUnknown* geometry);
@@ -60,5 +67,6 @@ HRESULT ReadBlock(IStream* stream, std::vector<uint8_t>* bytes);
 HRESULT NewGeometry(const Geometry& value, ISpatialReference* reference, bool line,
                     IGeometry** out);
 HRESULT NewSpatialReference(const SpatialReference& value, ISpatialReference** out);
+HRESULT NewGeoTransformation(const GeoTransformation& value, IGeoTransformation** out);
 
 }  // namespace ovix::geometry

@@ -217,6 +217,17 @@ HRESULT SpatialReferenceEnvironment::CreateSpatialReference(LONG code,
       GeometryFailure);
 }
 
+HRESULT SpatialReferenceEnvironment::CreateGeoTransformation(LONG code,
+                                                             IGeoTransformation** transformation) {
+  return Guarded(
+      [&] {
+        if (!transformation) return E_POINTER;
+        *transformation = nullptr;
+        return NewGeoTransformation(GeoTransformation::FromCode(code), transformation);
+      },
+      GeometryFailure);
+}
+
 HRESULT SpatialReferenceEnvironment::CreateSpatialReferenceFromText(BSTR text,
                                                                     ISpatialReference** reference,
                                                                     LONG* charsRead) {

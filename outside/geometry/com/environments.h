@@ -54,6 +54,7 @@ class SpatialReferenceEnvironment : public framework::Unknown, public ISpatialRe
                                          LONG* charsRead) override;
   HRESULT CreateSpatialReferenceFromFile(BSTR path, ISpatialReference** reference) override;
   HRESULT CreateSpatialReference(LONG code, ISpatialReference** reference) override;
+  HRESULT CreateGeoTransformation(LONG code, IGeoTransformation** transformation) override;
   HRESULT ConstructHighPrecisionSpatialReference(ISpatialReference* source, LONG xyDoublingCount,
                                                  LONG zDoublingCount, LONG mDoublingCount,
                                                  ISpatialReference** result) override;

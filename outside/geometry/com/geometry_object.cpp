@@ -251,14 +251,43 @@ HRESULT GeometryObject::ProjectTo(ISpatialReference* reference) {
 
 HRESULT GeometryObject::Project(ISpatialReference* reference) { return ProjectTo(reference); }
 
-HRESULT GeometryObject::ProjectEx(ISpatialReference* reference, ovixTransformDirection, IUnknown*,
-                                  VARIANT_BOOL, double, double) {
-  return ProjectTo(reference);
+HRESULT GeometryObject::ProjectThrough(ISpatialReference* reference,
+                                       ovixTransformDirection direction, IUnknown* transformation) {
+  if (!transformation) return ProjectTo(reference);
+  return Guarded(
+      [&] {
+        if (!reference) return E_POINTER;
+        if (direction != ovixTransformForward && direction != ovixTransformReverse)
+          return E_INVALIDARG;
+        // Only this library's geographic transformations can be gone through.
+        ComPtr<IGeoTransformationEngineAccess> access =
+            QueryAs<IGeoTransformationEngineAccess>(transformation);
+        if (!access) return E_INVALIDARG;
+        const SpatialReference* to = SpatialReferenceValueOf(reference);
+        const SpatialReference* from = SpatialReferenceValueOf(reference_.get());
+        // A geometry without a spatial reference just takes the new one.
+        if (from && !value_.isEmpty()) {
+          ovix::geometry::Project(value_, *from, *to, access->Engine(),
+                                  direction == ovixTransformReverse);
+        }
+        reference_ = ComPtr<ISpatialReference>(reference);
+        Changed();
+        return S_OK;
+      },
+      GeometryFailure);
 }
 
-HRESULT GeometryObject::ProjectEx5(ISpatialReference* reference, ovixTransformDirection, IUnknown*,
-                                   VARIANT_BOOL, double, double, LONG) {
-  return ProjectTo(reference);
+// Densifying while projecting is not done: segments stay straight in the target system.
+HRESULT GeometryObject::ProjectEx(ISpatialReference* reference, ovixTransformDirection direction,
+                                  IUnknown* transformation, VARIANT_BOOL, double, double) {
+  return ProjectThrough(reference, direction, transformation);
+}
+
+// The hint tells how the pair of references relate; the projection needs none, and its result
+// does not depend on it.
+HRESULT GeometryObject::ProjectEx5(ISpatialReference* reference, ovixTransformDirection direction,
+                                   IUnknown* transformation, VARIANT_BOOL, double, double, LONG) {
+  return ProjectThrough(reference, direction, transformation);
 }
 
 HRESULT GeometryObject::SnapToSpatialReference() {

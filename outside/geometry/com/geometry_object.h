@@ -256,6 +256,9 @@ class GeometryObject : public framework::Unknown,
   HRESULT Combine(IGeometry* other, int op, Kind kind, IGeometry** result);
   HRESULT HandOut(const Geometry& value, IGeometry** out);
   HRESULT ProjectTo(ISpatialReference* reference);
+  // Through a geographic transformation of this library in a direction; none is ProjectTo.
+  HRESULT ProjectThrough(ISpatialReference* reference, ovixTransformDirection direction,
+                         IUnknown* transformation);
   HRESULT WriteShape(LONG* bytes, BYTE* buffer, const std::vector<uint8_t>& data);
 
   Geometry value_;

@@ -14,13 +14,12 @@ HRESULT Out(T* out, T value) {
   return S_OK;
 }
 
-// The texts are ASCII, apart from names, which are read as Latin-1 rather than dropped.
+}  // namespace
+
 BSTR WideOf(const std::string& text) {
   std::wstring wide = WidenLatin1(text);
   return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
-
-}  // namespace
 
 SpatialReferenceObject::SpatialReferenceObject(IUnknown* outer) : framework::Unknown(outer) {
   ApplyDefaults(value_);

@@ -10,6 +10,10 @@
 
 namespace ovix::geometry {
 
+// A new BSTR of an engine text: ASCII, apart from names, which are read as Latin-1 rather than
+// dropped; null when out of memory.
+BSTR WideOf(const std::string& text);
+
 class SpatialReferenceObject : public framework::Unknown,
                                public IGeographicCoordinateSystem,
                                public IProjectedCoordinateSystem,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -96,24 +97,99 @@ AxisPrecision ReadAxis(ByteReader& r) {
   return a;
 }
 
-// The operation from one system to the other with longitude (easting) first, whatever the
-// systems' axis order. Making one is slow, so each thread keeps the ones it made last.
-PJ* Operation(const std::string& from, const std::string& to) {
+using SharedPj = std::shared_ptr<PJ>;
+
+// Each thread keeps the operations it made last, since making one is slow; a caller holds the
+// ones it uses, so that making another cannot free them.
+SharedPj Kept(const std::string& first, const std::string& second,
+              const std::function<PjPtr()>& make) {
   // The context is made first so that it outlives the cached operations at thread exit.
   Ctx();
-  thread_local std::map<std::pair<std::string, std::string>, PjPtr> cache;
-  auto key = std::make_pair(from, to);
-  if (auto found = cache.find(key); found != cache.end()) return found->second.get();
-  PjPtr a = Create(from);
-  PjPtr b = Create(to);
-  if (!a || !b) throw GeometryError(Errc::ProjectionFailed, "coordinate system not readable");
-  PjPtr op(proj_create_crs_to_crs_from_pj(Ctx(), a.get(), b.get(), nullptr, nullptr));
-  if (!op) throw GeometryError(Errc::ProjectionFailed, "no coordinate operation");
-  PjPtr norm(proj_normalize_for_visualization(Ctx(), op.get()));
+  thread_local std::map<std::pair<std::string, std::string>, SharedPj> cache;
+  auto key = std::make_pair(first, second);
+  if (auto found = cache.find(key); found != cache.end()) return found->second;
+  PjPtr op = make();
+  PjPtr norm(op ? proj_normalize_for_visualization(Ctx(), op.get()) : nullptr);
   if (!norm) throw GeometryError(Errc::ProjectionFailed, "no coordinate operation");
   constexpr size_t kKept = 16;
   if (cache.size() >= kKept) cache.clear();
-  return cache.emplace(key, std::move(norm)).first->second.get();
+  return cache.emplace(key, SharedPj(norm.release(), PjDeleter())).first->second;
+}
+
+// The operation from one system to the other with longitude (easting) first, whatever the
+// systems' axis order.
+SharedPj Operation(const std::string& from, const std::string& to) {
+  return Kept(from, to, [&] {
+    PjPtr a = Create(from);
+    PjPtr b = Create(to);
+    if (!a || !b) throw GeometryError(Errc::ProjectionFailed, "coordinate system not readable");
+    return PjPtr(proj_create_crs_to_crs_from_pj(Ctx(), a.get(), b.get(), nullptr, nullptr));
+  });
+}
+
+// A geographic transformation's operation from its definition, longitude first.
+SharedPj DatumShift(const std::string& definition) {
+  return Kept(definition, std::string(),
+              [&] { return PjPtr(proj_create(Ctx(), definition.c_str())); });
+}
+
+// Runs an operation over coordinates in place; a coordinate it cannot transform throws.
+void Run(PJ* op, PJ_DIRECTION direction, std::vector<double>& xs, std::vector<double>& ys) {
+  size_t n = xs.size();
+  if (n == 0) return;
+  proj_errno_reset(op);
+  proj_trans_generic(op, direction, xs.data(), sizeof(double), n, ys.data(), sizeof(double), n,
+                     nullptr, 0, 0, nullptr, 0, 0);
+  for (size_t i = 0; i < n; ++i)
+    if (!std::isfinite(xs[i]) || !std::isfinite(ys[i]))
+      throw GeometryError(Errc::ProjectionFailed,
+                          "a coordinate lies outside the operation's reach");
+}
+
+// Hands every coordinate of a geometry to `transform` and takes back what it made; an envelope
+// becomes the box of its outline transformed, sampled along each side, since edges bend.
+void TransformCoordinates(
+    Geometry& g, const std::function<void(std::vector<double>&, std::vector<double>&)>& transform) {
+  std::vector<double> xs;
+  std::vector<double> ys;
+  if (g.kind() == Kind::Envelope) {
+    if (g.isEmpty()) return;
+    Box box = g.envelopeBox();
+    constexpr int kSteps = 16;
+    for (int i = 0; i <= kSteps; ++i) {
+      double t = static_cast<double>(i) / kSteps;
+      double x = box.xmin + t * box.width();
+      double y = box.ymin + t * box.height();
+      xs.insert(xs.end(), {x, x, box.xmin, box.xmax});
+      ys.insert(ys.end(), {box.ymin, box.ymax, y, y});
+    }
+    transform(xs, ys);
+    Box out;
+    for (size_t i = 0; i < xs.size(); ++i) out.add(xs[i], ys[i]);
+    g.setEnvelopeBox(out);
+    return;
+  }
+  for (const Vertex& v : g.vertices()) {
+    xs.push_back(v.x);
+    ys.push_back(v.y);
+  }
+  transform(xs, ys);
+  for (size_t i = 0; i < xs.size(); ++i) {
+    g.vertices()[i].x = xs[i];
+    g.vertices()[i].y = ys[i];
+  }
+}
+
+void CheckKnown(const SpatialReference& from, const SpatialReference& to) {
+  if (from.kind() == CoordSysKind::Unknown || to.kind() == CoordSysKind::Unknown)
+    throw GeometryError(Errc::ProjectionFailed,
+                        "cannot project to or from an unknown coordinate system");
+}
+
+std::string TextOf(const PJ* pj) {
+  const char* text = pj ? proj_as_wkt(Ctx(), pj, PJ_WKT2_2019, nullptr) : nullptr;
+  if (!text) throw GeometryError(Errc::InvalidArgument, "definition without text");
+  return text;
 }
 
 }  // namespace
@@ -416,54 +492,47 @@ SpatialReference SpatialReference::Load(const uint8_t* data, size_t size, size_t
 
 void Project(Geometry& g, const SpatialReference& from, const SpatialReference& to) {
   if (from.isEqual(to)) return;
-  if (from.kind() == CoordSysKind::Unknown || to.kind() == CoordSysKind::Unknown)
-    throw GeometryError(Errc::ProjectionFailed,
-                        "cannot project to or from an unknown coordinate system");
-  PJ* norm = Operation(from.text(), to.text());
+  CheckKnown(from, to);
+  SharedPj op = Operation(from.text(), to.text());
+  TransformCoordinates(
+      g, [&](std::vector<double>& xs, std::vector<double>& ys) { Run(op.get(), PJ_FWD, xs, ys); });
+}
 
-  auto transform = [&](std::vector<double>& xs, std::vector<double>& ys) {
-    size_t n = xs.size();
-    if (n == 0) return;
-    proj_errno_reset(norm);
-    proj_trans_generic(norm, PJ_FWD, xs.data(), sizeof(double), n, ys.data(), sizeof(double), n,
-                       nullptr, 0, 0, nullptr, 0, 0);
-    for (size_t i = 0; i < n; ++i)
-      if (!std::isfinite(xs[i]) || !std::isfinite(ys[i]))
-        throw GeometryError(Errc::ProjectionFailed,
-                            "a coordinate lies outside the operation's reach");
-  };
+GeoTransformation GeoTransformation::FromCode(int32_t code) {
+  std::string id = std::to_string(code);
+  PjPtr op(proj_create_from_database(Ctx(), "EPSG", id.c_str(), PJ_CATEGORY_COORDINATE_OPERATION, 0,
+                                     nullptr));
+  if (!op || proj_get_type(op.get()) != PJ_TYPE_TRANSFORMATION ||
+      !proj_coordoperation_is_instantiable(Ctx(), op.get()))
+    throw GeometryError(Errc::InvalidArgument, "no such geographic transformation");
+  PjPtr source(proj_get_source_crs(Ctx(), op.get()));
+  PjPtr target(proj_get_target_crs(Ctx(), op.get()));
+  if (KindOf(source.get()) != CoordSysKind::Geographic ||
+      KindOf(target.get()) != CoordSysKind::Geographic)
+    throw GeometryError(Errc::InvalidArgument, "not a transformation between geographic systems");
+  GeoTransformation t;
+  t.code_ = code;
+  const char* name = proj_get_name(op.get());
+  t.name_ = name ? name : "";
+  t.text_ = TextOf(op.get());
+  t.from_ = SpatialReference::FromText(TextOf(source.get()));
+  t.to_ = SpatialReference::FromText(TextOf(target.get()));
+  return t;
+}
 
-  if (g.kind() == Kind::Envelope) {
-    if (g.isEmpty()) return;
-    // The box of the projected outline, sampled along each side, since edges bend.
-    Box box = g.envelopeBox();
-    std::vector<double> xs;
-    std::vector<double> ys;
-    constexpr int kSteps = 16;
-    for (int i = 0; i <= kSteps; ++i) {
-      double t = static_cast<double>(i) / kSteps;
-      double x = box.xmin + t * box.width();
-      double y = box.ymin + t * box.height();
-      xs.insert(xs.end(), {x, x, box.xmin, box.xmax});
-      ys.insert(ys.end(), {box.ymin, box.ymax, y, y});
-    }
-    transform(xs, ys);
-    Box out;
-    for (size_t i = 0; i < xs.size(); ++i) out.add(xs[i], ys[i]);
-    g.setEnvelopeBox(out);
-    return;
-  }
-  std::vector<double> xs;
-  std::vector<double> ys;
-  for (const Vertex& v : g.vertices()) {
-    xs.push_back(v.x);
-    ys.push_back(v.y);
-  }
-  transform(xs, ys);
-  for (size_t i = 0; i < xs.size(); ++i) {
-    g.vertices()[i].x = xs[i];
-    g.vertices()[i].y = ys[i];
-  }
+void Project(Geometry& g, const SpatialReference& from, const SpatialReference& to,
+             const GeoTransformation& transformation, bool reverse) {
+  CheckKnown(from, to);
+  const SpatialReference& near = reverse ? transformation.to() : transformation.from();
+  const SpatialReference& far = reverse ? transformation.from() : transformation.to();
+  SharedPj into = Operation(from.text(), near.text());
+  SharedPj across = DatumShift(transformation.text());
+  SharedPj onto = Operation(far.text(), to.text());
+  TransformCoordinates(g, [&](std::vector<double>& xs, std::vector<double>& ys) {
+    Run(into.get(), PJ_FWD, xs, ys);
+    Run(across.get(), reverse ? PJ_INV : PJ_FWD, xs, ys);
+    Run(onto.get(), PJ_FWD, xs, ys);
+  });
 }
 
 }  // namespace ovix::geometry

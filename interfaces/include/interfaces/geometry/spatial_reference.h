@@ -4,6 +4,8 @@
 #include <ids/geometry/spatial_reference.h>
 #include <platform/oleauto.h>
 
+struct IGeoTransformation;
+
 OVIX_INTERFACE_TYPE ISpatialReference : IUnknown {
   OVIX_IID(IID_ISpatialReference);
   virtual HRESULT get_Name(BSTR * name) = 0;
@@ -123,6 +125,9 @@ OVIX_INTERFACE_TYPE ISpatialReferenceFactory2 : ISpatialReferenceFactory {
   OVIX_IID(IID_ISpatialReferenceFactory2);
   // A geographic or projected system by number.
   virtual HRESULT CreateSpatialReference(LONG code, ISpatialReference * *reference) = 0;
+  // A transformation between the geographic systems of two datums by number
+  // (<interfaces/geometry/transformation.h>).
+  virtual HRESULT CreateGeoTransformation(LONG code, IGeoTransformation * *transformation) = 0;
 };
 
 OVIX_INTERFACE_TYPE ISpatialReferenceFactory3 : ISpatialReferenceFactory2 {

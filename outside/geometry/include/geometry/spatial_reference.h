@@ -133,4 +133,35 @@ class SpatialReference {
 // coordinate that the operation cannot transform.
 void Project(Geometry& g, const SpatialReference& from, const SpatialReference& to);
 
+// A transformation between the geographic coordinate systems of two datums, from the registry of
+// numbered definitions. Forward it takes coordinates of its first system into its second.
+class GeoTransformation {
+ public:
+  GeoTransformation() = default;
+  // Throws InvalidArgument for a code that names no usable transformation between two geographic
+  // systems (one whose grids are not installed included).
+  static GeoTransformation FromCode(int32_t code);
+
+  int32_t code() const { return code_; }
+  const std::string& name() const { return name_; }
+  // The definition of the operation, as PROJ reads it back.
+  const std::string& text() const { return text_; }
+  const SpatialReference& from() const { return from_; }
+  const SpatialReference& to() const { return to_; }
+
+ private:
+  int32_t code_ = 0;
+  std::string name_;
+  std::string text_;
+  SpatialReference from_;
+  SpatialReference to_;
+};
+
+// Projects a geometry in place through a geographic transformation: from its system into the
+// transformation's system on the source side, across the datums by the transformation (forward,
+// or in reverse from its second system into its first), and on into the target system. Throws as
+// Project does.
+void Project(Geometry& g, const SpatialReference& from, const SpatialReference& to,
+             const GeoTransformation& transformation, bool reverse);
+
 }  // namespace ovix::geometry
