@@ -765,7 +765,9 @@ bool VFileNG::CompactFile(bool renumber) {
            copy.WriteUserHeader(buffer.data(), userLength);
     else
       ok = copy.WriteUserHeader(buffer.data(), 0);
-    for (int n = 1; ok && n <= index_->GetMaxRecordNumber(false); ++n) {
+    // Counted in 64 bits: the highest number may be the largest 32-bit one.
+    for (int64_t next = 1; ok && next <= index_->GetMaxRecordNumber(false); ++next) {
+      const int n = static_cast<int>(next);
       if (index_->IsRecordDeleted(n)) continue;
       int length = 0;
       if (!ReadRecord(n, buffer.data(), static_cast<int>(buffer.size()), &length)) {
