@@ -65,7 +65,6 @@ HRESULT FdbDatasetName::Load(IStream* stream) {
     ComPtr<IWorkspaceName> workspaceName;
     if (FAILED(hr = LoadObject(workspaceName.put(), IID_IWorkspaceName, stream))) return hr;
     workspaceName_ = std::move(workspaceName);
-    WorkspaceNameChanged();
     return S_OK;
   });
 }

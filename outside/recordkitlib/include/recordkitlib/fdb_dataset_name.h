@@ -42,10 +42,7 @@ class FdbDatasetNameBase : public IName, public DatasetInterface {
   HRESULT put_Category(BSTR category) override { return FdbNameAssign(&category_, category); }
   HRESULT get_WorkspaceName(IWorkspaceName** name) override { return workspaceName_.CopyTo(name); }
   HRESULT putref_WorkspaceName(IWorkspaceName* name) override {
-    if (name != workspaceName_.get()) {
-      workspaceName_ = ComPtr<IWorkspaceName>(name);
-      WorkspaceNameChanged();
-    }
+    if (name != workspaceName_.get()) workspaceName_ = ComPtr<IWorkspaceName>(name);
     return S_OK;
   }
   // A plain dataset has no subsets: S_OK and null.
@@ -60,10 +57,6 @@ class FdbDatasetNameBase : public IName, public DatasetInterface {
   virtual ~FdbDatasetNameBase() = default;
   FdbDatasetNameBase(const FdbDatasetNameBase&) = delete;
   FdbDatasetNameBase& operator=(const FdbDatasetNameBase&) = delete;
-
-  // Runs whenever putref_WorkspaceName replaces the workspace name, so that a derived class can
-  // drop what it learnt from the old workspace.
-  virtual void WorkspaceNameChanged() {}
 
   // The version word, then the name, the name string and the category.
   HRESULT SaveTexts(IStream* stream, SHORT version) const {
