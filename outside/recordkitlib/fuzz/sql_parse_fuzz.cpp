@@ -34,24 +34,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<SqlStatement> reparsed(again);
   if (reparsed->ToString() != rendered) std::abort();
 
-  if (SqlNodeWhere* where = statement->GetWhereClause()) {
+  SqlNodeWhere* where = statement->GetWhereClause();
+  SqlNodeWhere* twin = reparsed->GetWhereClause();
+  if (!where != !twin) std::abort();
+  if (where) {
     static const Variant kValues[] = {Variant(5), Variant(L"abc"), Variant(2.5), Variant(),
                                       Variant(L"")};
     std::vector<Variant> row;
     for (int32_t i = 0; i < where->GetSymbolTable()->GetColumnCount(); ++i) {
       row.push_back(kValues[i % 5]);
     }
+    if (twin->GetSymbolTable()->GetColumnCount() != static_cast<int32_t>(row.size()) ||
+        twin->GetParameterCount() != where->GetParameterCount()) {
+      std::abort();
+    }
     for (int32_t i = 1; i <= where->GetParameterCount(); ++i) {
       where->SetParameterValue(i, kValues[i % 5]);
+      twin->SetParameterValue(i, kValues[i % 5]);
     }
-    bool first = where->Evaluate(row.data(), static_cast<int32_t>(row.size()));
+    // The rendered text means what the parsed one does.
+    int32_t count = static_cast<int32_t>(row.size());
+    where->GetSymbolTable()->SetColumnValues(row.data(), count);
+    twin->GetSymbolTable()->SetColumnValues(row.data(), count);
+    SqlTruth truth = where->EvaluateTruth();
+    if (twin->EvaluateTruth() != truth) std::abort();
     auto terms = where->GetSubClauses();
     SqlSubClause2* term = nullptr;
     while (terms->Next(&term) == S_OK) {
       std::vector<Variant> values;
       if (term->CanExtract()) term->GetValues(&values);
     }
-    if (where->Evaluate(row.data(), static_cast<int32_t>(row.size())) != first) std::abort();
+    if (where->Evaluate(row.data(), count) != (truth == SqlTruth::True)) std::abort();
     statement->IsWhereClauseRefused();
   }
   return 0;

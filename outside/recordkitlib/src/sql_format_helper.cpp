@@ -43,7 +43,7 @@ void SqlFormatHelper::AppendName(const std::wstring& name, std::wstring& text) {
   text += L'"';
 }
 
-void SqlFormatHelper::AppendText(const std::wstring& value, std::wstring& text) {
+void SqlFormatHelper::AppendText(std::wstring_view value, std::wstring& text) {
   text += L'\'';
   for (wchar_t ch : value) {
     if (ch == L'\'') text += L'\'';

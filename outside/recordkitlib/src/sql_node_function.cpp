@@ -104,7 +104,7 @@ SqlValue SqlNodeFunction::Evaluate(const SqlSymbolTable& symbols) const {
     case SqlFunctionUpper:
     case SqlFunctionLower: {
       if (!text) return SqlValue();
-      std::wstring s = a.GetText();
+      std::wstring s(a.GetText());
       for (wchar_t& ch : s) {
         ch = static_cast<wchar_t>(function_ == SqlFunctionUpper
                                       ? std::towupper(static_cast<wint_t>(ch))
@@ -116,7 +116,7 @@ SqlValue SqlNodeFunction::Evaluate(const SqlSymbolTable& symbols) const {
       return text ? SqlValue::Number(static_cast<double>(a.GetText().size())) : SqlValue();
     case SqlFunctionConcat:
       if (!text || b.GetType() != SqlValueType::Text) return SqlValue();
-      return SqlValue::Text(a.GetText() + b.GetText());
+      return SqlValue::Text(std::wstring(a.GetText()).append(b.GetText()));
     case SqlFunctionPosition: {
       // POSITION(a IN b): the 1-based place of a in b, 0 when absent.
       if (!text || b.GetType() != SqlValueType::Text) return SqlValue();
@@ -126,7 +126,7 @@ SqlValue SqlNodeFunction::Evaluate(const SqlSymbolTable& symbols) const {
     case SqlFunctionSubstring: {
       int64_t start = 0, length = 0;
       if (!text || !WholeNumber(b, start)) return SqlValue();
-      const std::wstring& s = a.GetText();
+      std::wstring_view s = a.GetText();
       int64_t end = static_cast<int64_t>(s.size()) + 1;
       if (operands_[2]) {
         SqlValue c = operands_[2]->Evaluate(symbols);
@@ -137,7 +137,7 @@ SqlValue SqlNodeFunction::Evaluate(const SqlSymbolTable& symbols) const {
       int64_t to = std::min<int64_t>(end, static_cast<int64_t>(s.size()) + 1);
       if (to <= from) return SqlValue::Text(std::wstring());
       return SqlValue::Text(
-          s.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from)));
+          std::wstring(s.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from))));
     }
     case SqlFunctionTrim: {
       if (!text) return SqlValue();
@@ -146,7 +146,7 @@ SqlValue SqlNodeFunction::Evaluate(const SqlSymbolTable& symbols) const {
         if (b.GetType() != SqlValueType::Text || b.GetText().size() != 1) return SqlValue();
         cut = b.GetText()[0];
       }
-      const std::wstring& s = a.GetText();
+      std::wstring_view s = a.GetText();
       size_t begin = 0, end = s.size();
       if (trimEnds_ != SqlTrimTrailing) {
         while (begin < end && s[begin] == cut) ++begin;
@@ -154,7 +154,7 @@ SqlValue SqlNodeFunction::Evaluate(const SqlSymbolTable& symbols) const {
       if (trimEnds_ != SqlTrimLeading) {
         while (end > begin && s[end - 1] == cut) --end;
       }
-      return SqlValue::Text(s.substr(begin, end - begin));
+      return SqlValue::Text(std::wstring(s.substr(begin, end - begin)));
     }
     case SqlFunctionExtract: {
       if (a.GetType() != SqlValueType::Date || !std::isfinite(x) || std::fabs(x) > 3e6) {

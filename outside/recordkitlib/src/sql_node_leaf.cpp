@@ -32,7 +32,10 @@ SqlNodeLiteral* SqlNodeLiteral::Date(double date) {
 }
 SqlNodeLiteral* SqlNodeLiteral::Null() { return new SqlNodeLiteral(SqlNodeKindNull, SqlValue()); }
 
-SqlValue SqlNodeLiteral::Evaluate(const SqlSymbolTable&) const { return value_; }
+SqlValue SqlNodeLiteral::Evaluate(const SqlSymbolTable&) const {
+  // A text literal is viewed, not copied, for every row: the tree outlives the evaluation.
+  return value_.GetType() == SqlValueType::Text ? SqlValue::TextView(value_.GetText()) : value_;
+}
 
 SqlType SqlNodeLiteral::Check(const SqlSymbolTable&, SqlCheck&) const {
   return TypeOfValue(value_);

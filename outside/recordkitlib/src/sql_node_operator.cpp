@@ -108,8 +108,8 @@ SqlTruth SqlNodeBoolean::EvaluateTruth(const SqlSymbolTable& symbols) const {
       if (text.GetType() != SqlValueType::Text || pattern.GetType() != SqlValueType::Text) {
         return SqlTruth::Unknown;
       }
-      const std::wstring& t = text.GetText();
-      const std::wstring& p = pattern.GetText();
+      std::wstring_view t = text.GetText();
+      std::wstring_view p = pattern.GetText();
       bool match = SqlParse::PatternMatch(t.data(), static_cast<int32_t>(t.size()), p.data(),
                                           static_cast<int32_t>(p.size()), true, escape_) != 0;
       return (match != (op_ == SqlOpNotLike)) ? SqlTruth::True : SqlTruth::False;
@@ -267,7 +267,7 @@ SqlValue SqlNodeArithmetic::Evaluate(const SqlSymbolTable& symbols) const {
   SqlValue b = right_->Evaluate(symbols);
   if (op_ == SqlOpConcat) {
     if (a.GetType() != SqlValueType::Text || b.GetType() != SqlValueType::Text) return SqlValue();
-    return SqlValue::Text(a.GetText() + b.GetText());
+    return SqlValue::Text(std::wstring(a.GetText()).append(b.GetText()));
   }
   if (a.GetType() != SqlValueType::Number || b.GetType() != SqlValueType::Number) return SqlValue();
   double x = a.GetNumber(), y = b.GetNumber();
@@ -335,7 +335,9 @@ HRESULT SqlNodeValues::InsertValue(const VARIANT& value) {
     case SqlValueType::Number:
     case SqlValueType::Boolean: literal = SqlNodeLiteral::Number(converted.GetNumber()); break;
     case SqlValueType::Date: literal = SqlNodeLiteral::Date(converted.GetNumber()); break;
-    case SqlValueType::Text: literal = SqlNodeLiteral::Text(converted.GetText()); break;
+    case SqlValueType::Text:
+      literal = SqlNodeLiteral::Text(std::wstring(converted.GetText()));
+      break;
     case SqlValueType::Opaque: return DISP_E_TYPEMISMATCH;
   }
   items_.emplace_back(literal);

@@ -3,6 +3,7 @@
 #include <recordkitlib/sql_node_leaf.h>
 #include <zyqcore/variant.h>
 
+#include <atomic>
 #include <cwctype>
 
 namespace recordkitlib {
@@ -23,6 +24,12 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
 
 static_assert(sizeof(Variant) == sizeof(VARIANT));
 
+namespace {
+std::atomic<uint64_t> g_generations{0};
+}  // namespace
+
+SqlSymbolTable::SqlSymbolTable() : generation_(++g_generations) {}
+
 int32_t SqlSymbolTable::AddColumn(SqlNodeColumn* column) {
   if (!column || column->IsAllColumns()) return -1;
   auto known = slots_.find(column);
@@ -40,6 +47,7 @@ int32_t SqlSymbolTable::AddColumn(SqlNodeColumn* column) {
     index = static_cast<int32_t>(columns_.size() - 1);
   }
   slots_[column] = index;
+  column->SetSlot(generation_, index);
   return index;
 }
 
@@ -52,6 +60,7 @@ void SqlSymbolTable::Clear() {
   valueCount_ = 0;
   typesSet_ = false;
   deferred_ = false;
+  generation_ = ++g_generations;
 }
 
 void SqlSymbolTable::GetColumnNames(std::vector<std::wstring>* names) const {
@@ -67,6 +76,9 @@ void SqlSymbolTable::GetColumnQualifiers(std::vector<std::wstring>* qualifiers) 
 }
 
 int32_t SqlSymbolTable::GetColumnIndex(const SqlNodeColumn* column) const {
+  if (!column) return -1;
+  int32_t slot = column->GetSlot(generation_);
+  if (slot >= 0) return slot;
   auto known = slots_.find(column);
   return known == slots_.end() ? -1 : known->second;
 }
@@ -97,8 +109,8 @@ void SqlSymbolTable::SetColumnValues(const Variant* values, int32_t count) {
 SqlValue SqlSymbolTable::GetColumnValue(const SqlNodeColumn* column) const {
   int32_t index = GetColumnIndex(column);
   if (index < 0 || index >= valueCount_) return SqlValue();
-  if (variants_) return SqlValue::FromVariant(variants_[index]);
-  return SqlValue::FromVariant(values_[index]);
+  if (variants_) return SqlValue::FromVariant(variants_[index], true);
+  return SqlValue::FromVariant(values_[index], true);
 }
 
 void SqlSymbolTable::UnsetParameters() {

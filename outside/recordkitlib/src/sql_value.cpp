@@ -11,12 +11,19 @@ SqlValue SqlValue::Text(std::wstring text) {
   return value;
 }
 
+SqlValue SqlValue::TextView(std::wstring_view text) {
+  SqlValue value(SqlValueType::Text, 0);
+  value.borrowed_ = text.data();
+  value.borrowedLength_ = text.size();
+  return value;
+}
+
 SqlValue SqlValue::Truth(SqlTruth truth) {
   if (truth == SqlTruth::Unknown) return SqlValue();
   return SqlValue(SqlValueType::Boolean, truth == SqlTruth::True ? 1 : 0);
 }
 
-SqlValue SqlValue::FromVariant(const VARIANT& value) {
+SqlValue SqlValue::FromVariant(const VARIANT& value, bool borrow) {
   bool byRef = (value.vt & VT_BYREF) != 0;
   if (byRef && !value.byref) return SqlValue();
   switch (value.vt & ~VT_BYREF) {
@@ -42,6 +49,12 @@ SqlValue SqlValue::FromVariant(const VARIANT& value) {
     case VT_UINT: return Number(byRef ? *static_cast<ULONG*>(value.byref) : value.ulVal);
     case VT_BSTR: {
       BSTR text = byRef ? *value.pbstrVal : value.bstrVal;
+      if (borrow && text) {
+        SqlValue view(SqlValueType::Text, 0);
+        view.borrowed_ = text;
+        view.borrowedLength_ = SysStringLen(text);
+        return view;
+      }
       return Text(text ? std::wstring(text, SysStringLen(text)) : std::wstring());
     }
     default: return Opaque();
@@ -78,8 +91,10 @@ HRESULT SqlValue::ToVariant(VARIANT* out, bool integers) const {
       out->vt = VT_BOOL;
       out->boolVal = number_ != 0 ? VARIANT_TRUE : VARIANT_FALSE;
       return S_OK;
-    case SqlValueType::Text:
-      out->bstrVal = SysAllocStringLen(text_.data(), static_cast<UINT>(text_.size()));
+    case SqlValueType::Text: {
+      std::wstring_view text = GetText();
+      out->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    }
       if (!out->bstrVal) return E_OUTOFMEMORY;
       out->vt = VT_BSTR;
       return S_OK;
@@ -90,7 +105,7 @@ HRESULT SqlValue::ToVariant(VARIANT* out, bool integers) const {
 
 bool SqlValue::operator==(const SqlValue& other) const {
   if (type_ != other.type_) return false;
-  if (type_ == SqlValueType::Text) return text_ == other.text_;
+  if (type_ == SqlValueType::Text) return GetText() == other.GetText();
   // Bitwise, so that NaN equals itself and the check stays an equivalence.
   return std::memcmp(&number_, &other.number_, sizeof number_) == 0;
 }
@@ -109,8 +124,8 @@ std::optional<int> SqlCompare(const SqlValue& a, const SqlValue& b) {
   SqlValueType ta = a.GetType(), tb = b.GetType();
   if (ta != tb || ta == SqlValueType::Opaque) return std::nullopt;
   if (ta == SqlValueType::Text) {
-    const std::wstring& x = a.GetText();
-    const std::wstring& y = b.GetText();
+    std::wstring_view x = a.GetText();
+    std::wstring_view y = b.GetText();
     size_t n = std::max(x.size(), y.size());
     for (size_t i = 0; i < n; ++i) {
       wchar_t cx = i < x.size() ? x[i] : L' ';

@@ -4,6 +4,7 @@
 #include <platform/api.h>
 
 #include <string>
+#include <string_view>
 
 class String;
 
@@ -29,7 +30,7 @@ class OVIX_EXPORT SqlFormatHelper {
   // with inner double quotes doubled.
   static void AppendName(const std::wstring& name, std::wstring& text);
   // 'text' with inner quotes doubled.
-  static void AppendText(const std::wstring& value, std::wstring& text);
+  static void AppendText(std::wstring_view value, std::wstring& text);
   // The shortest decimal form that reads back as the same double.
   static void AppendNumber(double value, std::wstring& text);
   // DATE 'yyyy-mm-dd[ hh:mm:ss[.fff]]'.

@@ -157,6 +157,8 @@ class OVIX_EXPORT SqlNode {
 
   // The node's value over the column values that the symbol table holds. Never fails: what cannot
   // be computed (an operand NULL, a division by zero, operands of types that do not fit) is NULL.
+  // A text in the result may view the row's values or the tree's literals: a caller that keeps it
+  // copies it (ToVariant) before the values change.
   virtual SqlValue Evaluate(const SqlSymbolTable& symbols) const;
   // The node's type for the semantic check, failing the check where operands do not fit.
   virtual SqlType Check(const SqlSymbolTable& symbols, SqlCheck& check) const;

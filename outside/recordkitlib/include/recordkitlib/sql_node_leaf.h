@@ -16,7 +16,7 @@ class OVIX_EXPORT SqlNodeLiteral : public SqlNode {
 
   SqlNodeKind GetKind() const override { return kind_; }
   const SqlValue& GetValue() const { return value_; }
-  const std::wstring& GetText() const { return value_.GetText(); }
+  std::wstring GetText() const { return std::wstring(value_.GetText()); }
   double GetNumber() const { return value_.GetNumber(); }
 
   SqlValue Evaluate(const SqlSymbolTable& symbols) const override;
@@ -45,6 +45,13 @@ class OVIX_EXPORT SqlNodeColumn : public SqlNode {
   // The data type code a caller wrote into the node (DataType); DataTypeNone until then.
   int32_t GetDataType() const { return dataType_; }
   void SetDataType(int32_t type) { dataType_ = type; }
+  // The position a symbol table gave the column, remembered with the table's generation so that
+  // evaluation finds it without a lookup (SqlSymbolTable only).
+  void SetSlot(uint64_t generation, int32_t slot) const {
+    slotGeneration_ = generation;
+    slot_ = slot;
+  }
+  int32_t GetSlot(uint64_t generation) const { return slotGeneration_ == generation ? slot_ : -1; }
 
   SqlValue Evaluate(const SqlSymbolTable& symbols) const override;
   SqlType Check(const SqlSymbolTable& symbols, SqlCheck& check) const override;
@@ -54,6 +61,8 @@ class OVIX_EXPORT SqlNodeColumn : public SqlNode {
   std::wstring qualifier_;
   std::wstring name_;
   int32_t dataType_ = DataTypeNone;
+  mutable uint64_t slotGeneration_ = 0;
+  mutable int32_t slot_ = -1;
 };
 
 // A parameter "?": a value bound by number before evaluation (1, 2, ... in the order the

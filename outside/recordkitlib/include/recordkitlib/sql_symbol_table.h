@@ -20,7 +20,7 @@ class SqlValue;
 
 class OVIX_EXPORT SqlSymbolTable {
  public:
-  SqlSymbolTable() = default;
+  SqlSymbolTable();
   SqlSymbolTable(const SqlSymbolTable&) = delete;
   SqlSymbolTable& operator=(const SqlSymbolTable&) = delete;
 
@@ -73,6 +73,8 @@ class OVIX_EXPORT SqlSymbolTable {
   int32_t valueCount_ = 0;
   bool typesSet_ = false;
   bool deferred_ = false;
+  // Unique among all symbol tables and renewed by Clear: the stamp of the slots columns remember.
+  uint64_t generation_;
 };
 
 }  // namespace recordkitlib

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace recordkitlib {
 
@@ -22,17 +23,22 @@ class OVIX_EXPORT SqlValue {
   static SqlValue Number(double value) { return SqlValue(SqlValueType::Number, value); }
   static SqlValue Date(double value) { return SqlValue(SqlValueType::Date, value); }
   static SqlValue Text(std::wstring text);
+  // A text that is not copied: it lives only as long as the characters it views.
+  static SqlValue TextView(std::wstring_view text);
   static SqlValue Truth(SqlTruth truth);
   static SqlValue Opaque() { return SqlValue(SqlValueType::Opaque, 0); }
   // A value read from a row or a caller: integers, reals, currency and booleans are numbers,
   // VT_DATE a date, VT_BSTR a text (a null BSTR is the empty text), VT_EMPTY and VT_NULL are NULL,
-  // objects and arrays opaque. A value held by reference is followed.
-  static SqlValue FromVariant(const VARIANT& value);
+  // objects and arrays opaque. A value held by reference is followed. With `borrow` a text is not
+  // copied: the value then lives only as long as the VARIANT (a row's value during evaluation).
+  static SqlValue FromVariant(const VARIANT& value, bool borrow = false);
 
   SqlValueType GetType() const { return type_; }
   bool IsNull() const { return type_ == SqlValueType::Null; }
   double GetNumber() const { return number_; }
-  const std::wstring& GetText() const { return text_; }
+  std::wstring_view GetText() const {
+    return borrowed_ ? std::wstring_view(borrowed_, borrowedLength_) : std::wstring_view(text_);
+  }
   // The truth of a condition's value: booleans as they are, numbers true when not zero (the value
   // an EXISTS subquery is given), anything else unknown.
   SqlTruth GetTruth() const;
@@ -49,6 +55,8 @@ class OVIX_EXPORT SqlValue {
   SqlValueType type_ = SqlValueType::Null;
   double number_ = 0;
   std::wstring text_;
+  const wchar_t* borrowed_ = nullptr;
+  size_t borrowedLength_ = 0;
 };
 
 // The order of two values: negative, 0 or positive; none when either is NULL or the two cannot be
