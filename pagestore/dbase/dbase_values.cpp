@@ -83,21 +83,22 @@ double ParseNumber(const char* text, size_t length) {
   return ParseNumberSlowly(text, length);
 }
 
-// A number text right-aligned in `width` characters (longer texts are kept whole), as printf's
-// "%*" forms pad.
-std::string RightAligned(const char* text, const char* end, int width) {
-  const int n = static_cast<int>(end - text);
-  std::string out(static_cast<size_t>(std::max(width - n, 0)), ' ');
-  out.append(text, end);
-  return out;
-}
+// A number text right-aligned in a field of `width` (at most 255) characters, as printf's "%*"
+// forms pad; `text` is no longer than the width.
+struct Aligned {
+  char bytes[256];
+  Aligned(const char* text, size_t length, int width) {
+    const size_t blanks = static_cast<size_t>(width) - length;
+    std::memset(bytes, ' ', blanks);
+    std::memcpy(bytes + blanks, text, length);
+  }
+};
 
-// "%*.*f" and "%*.*e" in the C locale: to_chars writes the digits that printf writes.
-std::string Formatted(double value, std::chars_format form, int width, int precision) {
-  char buffer[1024];
+// "%.*f" or "%.*e" in the C locale into `buffer`: to_chars writes the digits that printf writes.
+// Its length, or the buffer's size (more than any field takes) when it does not fit.
+size_t Formatted(double value, std::chars_format form, int precision, char (&buffer)[1024]) {
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, form, precision);
-  if (ec != std::errc()) return std::string(static_cast<size_t>(std::max(width, 0)) + 1, '*');
-  return RightAligned(buffer, end, width);
+  return ec == std::errc() ? static_cast<size_t>(end - buffer) : sizeof buffer;
 }
 
 }  // namespace
@@ -284,8 +285,7 @@ bool DBase::SetFieldInteger(int index, int value) {
   if (f.type == 'L') return SetFieldLogical(index, value != 0);
   char digits[16];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-  const std::string text = RightAligned(digits, end, f.width);
-  const int n = static_cast<int>(text.size());
+  const size_t n = static_cast<size_t>(end - digits);
   if (ec != std::errc() || n > f.width) {
     // Cutting the digits would store another number: the field is marked as overflowed instead.
     std::string stars(f.width, '*');
@@ -293,7 +293,7 @@ bool DBase::SetFieldInteger(int index, int value) {
     error_ = 17;
     return false;
   }
-  PutFieldBytes(index, text.data(), text.size());
+  PutFieldBytes(index, Aligned(digits, n, f.width).bytes, f.width);
   error_ = 0;
   return true;
 }
@@ -301,24 +301,25 @@ bool DBase::SetFieldInteger(int index, int value) {
 bool DBase::SetFieldDouble(int index, double value) {
   if (!WritableField(index)) return false;
   const FieldInfo& f = fields_[index];
-  const int width = f.width;
-  std::string text;
-  if (f.type == 'N') text = Formatted(value, std::chars_format::fixed, width, f.decimals);
-  if (f.type != 'N' || static_cast<int>(text.size()) > width) {
+  const size_t width = f.width;
+  char text[1024];
+  size_t n = sizeof text;
+  if (f.type == 'N') n = Formatted(value, std::chars_format::fixed, f.decimals, text);
+  if (f.type != 'N' || n > width) {
     // Exponent form with the precision that the width leaves; narrower fields get less
     // precision rather than a cut number.
-    for (int precision = std::max(width - 8, 0); precision >= 0; --precision) {
-      text = Formatted(value, std::chars_format::scientific, width, precision);
-      if (static_cast<int>(text.size()) <= width) break;
+    for (int precision = std::max(f.width - 8, 0); precision >= 0; --precision) {
+      n = Formatted(value, std::chars_format::scientific, precision, text);
+      if (n <= width) break;
     }
   }
-  if (static_cast<int>(text.size()) > width) {
-    std::string stars(static_cast<size_t>(width), '*');
+  if (n > width) {
+    std::string stars(width, '*');
     PutFieldBytes(index, stars.data(), stars.size());
     error_ = 17;
     return false;
   }
-  PutFieldBytes(index, text.data(), text.size());
+  PutFieldBytes(index, Aligned(text, n, f.width).bytes, width);
   error_ = 0;
   return true;
 }
