@@ -187,7 +187,8 @@ class StandardDatafile : public Datafile {
   // Calls `visit` with every row's main record, in object-ID order; stops at its first failure.
   HRESULT ForEachMainRecord(
       const std::function<HRESULT(int id, const uint8_t* record, int32_t length)>& visit);
-  // Replaces the main record file by the copy (delete, then rename).
+  // Replaces the main record file by the copy: the main file set aside as "<base>_old", the copy
+  // renamed to its name, then the main file deleted; a failed rename puts the main file back.
   HRESULT SwapInTempCopy(std::unique_ptr<pagestore::VFileNG>& copy);
   // Row values (standard_datafile_values.cpp, standard_datafile_shapes.cpp): re-sizing a field
   // whose final length differs from the reserved one, the room of the in-line fields after one,

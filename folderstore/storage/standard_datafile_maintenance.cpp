@@ -86,10 +86,19 @@ HRESULT StandardDatafile::ForEachMainRecord(
 }
 
 HRESULT StandardDatafile::SwapInTempCopy(std::unique_ptr<VFileNG>& copy) {
+  // The main file steps aside before the copy takes its name and is deleted only after that, so
+  // that no moment leaves the rows in the copy alone: a failed swap puts the main file back.
   VFileNG* main = recordFiles_[0];
-  std::wstring mainPath = main->GetName();
-  if (!main->DeleteFileW()) return E_FAIL;
-  if (!copy->RenameFile(mainPath.c_str())) return E_FAIL;
+  const std::wstring mainPath = main->GetName();
+  FileSystemPath aside(mainPath.c_str());
+  aside.SetBaseName(aside.GetBaseName() + L"_old");
+  VFileNG(aside).DeleteFileW();
+  if (!main->RenameFile(aside)) return E_FAIL;
+  if (!copy->RenameFile(mainPath.c_str())) {
+    main->RenameFile(mainPath.c_str());
+    return E_FAIL;
+  }
+  main->DeleteFileW();
   recordFiles_[0] = copy.release();
   delete main;
   VFileNG::Mode mode = accessMode_ == ReadWrite ? VFileNG::ReadWrite : VFileNG::ReadOnly;

@@ -82,6 +82,8 @@ TEST_F(TableMaintenanceTest, ANinthNullableFieldAddsANullByteToEveryRowThroughAT
   auto table = Table();
   ASSERT_EQ(S_OK, table->Create(SmallIntegers(8).get(), L"DEFAULTS"));
   PutRows(*table, kEightRows);
+  // What an interrupted swap left aside earlier is no obstacle.
+  std::ofstream(fs::path(folder_.path()) / "a00000009_old.gdbtable") << "stale";
   ASSERT_EQ(S_OK, table->AddField(MakeField({L"n8", ovixFieldTypeSmallInteger, 2}).get()));
   std::map<int, Record> want;
   for (auto [id, bytes] : kEightRows) {
@@ -92,6 +94,7 @@ TEST_F(TableMaintenanceTest, ANinthNullableFieldAddsANullByteToEveryRowThroughAT
   EXPECT_EQ(10, FieldCount(*table));
   EXPECT_EQ(0u, Files().count("a00000009_temp.gdbtable"));
   EXPECT_EQ(0u, Files().count("a00000009_temp.gdbtablx"));
+  EXPECT_EQ(0u, Files().count("a00000009_old.gdbtable"));
   table->Close();
   // The new layout is what a fresh reader finds.
   auto reopened = Table();
@@ -344,6 +347,62 @@ TEST_F(TableMaintenanceTest, AScanContextOutlivingItsDataFileFreesOnlyItsOwnBuff
     table.reset();
   }
   EXPECT_EQ(1024, borrowed.capacity);
+}
+
+}  // namespace
+}  // namespace folderstore
+
+namespace folderstore {
+namespace {
+
+TEST_F(TableMaintenanceTest, DeletingAFieldTakesItsBytesOutOfEveryRow) {
+  auto fields = MakeFields({MakeField({L"OBJECTID", ovixFieldTypeOID, 4, false}),
+                            MakeField({L"a", ovixFieldTypeSmallInteger, 2}),
+                            MakeField({L"s", ovixFieldTypeString, 10}),
+                            MakeField({L"b", ovixFieldTypeInteger, 4, false})});
+  auto table = Table();
+  ASSERT_EQ(S_OK, table->Create(fields.get(), L"DEFAULTS"));
+  PutRows(*table, {{1, {0xFC, 5, 0, 3, 'a', 'b', 'c', 9, 0, 0, 0}},  // a, s and b
+                   {2, {0xFD, 3, 'x', 'y', 'z', 8, 0, 0, 0}},        // a null
+                   {3, {0xFE, 6, 0, 7, 0, 0, 0}}});                  // s null
+  ASSERT_EQ(S_OK, table->DeleteField(L"s"));
+  EXPECT_EQ(
+      (std::map<int, Record>{
+          {1, {0xFE, 5, 0, 9, 0, 0, 0}}, {2, {0xFF, 8, 0, 0, 0}}, {3, {0xFE, 6, 0, 7, 0, 0, 0}}}),
+      Rows(*table));
+  // The last field, and the first data bytes.
+  ASSERT_EQ(S_OK, table->DeleteField(L"b"));
+  ASSERT_EQ(S_OK, table->DeleteField(L"a"));
+  EXPECT_EQ((std::map<int, Record>{{1, {}}, {2, {}}, {3, {}}}), Rows(*table));
+  EXPECT_EQ(0u, Files().count("a00000009_temp.gdbtable"));
+}
+
+TEST_F(TableMaintenanceTest, NineNullableFieldsBecomingEightDropANullByte) {
+  auto table = Table();
+  ASSERT_EQ(S_OK, table->Create(SmallIntegers(9).get(), L"DEFAULTS"));
+  Record all = {0x00, 0xFE};
+  for (uint8_t i = 0; i < 9; ++i) all.insert(all.end(), {i, 0});
+  PutRows(*table, {{1, all}, {2, {0xFF, 0xFF}}, {3, {0xEF, 0xFF, 4, 0}}});  // n4 alone
+  ASSERT_EQ(S_OK, table->DeleteField(L"n4"));
+  Record rest = {0x00};
+  for (uint8_t i = 0; i < 9; ++i) {
+    if (i != 4) rest.insert(rest.end(), {i, 0});
+  }
+  EXPECT_EQ((std::map<int, Record>{{1, rest}, {2, {0xFF}}, {3, {0xFF}}}), Rows(*table));
+  table->Close();
+  auto reopened = Table();
+  ASSERT_EQ(S_OK, reopened->Open(Datafile::Read));
+  EXPECT_EQ(9, FieldCount(*reopened));
+}
+
+TEST_F(TableMaintenanceTest, ARowThatDoesNotHoldItsFieldsStopsTheDeleteAndChangesNothing) {
+  auto table = Table();
+  ASSERT_EQ(S_OK, table->Create(SmallIntegers(2).get(), L"DEFAULTS"));
+  const std::map<int, Record> rows = {{1, {0xFC, 1, 0, 2, 0}}, {2, {0xFC, 1}}};  // 2 is cut short
+  PutRows(*table, rows);
+  EXPECT_TRUE(FAILED(table->DeleteField(L"n0")));
+  EXPECT_EQ(rows, Rows(*table));
+  EXPECT_EQ(3, FieldCount(*table));
 }
 
 }  // namespace
