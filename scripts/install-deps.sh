@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config ccache clang-format
+  clang libclang-rt-dev llvm
   libgtest-dev libgmock-dev libbenchmark-dev
   libxerces-c-dev libgeos-dev libproj-dev proj-data libsqlite3-dev
   shapelib gdal-bin

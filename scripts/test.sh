@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The test command: installs what the build needs, checks that the sources follow .clang-format,
 # builds the Debug preset (AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors) with
-# Ninja, runs every test with CTest, then builds the benchmarks in Release so that they keep
-# compiling (they are run by hand).
+# Ninja, runs every test with CTest, builds the fuzz preset (clang, the sanitizers, the libFuzzer
+# targets) and runs every fuzz target for a bounded time over its seed corpus (scripts/fuzz.sh),
+# then builds the benchmarks in Release so that they keep compiling (they are run by hand).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +23,10 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cmake --preset debug
 cmake --build --preset debug
 ctest --preset debug "$@"
+
+cmake --preset fuzz
+cmake --build --preset fuzz
+scripts/fuzz.sh
 
 cmake --preset release
 cmake --build --preset release

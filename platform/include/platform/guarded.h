@@ -21,6 +21,11 @@ struct OnException {
   Result answer;                // anything thrown
   Result outOfMemory = answer;  // running out of memory
 };
+// Spelled out for compilers that do not deduce an aggregate's arguments (clang before 17).
+template <class Result>
+OnException(Result) -> OnException<Result>;
+template <class Result>
+OnException(Result, Result) -> OnException<Result>;
 
 template <class Body, class Otherwise>
 requires std::is_invocable_r_v<HRESULT, Otherwise&> HRESULT Guarded(Body&& body,
