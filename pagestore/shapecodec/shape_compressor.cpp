@@ -120,7 +120,7 @@ struct In {
   uint64_t U64() { return Next<VLUInt64, uint64_t>(); }
   int64_t S64() { return Next<VLInt64, int64_t>(); }
   bool Copy(uint8_t* to, size_t count) {
-    if (Left() < count) {
+    if (!Ok() || Left() < count) {
       p = nullptr;
       return false;
     }

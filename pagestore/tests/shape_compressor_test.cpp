@@ -603,6 +603,19 @@ TEST(ShapeCompressorTest, CountsBeyondTheBytesAreRefused) {
   }
 }
 
+// A read after a failed one fails too, also when it asks for no bytes: here a multipatch whose part
+// starts run out, followed by an empty texture section.
+TEST(ShapeCompressorTest, AnEmptyCopyAfterAFailedReadFails) {
+  const ShapeCompressor c(ovixGeometryMultiPatch, kUnit);
+  const std::vector<uint8_t> bytes = {0xF8, 0xFF, 0xD2, 0x73, 0x02, 0x81, 0x7A, 0x02, 0x00, 0x00,
+                                      0x00, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  std::vector<uint8_t> out;
+  LONG length = 99;
+  EXPECT_EQ(ExpandInto(c, bytes, bytes.size(), 1 << 20, out, length), E_UNEXPECTED);
+  EXPECT_EQ(length, 0);
+}
+
 // A multipatch whose counts run past the byte size given to Compress is refused, not read past
 // its end; one whose compressed form records too small a byte size does not expand past it.
 TEST(ShapeCompressorTest, MultipatchSizesAreChecked) {
