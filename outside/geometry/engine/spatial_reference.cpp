@@ -199,6 +199,16 @@ SpatialReference::SpatialReference() = default;
 void SpatialReference::adopt(const std::string& text) {
   PjPtr pj = Create(text);
   kind_ = KindOf(pj.get());
+  const char* options[] = {"MULTILINE=NO", nullptr};
+  const char* wkt = nullptr;
+  if (kind_ != CoordSysKind::Unknown) {
+    wkt = proj_as_wkt(Ctx(), pj.get(), kProjectionFileDialect, options);
+    if (!wkt) wkt = proj_as_wkt(Ctx(), pj.get(), PJ_WKT1_GDAL, options);
+    // A system whose own text does not read back as one (a zero unit writes its parameters as
+    // not-a-number) is not kept: it could be neither saved nor projected.
+    PjPtr back = Create(wkt ? wkt : text);
+    if (KindOf(back.get()) != kind_) kind_ = CoordSysKind::Unknown;
+  }
   if (kind_ == CoordSysKind::Unknown) {
     name_ = "Unknown";
     text_.clear();
@@ -208,9 +218,6 @@ void SpatialReference::adopt(const std::string& text) {
   }
   const char* name = proj_get_name(pj.get());
   name_ = name ? name : "";
-  const char* options[] = {"MULTILINE=NO", nullptr};
-  const char* wkt = proj_as_wkt(Ctx(), pj.get(), kProjectionFileDialect, options);
-  if (!wkt) wkt = proj_as_wkt(Ctx(), pj.get(), PJ_WKT1_GDAL, options);
   text_ = wkt ? wkt : text;
   PjPtr cs(proj_crs_get_coordinate_system(Ctx(), pj.get()));
   double factor = 0;
@@ -481,6 +488,8 @@ SpatialReference SpatialReference::Load(const uint8_t* data, size_t size, size_t
   sr.highPrecision_ = r.u8() != 0;
   sr.xy_ = ReadAxis(r);
   sr.falseY_ = r.f64();
+  if (sr.xy_.set && !std::isfinite(sr.falseY_))
+    throw GeometryError(Errc::BadBuffer, "stored precision out of range");
   sr.z_ = ReadAxis(r);
   sr.m_ = ReadAxis(r);
   sr.xyTolerance_ = r.f64();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "geometry_builders.h"
 #include <geometry/shape_ops.h>
@@ -41,8 +42,17 @@ TEST(SpatialReference, TextFormsRoundTrip) {
 }
 
 TEST(SpatialReference, UnreadableTextGivesAnUnknownSystem) {
+  // A projected system in a unit of zero metres, whose parameters could only be written as
+  // not-a-number.
+  const char* zeroUnit =
+      "PROJCS[\"UTM_33N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\","
+      "6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+      "PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",500000.0],"
+      "PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",15.0],"
+      "PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],"
+      "UNIT[\"Meter\",0.0]]";
   for (const char* text : {"", "not a coordinate system", "GEOGCS[\"broken\"",
-                           "LOCAL_CS[\"plant\",UNIT[\"Meter\",1]]"}) {
+                           "LOCAL_CS[\"plant\",UNIT[\"Meter\",1]]", zeroUnit}) {
     SpatialReference sr = SpatialReference::FromText(text);
     EXPECT_EQ(sr.kind(), CoordSysKind::Unknown) << text;
     EXPECT_TRUE(sr.text().empty()) << text;
@@ -159,6 +169,12 @@ TEST(SpatialReference, PersistsAndRefusesDamagedStreams) {
   lying[12] = 0xFF;  // a text length far past the end
   lying[13] = 0xFF;
   EXPECT_THROW(SpatialReference::Load(lying.data(), lying.size()), GeometryError);
+  // A false Y origin that is not a number, as the false X origin, is damage; it comes before the
+  // Z and M precisions (17 bytes each) and the three tolerances.
+  std::vector<uint8_t> nanY = bytes;
+  const double nan = std::nan("");
+  std::memcpy(&nanY[bytes.size() - 2 * 17 - 3 * 8 - 8], &nan, sizeof nan);
+  EXPECT_THROW(SpatialReference::Load(nanY.data(), nanY.size()), GeometryError);
 }
 
 }  // namespace
