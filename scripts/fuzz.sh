@@ -66,10 +66,11 @@ awk -F'\t' -v p="$pattern" 'p == "" || $1 ~ p' "$list" |
 if [ "$failed" -ne 0 ]; then
   echo "fuzz: failures; their reports:" >&2
   for log in "$build"/logs/*.log; do
-    if grep -qE '^(==[0-9]+==ERROR|SUMMARY: |.*runtime error:|ALARM: |==[0-9]+== ERROR: libFuzzer)' "$log"; then
+    # The harness's own message (a target names itself before it aborts), or the sanitizer's.
+    local_pattern='^([a-z_]+_fuzz: |==[0-9]+== ?ERROR|.*runtime error:|ALARM: )'
+    if grep -qE "$local_pattern" "$log"; then
       echo "---- $log" >&2
-      grep -E -A40 '^(==[0-9]+==ERROR|.*runtime error:|ALARM: |==[0-9]+== ERROR: libFuzzer)' "$log" |
-        head -80 >&2
+      grep -E -m1 -A40 "$local_pattern" "$log" | head -60 >&2
     fi
   done
   ls -1 "$build"/artifacts >&2 || true
