@@ -145,10 +145,29 @@ TEST_F(CatalogTest, AMarkerOfAnUnknownFormatOrAnUnreadableGuidIsHandled) {
   FakeWorkspace other(Gdb());
   auto reopened = Reopen(other);
   EXPECT_EQ(E_FAIL, reopened->OpenDatabase());
+  EXPECT_EQ(other.schemaLocks[Catalog::gdbLock], 0);  // the shared lock went with the failure
   // Another writer's longer marker of format 5.
   std::ofstream(File("gdb"), std::ios::binary | std::ios::trunc)
       .write("\x05\0\0\0\xDE\xAD\xBE\xEF", 8);
   EXPECT_EQ(S_OK, reopened->OpenDatabase());
+  EXPECT_EQ(other.schemaLocks[Catalog::gdbLock], 1);  // held while open
+  reopened->CloseDatabase();
+  EXPECT_EQ(other.schemaLocks[Catalog::gdbLock], 0);
+}
+
+TEST_F(CatalogTest, AGeodatabaseOpenElsewhereIsNeitherRenamedNorDeleted) {
+  ASSERT_EQ(S_OK, catalog_->CreateDatabase(3, 0, 0));
+  ASSERT_EQ(S_OK, catalog_->CloseDatabase());
+  ASSERT_EQ(S_OK, catalog_->OpenDatabase());
+  const HRESULT refused = GDB_E_SCHEMA_LOCK_CONFLICT;
+  workspace_.exclusiveResult = refused;
+  EXPECT_EQ(refused, catalog_->DeleteDatabase());
+  EXPECT_EQ(refused, catalog_->RenameDatabase(test_support::Widen(Gdb() + "2").c_str()));
+  EXPECT_TRUE(Exists("gdb"));
+  EXPECT_EQ(Number(L"GDB_Items"), 4);  // still open
+  workspace_.exclusiveResult = S_OK;
+  EXPECT_EQ(S_OK, catalog_->DeleteDatabase());
+  EXPECT_FALSE(fs::exists(Gdb()));
 }
 
 TEST_F(CatalogTest, WithoutAReleaseToCreateNothingIsMadeAndThePropertyIsNamed) {

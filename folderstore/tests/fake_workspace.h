@@ -75,9 +75,19 @@ class FakeWorkspace : public WorkspaceSeam {
     return cached.count({std::wstring(tableName), datafile}) != 0;
   }
 
-  HRESULT AcquireSchemaLock(const wchar_t*, SchemaLockLevel) override { return S_OK; }
-  HRESULT ChangeSchemaLock(const wchar_t*, SchemaLockLevel) override { return S_OK; }
-  HRESULT FreeSchemaLock(const wchar_t*) override { return S_OK; }
+  // Schema locks are granted and counted by name; raising one to exclusive answers
+  // `exclusiveResult`.
+  HRESULT AcquireSchemaLock(const wchar_t* name, SchemaLockLevel) override {
+    ++schemaLocks[name];
+    return S_OK;
+  }
+  HRESULT ChangeSchemaLock(const wchar_t*, SchemaLockLevel level) override {
+    return level == SchemaLockShared ? S_OK : exclusiveResult;
+  }
+  HRESULT FreeSchemaLock(const wchar_t* name) override {
+    --schemaLocks[name];
+    return S_OK;
+  }
   HRESULT SetLock(const wchar_t*, LockManagerType) override { return S_OK; }
   HRESULT ValidateIdentifier(const wchar_t* name, int32_t) override {
     return name && *name ? S_OK : E_INVALIDARG;
@@ -105,6 +115,8 @@ class FakeWorkspace : public WorkspaceSeam {
   // The release GetRelease reports, what InsertDefaultKeywords answers, the tables whose classes
   // were told to take their data file anew, and the catalog GetCatalog gives.
   LONG release[3] = {3, 0, 0};
+  std::map<std::wstring, int> schemaLocks;
+  HRESULT exclusiveResult = S_OK;
   HRESULT insertDefaultsResult = S_OK;
   std::vector<std::wstring> reacquired;
   Catalog* catalog = nullptr;

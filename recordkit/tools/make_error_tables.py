@@ -38,6 +38,7 @@ NAMES = [
     (0x80040203, "GDB_E_CANNOT_COMPACT", "The workspace factory does not compact databases."),
     (0x80040213, "GDB_E_PLAIN_ERROR_INFO",
      "A record copied from an error that the thread held only as plain error information."),
+    (0x80040216, "GDB_E_SCHEMA_LOCK_CONFLICT", "An exclusive schema lock refused: others use the dataset."),
     (0x80040217, "GDB_E_NOT_OWNER", "The user does not own the dataset."),
     (0x8004021B, "GDB_E_RELEASE_NOT_CREATABLE",
      "A release text that names no release new geodatabases can be created at."),

@@ -10,6 +10,8 @@ inline constexpr HRESULT GDB_E_INDEX_OUT_OF_RANGE = MakeHResult(0x80040202u);
 inline constexpr HRESULT GDB_E_CANNOT_COMPACT = MakeHResult(0x80040203u);
 // A record copied from an error that the thread held only as plain error information.
 inline constexpr HRESULT GDB_E_PLAIN_ERROR_INFO = MakeHResult(0x80040213u);
+// An exclusive schema lock refused: others use the dataset.
+inline constexpr HRESULT GDB_E_SCHEMA_LOCK_CONFLICT = MakeHResult(0x80040216u);
 // The user does not own the dataset.
 inline constexpr HRESULT GDB_E_NOT_OWNER = MakeHResult(0x80040217u);
 // A release text that names no release new geodatabases can be created at.
@@ -127,6 +129,7 @@ inline constexpr GeodatabaseResultCode kGeodatabaseResultCodes[] = {
     {"GDB_E_INDEX_OUT_OF_RANGE", GDB_E_INDEX_OUT_OF_RANGE, true},
     {"GDB_E_CANNOT_COMPACT", GDB_E_CANNOT_COMPACT, true},
     {"GDB_E_PLAIN_ERROR_INFO", GDB_E_PLAIN_ERROR_INFO, true},
+    {"GDB_E_SCHEMA_LOCK_CONFLICT", GDB_E_SCHEMA_LOCK_CONFLICT, true},
     {"GDB_E_NOT_OWNER", GDB_E_NOT_OWNER, true},
     {"GDB_E_RELEASE_NOT_CREATABLE", GDB_E_RELEASE_NOT_CREATABLE, true},
     {"GDB_E_SQL_REJECTED", GDB_E_SQL_REJECTED, true},
