@@ -1,5 +1,6 @@
 #include <zyqcore/variant.h>
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -62,6 +63,10 @@ HRESULT ReadByteArray(IStream* stream, SAFEARRAY** array) {
   if (FAILED(hr) || count == kNoArray) return hr;
   LONG lower = 0;
   if (FAILED(hr = ZyqStreamRead(stream, &lower, sizeof lower))) return hr;
+  // Bounds whose upper end is no 32-bit index (an empty array at the lowest bound, or one running
+  // past the highest) are damage: callers that size by upper - lower + 1 would see 2^32 elements.
+  const int64_t upper = int64_t{lower} + count - 1;
+  if (upper < INT32_MIN || upper > INT32_MAX) return STG_E_READFAULT;
   // The bytes come in first, so that a corrupt count fails before an array of that size is made.
   std::vector<BYTE> bytes;
   if (FAILED(hr = zyqcore::ReadBlock(stream, count, bytes))) return hr;

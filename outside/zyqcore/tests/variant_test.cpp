@@ -160,6 +160,10 @@ TEST(Variant, CorruptStreamsFailAndLeaveTheValue) {
       {"byte array of four gigabytes", words({VT_ARRAY | VT_UI1}, {0xFFFFFFF0u, 0}),
        STG_E_READFAULT},
       {"byte array cut", words({VT_ARRAY | VT_UI1}, {8, 0, 0x01020304u}), STG_E_READFAULT},
+      {"empty byte array at the lowest bound", words({VT_ARRAY | VT_UI1}, {0, 0x80000000u}),
+       STG_E_READFAULT},
+      {"byte array past the highest index", words({VT_ARRAY | VT_UI1}, {2, 0x7FFFFFFFu, 0}),
+       STG_E_READFAULT},
       {"object cut", words({VT_UNKNOWN}, {1, 2}), STG_E_READFAULT},
   };
   for (const auto& c : cases) {
