@@ -272,6 +272,8 @@ HRESULT StandardDatafile::WriteHeader(bool lastFieldIsNew) {
         default: break;
       }
     }
+    // A table whose shape field was deleted has no geometry any more.
+    if (shapeFieldIndex_ < 0) hasGeometry_ = 0;
     uint32_t flags = characterFormat_ == CharacterFormatUTF8 ? kUtf8Flag : 0;
     if (blobStorage_ == StorageOutOfLine) flags |= kBlobOutOfLineFlag;
     if (hasGeometry_ && shapeFieldIndex_ >= 0) {

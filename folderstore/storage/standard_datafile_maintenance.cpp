@@ -315,6 +315,12 @@ HRESULT StandardDatafile::DeleteField(const wchar_t* fieldName) {
 
 HRESULT StandardDatafile::Truncate() {
   return Guarded([&]() -> HRESULT {
+    // A table never opened has no record files to empty yet: opening it finds them.
+    if (recordFiles_.Count() == 0) {
+      HRESULT hr = Open(Read);
+      if (FAILED(hr)) return hr;
+      Close();
+    }
     const bool wasOpen = IsOpen();
     const Mode mode = accessMode_;
     if (wasOpen) Close();

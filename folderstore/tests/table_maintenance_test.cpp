@@ -407,3 +407,37 @@ TEST_F(TableMaintenanceTest, ARowThatDoesNotHoldItsFieldsStopsTheDeleteAndChange
 
 }  // namespace
 }  // namespace folderstore
+
+namespace folderstore {
+namespace {
+
+TEST_F(TableMaintenanceTest, TruncatingATableNeverOpenedEmptiesIt) {
+  auto created = Table();
+  ASSERT_EQ(S_OK, created->Create(SmallIntegers(1).get(), L"DEFAULTS"));
+  PutRows(*created, {{1, {0xFF}}, {2, {0xFF}}});
+  created->Close();
+  auto table = Table();
+  ASSERT_EQ(S_OK, table->Truncate());
+  table->Close();
+  auto reopened = Table();
+  ASSERT_EQ(S_OK, reopened->Open(Datafile::Read));
+  EXPECT_EQ(0, reopened->GetRowCount());
+  EXPECT_EQ(2, FieldCount(*reopened));
+}
+
+TEST_F(TableMaintenanceTest, ATableWithoutItsShapeFieldHasNoGeometry) {
+  auto reference = MakeSpatialReference(4326);
+  auto fields = MakeFields({MakeField({L"OBJECTID", ovixFieldTypeOID, 4, false}),
+                            MakeShapeField(L"SHAPE", ovixGeometryPoint, reference.get())});
+  auto table = Table();
+  ASSERT_EQ(S_OK, table->Create(fields.get(), L"DEFAULTS"));
+  ASSERT_EQ(S_OK, table->DeleteField(L"SHAPE"));
+  WKSEnvelope extent;
+  EXPECT_FALSE(table->HasGeometry());
+  EXPECT_EQ(E_FAIL, table->GetExtent(extent));
+  EXPECT_EQ(-1, table->GetShapeFieldIndex());
+  EXPECT_EQ(0u, ReadTableHeader(PathOf())[4]);  // the flags word's shape kind
+}
+
+}  // namespace
+}  // namespace folderstore
