@@ -2,13 +2,23 @@
 // null, and the null bits of a row's bitmap.
 #pragma once
 #include <cstdint>
+#include <typeinfo>
 
 #include <platform/com_ptr.h>
 #include <platform/oleauto.h>
 
 #include "storage/field_locators.h"
+#include "storage/scan_context.h"
 
 namespace folderstore {
+
+// The standard part of a scan context; null when it has none or another format's. A type test
+// rather than a cast through the hierarchy: the value reader asks it for every field.
+inline StandardContext* StandardPart(ScanContext& context) {
+  FormatSpecificContext* part = context.formatPart;
+  return part && typeid(*part) == typeid(StandardContext) ? static_cast<StandardContext*>(part)
+                                                          : nullptr;
+}
 
 // Whether a value stands for null in a row being written: VT_NULL, and VT_EMPTY (a slot never
 // set), whose data holds nothing to store.

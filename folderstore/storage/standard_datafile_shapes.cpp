@@ -17,6 +17,7 @@
 #include <recordkitlib/recordkit_util.h>
 #include <zyqcore/vl_int.h>
 
+#include "storage/row_values.h"
 #include "storage/scan_context.h"
 #include "storage/standard_datafile.h"
 
@@ -63,7 +64,7 @@ HRESULT StandardDatafile::ShapeBytes(ScanContext& context, const uint8_t** bytes
   *bytes = nullptr;
   *length = 0;
   if (shapeFieldIndex_ < 0 || shapeFieldIndex_ >= fieldLocators_.Count()) return E_FAIL;
-  auto* part = dynamic_cast<StandardContext*>(context.formatPart);
+  auto* part = StandardPart(context);
   if (!part || !part->oldRecords || part->fileCount <= 0) return E_UNEXPECTED;
   const FieldLocator& locator = fieldLocators_[shapeFieldIndex_];
   const int32_t file = locator.storage == FieldOutOfLine ? locator.outOfLineIndex : 0;
@@ -131,7 +132,7 @@ HRESULT StandardDatafile::ImportShape(ScanContext& context, const uint8_t* bytes
   LONG sourceLength = length;
   LONG options = context.noCopy ? kImportNoCopy : 0;
   if (geometryFormat_ == GeometryFormatCompressed) {
-    auto* part = dynamic_cast<StandardContext*>(context.formatPart);
+    auto* part = StandardPart(context);
     if (!part) return E_UNEXPECTED;
     if (!part->shapeBuffer) {
       part->shapeBuffer = new (std::nothrow) IOBuffer;

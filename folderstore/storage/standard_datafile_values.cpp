@@ -130,7 +130,7 @@ void StandardDatafile::InitializeFieldLocators() {
 
 HRESULT StandardDatafile::SetFieldLocatorsForRead(ScanContext& context) {
   if (context.objectIdsOnly) return S_OK;
-  auto* part = dynamic_cast<StandardContext*>(context.formatPart);
+  auto* part = StandardPart(context);
   if (!part || !part->oldRecords || part->fileCount <= 0) return E_UNEXPECTED;
   const IOBuffer* main = part->oldRecords[0];
   if (part->needed && part->needed[0] && main && main->used > 0) {
@@ -166,7 +166,7 @@ HRESULT StandardDatafile::SetFieldLocatorsForInsert(tagFieldValue* values, int32
 
 HRESULT StandardDatafile::SetFieldLocatorsForUpdate(ScanContext& context, tagFieldValue* values,
                                                     LONG* valueIndexes, int32_t* rowSize) {
-  auto* part = dynamic_cast<StandardContext*>(context.formatPart);
+  auto* part = StandardPart(context);
   if (!part || !part->oldRecords || part->fileCount <= 0 || !part->oldRecords[0])
     return E_UNEXPECTED;
   const IOBuffer* main = part->oldRecords[0];
@@ -222,7 +222,7 @@ void StandardDatafile::BufferWrite(uint8_t* target, const wchar_t* text, int32_t
 
 HRESULT StandardDatafile::GetValue(ScanContext& context, LONG field, VARIANT& value) {
   if (field < 0 || field >= fieldLocators_.Count()) return E_INVALIDARG;
-  auto* part = dynamic_cast<StandardContext*>(context.formatPart);
+  auto* part = StandardPart(context);
   if (!part || !part->oldRecords || part->fileCount <= 0) return E_UNEXPECTED;
   const FieldLocator& locator = fieldLocators_[field];
   const int32_t file = locator.storage == FieldOutOfLine ? locator.outOfLineIndex : 0;
@@ -528,7 +528,7 @@ HRESULT StandardDatafile::PutValue(LONG field, VARIANT& value, int32_t& endOffse
 HRESULT StandardDatafile::PopulateBufferForUpdate(ScanContext& context, tagFieldValue* values,
                                                   LONG* valueIndexes, int32_t& rowSize,
                                                   bool maintain) {
-  auto* part = dynamic_cast<StandardContext*>(context.formatPart);
+  auto* part = StandardPart(context);
   if (!part || !part->oldRecords || part->fileCount <= 0 || !part->oldRecords[0])
     return E_UNEXPECTED;
   int32_t size = 0;
