@@ -1,6 +1,9 @@
 // Arrays, the hash table, strings and the small helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -166,6 +169,39 @@ TEST(DynamicHashTest, TableThatCannotGrowKeepsItsEntries) {
   EXPECT_EQ(hash.BucketCount(), 7u);
   LONG value = 0;
   EXPECT_TRUE(hash.Lookup(String(L"c"), &value));
+}
+
+TEST(DynamicHashTest, SizedForItsExpectedEntriesItGrowsAtTwoThirdsLoad) {
+  StringLongHash hash(127);
+  EXPECT_EQ(hash.BucketCount(), 193u);
+  for (int i = 0; i < 128; ++i) ASSERT_EQ(hash.Insert(String(std::to_wstring(i).c_str()), i), S_OK);
+  EXPECT_EQ(hash.BucketCount(), 193u);
+  ASSERT_EQ(hash.Insert(String(L"128"), 128), S_OK);
+  EXPECT_EQ(hash.BucketCount(), 383u);
+  for (int i = 0; i <= 128; ++i)
+    EXPECT_TRUE(hash.Lookup(String(std::to_wstring(i).c_str()), nullptr));
+}
+
+TEST(DynamicHashTest, IterationVisitsBucketsInOrderAndRemovalUnlinksOneEntry) {
+  StringLongHash hash;
+  for (const wchar_t* key : {L"a", L"b", L"c", L"d", L"e"})
+    ASSERT_EQ(hash.Insert(String(key), 1), S_OK);
+  std::vector<uint32_t> buckets;
+  int visited = 0;
+  for (auto* entry = hash.First(); entry; entry = hash.Next(entry)) {
+    buckets.push_back(entry->hash % hash.BucketCount());
+    ++visited;
+  }
+  EXPECT_EQ(visited, 5);
+  EXPECT_TRUE(std::is_sorted(buckets.begin(), buckets.end()));
+  EXPECT_TRUE(hash.Remove(String(L"c")));
+  EXPECT_FALSE(hash.Remove(String(L"c")));
+  EXPECT_FALSE(hash.Lookup(String(L"c"), nullptr));
+  EXPECT_TRUE(hash.Lookup(String(L"d"), nullptr));
+  EXPECT_EQ(hash.Count(), 4);
+  hash.Clear();
+  EXPECT_EQ(hash.Count(), 0);
+  EXPECT_EQ(hash.First(), nullptr);
 }
 
 TEST(DynamicHashTest, TextHashMultipliesBy37) {

@@ -99,6 +99,13 @@ NAMES = [
      "The parameters of an error record are missing or are not its two texts."),
     (0x80041590, "GDB_E_SNAP_FAILED", "A shape that could not be snapped to the spatial reference it was moved into."),
     (0x80043066, "GDB_E_UNKNOWN_ENUMERATION_TEXT", "A text that names no value of the enumeration it is read as."),
+    (0x80040211, "GDB_E_SWAP_FILE_FAILED", "A swap file refused a read, write, insert or delete."),
+    (0x80040556, "GDB_E_TRUNCATE_IN_EDIT_SESSION", "A table truncated inside an edit session."),
+    (0x80040952, "GDB_E_NO_ROW_WITH_OID", "No row has the object ID asked for."),
+    (0x80041006, "GDB_E_DELETE_MESSAGES_FAILED", "The delete messages to the rows failed."),
+    (0x80041009, "GDB_E_CHANGE_MESSAGES_FAILED", "The change messages to moved or rotated rows failed."),
+    (0x8004100A, "GDB_E_MOVE_NOTIFICATION_FAILED", "The class's move notification failed."),
+    (0x8004100B, "GDB_E_ROTATE_NOTIFICATION_FAILED", "The class's rotate notification failed."),
 ]
 # The named codes that the error table does not hold (they have no message of their own). The
 # header says so, and recordkit's tests check this claim and its converse against the table.

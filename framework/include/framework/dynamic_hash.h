@@ -57,14 +57,18 @@ class DynamicHash {
     if (!buckets_) throw std::bad_alloc();
     threshold_ = static_cast<int32_t>(loadFactor_ * bucketCount_);
   }
+  // Sized for `expected` entries: the first bucket count of at least expected / 0.667 (127
+  // entries give 193 buckets, which hold 128 before the table grows).
+  explicit DynamicHash(int32_t expected) {
+    const auto wanted = static_cast<uint32_t>(expected > 0 ? expected / loadFactor_ : 0);
+    while (sizeIndex_ < 29 && g_size[sizeIndex_] < wanted) ++sizeIndex_;
+    bucketCount_ = g_size[sizeIndex_];
+    buckets_ = AllocateBuckets(bucketCount_);
+    if (!buckets_) throw std::bad_alloc();
+    threshold_ = static_cast<int32_t>(loadFactor_ * bucketCount_);
+  }
   ~DynamicHash() {
-    for (uint32_t b = 0; b < bucketCount_; ++b) {
-      for (Entry* entry = buckets_[b]; entry;) {
-        Entry* next = entry->next;
-        delete entry;
-        entry = next;
-      }
-    }
+    Clear();
     HeapFree(GetProcessHeap(), 0, buckets_);
   }
   DynamicHash(const DynamicHash&) = delete;
@@ -79,6 +83,43 @@ class DynamicHash {
     Entry* found = Find(key, Traits::Hash(key), &before);
     if (found && value) *value = found->value;
     return found != nullptr;
+  }
+
+  // Removes the key's entry; false when absent.
+  bool Remove(KeyArg key) {
+    const uint32_t hash = Traits::Hash(key);
+    Entry** link = &buckets_[hash % bucketCount_];
+    for (; *link; link = &(*link)->next) {
+      Entry* entry = *link;
+      if (entry->hash > hash) break;
+      if (entry->hash == hash && Traits::Equal(entry->key, key)) {
+        *link = entry->next;
+        delete entry;
+        --count_;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Frees every entry; the buckets stay.
+  void Clear() {
+    for (uint32_t b = 0; b < bucketCount_; ++b) {
+      for (Entry* entry = buckets_[b]; entry;) {
+        Entry* next = entry->next;
+        delete entry;
+        entry = next;
+      }
+      buckets_[b] = nullptr;
+    }
+    count_ = 0;
+  }
+
+  // Iteration: buckets in index order, each chain in ascending hash order; null after the last.
+  const Entry* First() const { return FirstFrom(0); }
+  const Entry* Next(const Entry* entry) const {
+    if (entry->next) return entry->next;
+    return FirstFrom(entry->hash % bucketCount_ + 1);
   }
 
   // Stores the value under the key, replacing the value of a key already present. E_OUTOFMEMORY
@@ -148,6 +189,13 @@ class DynamicHash {
   static Entry** AllocateBuckets(uint32_t count) {
     return static_cast<Entry**>(
         HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Entry*) * count));
+  }
+
+  const Entry* FirstFrom(uint32_t bucket) const {
+    for (; bucket < bucketCount_; ++bucket) {
+      if (buckets_[bucket]) return buckets_[bucket];
+    }
+    return nullptr;
   }
 
   // The entry of the key, or null; `before` is the last entry with a smaller or equal hash that

@@ -8,6 +8,8 @@
 inline constexpr HRESULT GDB_E_INDEX_OUT_OF_RANGE = MakeHResult(0x80040202u);
 // The workspace factory does not compact databases.
 inline constexpr HRESULT GDB_E_CANNOT_COMPACT = MakeHResult(0x80040203u);
+// A swap file refused a read, write, insert or delete.
+inline constexpr HRESULT GDB_E_SWAP_FILE_FAILED = MakeHResult(0x80040211u);
 // A record copied from an error that the thread held only as plain error information.
 inline constexpr HRESULT GDB_E_PLAIN_ERROR_INFO = MakeHResult(0x80040213u);
 // An exclusive schema lock refused: others use the dataset.
@@ -44,6 +46,8 @@ inline constexpr HRESULT GDB_E_NO_GLOBAL_ID = MakeHResult(0x80040363u);
 inline constexpr HRESULT GDB_E_SUBTYPE_NULL = MakeHResult(0x8004040Fu);
 // A subtype code that is not an integer.
 inline constexpr HRESULT GDB_E_SUBTYPE_NOT_INTEGER = MakeHResult(0x80040410u);
+// A table truncated inside an edit session.
+inline constexpr HRESULT GDB_E_TRUNCATE_IN_EDIT_SESSION = MakeHResult(0x80040556u);
 // A compressed table, which has no edit-session table and cannot be edited.
 inline constexpr HRESULT GDB_E_DELTA_OF_COMPRESSED_TABLE = MakeHResult(0x8004056Fu);
 // A change to a compressed table, which is read-only.
@@ -74,12 +78,22 @@ inline constexpr HRESULT GDB_E_Z_NOT_SIMPLE = MakeHResult(0x80040905u);
 inline constexpr HRESULT GDB_E_Z_NOT_EXPECTED = MakeHResult(0x80040907u);
 // A Z-aware polyline with vertical segments, which a geodatabase below release 2.4 refuses.
 inline constexpr HRESULT GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE = MakeHResult(0x8004090Au);
+// No row has the object ID asked for.
+inline constexpr HRESULT GDB_E_NO_ROW_WITH_OID = MakeHResult(0x80040952u);
 // A value its field cannot store: a text too long, a shape, blob or raster without its object.
 inline constexpr HRESULT GDB_E_BAD_FIELD_VALUE = MakeHResult(0x80040955u);
 // A recycled row stored while its workspace is being edited.
 inline constexpr HRESULT GDB_E_RECYCLED_ROW_IN_EDIT = MakeHResult(0x80040958u);
 // The class could not write the area and length of a new shape.
 inline constexpr HRESULT GDB_E_GEOMETRY_ATTRIBUTES_FAILED = MakeHResult(0x80041005u);
+// The delete messages to the rows failed.
+inline constexpr HRESULT GDB_E_DELETE_MESSAGES_FAILED = MakeHResult(0x80041006u);
+// The change messages to moved or rotated rows failed.
+inline constexpr HRESULT GDB_E_CHANGE_MESSAGES_FAILED = MakeHResult(0x80041009u);
+// The class's move notification failed.
+inline constexpr HRESULT GDB_E_MOVE_NOTIFICATION_FAILED = MakeHResult(0x8004100Au);
+// The class's rotate notification failed.
+inline constexpr HRESULT GDB_E_ROTATE_NOTIFICATION_FAILED = MakeHResult(0x8004100Bu);
 // The row has been deleted.
 inline constexpr HRESULT GDB_E_ROW_DELETED = MakeHResult(0x8004100Cu);
 // A value that cannot be converted to the field's type.
@@ -128,6 +142,7 @@ struct GeodatabaseResultCode {
 inline constexpr GeodatabaseResultCode kGeodatabaseResultCodes[] = {
     {"GDB_E_INDEX_OUT_OF_RANGE", GDB_E_INDEX_OUT_OF_RANGE, true},
     {"GDB_E_CANNOT_COMPACT", GDB_E_CANNOT_COMPACT, true},
+    {"GDB_E_SWAP_FILE_FAILED", GDB_E_SWAP_FILE_FAILED, true},
     {"GDB_E_PLAIN_ERROR_INFO", GDB_E_PLAIN_ERROR_INFO, true},
     {"GDB_E_SCHEMA_LOCK_CONFLICT", GDB_E_SCHEMA_LOCK_CONFLICT, true},
     {"GDB_E_NOT_OWNER", GDB_E_NOT_OWNER, true},
@@ -146,6 +161,7 @@ inline constexpr GeodatabaseResultCode kGeodatabaseResultCodes[] = {
     {"GDB_E_NO_GLOBAL_ID", GDB_E_NO_GLOBAL_ID, true},
     {"GDB_E_SUBTYPE_NULL", GDB_E_SUBTYPE_NULL, true},
     {"GDB_E_SUBTYPE_NOT_INTEGER", GDB_E_SUBTYPE_NOT_INTEGER, true},
+    {"GDB_E_TRUNCATE_IN_EDIT_SESSION", GDB_E_TRUNCATE_IN_EDIT_SESSION, true},
     {"GDB_E_DELTA_OF_COMPRESSED_TABLE", GDB_E_DELTA_OF_COMPRESSED_TABLE, true},
     {"GDB_E_COMPRESSED_READ_ONLY", GDB_E_COMPRESSED_READ_ONLY, true},
     {"GDB_E_NO_COMPRESSED_READER", GDB_E_NO_COMPRESSED_READER, true},
@@ -161,9 +177,14 @@ inline constexpr GeodatabaseResultCode kGeodatabaseResultCodes[] = {
     {"GDB_E_Z_NOT_SIMPLE", GDB_E_Z_NOT_SIMPLE, true},
     {"GDB_E_Z_NOT_EXPECTED", GDB_E_Z_NOT_EXPECTED, true},
     {"GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE", GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE, true},
+    {"GDB_E_NO_ROW_WITH_OID", GDB_E_NO_ROW_WITH_OID, true},
     {"GDB_E_BAD_FIELD_VALUE", GDB_E_BAD_FIELD_VALUE, true},
     {"GDB_E_RECYCLED_ROW_IN_EDIT", GDB_E_RECYCLED_ROW_IN_EDIT, true},
     {"GDB_E_GEOMETRY_ATTRIBUTES_FAILED", GDB_E_GEOMETRY_ATTRIBUTES_FAILED, true},
+    {"GDB_E_DELETE_MESSAGES_FAILED", GDB_E_DELETE_MESSAGES_FAILED, true},
+    {"GDB_E_CHANGE_MESSAGES_FAILED", GDB_E_CHANGE_MESSAGES_FAILED, true},
+    {"GDB_E_MOVE_NOTIFICATION_FAILED", GDB_E_MOVE_NOTIFICATION_FAILED, true},
+    {"GDB_E_ROTATE_NOTIFICATION_FAILED", GDB_E_ROTATE_NOTIFICATION_FAILED, true},
     {"GDB_E_ROW_DELETED", GDB_E_ROW_DELETED, true},
     {"GDB_E_CANNOT_CONVERT_VALUE", GDB_E_CANNOT_CONVERT_VALUE, true},
     {"GDB_E_CLASS_CANNOT_SPLIT", GDB_E_CLASS_CANNOT_SPLIT, true},

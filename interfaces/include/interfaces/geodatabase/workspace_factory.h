@@ -29,6 +29,8 @@ OVIX_INTERFACE_TYPE IWorkspaceFactoryImpl : IUnknown {
   virtual HRESULT get_ConnectionString(IPropertySet * properties, BSTR * text) = 0;
   // The connection properties of a text.
   virtual HRESULT get_ConnectionProperties(BSTR text, IPropertySet * *properties) = 0;
+  // Drops the workspace from the factory's cache of open workspaces; S_FALSE when it is not there.
+  virtual HRESULT RemoveFromCache(IWorkspace * workspace) = 0;
 };
 
 // Compaction of a local database, named by its workspace name.

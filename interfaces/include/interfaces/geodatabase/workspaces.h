@@ -40,6 +40,11 @@ OVIX_INTERFACE_TYPE IFeatureWorkspace : IUnknown {
   // Creates and opens a table; the class identifiers and the configuration keyword may be null.
   virtual HRESULT CreateTable(BSTR name, IFields * fields, IUID * instanceClass,
                               IUID * extensionClass, BSTR configKeyword, ITable * *table) = 0;
+  // Creates and opens a feature class whose shape field is the field of that name.
+  virtual HRESULT CreateFeatureClass(BSTR name, IFields * fields, IUID * instanceClass,
+                                     IUID * extensionClass, ovixFeatureType featureType,
+                                     BSTR shapeFieldName, BSTR configKeyword,
+                                     IFeatureClass * *featureClass) = 0;
 };
 
 // The member names of a container (a feature dataset), kind by kind; each enumeration may be null.
@@ -51,6 +56,11 @@ OVIX_INTERFACE_TYPE IFeatureWorkspaceImpl : IUnknown {
                                              IEnumDatasetName * *names) = 0;
   virtual HRESULT get_GeometricNetworkNames(IDatasetName * container,
                                             IEnumDatasetName * *names) = 0;
+  // The workspace's registry of open tables, by name: S_FALSE and null when none has the name.
+  virtual HRESULT FindTable(BSTR name, ITable * *table) = 0;
+  virtual HRESULT RegisterTable(BSTR name, ITable * table) = 0;
+  // S_FALSE when no table has the name.
+  virtual HRESULT UnregisterTable(BSTR name) = 0;
 };
 
 OVIX_INTERFACE_TYPE IFeatureWorkspaceTopologyImpl : IUnknown {

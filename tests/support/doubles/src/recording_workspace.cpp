@@ -304,6 +304,11 @@ class Workspace final
     if (table) *table = nullptr;
     return E_NOTIMPL;
   }
+  HRESULT CreateFeatureClass(BSTR, IFields*, IUID*, IUID*, ovixFeatureType, BSTR, BSTR,
+                             IFeatureClass** featureClass) override {
+    if (featureClass) *featureClass = nullptr;
+    return E_NOTIMPL;
+  }
 
   HRESULT get_TableNames(IDatasetName* container, IEnumDatasetName** names) override {
     return Names(L"get_TableNames", container, ovixDatasetTypeTable, names);
@@ -317,6 +322,12 @@ class Workspace final
   HRESULT get_GeometricNetworkNames(IDatasetName* container, IEnumDatasetName** names) override {
     return Names(L"get_GeometricNetworkNames", container, ovixDatasetTypeGeometricNetwork, names);
   }
+  HRESULT FindTable(BSTR, ITable** table) override {
+    if (table) *table = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT RegisterTable(BSTR, ITable*) override { return E_NOTIMPL; }
+  HRESULT UnregisterTable(BSTR) override { return E_NOTIMPL; }
   HRESULT get_TopologyNames(IDatasetName* container, IEnumDatasetName** names) override {
     return Names(L"get_TopologyNames", container, ovixDatasetTypeTopology, names);
   }
@@ -612,6 +623,7 @@ class Factory final
     *properties = ParsePairs(TextOf(text), L';').detach();
     return *properties ? S_OK : E_FAIL;
   }
+  HRESULT RemoveFromCache(IWorkspace*) override { return E_NOTIMPL; }
 
   HRESULT CompactDatabase(IWorkspaceName* name) override {
     Record(L"CompactDatabase", L"", 0, name);

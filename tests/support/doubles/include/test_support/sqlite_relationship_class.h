@@ -102,6 +102,11 @@ class SqliteGeodatabase final
   // The SQLite workspace's table, opened as an object class of this geodatabase.
   HRESULT CreateTable(BSTR name, IFields* fields, IUID* instanceClass, IUID* extensionClass,
                       BSTR configKeyword, ITable** table) override;
+  HRESULT CreateFeatureClass(BSTR, IFields*, IUID*, IUID*, ovixFeatureType, BSTR, BSTR,
+                             IFeatureClass** featureClass) override {
+    if (featureClass) *featureClass = nullptr;
+    return E_NOTIMPL;
+  }
 
   HRESULT ParseColumnName(BSTR fullName, BSTR* database, BSTR* owner, BSTR* table,
                           BSTR* column) override {

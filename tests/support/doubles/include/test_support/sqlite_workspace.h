@@ -77,6 +77,11 @@ class SqliteWorkspace final : public DoubleUnknown<IWorkspace, IFeatureWorkspace
   // already taken, or a table or field name that is not a plain identifier are refused.
   HRESULT CreateTable(BSTR name, IFields* fields, IUID* instanceClass, IUID* extensionClass,
                       BSTR configKeyword, ITable** table) override;
+  HRESULT CreateFeatureClass(BSTR, IFields*, IUID*, IUID*, ovixFeatureType, BSTR, BSTR,
+                             IFeatureClass** featureClass) override {
+    if (featureClass) *featureClass = nullptr;
+    return E_NOTIMPL;
+  }
 
   HRESULT StartTransaction() override;
   HRESULT CommitTransaction() override;
