@@ -1,6 +1,5 @@
 #include "geostore/inmemory/swap_file.h"
 
-#include <platform/files.h>
 #include <zyqcore/file.h>
 #include <zyqcore/file_system_path.h>
 
@@ -15,7 +14,8 @@ constexpr int32_t kIndexRowSize = 12;
 constexpr int32_t kCopyBufferSize = 10240;
 constexpr DWORD kCopyBlock = 4096;
 
-// Slots are kept at lengths that are a multiple of two plus padding as the file form fixes.
+// A slot's capacity is padded by its remainder modulo 4, as the file form fixes (5 gives 6, 7 gives
+// 10).
 int32_t PaddedCapacity(int32_t capacity) { return capacity + capacity % 4; }
 
 void PutIndexRow(uint8_t* bytes, int64_t offset, int32_t length) {
@@ -26,10 +26,7 @@ void PutIndexRow(uint8_t* bytes, int64_t offset, int32_t length) {
 }  // namespace
 
 std::wstring SwapFile::TemporaryName(const wchar_t* prefix) {
-  wchar_t folder[4096] = {};
-  DWORD chars = GetTempPathW(4096, folder);
-  if (chars == 0 || chars >= 4096) return {};
-  String name = GenerateFileName(folder, prefix, L".tmp");
+  String name = GetTempName(prefix, L".tmp");
   return name.c_str() ? std::wstring(name.c_str()) : std::wstring();
 }
 

@@ -100,6 +100,10 @@ class StoreDouble final
   HRESULT OpenFeatureClass(BSTR, IFeatureClass**) override { return E_NOTIMPL; }
   HRESULT OpenFeatureDataset(BSTR, IFeatureDataset**) override { return E_NOTIMPL; }
   HRESULT CreateTable(BSTR, IFields*, IUID*, IUID*, BSTR, ITable**) override { return E_NOTIMPL; }
+  HRESULT CreateFeatureClass(BSTR, IFields*, IUID*, IUID*, ovixFeatureType, BSTR, BSTR,
+                             IFeatureClass**) override {
+    return E_NOTIMPL;
+  }
 
  private:
   void* Offered(REFIID riid) override {

@@ -11,7 +11,9 @@
 #include <interfaces/geodatabase/in_memory.h>
 #include <interfaces/geodatabase/names.h>
 #include <interfaces/geodatabase/rows.h>
+#include <interfaces/geodatabase/sql_syntax.h>
 #include <interfaces/geodatabase/workspace_factory.h>
+#include <interfaces/geodatabase/workspace_properties.h>
 #include <interfaces/geodatabase/workspaces.h>
 #include <interfaces/geometry/geometry.h>
 #include <interfaces/geometry/spatial_reference.h>
@@ -432,6 +434,113 @@ TEST_F(InMemoryWorkspaceTest, TheWorkspaceListsAndDeletesItsClasses) {
   LONG count = -1;
   EXPECT_EQ(table->RowCount(nullptr, &count), S_OK);
   EXPECT_EQ(count, 0);
+}
+
+TEST_F(InMemoryWorkspaceTest, TheCacheKeepsOneEntryPerWorkspaceAndGrowsPastItsFirstSize) {
+  ComPtr<IWorkspace> workspace = NewWorkspace(L"first");
+  ComPtr<IInMemoryWorkspaceFactoryImpl> cache = As<IInMemoryWorkspaceFactoryImpl>(factory_);
+  ComPtr<IWorkspaceFactoryImpl> impl = As<IWorkspaceFactoryImpl>(factory_);
+  // Cached again (its reference replaced, not added), then removed through another interface.
+  EXPECT_EQ(cache->AddToCache(workspace.get()), S_OK);
+  // Another interface of the workspace, passed where the workspace is expected: found by identity.
+  ComPtr<IDataset> dataset = As<IDataset>(workspace);
+  EXPECT_EQ(impl->RemoveFromCache(reinterpret_cast<IWorkspace*>(dataset.get())), S_OK);
+  EXPECT_EQ(impl->RemoveFromCache(workspace.get()), S_FALSE);
+  ComPtr<IWorkspace> gone;
+  EXPECT_EQ(As<IWorkspaceFactory>(factory_)->OpenFromFile(BString(L"first"), nullptr, gone.put()),
+            S_FALSE);
+  EXPECT_EQ(cache->AddToCache(workspace.get()), S_OK);
+
+  // 193 buckets hold 128 workspaces; the 129th grows the cache, and each is found again.
+  std::vector<std::wstring> uniques;
+  for (int i = 0; i < 129; ++i) {
+    ComPtr<IWorkspace> made = NewWorkspace((L"w" + std::to_wstring(i)).c_str());
+    ComPtr<IPropertySet> properties;
+    ASSERT_EQ(made->get_ConnectionProperties(properties.put()), S_OK);
+    Variant unique;
+    ASSERT_EQ(properties->GetProperty(BString(L"CLSID"), &unique), S_OK);
+    uniques.emplace_back(unique.bstrVal);
+  }
+  for (size_t i = 0; i < uniques.size(); ++i) {
+    ComPtr<IWorkspace> found;
+    ASSERT_EQ(cache->OpenFromName(BString(uniques[i].c_str()), found.put()), S_OK) << i;
+    BString name;
+    As<IDataset>(found)->get_Name(&name);
+    EXPECT_EQ(std::wstring(name.get()), L"w" + std::to_wstring(i));
+  }
+  ComPtr<IWorkspace> none;
+  EXPECT_EQ(cache->OpenFromName(BString(uniques[0].c_str() + 1), none.put()), S_FALSE);
+  EXPECT_FALSE(none);
+}
+
+TEST_F(InMemoryWorkspaceTest, TheWorkspaceAnswersItsPropertiesAndSyntax) {
+  ComPtr<IWorkspace> workspace = NewWorkspace(L"scratch");
+  ComPtr<IWorkspaceProperties> properties = As<IWorkspaceProperties>(workspace);
+  struct Case {
+    LONG group, number;
+    HRESULT answer;
+    Variant value;
+  };
+  const Case cases[] = {{1, 1, S_OK, Variant(true)}, {1, 9, S_OK, Variant(false)},
+                        {1, 2, S_OK, Variant(true)}, {2, 7, S_OK, Variant(int32_t{64})},
+                        {1, 5, S_FALSE, Variant()},  {3, 0, S_FALSE, Variant()}};
+  for (const Case& c : cases) {
+    ComPtr<IWorkspaceProperty> property;
+    EXPECT_EQ(properties->get_Property(static_cast<ovixWorkspacePropertyGroupType>(c.group),
+                                       c.number, property.put()),
+              c.answer)
+        << c.group << "," << c.number;
+    ASSERT_TRUE(property);
+    VARIANT_BOOL supported = VARIANT_FALSE;
+    property->get_IsSupported(&supported);
+    EXPECT_EQ(supported, c.answer == S_OK ? VARIANT_TRUE : VARIANT_FALSE);
+    if (c.answer != S_OK) continue;
+    Variant value;
+    property->get_PropertyValue(&value);
+    EXPECT_TRUE(value == c.value) << c.group << "," << c.number;
+  }
+
+  ComPtr<ISQLSyntax> syntax = As<ISQLSyntax>(workspace);
+  BString database, owner, table, column;
+  EXPECT_EQ(syntax->ParseColumnName(BString(L"roads.name"), &database, &owner, &table, &column),
+            S_OK);
+  EXPECT_STREQ(table.get(), L"roads");
+  EXPECT_STREQ(column.get(), L"name");
+  EXPECT_EQ(syntax->ParseColumnName(BString(L"a.b.c"), &database, &owner, &table, &column), S_OK);
+  EXPECT_FALSE(table.get() || column.get() || database.get() || owner.get());
+  BString invalid, invalidStart;
+  EXPECT_EQ(syntax->GetInvalidCharacters(&invalid), S_OK);
+  EXPECT_EQ(syntax->GetInvalidStartingCharacters(&invalidStart), S_OK);
+  EXPECT_EQ(SysStringLen(invalid.get()), 30u);
+  EXPECT_STREQ(invalid.get(), invalidStart.get());
+  ComPtr<IEnumBSTR> keywords;
+  ASSERT_EQ(syntax->GetKeywords(keywords.put()), S_OK);
+  BString word;
+  EXPECT_EQ(keywords->Next(&word), S_OK);
+}
+
+TEST_F(InMemoryWorkspaceTest, DeletingAWorkspaceDeletesEveryClassAndLeavesTheCache) {
+  ComPtr<IWorkspace> workspace = NewWorkspace(L"scratch");
+  std::vector<ComPtr<ITable>> tables;
+  for (const wchar_t* name : {L"a", L"b", L"c"}) {
+    tables.push_back(NewAttributeTable(workspace.get(), name));
+    ComPtr<IRow> row;
+    ASSERT_EQ(tables.back()->CreateRow(row.put()), S_OK);
+  }
+  ASSERT_EQ(As<IDataset>(workspace)->Delete(), S_OK);
+  workspaces_.clear();
+  for (auto& table : tables) {
+    LONG count = -1;
+    EXPECT_EQ(table->RowCount(nullptr, &count), S_OK);
+    EXPECT_EQ(count, 0);
+  }
+  ComPtr<ITable> reopened;
+  EXPECT_EQ(QueryAs<IFeatureWorkspace>(workspace.get())->OpenTable(BString(L"a"), reopened.put()),
+            E_FAIL);
+  ComPtr<IWorkspace> found;
+  EXPECT_EQ(
+      As<IWorkspaceFactory>(factory_)->OpenFromFile(BString(L"scratch"), nullptr, found.put()),
+      S_FALSE);
 }
 
 }  // namespace
