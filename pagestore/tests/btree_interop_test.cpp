@@ -15,27 +15,16 @@
 #include <platform/oleauto.h>
 #include <recordkitlib/rec_num_set.h>
 #include <test_support/temp_registry.h>
+#include <test_support/tools.h>
 
 #include "ng_files.h"
 
 namespace pagestore {
 namespace {
 
-bool HaveTool() {
-  return std::system("command -v ogr2ogr >/dev/null 2>&1 && command -v ogrinfo >/dev/null 2>&1") ==
-         0;
-}
+bool HaveTool() { return test_support::HaveTool("ogr2ogr") && test_support::HaveTool("ogrinfo"); }
 
-std::string RunTool(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+std::string RunTool(const std::string& command) { return test_support::RunAll(command); }
 
 constexpr int kRows = 2000;
 int KeyV(int r) { return (r * 7919) % 1500; }
