@@ -51,4 +51,24 @@ HRESULT DefinitionsIndexManager::FieldDeleted(const wchar_t* fieldName) {
   });
 }
 
+// No index answers: no set. Without a spatial index object the spatial search fails.
+HRESULT DefinitionsIndexManager::SearchAttributeIndex(recordkitlib::SqlNodeWhere*,
+                                                      IFIDSet** result) {
+  if (!result) return E_POINTER;
+  *result = nullptr;
+  return S_OK;
+}
+
+HRESULT DefinitionsIndexManager::SearchSpatialIndex(IEnvelope*, IFIDSet** result) {
+  if (!result) return E_POINTER;
+  *result = nullptr;
+  return E_FAIL;
+}
+
+HRESULT DefinitionsIndexManager::SearchXMLIndex(const wchar_t*, XPathQuery*, IFIDSet** result) {
+  if (!result) return E_POINTER;
+  *result = nullptr;
+  return S_FALSE;
+}
+
 }  // namespace folderstore
