@@ -29,10 +29,12 @@ int32_t GetSupportedPredicates() {
   return ovixSQLPredicateEQ | ovixSQLPredicateNotEQ | ovixSQLPredicateLT | ovixSQLPredicateGT |
          ovixSQLPredicateLE | ovixSQLPredicateGE | ovixSQLPredicateBetween |
          ovixSQLPredicateNotBetween | ovixSQLPredicateIN | ovixSQLPredicateNotIN |
-         ovixSQLPredicateLIKE;
+         ovixSQLPredicateLIKE | SqlPredicateNotLike | SqlPredicateIsNull | SqlPredicateIsNotNull |
+         SqlPredicateExists | SqlPredicateNotExists;
 }
 
-int32_t GetSupportedClauses() { return SqlClauseDistinct | SqlClauseOrderBy; }
+// No AS (select items and tables take no other names) and no GROUP BY.
+int32_t GetSupportedClauses() { return SqlClauseDistinct | SqlClauseAll | SqlClauseOrderBy; }
 
 bool GetIdentifierCase() { return false; }
 bool GetDelimitedIdentifierCase() { return false; }

@@ -364,8 +364,46 @@ TEST(SqlStatementTest, DialectAnswersMatchWhatTheParserAccepts) {
   EXPECT_TRUE(SqlParse::GetSpecialCharacter(4, &ch));
   EXPECT_EQ('"', ch);
   EXPECT_FALSE(SqlParse::GetSpecialCharacter(5, &ch));
-  EXPECT_EQ(2047, SqlParse::GetSupportedPredicates());
-  EXPECT_EQ(SqlClauseDistinct | SqlClauseOrderBy, SqlParse::GetSupportedClauses());
+  // Each bit of the two masks is advertised exactly when a statement using it parses.
+  struct Bit {
+    int32_t mask;  // 0 for predicates, 1 for clauses
+    int32_t bit;
+    const wchar_t* text;
+  } bits[] = {
+      {0, ovixSQLPredicateEQ, L"SELECT * FROM t WHERE a = 1"},
+      {0, ovixSQLPredicateNotEQ, L"SELECT * FROM t WHERE a <> 1"},
+      {0, ovixSQLPredicateLT, L"SELECT * FROM t WHERE a < 1"},
+      {0, ovixSQLPredicateGT, L"SELECT * FROM t WHERE a > 1"},
+      {0, ovixSQLPredicateLE, L"SELECT * FROM t WHERE a <= 1"},
+      {0, ovixSQLPredicateGE, L"SELECT * FROM t WHERE a >= 1"},
+      {0, ovixSQLPredicateBetween, L"SELECT * FROM t WHERE a BETWEEN 1 AND 2"},
+      {0, ovixSQLPredicateNotBetween, L"SELECT * FROM t WHERE a NOT BETWEEN 1 AND 2"},
+      {0, ovixSQLPredicateIN, L"SELECT * FROM t WHERE a IN (1, 2)"},
+      {0, ovixSQLPredicateNotIN, L"SELECT * FROM t WHERE a NOT IN (1, 2)"},
+      {0, ovixSQLPredicateLIKE, L"SELECT * FROM t WHERE s LIKE 'a%'"},
+      {0, SqlPredicateNotLike, L"SELECT * FROM t WHERE s NOT LIKE 'a%'"},
+      {0, SqlPredicateIsNull, L"SELECT * FROM t WHERE a IS NULL"},
+      {0, SqlPredicateIsNotNull, L"SELECT * FROM t WHERE a IS NOT NULL"},
+      {0, SqlPredicateExists, L"SELECT * FROM t WHERE EXISTS (SELECT * FROM u)"},
+      {0, SqlPredicateNotExists, L"SELECT * FROM t WHERE NOT EXISTS (SELECT * FROM u)"},
+      {1, SqlClauseDistinct, L"SELECT DISTINCT a FROM t"},
+      {1, SqlClauseAll, L"SELECT ALL a FROM t"},
+      {1, SqlClauseAs, L"SELECT a AS b FROM t"},
+      {1, SqlClauseOrderBy, L"SELECT a FROM t ORDER BY a"},
+      {1, SqlClauseGroupBy, L"SELECT a FROM t GROUP BY a"},
+  };
+  int32_t predicates = 0, clauses = 0;
+  for (const Bit& b : bits) {
+    SqlStatement* parsed = nullptr;
+    bool parses = SqlParse::ParseSqlStatement(b.text, &parsed) == SqlStatusOk;
+    delete parsed;
+    int32_t mask = b.mask ? SqlParse::GetSupportedClauses() : SqlParse::GetSupportedPredicates();
+    EXPECT_EQ(parses, (mask & b.bit) != 0) << Narrow(b.text);
+    (b.mask ? clauses : predicates) |= b.bit;
+  }
+  // The table names every bit either mask sets.
+  EXPECT_EQ(0, SqlParse::GetSupportedPredicates() & ~predicates);
+  EXPECT_EQ(0, SqlParse::GetSupportedClauses() & ~clauses);
   EXPECT_FALSE(SqlParse::GetIdentifierCase());
   EXPECT_FALSE(SqlParse::GetDelimitedIdentifierCase());
   EXPECT_TRUE(SqlParse::GetStringComparisonCase());

@@ -12,8 +12,26 @@ namespace recordkitlib {
 
 class SqlStatement;
 
-// Clauses of SELECT beyond the select list, FROM and WHERE, one bit each.
-enum SqlClause : int32_t { SqlClauseDistinct = 1, SqlClauseOrderBy = 2 };
+// Clauses of SELECT beyond the select list, FROM and WHERE, one bit each, as the SQL syntax
+// answers of the workspaces number them (bit 0 DISTINCT, 1 ALL, 2 AS, 3 ORDER BY, 4 GROUP BY).
+enum SqlClause : int32_t {
+  SqlClauseDistinct = 1,
+  SqlClauseAll = 2,
+  SqlClauseAs = 4,
+  SqlClauseOrderBy = 8,
+  SqlClauseGroupBy = 16,
+};
+
+// The predicates of the mask GetSupportedPredicates answers beyond those of index terms
+// (ovixSQLPredicates, bits 0 to 10): bit 11 NOT LIKE, 12 IS NULL, 13 IS NOT NULL, 14 EXISTS,
+// 15 NOT EXISTS.
+enum SqlPredicateMask : int32_t {
+  SqlPredicateNotLike = 2048,
+  SqlPredicateIsNull = 4096,
+  SqlPredicateIsNotNull = 8192,
+  SqlPredicateExists = 16384,
+  SqlPredicateNotExists = 32768,
+};
 
 // Where and why a text failed to parse or check.
 struct SqlParseError {
@@ -32,8 +50,9 @@ OVIX_EXPORT int32_t ParseSqlStatement(const wchar_t* text, SqlStatement** statem
 // The dialect. GetFunctionName: the name of a function code (SqlFunction), false when the parser
 // has none. GetSpecialCharacter: 1 the many-character wildcard, 2 the one-character wildcard, 3 and
 // 4 the delimiters of delimited names; false for others. The masks of the predicates
-// (ovixSQLPredicates) and clauses (SqlClause) it accepts. Case rules: names compare without regard
-// to case, delimited or not; texts compare with case. The reserved words, which names must not be.
+// (ovixSQLPredicates and SqlPredicateMask) and clauses (SqlClause) it accepts. Case rules: names
+// compare without regard to case, delimited or not; texts compare with case. The reserved words,
+// which names must not be.
 OVIX_EXPORT bool GetFunctionName(int32_t function, std::wstring* name);
 OVIX_EXPORT bool GetSpecialCharacter(int32_t which, char* character);
 OVIX_EXPORT int32_t GetSupportedPredicates();
