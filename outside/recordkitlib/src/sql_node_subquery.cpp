@@ -1,7 +1,12 @@
 #include <recordkitlib/sql_node_subquery.h>
 
 #include <recordkitlib/sql_format_helper.h>
+#include <recordkitlib/sql_node_clause.h>
+#include <recordkitlib/sql_node_operator.h>
+#include <recordkitlib/sql_node_where.h>
 #include <recordkitlib/sql_statement.h>
+
+#include <vector>
 
 namespace recordkitlib {
 
@@ -53,6 +58,37 @@ SqlType SqlNodeScalarSubquery::Check(const SqlSymbolTable&, SqlCheck&) const {
 
 void SqlNodeScalarSubquery::Format(SqlFormatHelper& helper, std::wstring& text) const {
   FormatQuery(query_.get(), helper, text);
+}
+
+SqlSelectStatement* SqlSubqueryOf(const SqlNode* node) {
+  if (!node) return nullptr;
+  switch (node->GetKind()) {
+    case SqlNodeKindExists: return static_cast<const SqlNodeExists*>(node)->GetQuery();
+    case SqlNodeKindScalarSubquery:
+      return static_cast<const SqlNodeScalarSubquery*>(node)->GetQuery();
+    case SqlNodeKindValues: return static_cast<const SqlNodeValues*>(node)->GetQuery();
+    default: return nullptr;
+  }
+}
+
+void SqlWalkWithSubqueries(SqlNode* node, const std::function<void(SqlNode*)>& visit) {
+  // Queries met on the way are walked after the tree that holds them, each with an explicit list,
+  // so that subqueries nested as deep as the parser allows never exhaust the call stack.
+  std::vector<SqlSelectStatement*> queries;
+  auto walk = [&](SqlNode* part) {
+    SqlWalk(part, [&](SqlNode* current) {
+      visit(current);
+      if (SqlSelectStatement* query = SqlSubqueryOf(current)) queries.push_back(query);
+    });
+  };
+  walk(node);
+  while (!queries.empty()) {
+    SqlSelectStatement* query = queries.back();
+    queries.pop_back();
+    walk(query->GetSelectList());
+    walk(query->GetTables());
+    walk(query->GetWhereClause() ? query->GetWhereClause()->GetRoot() : nullptr);
+  }
 }
 
 }  // namespace recordkitlib

@@ -207,15 +207,16 @@ void SqlNodeWhere::Rebuild() {
   terms_.clear();
   conjunctTerms_.clear();
   extracted_ = false;
+  if (root_) root_->AddColumnsTo(symbols_);
+  // Every parameter of the clause's text, those of its subqueries too, so that the n-th "?" of
+  // the text is parameter n. Numbered in text order by the parser; nodes a caller made keep the
+  // order of the walk.
   std::vector<SqlNodeParameter*> parameters;
-  SqlWalk(root_.get(), [&](SqlNode* node) {
-    if (node->GetKind() == SqlNodeKindColumn) {
-      symbols_.AddColumn(static_cast<SqlNodeColumn*>(node));
-    } else if (node->GetKind() == SqlNodeKindParameter) {
+  SqlWalkWithSubqueries(root_.get(), [&](SqlNode* node) {
+    if (node->GetKind() == SqlNodeKindParameter) {
       parameters.push_back(static_cast<SqlNodeParameter*>(node));
     }
   });
-  // Numbered in text order by the parser; nodes a caller made keep the order of the walk.
   std::stable_sort(parameters.begin(), parameters.end(),
                    [](const SqlNodeParameter* a, const SqlNodeParameter* b) {
                      return a->GetNumber() < b->GetNumber();
@@ -286,11 +287,7 @@ std::unique_ptr<SqlSubClauseEnumerator> SqlNodeWhere::GetSubClauses() {
 std::unique_ptr<SqlSubQueryEnumerator> SqlNodeWhere::GetSubQueries() const {
   std::vector<SqlNode*> nodes;
   SqlWalk(root_.get(), [&](SqlNode* node) {
-    SqlNodeKind kind = node->GetKind();
-    if (kind == SqlNodeKindExists || kind == SqlNodeKindScalarSubquery ||
-        (kind == SqlNodeKindValues && static_cast<SqlNodeValues*>(node)->GetQuery())) {
-      nodes.push_back(node);
-    }
+    if (SqlSubqueryOf(node)) nodes.push_back(node);
   });
   return std::make_unique<SqlSubQueryEnumerator>(std::move(nodes));
 }
@@ -299,12 +296,7 @@ bool SqlNodeWhere::HasCorrelatedSubquery() const {
   auto subqueries = GetSubQueries();
   SqlNode* node = nullptr;
   while (subqueries->Next(&node) == S_OK) {
-    SqlSelectStatement* query = nullptr;
-    if (node->GetKind() == SqlNodeKindExists) query = static_cast<SqlNodeExists*>(node)->GetQuery();
-    if (node->GetKind() == SqlNodeKindScalarSubquery) {
-      query = static_cast<SqlNodeScalarSubquery*>(node)->GetQuery();
-    }
-    if (node->GetKind() == SqlNodeKindValues) query = static_cast<SqlNodeValues*>(node)->GetQuery();
+    SqlSelectStatement* query = SqlSubqueryOf(node);
     SqlNodeWhere* inner = query ? query->GetWhereClause() : nullptr;
     if (!inner) continue;
     std::vector<std::wstring> qualifiers;

@@ -31,11 +31,12 @@ void AddColumns(SqlNode* node, SqlSymbolTable& symbols) {
   if (node) node->AddColumnsTo(symbols);
 }
 
-// Registers, in number order, the parameters of the statement's parts (not those of subqueries).
+// Registers, in number order, the parameters of the statement's parts, those of their subqueries
+// too.
 void AddParameters(const std::vector<SqlNode*>& parts, SqlSymbolTable& symbols) {
   std::vector<SqlNodeParameter*> found;
   for (SqlNode* part : parts) {
-    SqlWalk(part, [&](SqlNode* node) {
+    SqlWalkWithSubqueries(part, [&](SqlNode* node) {
       if (node->GetKind() == SqlNodeKindParameter)
         found.push_back(static_cast<SqlNodeParameter*>(node));
     });
@@ -849,12 +850,7 @@ int32_t ParseSqlStatement(const wchar_t* text, SqlStatement** statement, SqlPars
         auto subqueries = where->GetSubQueries();
         SqlNode* node = nullptr;
         while (subqueries->Next(&node) == S_OK) {
-          SqlSelectStatement* query = node->GetKind() == SqlNodeKindExists
-                                          ? static_cast<SqlNodeExists*>(node)->GetQuery()
-                                      : node->GetKind() == SqlNodeKindScalarSubquery
-                                          ? static_cast<SqlNodeScalarSubquery*>(node)->GetQuery()
-                                          : static_cast<SqlNodeValues*>(node)->GetQuery();
-          if (query) pending.push_back(query);
+          if (SqlSelectStatement* query = SqlSubqueryOf(node)) pending.push_back(query);
         }
       }
     }

@@ -288,6 +288,34 @@ std::vector<TermView> Terms(SqlNodeWhere* where) {
   return out;
 }
 
+TEST(SqlWhereTest, ParametersOfSubqueriesCountInTheOrderOfTheWhereText) {
+  auto statement =
+      Parse(L"SELECT * FROM t WHERE a = ? AND x IN (SELECT b FROM u WHERE c = ?) AND d = ?");
+  SqlNodeWhere* where = statement->GetWhereClause();
+  ASSERT_EQ(3, where->GetParameterCount());
+  EXPECT_EQ(3, statement->GetSymbolTable()->GetParameterCount());
+  SqlNode* subquery = nullptr;
+  ASSERT_EQ(S_OK, where->GetSubQueries()->Next(&subquery));
+  SqlNodeWhere* inner = static_cast<SqlNodeValues*>(subquery)->GetQuery()->GetWhereClause();
+  ASSERT_EQ(1, inner->GetParameterCount());
+
+  // The second "?" of the text is the subquery's, the third the last comparison's.
+  ASSERT_EQ(S_OK, where->SetParameterValue(1, Variant(1)));
+  ASSERT_EQ(S_OK, where->SetParameterValue(2, Variant(L"k")));
+  ASSERT_EQ(S_OK, where->SetParameterValue(3, Variant(9)));
+  EXPECT_EQ(L"k", inner->GetSymbolTable()->GetParameter(0)->GetValue().GetText());
+  ASSERT_EQ(S_OK, static_cast<SqlNodeValues*>(subquery)->InsertValue(Variant(5)));
+  std::vector<Variant> row{Variant(1), Variant(5), Variant(9)};
+  EXPECT_TRUE(where->Evaluate(row.data(), 3));
+  row[2] = Variant(2);
+  EXPECT_FALSE(where->Evaluate(row.data(), 3));
+
+  // Unsetting the statement's parameters unsets the subquery's as well.
+  statement->GetSymbolTable()->UnsetParameters();
+  EXPECT_FALSE(inner->GetSymbolTable()->GetParameter(0)->IsBound());
+  EXPECT_EQ(E_INVALIDARG, where->SetParameterValue(4, Variant(1)));
+}
+
 TEST(SqlWhereTest, TermsGiveIndexSearchesTheirFieldPredicateAndValues) {
   auto statement = Parse(
       L"SELECT * FROM t WHERE a = 5 AND 7 < b AND LOWER(c) LIKE 'x%' AND d IN (1, 2.5) AND "

@@ -60,4 +60,12 @@ class OVIX_EXPORT SqlNodeScalarSubquery : public SqlNode {
   bool hasValue_ = false;
 };
 
+// The query of a subquery node: EXISTS, a scalar subquery, or the list of IN (query); null for any
+// other node.
+OVIX_EXPORT SqlSelectStatement* SqlSubqueryOf(const SqlNode* node);
+
+// Visits like SqlWalk, then the nodes of every subquery met (its select list, its FROM list with
+// the ON conditions and its where clause), and so on into the subqueries those hold.
+OVIX_EXPORT void SqlWalkWithSubqueries(SqlNode* node, const std::function<void(SqlNode*)>& visit);
+
 }  // namespace recordkitlib
