@@ -43,6 +43,23 @@ void SqlFormatHelper::AppendName(const std::wstring& name, std::wstring& text) {
   text += L'"';
 }
 
+void SqlFormatHelper::AppendQualifiedName(const std::wstring& name, std::wstring& text) {
+  bool emptyPart = name.empty() || name.front() == L'.' || name.back() == L'.' ||
+                   name.find(L"..") != std::wstring::npos;
+  if (emptyPart) {
+    AppendName(name, text);
+    return;
+  }
+  size_t begin = 0;
+  for (;;) {
+    size_t dot = name.find(L'.', begin);
+    AppendName(name.substr(begin, dot == std::wstring::npos ? dot : dot - begin), text);
+    if (dot == std::wstring::npos) return;
+    text += L'.';
+    begin = dot + 1;
+  }
+}
+
 void SqlFormatHelper::AppendText(std::wstring_view value, std::wstring& text) {
   text += L'\'';
   for (wchar_t ch : value) {

@@ -59,18 +59,6 @@ SqlNode* SqlNodeTables::GetJoinCondition(int32_t index) const {
 
 namespace {
 
-void AppendTableName(const std::wstring& name, std::wstring& text) {
-  size_t begin = 0;
-  for (;;) {
-    size_t dot = name.find(L'.', begin);
-    SqlFormatHelper::AppendName(name.substr(begin, dot == std::wstring::npos ? dot : dot - begin),
-                                text);
-    if (dot == std::wstring::npos) return;
-    text += L'.';
-    begin = dot + 1;
-  }
-}
-
 const wchar_t* FieldTypeName(int32_t type) {
   switch (type) {
     case ovixFieldTypeSmallInteger: return L"SMALLINT";
@@ -104,7 +92,7 @@ void SqlNodeTables::Format(SqlFormatHelper& helper, std::wstring& text) const {
         text += L" INNER JOIN ";
       }
     }
-    AppendTableName(table.name, text);
+    SqlFormatHelper::AppendQualifiedName(table.name, text);
     if (table.condition) {
       text += L" ON ";
       helper.Append(table.condition.get(), text);

@@ -82,15 +82,10 @@ void SqlNodeColumn::Format(SqlFormatHelper& helper, std::wstring& text) const {
     text += GetQualifiedName();
     return;
   }
-  // Each qualifier part and the name on its own, so that a delimited part keeps its dots.
-  size_t begin = 0;
-  while (!qualifier_.empty()) {
-    size_t dot = qualifier_.find(L'.', begin);
-    SqlFormatHelper::AppendName(
-        qualifier_.substr(begin, dot == std::wstring::npos ? dot : dot - begin), text);
+  // The qualifier's parts and the name each on its own, so that a delimited name keeps its dots.
+  if (!qualifier_.empty()) {
+    SqlFormatHelper::AppendQualifiedName(qualifier_, text);
     text += L'.';
-    if (dot == std::wstring::npos) break;
-    begin = dot + 1;
   }
   if (IsAllColumns()) {
     text += L'*';

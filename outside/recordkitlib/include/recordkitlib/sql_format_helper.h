@@ -29,6 +29,10 @@ class OVIX_EXPORT SqlFormatHelper {
   // A name as it must be written: as it is when it reads as a name, else between double quotes
   // with inner double quotes doubled.
   static void AppendName(const std::wstring& name, std::wstring& text);
+  // A name whose dots join its parts (owner.table, the qualifier of a column): each part as
+  // AppendName writes it; the whole as one delimited name when a part is empty (a delimited name
+  // that holds ".." or begins or ends with a dot), so that it reads back as the same text.
+  static void AppendQualifiedName(const std::wstring& name, std::wstring& text);
   // 'text' with inner quotes doubled.
   static void AppendText(std::wstring_view value, std::wstring& text);
   // The shortest decimal form that reads back as the same double.
