@@ -1,6 +1,10 @@
 // libFuzzer target of the SQL parser: any text either fails with a status or parses into a
-// statement whose rendering parses again into the same rendering; every where clause evaluates over
-// fixed values without failing, and its terms give their values.
+// statement whose rendering parses again into the same rendering and the same parts (kind, table,
+// FROM list with its joins, select list, DISTINCT, ORDER BY, the lists of INSERT and UPDATE, the
+// definitions, parameters and the semantic check); every where clause evaluates over fixed values
+// without failing, and its terms give their values.
+#include <recordkitlib/sql_node_clause.h>
+#include <recordkitlib/sql_node_leaf.h>
 #include <recordkitlib/sql_node_where.h>
 #include <recordkitlib/sql_parse.h>
 #include <recordkitlib/sql_statement.h>
@@ -13,6 +17,89 @@
 #include <vector>
 
 using namespace recordkitlib;
+
+namespace {
+
+// What callers read of a statement, written out so that two statements can be compared.
+std::wstring Parts(SqlStatement& statement) {
+  std::wstring parts = std::to_wstring(statement.GetStatementType()) + L"|" +
+                       statement.GetTableName() + L"|" +
+                       std::to_wstring(statement.GetSymbolTable()->GetParameterCount()) + L"|" +
+                       std::to_wstring(statement.SemanticCheck()) + L"|";
+  std::vector<std::wstring> names;
+  statement.GetSymbolTable()->GetColumnNames(&names);
+  for (const std::wstring& name : names) parts += name + L",";
+  switch (statement.GetStatementType()) {
+    case SqlStatementSelect: {
+      auto& select = static_cast<SqlSelectStatement&>(statement);
+      parts += select.IsDistinct() ? L"|distinct|" : L"|";
+      SqlNodeSelectList* list = select.GetSelectList();
+      for (int32_t i = 0; i < list->GetItemCount(); ++i) {
+        parts += std::to_wstring(list->GetItem(i)->GetKind()) + L",";
+      }
+      std::wstring qualifier;
+      parts += list->AllFieldsSelected(&qualifier) ? L"|all " + qualifier + L"|" : L"|";
+      SqlNodeTables* tables = select.GetTables();
+      for (int32_t i = 0; i < tables->GetTableCount(); ++i) {
+        parts += tables->GetTableName(i) + L":" + std::to_wstring(tables->GetJoinOperator(i)) +
+                 (tables->GetJoinCondition(i) ? L":on," : L",");
+      }
+      for (int32_t i = 0; i < select.GetOrderByCount(); ++i) {
+        SqlNodeOrderBy* order = select.GetOrderBy(i);
+        parts += L"|" + order->GetColumn()->GetQualifiedName() +
+                 (order->IsAscending() ? L" asc " : L" desc ") + order->GetCollation();
+      }
+      break;
+    }
+    case SqlStatementInsert: {
+      auto& insert = static_cast<SqlInsertStatement&>(statement);
+      parts += std::to_wstring(insert.GetColumnCount()) + L"|";
+      for (int32_t i = 0; i < insert.GetValueCount(); ++i) {
+        parts += std::to_wstring(insert.GetValue(i)->GetKind()) + L",";
+      }
+      break;
+    }
+    case SqlStatementUpdate: {
+      auto& update = static_cast<SqlUpdateStatement&>(statement);
+      for (int32_t i = 0; i < update.GetAssignmentCount(); ++i) {
+        parts += update.GetAssignedColumn(i)->GetQualifiedName() + L"=" +
+                 std::to_wstring(update.GetAssignedValue(i)->GetKind()) + L",";
+      }
+      break;
+    }
+    case SqlStatementCreateTable: {
+      auto& create = static_cast<SqlCreateTableStatement&>(statement);
+      for (int32_t i = 0; i < create.GetColumnDefinitionCount(); ++i) {
+        SqlNodeColumnDefinition* column = create.GetColumnDefinition(i);
+        parts += column->GetName() + L":" + std::to_wstring(column->GetFieldType()) + L":" +
+                 std::to_wstring(column->GetLength()) + (column->IsNullable() ? L":null:" : L":") +
+                 std::to_wstring(column->GetDefaultKind()) + L",";
+      }
+      break;
+    }
+    case SqlStatementAlterTable: {
+      auto& alter = static_cast<SqlAlterTableStatement&>(statement);
+      for (int32_t i = 0; i < alter.GetAddedColumnCount(); ++i) {
+        parts += alter.GetAddedColumn(i)->GetName() + L",";
+      }
+      for (const std::wstring& name : alter.GetDroppedColumns()) parts += L"-" + name + L",";
+      break;
+    }
+    case SqlStatementCreateIndex: {
+      auto& index = static_cast<SqlCreateIndexStatement&>(statement);
+      parts += index.GetIndexName() + (index.IsUnique() ? L":unique:" : L":") +
+               std::to_wstring(index.GetColumnCount());
+      break;
+    }
+    case SqlStatementDropIndex:
+      parts += static_cast<SqlDropIndexStatement&>(statement).GetIndexName();
+      break;
+    default: break;
+  }
+  return parts;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Bytes below 0x80 as they are; higher bytes as characters beyond ASCII.
@@ -33,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (SqlParse::ParseSqlStatement(rendered.c_str(), &again, &error) != SqlStatusOk) std::abort();
   std::unique_ptr<SqlStatement> reparsed(again);
   if (reparsed->ToString() != rendered) std::abort();
+  if (Parts(*reparsed) != Parts(*statement)) std::abort();
 
   SqlNodeWhere* where = statement->GetWhereClause();
   SqlNodeWhere* twin = reparsed->GetWhereClause();
