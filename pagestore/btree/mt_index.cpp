@@ -240,15 +240,16 @@ bool MTIndex::IsEmpty() {
 
 HRESULT MTIndex::Close() {
   HRESULT hr = S_OK;
-  if (file_) {
+  // A file opened for reading has nothing to write back.
+  if (file_ && !file_->IsReadOnly()) {
     if (levels_[0]) hr = levels_[0]->Commit();
     for (int32_t i = 1; i < kMaxLevels; ++i)
       if (levels_[i] && SUCCEEDED(hr)) hr = levels_[i]->Commit();
     HRESULT meta = WriteMetadata();
     if (SUCCEEDED(hr)) hr = meta;
     if (!file_->Flush() && SUCCEEDED(hr)) hr = E_FAIL;
-    file_.reset();
   }
+  file_.reset();
   ReleaseNodes();
   sort_.reset();
   bulkKeys_.reset();

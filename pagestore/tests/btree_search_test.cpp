@@ -109,6 +109,23 @@ TEST_F(BTreeSearchTest, InSortsTheValuesInPlace) {
   EXPECT_EQ(30, ids.Count());
 }
 
+TEST_F(BTreeSearchTest, ClosingAFileOpenedForReadingSucceedsAndWritesNothing) {
+  const std::string path = folder_.path() + "/l.atx";
+  ASSERT_EQ(S_OK, index_.Close());
+  const std::vector<uint8_t> before = ng_files::ReadAll(path);
+  MTIndexNG reader;
+  ASSERT_EQ(S_OK, reader.Open(ng_files::Wide(path).c_str(), mtfile::GenericRead,
+                              mtfile::ShareRead | mtfile::ShareWrite, nullptr, mtfile::OpenExisting,
+                              0, nullptr));
+  MTKey low, high;
+  ASSERT_EQ(S_OK, reader.GetMinKey(low));
+  ASSERT_EQ(S_OK, reader.GetMaxKey(high));
+  EXPECT_EQ(0, low.Long());
+  EXPECT_EQ(150, high.Long());
+  EXPECT_EQ(S_OK, reader.Close());
+  EXPECT_EQ(before, ng_files::ReadAll(path));
+}
+
 TEST(BTreeSearchKinds, DoublesCompareWithinTheirToleranceIntegersExactly) {
   test_support::TempFolder folder;
   MTIndexNG doubles;
