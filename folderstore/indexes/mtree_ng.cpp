@@ -207,6 +207,16 @@ HRESULT MTreeNG::AddField(LONG fieldPosition, IField* field) {
 HRESULT MTreeNG::OpenIndex(bool forWriting) {
   if (open_ && (!forWriting || openForWriting_)) return S_OK;
   if (!tree_ || path_.IsEmpty()) return E_INVALIDARG;
+  int32_t expected = 0;
+  if (field_) {
+    ovixFieldType type = ovixFieldTypeInteger;
+    const HRESULT typeResult = field_->get_Type(&type);
+    if (FAILED(typeResult)) return typeResult;
+    expected = type >= 0 && type < 13 ? kValidKeyTypes[type] : 0;
+    // The kind asked for tells the reader how to take 8-byte keys that other writers describe
+    // as integers although they hold doubles.
+    tree_->SetDataType(static_cast<pagestore::MTDataType>(expected), 0);
+  }
   HRESULT hr = tree_->Open(path_, forWriting ? kAccessReadWrite : kAccessRead, kShareReadWrite,
                            nullptr, kOpenExisting, kNormalAttributes, nullptr);
   open_ = SUCCEEDED(hr);
@@ -214,10 +224,6 @@ HRESULT MTreeNG::OpenIndex(bool forWriting) {
   if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return kIndexNeedsRebuild;
   if (FAILED(hr)) return hr;
   if (field_) {
-    ovixFieldType type = ovixFieldTypeInteger;
-    hr = field_->get_Type(&type);
-    if (FAILED(hr)) return hr;
-    const int32_t expected = type >= 0 && type < 13 ? kValidKeyTypes[type] : 0;
     if (expected != tree_->DataType()) {
       DeleteIndex();
       return kIndexNeedsRebuild;
