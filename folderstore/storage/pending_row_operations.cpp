@@ -1,6 +1,5 @@
-// The row operations and scans of a table file (reading, inserting, updating and deleting rows,
-// executing a scan and narrowing it through indexes) come with their own step; until then they
-// answer E_NOTIMPL.
+// The row operations and scans of a table file not built yet (updating and deleting rows,
+// executing a scan and narrowing it through indexes) answer E_NOTIMPL until they come.
 #include "storage/scan_context.h"
 #include "storage/standard_datafile.h"
 
@@ -11,9 +10,7 @@ HRESULT Datafile::SetupSqlStatement(ScanContext&) { return E_NOTIMPL; }
 HRESULT Datafile::SetupSpatialFilter(ScanContext&) { return E_NOTIMPL; }
 HRESULT Datafile::SearchAttributeIndexes(ScanContext&) { return E_NOTIMPL; }
 
-HRESULT StandardDatafile::ReadRow(ScanContext&, tagFieldValue*, LONG*) { return E_NOTIMPL; }
 HRESULT StandardDatafile::ReadNextRow(ScanContext&, tagFieldValue*, LONG*) { return E_NOTIMPL; }
-HRESULT StandardDatafile::InsertRow(tagFieldValue*, LONG&, bool, bool) { return E_NOTIMPL; }
 HRESULT StandardDatafile::UpdateRow(ScanContext&, tagFieldValue*, LONG*) { return E_NOTIMPL; }
 HRESULT StandardDatafile::UpdateRows(ScanContext&, tagFieldValue*, LONG*) { return E_NOTIMPL; }
 HRESULT StandardDatafile::DeleteRow(ScanContext&) { return E_NOTIMPL; }

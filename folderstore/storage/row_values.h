@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include <platform/com_ptr.h>
+#include <platform/guid.h>
 #include <platform/oleauto.h>
 
 #include "storage/field_locators.h"
@@ -18,6 +19,19 @@ inline StandardContext* StandardPart(ScanContext& context) {
   FormatSpecificContext* part = context.formatPart;
   return part && typeid(*part) == typeid(StandardContext) ? static_cast<StandardContext*>(part)
                                                           : nullptr;
+}
+
+// Puts the GUID's braced upper-case text into the value as a VT_BSTR; E_OUTOFMEMORY (the value
+// unchanged) when the text cannot be had.
+inline HRESULT PutGuidText(const GUID& guid, VARIANT& value) {
+  wchar_t text[GUID_STRING_CHARS];
+  if (StringFromGUID2(guid, text, GUID_STRING_CHARS) == 0) return E_FAIL;
+  BSTR copy = SysAllocString(text);
+  if (!copy) return E_OUTOFMEMORY;
+  VariantClear(&value);
+  value.vt = VT_BSTR;
+  value.bstrVal = copy;
+  return S_OK;
 }
 
 // Whether a value stands for null in a row being written: VT_NULL, and VT_EMPTY (a slot never

@@ -130,6 +130,15 @@ class StandardDatafile : public Datafile {
   HRESULT UpdateRows(ScanContext& context, tagFieldValue* values, LONG* fieldMap) override;
   HRESULT DeleteRow(ScanContext& context) override;
   HRESULT DeleteRows(ScanContext& context) override;
+  // Loads the records of the context's current object ID into its old-record buffers (once per
+  // row: a row already loaded is only located again) and locates the row's fields.
+  // FGDB_S_END_OF_FILE above the largest record number, FGDB_S_RECORD_IS_DELETED below 1 or for a
+  // row without a main record; E_FAIL for a context without a standard part or a failed read.
+  HRESULT SeekToRow(ScanContext& context);
+  // Whether the main file holds a live record of the object ID (not deleted, not reserved).
+  bool RowExists(LONG objectId);
+  // One above the main file's largest record number: the object ID a new row takes.
+  LONG GetNextRecordNumber();
   HRESULT InitializeScanContext(ScanContext& context, LONG* fieldMap) override;
   // Gives the context's borrowed buffers back and frees its own.
   void FreeScanContext(StandardContext& context);

@@ -311,14 +311,7 @@ HRESULT StandardDatafile::GetValue(ScanContext& context, LONG field, VARIANT& va
       if (length != 16) return E_UNEXPECTED;
       GUID guid;
       std::memcpy(&guid, bytes, sizeof guid);
-      wchar_t text[GUID_STRING_CHARS];
-      StringFromGUID2(guid, text, GUID_STRING_CHARS);
-      BSTR copy = SysAllocString(text);
-      if (!copy) return E_OUTOFMEMORY;
-      VariantClear(&value);
-      value.vt = VT_BSTR;
-      value.bstrVal = copy;
-      return S_OK;
+      return PutGuidText(guid, value);
     }
     case ovixFieldTypeXML: {
       VariantClear(&value);

@@ -13,6 +13,7 @@
 #include "storage/field_locators.h"
 #include "storage/io_buffer.h"
 #include "storage/row_values.h"
+#include "value_slots.h"
 
 namespace folderstore {
 namespace {
@@ -211,16 +212,6 @@ VARIANT Text(const wchar_t* text) {
   v.bstrVal = text ? SysAllocString(text) : nullptr;
   return v;
 }
-
-struct Values {
-  explicit Values(size_t n) : slots(n) {
-    for (auto& s : slots) VariantInit(&s.value);
-  }
-  ~Values() {
-    for (auto& s : slots) VariantClear(&s.value);
-  }
-  std::vector<tagFieldValue> slots;
-};
 
 TEST_F(FieldLocatorsTest, InsertLaysTextsOutInTheTablesCharacterFormat) {
   // "aé" and a character above U+FFFF: 1 + 2 + 4 bytes of UTF-8; 1 + 1 + 2 units of UTF-16.

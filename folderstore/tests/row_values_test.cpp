@@ -18,36 +18,12 @@
 #include "fake_workspace.h"
 #include "row_geometry.h"
 #include "row_io.h"
+#include "value_slots.h"
 
 namespace folderstore {
 namespace {
 
 using row_geometry::Vertex;
-
-// Value slots, cleared at the end.
-struct Values {
-  explicit Values(size_t n) : slots(n) {
-    for (auto& s : slots) VariantInit(&s.value);
-  }
-  ~Values() {
-    for (auto& s : slots) VariantClear(&s.value);
-  }
-  VARIANT& operator[](size_t i) { return slots[i].value; }
-  std::vector<tagFieldValue> slots;
-};
-
-void SetText(VARIANT& v, const std::wstring& text) {
-  VariantClear(&v);
-  v.vt = VT_BSTR;
-  v.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-}
-
-void SetObject(VARIANT& v, IUnknown* object) {
-  VariantClear(&v);
-  v.vt = VT_UNKNOWN;
-  v.punkVal = object;
-  if (object) object->AddRef();
-}
 
 void SetBytes(VARIANT& v, const std::string& bytes) {
   VariantClear(&v);
@@ -69,24 +45,6 @@ std::string BytesOf(const VARIANT& v) {
   std::string out(static_cast<const char*>(data), static_cast<size_t>(upper - lower + 1));
   SafeArrayUnaccessData(v.parray);
   return out;
-}
-
-ComPtr<IMemoryBlobStream> Blob(const std::string& bytes) {
-  auto blob = test_support::CreateObject<IMemoryBlobStream>(CLSID_MemoryBlobStream);
-  if (blob)
-    blob->ImportFromMemory(reinterpret_cast<const BYTE*>(bytes.data()),
-                           static_cast<ULONG>(bytes.size()));
-  return blob;
-}
-
-std::string BlobBytes(IUnknown* object) {
-  ComPtr<IMemoryBlobStream> blob;
-  if (!object || FAILED(object->QueryInterface(IID_IMemoryBlobStream, blob.put_void())))
-    return "<no blob>";
-  BYTE* memory = nullptr;
-  ULONG size = 0;
-  blob->get_Memory(&memory, &size);
-  return std::string(reinterpret_cast<const char*>(memory), size);
 }
 
 // Fields: OBJECTID, a SmallInteger, an Integer, a Single, a Double, a String of 12, a Date, a

@@ -106,6 +106,9 @@ NAMES = [
     (0x80041009, "GDB_E_CHANGE_MESSAGES_FAILED", "The change messages to moved or rotated rows failed."),
     (0x8004100A, "GDB_E_MOVE_NOTIFICATION_FAILED", "The class's move notification failed."),
     (0x8004100B, "GDB_E_ROTATE_NOTIFICATION_FAILED", "The class's rotate notification failed."),
+    (0x80040229, "GDB_E_NO_PLACE_FOR_RECORD",
+     "A record file has no valid place for the record: its pointers are exhausted or the ID is bad."),
+    (0x80040956, "GDB_E_OBJECT_ID_TAKEN", "A row inserted under an object ID that a row already has."),
 ]
 # The named codes that the error table does not hold (they have no message of their own). The
 # header says so, and recordkit's tests check this claim and its converse against the table.

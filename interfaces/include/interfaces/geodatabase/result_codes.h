@@ -18,6 +18,8 @@ inline constexpr HRESULT GDB_E_SCHEMA_LOCK_CONFLICT = MakeHResult(0x80040216u);
 inline constexpr HRESULT GDB_E_NOT_OWNER = MakeHResult(0x80040217u);
 // A release text that names no release new geodatabases can be created at.
 inline constexpr HRESULT GDB_E_RELEASE_NOT_CREATABLE = MakeHResult(0x8004021Bu);
+// A record file has no valid place for the record: its pointers are exhausted or the ID is bad.
+inline constexpr HRESULT GDB_E_NO_PLACE_FOR_RECORD = MakeHResult(0x80040229u);
 // An SQL fragment that the syntax check rejects.
 inline constexpr HRESULT GDB_E_SQL_REJECTED = MakeHResult(0x8004022Bu);
 // An object ID below zero.
@@ -82,6 +84,8 @@ inline constexpr HRESULT GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE = MakeHResult(0x80
 inline constexpr HRESULT GDB_E_NO_ROW_WITH_OID = MakeHResult(0x80040952u);
 // A value its field cannot store: a text too long, a shape, blob or raster without its object.
 inline constexpr HRESULT GDB_E_BAD_FIELD_VALUE = MakeHResult(0x80040955u);
+// A row inserted under an object ID that a row already has.
+inline constexpr HRESULT GDB_E_OBJECT_ID_TAKEN = MakeHResult(0x80040956u);
 // A recycled row stored while its workspace is being edited.
 inline constexpr HRESULT GDB_E_RECYCLED_ROW_IN_EDIT = MakeHResult(0x80040958u);
 // The class could not write the area and length of a new shape.
@@ -147,6 +151,7 @@ inline constexpr GeodatabaseResultCode kGeodatabaseResultCodes[] = {
     {"GDB_E_SCHEMA_LOCK_CONFLICT", GDB_E_SCHEMA_LOCK_CONFLICT, true},
     {"GDB_E_NOT_OWNER", GDB_E_NOT_OWNER, true},
     {"GDB_E_RELEASE_NOT_CREATABLE", GDB_E_RELEASE_NOT_CREATABLE, true},
+    {"GDB_E_NO_PLACE_FOR_RECORD", GDB_E_NO_PLACE_FOR_RECORD, true},
     {"GDB_E_SQL_REJECTED", GDB_E_SQL_REJECTED, true},
     {"GDB_E_NEGATIVE_OBJECT_ID", GDB_E_NEGATIVE_OBJECT_ID, true},
     {"GDB_E_NO_CATALOG", GDB_E_NO_CATALOG, true},
@@ -179,6 +184,7 @@ inline constexpr GeodatabaseResultCode kGeodatabaseResultCodes[] = {
     {"GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE", GDB_E_Z_POLYLINE_NEEDS_NEWER_RELEASE, true},
     {"GDB_E_NO_ROW_WITH_OID", GDB_E_NO_ROW_WITH_OID, true},
     {"GDB_E_BAD_FIELD_VALUE", GDB_E_BAD_FIELD_VALUE, true},
+    {"GDB_E_OBJECT_ID_TAKEN", GDB_E_OBJECT_ID_TAKEN, true},
     {"GDB_E_RECYCLED_ROW_IN_EDIT", GDB_E_RECYCLED_ROW_IN_EDIT, true},
     {"GDB_E_GEOMETRY_ATTRIBUTES_FAILED", GDB_E_GEOMETRY_ATTRIBUTES_FAILED, true},
     {"GDB_E_DELETE_MESSAGES_FAILED", GDB_E_DELETE_MESSAGES_FAILED, true},
