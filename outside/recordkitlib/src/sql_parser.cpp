@@ -11,6 +11,8 @@
 #include <interfaces/geodatabase/fields.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cwctype>
 #include <new>
 
@@ -128,8 +130,9 @@ std::wstring SqlParser::TakeQualifiedName(const wchar_t* what) {
 
 int32_t SqlParser::TakeWholeNumber() {
   const SqlLexeme& lexeme = Peek();
-  if (lexeme.token != SqlToken::Number || lexeme.number != static_cast<int32_t>(lexeme.number) ||
-      lexeme.number < 0) {
+  // The range first: a double beyond it does not convert to an integer.
+  if (lexeme.token != SqlToken::Number || !(lexeme.number >= 0 && lexeme.number <= INT32_MAX) ||
+      lexeme.number != std::floor(lexeme.number)) {
     Fail(L"expected a whole number");
   }
   return static_cast<int32_t>(Take().number);

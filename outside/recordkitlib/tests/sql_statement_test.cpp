@@ -224,6 +224,8 @@ TEST(SqlStatementTest, TextsThatDoNotParseFailWithTheirPosition) {
       {L"INSERT INTO t (a, b) VALUES (1)", SqlStatusSyntax, 28},
       {L"CREATE TABLE t (a NUMBERX)", SqlStatusSyntax, 18},
       {L"CREATE TABLE t (a VARCHAR(0))", SqlStatusSyntax, 27},
+      {L"CREATE TABLE t (a VARCHAR(33333333333333333333))", SqlStatusSyntax, 26},
+      {L"CREATE TABLE t (a VARCHAR(2.5))", SqlStatusSyntax, 26},
       {L"UPDATE t SET a = 1 WHERE", SqlStatusSyntax, 24},
   };
   for (const Case& c : cases) {
