@@ -3,6 +3,8 @@
 #include <recordkitlib/sql_format_helper.h>
 #include <recordkitlib/sql_symbol_table.h>
 
+#include <platform/guarded.h>
+
 namespace recordkitlib {
 
 namespace {
@@ -95,11 +97,13 @@ void SqlNodeColumn::Format(SqlFormatHelper& helper, std::wstring& text) const {
 }
 
 HRESULT SqlNodeParameter::SetValue(const VARIANT& value) {
-  SqlValue converted = SqlValue::FromVariant(value);
-  if (converted.GetType() == SqlValueType::Opaque) return DISP_E_TYPEMISMATCH;
-  value_ = std::move(converted);
-  bound_ = true;
-  return S_OK;
+  return Guarded([&] {
+    SqlValue converted = SqlValue::FromVariant(value);
+    if (converted.GetType() == SqlValueType::Opaque) return DISP_E_TYPEMISMATCH;
+    value_ = std::move(converted);
+    bound_ = true;
+    return S_OK;
+  });
 }
 
 SqlValue SqlNodeParameter::Evaluate(const SqlSymbolTable&) const { return value_; }

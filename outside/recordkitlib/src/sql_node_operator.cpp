@@ -5,6 +5,8 @@
 #include <recordkitlib/sql_parse.h>
 #include <recordkitlib/sql_statement.h>
 
+#include <platform/guarded.h>
+
 #include <cmath>
 
 namespace recordkitlib {
@@ -328,20 +330,24 @@ SqlNode* SqlNodeValues::GetOperand(int32_t index) const {
 void SqlNodeValues::SetQuery(SqlSelectStatement* query) { query_.reset(query); }
 
 HRESULT SqlNodeValues::InsertValue(const VARIANT& value) {
-  SqlValue converted = SqlValue::FromVariant(value);
-  SqlNodeLiteral* literal = nullptr;
-  switch (converted.GetType()) {
-    case SqlValueType::Null: literal = SqlNodeLiteral::Null(); break;
-    case SqlValueType::Number:
-    case SqlValueType::Boolean: literal = SqlNodeLiteral::Number(converted.GetNumber()); break;
-    case SqlValueType::Date: literal = SqlNodeLiteral::Date(converted.GetNumber()); break;
-    case SqlValueType::Text:
-      literal = SqlNodeLiteral::Text(std::wstring(converted.GetText()));
-      break;
-    case SqlValueType::Opaque: return DISP_E_TYPEMISMATCH;
-  }
-  items_.emplace_back(literal);
-  return S_OK;
+  return Guarded([&] {
+    SqlValue converted = SqlValue::FromVariant(value);
+    std::unique_ptr<SqlNodeLiteral> literal;
+    switch (converted.GetType()) {
+      case SqlValueType::Null: literal.reset(SqlNodeLiteral::Null()); break;
+      case SqlValueType::Number:
+      case SqlValueType::Boolean:
+        literal.reset(SqlNodeLiteral::Number(converted.GetNumber()));
+        break;
+      case SqlValueType::Date: literal.reset(SqlNodeLiteral::Date(converted.GetNumber())); break;
+      case SqlValueType::Text:
+        literal.reset(SqlNodeLiteral::Text(std::wstring(converted.GetText())));
+        break;
+      case SqlValueType::Opaque: return DISP_E_TYPEMISMATCH;
+    }
+    items_.push_back(std::move(literal));
+    return S_OK;
+  });
 }
 
 void SqlNodeValues::ClearValues() {

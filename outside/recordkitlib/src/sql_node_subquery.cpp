@@ -6,6 +6,8 @@
 #include <recordkitlib/sql_node_where.h>
 #include <recordkitlib/sql_statement.h>
 
+#include <platform/guarded.h>
+
 #include <vector>
 
 namespace recordkitlib {
@@ -38,11 +40,13 @@ SqlNodeScalarSubquery::SqlNodeScalarSubquery(SqlSelectStatement* query) : query_
 SqlNodeScalarSubquery::~SqlNodeScalarSubquery() = default;
 
 HRESULT SqlNodeScalarSubquery::SetValue(const VARIANT& value) {
-  SqlValue converted = SqlValue::FromVariant(value);
-  if (converted.GetType() == SqlValueType::Opaque) return DISP_E_TYPEMISMATCH;
-  value_ = std::move(converted);
-  hasValue_ = true;
-  return S_OK;
+  return Guarded([&] {
+    SqlValue converted = SqlValue::FromVariant(value);
+    if (converted.GetType() == SqlValueType::Opaque) return DISP_E_TYPEMISMATCH;
+    value_ = std::move(converted);
+    hasValue_ = true;
+    return S_OK;
+  });
 }
 
 SqlValue SqlNodeScalarSubquery::Evaluate(const SqlSymbolTable&) const { return value_; }

@@ -9,6 +9,8 @@
 #include <recordkitlib/sql_statement.h>
 #include <zyqcore/variant.h>
 
+#include <platform/guarded.h>
+
 #include <algorithm>
 #include <cwctype>
 
@@ -129,24 +131,28 @@ std::wstring SqlSubClause2::GetFieldName() const {
 HRESULT SqlSubClause2::GetValues(std::vector<Variant>* values) const {
   if (!values) return E_POINTER;
   values->clear();
-  std::vector<const SqlNode*> nodes;
-  int32_t op = node_->GetOperator();
-  if (op == SqlOpIn || op == SqlOpNotIn || op == SqlOpBetween || op == SqlOpNotBetween) {
-    const SqlNode* list = node_->GetRight();
-    for (int32_t i = 0; list && i < list->GetOperandCount(); ++i)
-      nodes.push_back(list->GetOperand(i));
-  } else {
-    nodes.push_back(fieldOnRight_ ? node_->GetLeft() : node_->GetRight());
-  }
-  for (const SqlNode* node : nodes) {
-    if (!node) continue;
-    VARIANT value;
-    HRESULT hr = node->Evaluate(*where_->GetSymbolTable()).ToVariant(&value, true);
-    if (FAILED(hr)) return hr;
-    values->emplace_back();
-    values->back().Attach(&value);
-  }
-  return S_OK;
+  HRESULT hr = Guarded([&] {
+    std::vector<const SqlNode*> nodes;
+    int32_t op = node_->GetOperator();
+    if (op == SqlOpIn || op == SqlOpNotIn || op == SqlOpBetween || op == SqlOpNotBetween) {
+      const SqlNode* list = node_->GetRight();
+      for (int32_t i = 0; list && i < list->GetOperandCount(); ++i)
+        nodes.push_back(list->GetOperand(i));
+    } else {
+      nodes.push_back(fieldOnRight_ ? node_->GetLeft() : node_->GetRight());
+    }
+    for (const SqlNode* node : nodes) {
+      if (!node) continue;
+      // The slot first, so that a value made is always owned.
+      values->emplace_back();
+      HRESULT made = node->Evaluate(*where_->GetSymbolTable()).ToVariant(&values->back(), true);
+      if (FAILED(made)) return made;
+    }
+    return S_OK;
+  });
+  // A failure hands out no values.
+  if (FAILED(hr)) values->clear();
+  return hr;
 }
 
 int32_t SqlSubClause2::GetClauseType() const {

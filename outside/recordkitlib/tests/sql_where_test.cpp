@@ -9,8 +9,11 @@
 #include <recordkitlib/sql_statement.h>
 #include <zyqcore/variant.h>
 
+#include "failing_allocations.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -427,6 +430,66 @@ TEST(SqlWhereTest, SubqueriesTakeTheirResultsBeforeEvaluation) {
       L"SELECT * FROM t WHERE EXISTS (SELECT * FROM u WHERE u.k = 1) AND a IN (SELECT b FROM v) "
       L"AND c = (SELECT MAX(d) FROM w WHERE d IN (SELECT e FROM x))",
       statement->ToString());
+}
+
+TEST(SqlWhereTest, KeptValuesAreCopiesAndAFailedAllocationKeepsNone) {
+  auto statement = Parse(
+      L"SELECT * FROM t WHERE a IN (SELECT b FROM u) AND c = (SELECT d FROM v) AND e = ? AND "
+      L"f IN ('a long text beyond any small-text buffer', 'another text of some length')");
+  SqlNodeWhere* where = statement->GetWhereClause();
+  SqlNode* node = nullptr;
+  auto subqueries = where->GetSubQueries();
+  ASSERT_EQ(S_OK, subqueries->Next(&node));
+  auto* list = static_cast<SqlNodeValues*>(node);
+  ASSERT_EQ(S_OK, subqueries->Next(&node));
+  auto* scalar = static_cast<SqlNodeScalarSubquery*>(node);
+  SqlNodeParameter* parameter = where->GetSymbolTable()->GetParameter(0);
+  SqlSubClause2* term = nullptr;
+  auto terms = where->GetSubClauses();
+  while (terms->Next(&term) == S_OK && term->GetFieldName() != L"f") {
+  }
+  ASSERT_NE(nullptr, term);
+  std::vector<Variant> termValues;
+
+  const std::wstring text = L"a text long enough to be allocated on the heap";
+  struct Operation {
+    const char* name;
+    std::function<HRESULT(const VARIANT&)> run;
+    std::function<bool()> kept;  // whether the operation left a value behind
+  } operations[] = {
+      {"InsertValue", [&](const VARIANT& v) { return list->InsertValue(v); },
+       [&] { return list->GetOperandCount() > 0; }},
+      {"scalar SetValue", [&](const VARIANT& v) { return scalar->SetValue(v); },
+       [&] { return scalar->HasValue(); }},
+      {"SetParameterValue", [&](const VARIANT& v) { return where->SetParameterValue(1, v); },
+       [&] { return parameter->IsBound(); }},
+      {"GetValues", [&](const VARIANT&) { return term->GetValues(&termValues); },
+       [&] { return !termValues.empty(); }},
+  };
+  for (Operation& operation : operations) {
+    // Every allocation the operation makes fails once in turn: it answers E_OUTOFMEMORY and keeps
+    // nothing (a leak would fail the sanitizer's check), until it runs through.
+    HRESULT hr = E_OUTOFMEMORY;
+    for (long allowed = 0; hr == E_OUTOFMEMORY && allowed < 100; ++allowed) {
+      Variant value(text.c_str());
+      recordkit::FailLanguageAllocationAfter(allowed);
+      hr = operation.run(value);
+      bool reached = recordkit::StopFailingLanguageAllocations();
+      if (hr == E_OUTOFMEMORY) {
+        EXPECT_TRUE(reached) << operation.name;
+        EXPECT_FALSE(operation.kept()) << operation.name << " after " << allowed;
+      }
+    }
+    EXPECT_EQ(S_OK, hr) << operation.name;
+    EXPECT_TRUE(operation.kept()) << operation.name;
+  }
+  ASSERT_EQ(2u, termValues.size());
+  EXPECT_STREQ(L"another text of some length", termValues[1].bstrVal);
+
+  // The values were copied: the VARIANTs they came from are gone, and the clause still holds.
+  std::vector<Variant> row{Variant(text.c_str()), Variant(text.c_str()), Variant(text.c_str()),
+                           Variant(L"another text of some length")};
+  EXPECT_TRUE(where->Evaluate(row.data(), 4));
 }
 
 TEST(SqlWhereTest, CorrelatedSubqueriesAndTypeMismatchesAreRefusedBeforeRows) {
