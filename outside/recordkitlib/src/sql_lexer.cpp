@@ -11,14 +11,16 @@ namespace recordkitlib {
 
 namespace {
 
-// The words of the grammar, which plain names must not be.
+// The words of the grammar that plain names must not be, every one a keyword the dialect lists
+// (GetKeywords). INDEX is not among them: it follows only CREATE [UNIQUE] and DROP, where no name
+// stands, and tables have columns named "index".
 constexpr const wchar_t* kReserved[] = {
     L"ADD",     L"ALL",    L"ALTER",  L"AND",    L"AS",      L"ASC",    L"BETWEEN", L"BY",
     L"COLLATE", L"COLUMN", L"CREATE", L"CROSS",  L"DEFAULT", L"DELETE", L"DESC",    L"DISTINCT",
     L"DROP",    L"ESCAPE", L"EXISTS", L"FROM",   L"FULL",    L"GROUP",  L"HAVING",  L"IN",
-    L"INDEX",   L"INNER",  L"INSERT", L"INTO",   L"IS",      L"JOIN",   L"LEFT",    L"LIKE",
-    L"NOT",     L"NULL",   L"ON",     L"OR",     L"ORDER",   L"OUTER",  L"RIGHT",   L"SELECT",
-    L"SET",     L"TABLE",  L"UNION",  L"UNIQUE", L"UPDATE",  L"VALUES", L"WHERE",
+    L"INNER",   L"INSERT", L"INTO",   L"IS",     L"JOIN",    L"LEFT",   L"LIKE",    L"NOT",
+    L"NULL",    L"ON",     L"OR",     L"ORDER",  L"OUTER",   L"RIGHT",  L"SELECT",  L"SET",
+    L"TABLE",   L"UNION",  L"UNIQUE", L"UPDATE", L"VALUES",  L"WHERE",
 };
 
 bool IsSpace(wchar_t ch) {

@@ -418,6 +418,33 @@ TEST(SqlStatementTest, DialectAnswersMatchWhatTheParserAccepts) {
   EXPECT_NE(keywords.end(), std::find(keywords.begin(), keywords.end(), L"WHERE"));
   // Names that are no words of the grammar stay usable, as existing tables have them.
   EXPECT_NE(nullptr, Parse(L"SELECT date, value, size FROM t WHERE date > DATE '2000-01-01'"));
+  // Every word of the grammar that cannot be a plain name is a keyword the dialect lists, so that
+  // the names a workspace lets through its keyword check are names the parser reads.
+  const wchar_t* const words[] = {
+      L"ADD",       L"ALL",      L"ALTER",     L"AND",          L"AS",        L"ASC",
+      L"BETWEEN",   L"BOTH",     L"BY",        L"CHAR",         L"CHARACTER", L"COLLATE",
+      L"COLUMN",    L"CREATE",   L"CROSS",     L"CURRENT_DATE", L"DATE",      L"DAY",
+      L"DEFAULT",   L"DELETE",   L"DESC",      L"DISTINCT",     L"DOUBLE",    L"DROP",
+      L"ESCAPE",    L"EXISTS",   L"FLOAT",     L"FOR",          L"FROM",      L"FULL",
+      L"GLOBALID",  L"GUID",     L"HOUR",      L"INDEX",        L"INNER",     L"INSERT",
+      L"INT",       L"INTEGER",  L"INTO",      L"IS",           L"JOIN",      L"LEADING",
+      L"LEFT",      L"LIKE",     L"MINUTE",    L"MONTH",        L"NOCASE",    L"NOT",
+      L"NULL",      L"OBJECTID", L"ON",        L"OR",           L"ORDER",     L"OUTER",
+      L"PRECISION", L"REAL",     L"RIGHT",     L"SECOND",       L"SELECT",    L"SET",
+      L"SMALLINT",  L"TABLE",    L"TIMESTAMP", L"TRAILING",     L"UNIQUE",    L"UPDATE",
+      L"VALUES",    L"VARCHAR",  L"VARYING",   L"WHERE",        L"XML",       L"YEAR",
+  };
+  for (const wchar_t* word : words) {
+    std::wstring text = std::wstring(L"SELECT a FROM t WHERE ") + word + L" = 1";
+    SqlStatement* parsed = nullptr;
+    bool isName = SqlParse::ParseSqlStatement(text.c_str(), &parsed) == SqlStatusOk;
+    delete parsed;
+    bool listed = std::find(keywords.begin(), keywords.end(), word) != keywords.end();
+    EXPECT_TRUE(isName || listed) << Narrow(word);
+  }
+  // Among them INDEX, which only CREATE and DROP take: a column may have that name.
+  EXPECT_NE(nullptr, Parse(L"SELECT index FROM t WHERE index > 1 ORDER BY index"));
+  EXPECT_NE(nullptr, Parse(L"CREATE INDEX index ON t (index)"));
 }
 
 }  // namespace
