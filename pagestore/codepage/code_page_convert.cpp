@@ -107,10 +107,22 @@ bool CodePage::SystemFromWide(uint32_t number, const wchar_t* source, char* dest
   size_t inLeft = std::wcslen(source + i) * sizeof(wchar_t);
   char* out = destination + o;
   size_t outLeft = static_cast<size_t>(size - 1 - o);
-  const size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
   // Text that does not fit is cut; a cut inside a multibyte character leaves no partial bytes,
-  // since the converter writes whole characters only.
-  const bool failed = rc == static_cast<size_t>(-1) && errno != E2BIG;
+  // since the converter writes whole characters only. A character that the code page lacks is
+  // written as '?', as the system converters do, and the text goes on after it.
+  bool failed = false;
+  while (inLeft > 0) {
+    if (iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1)) break;
+    if (errno != EILSEQ) {
+      failed = errno != E2BIG;
+      break;
+    }
+    if (outLeft == 0) break;
+    *out++ = '?';
+    --outLeft;
+    in += sizeof(wchar_t);
+    inLeft -= sizeof(wchar_t);
+  }
   *out = 0;
   return !failed;
 }

@@ -269,4 +269,13 @@ TEST_F(CodePageTest, IsoPageWithoutTableFails) {
   EXPECT_STREQ(bytes, "a_");
 }
 
+TEST_F(CodePageTest, SystemPagesWriteCharactersTheyLackAsQuestionMarks) {
+  // A character the code page cannot hold takes one '?' and the rest of the text follows, as the
+  // system converters do; the text is never cut at it. A cut for room still drops the rest.
+  CodePage cp(1252ul);
+  EXPECT_EQ(ToBytes(cp, L"a\u4E9Cb\u00E9"), "a?b\xE9");
+  EXPECT_EQ(ToBytes(cp, L"\uFFFD\uFFFD\uFFFDxyz", 5), "???x");
+  EXPECT_EQ(cp.GetByteLength(L"\u4E9C\u4E9C"), 2);
+}
+
 }  // namespace pagestore
