@@ -19,7 +19,7 @@
 namespace folderstore::fuzz {
 
 // Just enough of a field and a field set for the row layout: names are not asked for.
-class Field : public IField2 {
+class Field final : public IField2 {
  public:
   Field(ovixFieldType type, bool nullable, LONG length)
       : type_(type), nullable_(nullable), length_(length) {}

@@ -40,6 +40,10 @@ class ZYQ_API Variant : public VARIANT {
   // Same type and same value: texts compared character by character (case included), objects by
   // identity, byte arrays by content.
   bool operator==(const VARIANT& other) const;
+  // Two owners compare as their values; spelled out so that a == b of two Variants has one reading.
+  bool operator==(const Variant& other) const {
+    return *this == static_cast<const VARIANT&>(other);
+  }
   bool operator!=(const VARIANT& other) const { return !(*this == other); }
 
   // One value on a stream: its type, then its value; objects through SaveObject (with
