@@ -5,6 +5,7 @@
 # hangs fails the run; it is kept under build/fuzz/artifacts and its report printed.
 #
 #   scripts/fuzz.sh [name pattern]      FUZZ_SECONDS (20), FUZZ_JOBS (half the cores)
+# Each target may hold up to 2 GB (more counts as a leak or a runaway allocation and fails it).
 #
 # Every seed runs first, so the inputs kept in the corpora as regression cases are checked each time.
 # Inputs the run finds are written to build/fuzz/found/<target>, never into the seed corpus; to
@@ -37,7 +38,7 @@ run_one() {
   [ -d "$seeds" ] && dirs+=("$seeds")
   local status=0
   timeout -k 10 $((seconds + 300)) "$program" -max_total_time="$seconds" -timeout=25 \
-    -rss_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" \
     "${dirs[@]}" >"$log" 2>&1 || status=$?
   local runs cov ft seedcount
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
