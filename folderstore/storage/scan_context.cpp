@@ -47,6 +47,8 @@ ScanContext::~ScanContext() {
   ReleaseInterface(candidates);
 }
 
+HRESULT XPathQuery::Parse(const wchar_t*) { return E_NOTIMPL; }
+
 StandardContext::StandardContext(WorkspaceSeam* owner, StandardDatafile* file, const String& name)
     : workspace(owner), datafile(file), tableName(name), envelope(EmptyEnvelope()) {}
 

@@ -35,6 +35,9 @@ class RecordSorter {
 class XPathQuery {
  public:
   virtual ~XPathQuery() = default;
+  // Replaces the condition with the one the expression states. The XPath reader comes with the
+  // XML column index: until then every expression answers E_NOTIMPL and the query stays empty.
+  virtual HRESULT Parse(const wchar_t* expression);
 };
 
 // The part of a scan context that belongs to the data file's format.

@@ -109,6 +109,7 @@ NAMES = [
     (0x80040229, "GDB_E_NO_PLACE_FOR_RECORD",
      "A record file has no valid place for the record: its pointers are exhausted or the ID is bad."),
     (0x80040956, "GDB_E_OBJECT_ID_TAKEN", "A row inserted under an object ID that a row already has."),
+    (0x80040207, "GDB_E_SQL_NOT_SUPPORTED", "An SQL statement that does not parse, check or is not supported."),
 ]
 # The named codes that the error table does not hold (they have no message of their own). The
 # header says so, and recordkit's tests check this claim and its converse against the table.

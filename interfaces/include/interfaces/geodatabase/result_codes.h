@@ -8,6 +8,8 @@
 inline constexpr HRESULT GDB_E_INDEX_OUT_OF_RANGE = MakeHResult(0x80040202u);
 // The workspace factory does not compact databases.
 inline constexpr HRESULT GDB_E_CANNOT_COMPACT = MakeHResult(0x80040203u);
+// An SQL statement that does not parse, check or is not supported.
+inline constexpr HRESULT GDB_E_SQL_NOT_SUPPORTED = MakeHResult(0x80040207u);
 // A swap file refused a read, write, insert or delete.
 inline constexpr HRESULT GDB_E_SWAP_FILE_FAILED = MakeHResult(0x80040211u);
 // A record copied from an error that the thread held only as plain error information.
@@ -146,6 +148,7 @@ struct GeodatabaseResultCode {
 inline constexpr GeodatabaseResultCode kGeodatabaseResultCodes[] = {
     {"GDB_E_INDEX_OUT_OF_RANGE", GDB_E_INDEX_OUT_OF_RANGE, true},
     {"GDB_E_CANNOT_COMPACT", GDB_E_CANNOT_COMPACT, true},
+    {"GDB_E_SQL_NOT_SUPPORTED", GDB_E_SQL_NOT_SUPPORTED, true},
     {"GDB_E_SWAP_FILE_FAILED", GDB_E_SWAP_FILE_FAILED, true},
     {"GDB_E_PLAIN_ERROR_INFO", GDB_E_PLAIN_ERROR_INFO, true},
     {"GDB_E_SCHEMA_LOCK_CONFLICT", GDB_E_SCHEMA_LOCK_CONFLICT, true},
