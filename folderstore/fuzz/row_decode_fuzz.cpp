@@ -15,111 +15,14 @@
 
 #include "storage/scan_context.h"
 #include "storage/standard_datafile.h"
+#include "../tests/layout_fields.h"
 
 namespace folderstore::fuzz {
-
-// Just enough of a field and a field set for the row layout: names are not asked for.
-class Field final : public IField2 {
- public:
-  Field(ovixFieldType type, bool nullable, LONG length)
-      : type_(type), nullable_(nullable), length_(length) {}
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IField || iid == IID_IField2) {
-      *out = static_cast<IField2*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT get_Name(BSTR* name) override {
-    *name = SysAllocString(L"f");
-    return S_OK;
-  }
-  HRESULT get_AliasName(BSTR* name) override { return get_Name(name); }
-  HRESULT get_Type(ovixFieldType* type) override {
-    *type = type_;
-    return S_OK;
-  }
-  HRESULT get_Domain(IDomain**) override { return E_NOTIMPL; }
-  HRESULT get_DefaultValue(VARIANT*) override { return E_NOTIMPL; }
-  HRESULT get_Length(LONG* length) override {
-    *length = length_;
-    return S_OK;
-  }
-  HRESULT get_Precision(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_Scale(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_IsNullable(VARIANT_BOOL* nullable) override {
-    *nullable = nullable_ ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-  }
-  HRESULT get_GeometryDef(IGeometryDef**) override { return E_NOTIMPL; }
-  HRESULT get_VarType(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_DomainFixed(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT get_Required(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT get_Editable(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT CheckValue(VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT get_RasterDef(IRasterDef**) override { return E_NOTIMPL; }
-
- private:
-  ovixFieldType type_;
-  bool nullable_;
-  LONG length_;
-  ULONG references_ = 1;
-};
-
-class Fields : public IFields2 {
- public:
-  void Add(ovixFieldType type, bool nullable, LONG length = 0) {
-    fields_.push_back(new Field(type, nullable, length));
-  }
-  ~Fields() {
-    for (Field* f : fields_) f->Release();
-  }
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IFields || iid == IID_IFields2) {
-      *out = static_cast<IFields2*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }  // lives as long as the fuzzer
-  ULONG Release() override { return 1; }
-  HRESULT get_FieldCount(LONG* count) override {
-    *count = static_cast<LONG>(fields_.size());
-    return S_OK;
-  }
-  HRESULT get_Field(LONG index, IField** field) override {
-    if (index < 0 || index >= static_cast<LONG>(fields_.size())) return E_INVALIDARG;
-    *field = fields_[static_cast<size_t>(index)];
-    (*field)->AddRef();
-    return S_OK;
-  }
-  HRESULT FindField(BSTR, LONG* index) override {
-    *index = -1;
-    return S_FALSE;
-  }
-  HRESULT FindFieldByAliasName(BSTR, LONG* index) override { return FindField(nullptr, index); }
-  HRESULT FindFieldIgnoreQualification(ISQLSyntax*, BSTR, LONG* index) override {
-    return FindField(nullptr, index);
-  }
-
- private:
-  std::vector<Field*> fields_;
-};
 
 // A table file of the fixed header, with no file of its own: the rows come from the input.
 class RowTable : public StandardDatafile {
  public:
-  RowTable(Fields* fields, CharacterFormat format, StorageType storage)
+  RowTable(LayoutFields* fields, CharacterFormat format, StorageType storage)
       : StandardDatafile(nullptr, String(L"t"), String(L"")) {
     fields_ = fields;
     fields_->AddRef();
@@ -186,8 +89,8 @@ class RowTable : public StandardDatafile {
   }
 };
 
-Fields* MakeFields() {
-  auto* fields = new Fields;
+LayoutFields* MakeFields() {
+  auto* fields = new LayoutFields;
   fields->Add(ovixFieldTypeOID, false, 4);
   fields->Add(ovixFieldTypeSmallInteger, false, 2);
   fields->Add(ovixFieldTypeInteger, true, 4);
@@ -210,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace folderstore;
   using namespace folderstore::fuzz;
   if (size < 1 || size > (1 << 20)) return 0;
-  static Fields* fields = MakeFields();
+  static LayoutFields* fields = MakeFields();
   static RowTable* tables[4] = {
       new RowTable(fields, CharacterFormatUTF8, StorageInline),
       new RowTable(fields, CharacterFormatUTF16, StorageInline),

@@ -2,10 +2,12 @@
 // row.
 #include "storage/field_locators.h"
 
+#include <interfaces/geodatabase/cursors.h>
 #include <interfaces/geometry/shape.h>
 #include <interfaces/objects/memory_blob_stream.h>
 #include <pagestore/unicode_text.h>
 #include <platform/com_ptr.h>
+#include <recordkitlib/recordkit_util.h>
 #include <zyqcore/vl_int.h>
 
 #include "storage/row_values.h"
@@ -21,6 +23,7 @@ bool IsInLine(const FieldLocator& locator) { return locator.storage != FieldOutO
 
 // The width of a fixed field: 0 for the object ID when it is not stored.
 int32_t FixedWidth(const FieldLocator& locator, bool oidNotStored, RasterType rasterType) {
+  if (locator.type == kFieldTypeMD5Hash) return 16;
   switch (locator.type) {
     case ovixFieldTypeSmallInteger: return 2;
     case ovixFieldTypeInteger:
@@ -46,10 +49,16 @@ HRESULT MeasureValue(FieldLocator& locator, const VARIANT& value, CharacterForma
       const size_t characters = value.bstrVal ? SysStringLen(value.bstrVal) : 0;
       if (characters > static_cast<size_t>(INT32_MAX)) return E_INVALIDARG;
       locator.characterCount = static_cast<int32_t>(characters);
-      bytes =
-          format == CharacterFormatUTF16
-              ? 2 * static_cast<int64_t>(pagestore::unicode::Utf16Length(value.bstrVal, characters))
-              : static_cast<int64_t>(pagestore::unicode::Utf8Length(value.bstrVal, characters));
+      switch (format) {
+        case CharacterFormatUTF16:
+          bytes =
+              2 * static_cast<int64_t>(pagestore::unicode::Utf16Length(value.bstrVal, characters));
+          break;
+        case CharacterFormatUTF32: bytes = 4 * static_cast<int64_t>(characters); break;
+        default:
+          bytes = static_cast<int64_t>(pagestore::unicode::Utf8Length(value.bstrVal, characters));
+          break;
+      }
       break;
     }
     case ovixFieldTypeGeometry: {
@@ -74,7 +83,7 @@ HRESULT MeasureValue(FieldLocator& locator, const VARIANT& value, CharacterForma
     }
     case ovixFieldTypeXML: {
       HRESULT hr = ByteArrayLength(value, &bytes);
-      if (FAILED(hr)) return hr;
+      if (FAILED(hr)) return recordkitlib::RecordkitUtil::ChainError(hr, IID_ICursor);
       break;
     }
     case ovixFieldTypeRaster:
@@ -214,7 +223,9 @@ HRESULT FieldLocators::SetFieldLocatorsForUpdate(const uint8_t* record, int32_t 
                                                  tagFieldValue* values, const LONG* valueIndexes,
                                                  int32_t* rowSize) {
   if (!rowSize || (!values && valueIndexes)) return E_POINTER;
-  if (length < nullMap_.Size() || (!record && nullMap_.Size() > 0)) return E_UNEXPECTED;
+  // Without a stored row a field that is not given a value is written as null; one that takes no
+  // null would have bytes from nowhere, and is refused.
+  if (record && length < nullMap_.Size()) return E_UNEXPECTED;
   int64_t offset = nullMap_.Size();
   for (int32_t f = 0; f < Count(); ++f) {
     FieldLocator& locator = locators_[f];
@@ -239,7 +250,10 @@ HRESULT FieldLocators::SetFieldLocatorsForUpdate(const uint8_t* record, int32_t 
               VLUInt::CompressedLength(static_cast<uint32_t>(locator.newLength));
         }
       }
-    } else if (IsNullBitSet(nullMap_, record, f)) {
+    } else if (!record && inLine && nullMap_[f].mask == 0 &&
+               FixedWidth(locator, oidNotStored_, rasterType_) != 0) {
+      return E_UNEXPECTED;
+    } else if (!record || IsNullBitSet(nullMap_, record, f)) {
       locator.updateState = FieldNothingToWrite;
     } else {
       locator.updateState = inLine ? FieldKeepOld : FieldNothingToWrite;

@@ -16,6 +16,9 @@ struct IMemoryBlobStream;
 
 namespace folderstore {
 
+// The field type of a sort record's hash of its distinct columns: 16 fixed bytes.
+inline constexpr ovixFieldType kFieldTypeMD5Hash = static_cast<ovixFieldType>(-5);
+
 // Where a field is kept: fixed width, length-prefixed in the row, or in its own record file.
 enum FieldStorageKind : int32_t { FieldFixed = 0, FieldPrefixed = 1, FieldOutOfLine = 2 };
 // What a row write does with a field.

@@ -5,7 +5,12 @@
 
 namespace folderstore {
 
-enum CharacterFormat : int32_t { CharacterFormatUTF16 = 0, CharacterFormatUTF8 = 1 };
+// How texts are stored: table files use UTF-16 or UTF-8; sort records use 32-bit characters.
+enum CharacterFormat : int32_t {
+  CharacterFormatUTF16 = 0,
+  CharacterFormatUTF8 = 1,
+  CharacterFormatUTF32 = 2,
+};
 enum GeometryFormat : int32_t { GeometryFormatPlain = 0, GeometryFormatCompressed = 1 };
 enum StorageType : int32_t { StorageInline = 0, StorageOutOfLine = 1 };
 // Width in bytes of record positions: a record file holds at most 4 GB, 1 TB or 256 TB.

@@ -9,6 +9,7 @@
 
 #include <zyqcore/vl_int.h>
 
+#include "layout_fields.h"
 #include "row_geometry.h"
 #include "storage/field_locators.h"
 #include "storage/io_buffer.h"
@@ -223,6 +224,7 @@ TEST_F(FieldLocatorsTest, InsertLaysTextsOutInTheTablesCharacterFormat) {
   };
   const Case cases[] = {{CharacterFormatUTF8, text, 7},
                         {CharacterFormatUTF16, text, 8},
+                        {CharacterFormatUTF32, text, 12},   // sort records: 4 bytes a character
                         {CharacterFormatUTF8, nullptr, 0},  // an absent text is the empty text
                         {CharacterFormatUTF16, L"", 0}};
   for (const Case& c : cases) {
@@ -307,6 +309,71 @@ TEST_F(FieldLocatorsTest, UpdateKeepsOldValuesAndMeasuresNewOnes) {
   EXPECT_EQ(locators[3].newOffset, 3);
   EXPECT_EQ(locators[4].newOffset, 11);
   EXPECT_EQ(locators[5].newOffset, 15);
+}
+
+TEST(SortRecordLayoutTest, TheHashTakesSixteenFixedBytesAndTextsFourBytesACharacter) {
+  // A sort record: a stored object ID, a nullable text, the hash of the distinct columns.
+  LayoutFields fields;
+  fields.Add(ovixFieldTypeOID, false);
+  fields.Add(ovixFieldTypeString, true, 10);
+  fields.Add(kFieldTypeMD5Hash, false);
+  FieldLocators locators;
+  ASSERT_EQ(locators.Initialize(&fields, false, CharacterFormatUTF32, StorageInline, StorageInline,
+                                RasterByPath),
+            S_OK);
+  EXPECT_EQ(locators[2].storage, FieldFixed);
+  Values values(3);
+  values.slots[0].value.vt = VT_I4;
+  values.slots[1].value = Text(L"abc");
+  values.slots[2].value.vt = VT_UI1 | VT_ARRAY;  // only the width counts for a fixed field
+  int32_t rowSize = 0;
+  ASSERT_EQ(locators.SetFieldLocatorsForInsert(values.slots.data(), &rowSize), S_OK);
+  EXPECT_EQ(locators[0].offset, 1);
+  EXPECT_EQ(locators[1].offset, 5);
+  EXPECT_EQ(locators[1].length, 12);
+  EXPECT_EQ(locators[2].offset, 18);
+  EXPECT_EQ(rowSize, 34);
+
+  // The stored record reads back to the same places; with the text null it is 12 + 1 bytes less.
+  std::vector<uint8_t> record(34, 0);
+  record[5] = 12;
+  int32_t end = 0;
+  ASSERT_EQ(locators.SetFieldLocatorsForRead(record.data(), 34, &end), S_OK);
+  EXPECT_EQ(end, 34);
+  EXPECT_EQ(locators[2].offset, 18);
+  EXPECT_EQ(locators[2].length, 16);
+  record.assign(21, 0);
+  record[0] = 1;
+  ASSERT_EQ(locators.SetFieldLocatorsForRead(record.data(), 21, &end), S_OK);
+  EXPECT_EQ(locators[2].offset, 5);
+  EXPECT_EQ(end, 21);
+}
+
+TEST_F(FieldLocatorsTest, WithoutAStoredRowValuesNotGivenAreNullOrRefused) {
+  FieldLocators locators;
+  ASSERT_EQ(locators.Initialize(fields_.get(), true, CharacterFormatUTF8, StorageInline,
+                                StorageInline, RasterByPath),
+            S_OK);
+  // Every field that takes no null is given (the object ID is not stored): the others are null.
+  Values values(2);
+  values.slots[0].value.vt = VT_I2;
+  values.slots[0].status = ovixFieldValueStatusSet;
+  values.slots[1].value.vt = VT_I4;
+  values.slots[1].status = ovixFieldValueStatusSet;
+  const LONG given[] = {-1, 0, -1, -1, 1, -1};
+  int32_t rowSize = 0;
+  ASSERT_EQ(locators.SetFieldLocatorsForUpdate(nullptr, 0, values.slots.data(), given, &rowSize),
+            S_OK);
+  EXPECT_EQ(rowSize, 1 + 2 + 4);
+  for (int32_t f : {2, 3, 5}) {
+    EXPECT_EQ(locators[f].updateState, FieldNothingToWrite);
+    EXPECT_EQ(locators[f].newLength, 0);
+  }
+  EXPECT_EQ(locators[4].newOffset, 3);
+  // The Integer, which takes no null, has no bytes to keep.
+  const LONG missing[] = {-1, 0, -1, -1, -1, -1};
+  EXPECT_EQ(locators.SetFieldLocatorsForUpdate(nullptr, 0, values.slots.data(), missing, &rowSize),
+            E_UNEXPECTED);
 }
 
 TEST_F(FieldLocatorsTest, AValueOfTheWrongKindForAnInLineTextIsRefused) {
