@@ -1,6 +1,8 @@
 // IndexManager: adding and deleting an index, dropping the indexes of a deleted field, rebuilding
 // every index from the table's rows (with the upgrade of older kinds) and load-only mode.
+#include <algorithm>
 #include <cstdio>
+#include <cwchar>
 
 #include <ids/geodatabase/fields.h>
 #include <platform/bstring.h>

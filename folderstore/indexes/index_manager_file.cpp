@@ -1,5 +1,7 @@
 // IndexManager: reading and writing the index definitions file (ReadIndexes, WriteIndexes,
 // UpgradeIndexesFile) in its current and its older layout.
+#include <algorithm>
+
 #include <ids/geodatabase/fields.h>
 #include <ids/geodatabase/indexes.h>
 #include <interfaces/system/clone.h>
@@ -24,7 +26,9 @@ constexpr int32_t kOlderLayoutFormat = 2;
 }  // namespace
 
 HRESULT IndexManager::ReadIndexes() {
+  // Every index object goes, so no field is covered any more.
   FreeIndexInfo();
+  std::fill(fieldIndexCounts_.begin(), fieldIndexCounts_.end(), 0);
   return Guarded([&]() -> HRESULT {
     ComPtr<IStream> stream;
     if (!indexesPath_.Exists()) {

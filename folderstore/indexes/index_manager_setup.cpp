@@ -36,7 +36,17 @@ String LowerName(IField* field) {
 
 }  // namespace
 
-std::unique_ptr<IndexInfo> IndexManager::MakeIndexInfo(LONG kind, IIndex* index, LONG, bool) {
+std::unique_ptr<IndexInfo> IndexManager::MakeIndexInfo(LONG kind, IIndex* index, LONG field,
+                                                       bool multiField) {
+  if (kind == ObjectIdIndex) return std::make_unique<OIDIndexInfo>(table_);
+  if (kind == AttributeIndex) {
+    ComPtr<IFields> fields;
+    ComPtr<IField> own;
+    if (!index || FAILED(index->get_Fields(fields.put())) || !fields ||
+        FAILED(fields->get_Field(field, own.put())))
+      return nullptr;
+    return std::make_unique<MTreeNG>(table_, tablePath_.c_str(), index, own.get(), multiField);
+  }
   if (kind != XmlColumnIndex) return nullptr;
   ComPtr<IFields> fields;
   ComPtr<IField> first;

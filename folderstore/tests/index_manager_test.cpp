@@ -2,6 +2,8 @@
 // change's values, row maintenance with its undo and rebuilds, and the three searches.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <ids/geometry/geometry.h>
 
 #include "index_manager_fixture.h"
@@ -312,6 +314,44 @@ TEST_F(IndexManagerTest, CollectionWideOperationsVisitEveryIndex) {
   EXPECT_EQ("RefreshCache", second->calls.back());
   EXPECT_EQ("CloseIndex", second->calls[second->calls.size() - 2]);
   EXPECT_FALSE(manager->IndexesNeedUpgrade());
+}
+
+}  // namespace
+}  // namespace folderstore
+
+namespace folderstore {
+namespace {
+
+// The manager with its own index objects: an attribute B-tree file and the object-ID index.
+TEST_F(IndexManagerTest, AttributeAndObjectIdIndexesKeepTheRowsHandedOver) {
+  const std::wstring tablePath = PathOf(L"b00000009.gdbtable");
+  IndexManager manager(&workspace_, table_.get(), String(L"t"), String(tablePath.c_str()));
+  auto index = Definition(L"ix", {L"NAME"});
+  ASSERT_EQ(S_OK, manager.AddIndex(index.get()));
+  ASSERT_EQ(S_OK, manager.AddIndex(Definition(L"FDO_OBJECTID", {L"OBJECTID"}, true).get()));
+  const std::string atx = folder_.path() + "/b00000009.ix.atx";
+  EXPECT_TRUE(std::filesystem::exists(atx));
+  EXPECT_EQ(IndexManager::ObjectIdIndex, manager.InfoAt(1)->GetType());
+  for (auto [id, text] : {std::pair{4, L"pear"}, {2, L"apple"}, {9, L"quince"}}) {
+    Variant value(text);
+    ASSERT_EQ(S_OK, manager.SetOutputValue(kName, value));
+    ASSERT_EQ(S_OK, manager.Insert(id));
+    manager.ReleaseValues();
+  }
+  Variant low, high;
+  ASSERT_EQ(S_OK, manager.GetMinValue(L"name", low));
+  ASSERT_EQ(S_OK, manager.GetMaxValue(L"NAME", high));
+  EXPECT_TRUE(Variant(L"apple") == low);
+  EXPECT_TRUE(Variant(L"quince") == high);
+  Variant old(L"apple");
+  ASSERT_EQ(S_OK, manager.SetInputValue(kName, old));
+  ASSERT_EQ(S_OK, manager.Delete(2));
+  manager.ReleaseValues();
+  ASSERT_EQ(S_OK, manager.GetMinValue(L"name", low));
+  EXPECT_TRUE(Variant(L"pear") == low);
+  ASSERT_EQ(S_OK, manager.DeleteIndex(index.get()));
+  EXPECT_FALSE(std::filesystem::exists(atx));
+  EXPECT_EQ(E_FAIL, manager.GetMinValue(L"name", low));
 }
 
 }  // namespace
