@@ -2,7 +2,7 @@
 // statement whose rendering parses again into the same rendering and the same parts (kind, table,
 // FROM list with its joins, select list, DISTINCT, ORDER BY, the lists of INSERT and UPDATE, the
 // definitions, parameters and the semantic check); every where clause evaluates over fixed values
-// without failing, and its terms give their values.
+// without failing, untyped and with types given to its columns, and its terms give their values.
 #include <recordkitlib/sql_node_clause.h>
 #include <recordkitlib/sql_node_leaf.h>
 #include <recordkitlib/sql_node_where.h>
@@ -154,6 +154,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (where->Evaluate(row.data(), count) != (truth == SqlTruth::True)) std::abort();
     statement->IsWhereClauseRefused();
+
+    // Typed as a scan types the columns: the check answers a status of its own and the clause
+    // still evaluates.
+    static const int32_t kTypes[] = {DataTypeNumber, DataTypeText, DataTypeDate, DataTypeNone,
+                                     DataTypeOpaque};
+    SqlSymbolTable* symbols = where->GetSymbolTable();
+    for (int32_t i = 0; i < symbols->GetColumnCount(); ++i)
+      symbols->SetColumnType(i, kTypes[i % 5]);
+    symbols->SetTypesSet(true);
+    symbols->SetTypeCheckDeferred(false);
+    int32_t status = where->SemanticCheck();
+    if (status < SqlStatusOk || status > SqlStatusUntyped) std::abort();
+    statement->IsWhereClauseRefused();
+    where->Evaluate(row.data(), count);
   }
   return 0;
 }
