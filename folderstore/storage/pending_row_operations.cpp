@@ -11,9 +11,7 @@ HRESULT Datafile::SetupSpatialFilter(ScanContext&) { return E_NOTIMPL; }
 HRESULT Datafile::SearchAttributeIndexes(ScanContext&) { return E_NOTIMPL; }
 
 HRESULT StandardDatafile::ReadNextRow(ScanContext&, tagFieldValue*, LONG*) { return E_NOTIMPL; }
-HRESULT StandardDatafile::UpdateRow(ScanContext&, tagFieldValue*, LONG*) { return E_NOTIMPL; }
 HRESULT StandardDatafile::UpdateRows(ScanContext&, tagFieldValue*, LONG*) { return E_NOTIMPL; }
-HRESULT StandardDatafile::DeleteRow(ScanContext&) { return E_NOTIMPL; }
 HRESULT StandardDatafile::DeleteRows(ScanContext&) { return E_NOTIMPL; }
 HRESULT StandardDatafile::InitializeScanContext(ScanContext&, LONG*) { return E_NOTIMPL; }
 void StandardDatafile::FreeScanContext(StandardContext& context) {

@@ -34,6 +34,14 @@ inline HRESULT PutGuidText(const GUID& guid, VARIANT& value) {
   return S_OK;
 }
 
+// Makes the value hold the object as VT_UNKNOWN, with a reference of its own.
+inline void SetObjectValue(VARIANT& value, IUnknown* object) {
+  VariantClear(&value);
+  value.vt = VT_UNKNOWN;
+  value.punkVal = object;
+  if (object) object->AddRef();
+}
+
 // Whether a value stands for null in a row being written: VT_NULL, and VT_EMPTY (a slot never
 // set), whose data holds nothing to store.
 inline bool IsNullValue(const VARIANT& value) {

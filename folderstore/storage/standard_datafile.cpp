@@ -289,6 +289,7 @@ HRESULT StandardDatafile::Refresh() {
 }
 
 HRESULT StandardDatafile::Flush() {
+  if (!IsOpen() || accessMode_ != ReadWrite) return S_OK;  // nothing written to flush
   for (int i = 0; i < recordFiles_.Count(); ++i) {
     if (recordFiles_[i]->IsOpen()) recordFiles_[i]->Flush();
   }

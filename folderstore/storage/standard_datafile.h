@@ -139,6 +139,14 @@ class StandardDatafile : public Datafile {
   bool RowExists(LONG objectId);
   // One above the main file's largest record number: the object ID a new row takes.
   LONG GetNextRecordNumber();
+  // Hand the index manager the loaded row's stored values of every indexed field, as the row's
+  // old values (before a delete) or as its new values; the shape field is handed over as its
+  // stored extent, or as `extent` when one is given. The first failure is answered.
+  HRESULT SetOldIndexValues(ScanContext& context);
+  HRESULT SetNewIndexValues(ScanContext& context, IEnvelope* extent);
+  // What an update does with the row's record in record file `file`, the row's new records being
+  // in the output buffers: 0 leave it, 1 insert it, 2 update it, 3 delete it.
+  int32_t TypeOfUpdate(int32_t file, StandardContext& part);
   HRESULT InitializeScanContext(ScanContext& context, LONG* fieldMap) override;
   // Gives the context's borrowed buffers back and frees its own.
   void FreeScanContext(StandardContext& context);
@@ -217,6 +225,10 @@ class StandardDatafile : public Datafile {
                          int32_t length, VARIANT& value);
   HRESULT PutRasterValue(LONG field, VARIANT& value, int32_t offset, int32_t& prefixWidth,
                          int32_t reserved, int32_t& written);
+  // Reads the loaded row's stored value of the field into the holder the index manager prepares
+  // (the shape field's stored extent into its envelope) and hands it over as the field's old value,
+  // or as its new value.
+  HRESULT HandOverStoredValue(ScanContext& context, LONG field, bool asNewValue);
   // Whether a field of the type is kept out of line under the table's options.
   bool IsOutOfLine(ovixFieldType type) const;
   // The table state that a header read changes, kept so that a failed read leaves the table as it

@@ -2,11 +2,17 @@
 // reading, inserting, updating and deleting one row, and the small queries around rows. A write
 // goes to the record files first and to the indexes second; when a later step fails, the record
 // writes of the earlier steps are undone so that records and indexes stay consistent.
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include <ids/geometry/geometry.h>
 
 #include <ids/geodatabase/cursors.h>
 #include <interfaces/geodatabase/cursors.h>
 #include <interfaces/geodatabase/result_codes.h>
+#include <platform/com.h>
+#include <platform/com_ptr.h>
 #include <platform/guarded.h>
 #include <platform/guid.h>
 #include <recordkitlib/recordkit_util.h>
@@ -163,6 +169,195 @@ HRESULT StandardDatafile::InsertRow(tagFieldValue* values, LONG& objectId, bool 
       }
     }
     if (indexes) indexes->ReleaseValues();
+    return S_OK;
+  });
+}
+
+HRESULT StandardDatafile::UpdateRow(ScanContext& context, tagFieldValue* values, LONG* fieldMap) {
+  if (!values || !fieldMap) return E_POINTER;
+  return Guarded([&]() -> HRESULT {
+    HRESULT hr = SeekToRow(context);
+    if (hr == FGDB_S_RECORD_IS_DELETED || hr == FGDB_S_END_OF_FILE) return GDB_E_NO_ROW_WITH_OID;
+    if (FAILED(hr)) return hr;
+    StandardContext* part = StandardPart(context);
+    if (!part) return E_FAIL;
+    const LONG objectId = context.currentObjectId;
+    int32_t rowSize = 0;
+    if (FAILED(hr = PopulateBufferForUpdate(context, values, fieldMap, rowSize, false))) return hr;
+    outputBuffers_[0].used = rowSize;
+
+    // What this call did to each record file, so that a later refusal can put the row back.
+    const int32_t files = std::min(recordFiles_.Count(), outputBuffers_.Count());
+    std::vector<int32_t> done(static_cast<size_t>(files), 0);
+    auto restore = [&]() {
+      for (int32_t i = 0; i < files; ++i) {
+        pagestore::VFileNG* file = recordFiles_[i];
+        IOBuffer& old = *part->oldRecords[i];
+        switch (done[static_cast<size_t>(i)]) {
+          case 1: file->DeleteRecord(objectId); break;
+          case 2: file->UpdateRecord(objectId, old.data, old.used); break;
+          case 3: file->InsertRecordWithId(objectId, old.data, old.used); break;
+          default: break;
+        }
+      }
+    };
+    for (int32_t i = 0; i < files; ++i) {
+      if (part->needed && !part->needed[i]) continue;
+      pagestore::VFileNG* file = recordFiles_[i];
+      part->oldRecords[i]->used = file->RecordExists(objectId) ? part->oldRecords[i]->used : 0;
+      const int32_t type = TypeOfUpdate(i, *part);
+      IOBuffer& out = outputBuffers_[i];
+      bool stored = true;
+      switch (type) {
+        case 1: stored = file->InsertRecordWithId(objectId, out.data, out.used); break;
+        case 2: stored = file->UpdateRecord(objectId, out.data, out.used); break;
+        case 3: stored = file->DeleteRecord(objectId); break;
+        default: break;
+      }
+      if (!stored) {
+        restore();
+        if (indexManager_) indexManager_->ReleaseValues();
+        return E_FAIL;
+      }
+      done[static_cast<size_t>(i)] = type;
+    }
+    if (indexManager_ && indexManager_->HasIndexes()) {
+      hr = indexManager_->Update(objectId);
+      if (FAILED(hr)) {
+        restore();
+        indexManager_->ReleaseValues();
+        part->loadedObjectId = 0;
+        return hr;
+      }
+    }
+    if (indexManager_) indexManager_->ReleaseValues();
+    part->loadedObjectId = 0;
+    return S_OK;
+  });
+}
+
+int32_t StandardDatafile::TypeOfUpdate(int32_t file, StandardContext& part) {
+  if (file < 0 || file >= part.fileCount || (part.needed && !part.needed[file])) return 0;
+  if (file == 0) {
+    for (int32_t f = 0; f < fieldLocators_.Count(); ++f) {
+      const FieldLocator& locator = fieldLocators_[f];
+      if (locator.storage != FieldOutOfLine && locator.updateState == FieldNewValue) return 2;
+    }
+    return 0;
+  }
+  for (int32_t f = 0; f < fieldLocators_.Count(); ++f) {
+    const FieldLocator& locator = fieldLocators_[f];
+    if (locator.storage != FieldOutOfLine || locator.outOfLineIndex != file) continue;
+    if (locator.updateState != FieldNewValue) return 0;
+    const bool hadRecord =
+        part.oldRecords && part.oldRecords[file] && part.oldRecords[file]->used > 0;
+    const bool hasRecord = file < outputBuffers_.Count() && outputBuffers_[file].used > 0;
+    if (!hadRecord) return hasRecord ? 1 : 0;
+    return hasRecord ? 2 : 3;
+  }
+  return 0;
+}
+
+HRESULT StandardDatafile::DeleteRow(ScanContext& context) {
+  if (!IsOpen() || accessMode_ != ReadWrite) return E_FAIL;
+  return Guarded([&]() -> HRESULT {
+    SetupIndexes();
+    const LONG objectId = context.currentObjectId;
+    IndexManagerSeam* indexes =
+        indexManager_ && indexManager_->HasIndexes() ? indexManager_.get() : nullptr;
+    if (indexes) {
+      HRESULT hr = SeekToRow(context);
+      if (hr == FGDB_S_RECORD_IS_DELETED || hr == FGDB_S_END_OF_FILE) return GDB_E_NO_ROW_WITH_OID;
+      if (FAILED(hr)) return hr;
+      if (FAILED(hr = SetOldIndexValues(context))) {
+        indexes->ReleaseValues();
+        return hr;
+      }
+    }
+    // The row's records go: a record still there after a refused delete is a failure.
+    if (StandardContext* part = StandardPart(context)) part->loadedObjectId = 0;
+    for (int32_t i = 0; i < recordFiles_.Count(); ++i) {
+      pagestore::VFileNG* file = recordFiles_[i];
+      if (!file->RecordExists(objectId)) continue;
+      if (!file->DeleteRecord(objectId) && file->RecordExists(objectId)) {
+        if (indexes) indexes->ReleaseValues();
+        return E_FAIL;
+      }
+    }
+    // Managed rasters keep their rows in side tables of the raster column, which come with the
+    // raster library; until then a table has none to delete.
+    if (indexes) {
+      indexes->Delete(objectId);  // the records are gone: the row is deleted whatever it answers
+      indexes->ReleaseValues();
+    }
+    return S_OK;
+  });
+}
+
+HRESULT StandardDatafile::HandOverStoredValue(ScanContext& context, LONG field, bool asNewValue) {
+  VARIANT holder;
+  VariantInit(&holder);
+  HRESULT hr = indexManager_->SetupInputValue(field, holder);
+  if (SUCCEEDED(hr)) {
+    if (field == shapeFieldIndex_) {
+      ComPtr<IEnvelope> envelope = ValueObject<IEnvelope>(holder);
+      if (!envelope) {
+        hr = CoCreateInstance(CLSID_Envelope, nullptr, CLSCTX_INPROC_SERVER, IID_IEnvelope,
+                              envelope.put_void());
+        if (SUCCEEDED(hr)) SetObjectValue(holder, envelope.get());
+      }
+      if (SUCCEEDED(hr)) hr = GetFeatureExtent(context, envelope.get());
+    } else {
+      hr = GetValue(context, field, holder);
+    }
+  }
+  if (SUCCEEDED(hr)) {
+    hr = asNewValue ? indexManager_->SetOutputValue(field, holder)
+                    : indexManager_->SetInputValue(field, holder);
+  }
+  VariantClear(&holder);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT StandardDatafile::SetOldIndexValues(ScanContext& context) {
+  if (!indexManager_) return S_OK;
+  return Guarded([&]() -> HRESULT {
+    for (LONG f = 0; f < fieldLocators_.Count(); ++f) {
+      if (!indexManager_->HasIndex(f)) continue;
+      HRESULT hr = HandOverStoredValue(context, f, false);
+      if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+  });
+}
+
+HRESULT StandardDatafile::SetNewIndexValues(ScanContext& context, IEnvelope* extent) {
+  if (!indexManager_) return S_OK;
+  return Guarded([&]() -> HRESULT {
+    for (LONG f = 0; f < fieldLocators_.Count(); ++f) {
+      if (!indexManager_->HasIndex(f)) continue;
+      HRESULT hr = S_OK;
+      if (f == shapeFieldIndex_) {
+        // The given extent, or the table's own envelope holding the row's stored extent.
+        IEnvelope* envelope = extent;
+        if (!envelope) {
+          MakeEnvelope();
+          if (!envelope_) return E_OUTOFMEMORY;
+          ComPtr<IEnvelope> own = QueryAs<IEnvelope>(envelope_);
+          if (!own) return E_NOINTERFACE;
+          if (FAILED(hr = GetFeatureExtent(context, own.get()))) return hr;
+          envelope = own.get();
+        }
+        VARIANT value;
+        VariantInit(&value);
+        SetObjectValue(value, envelope);
+        hr = indexManager_->SetOutputValue(f, value);
+        VariantClear(&value);
+      } else {
+        hr = HandOverStoredValue(context, f, true);
+      }
+      if (FAILED(hr)) return hr;
+    }
     return S_OK;
   });
 }

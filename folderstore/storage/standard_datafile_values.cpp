@@ -19,6 +19,7 @@
 #include <recordkitlib/recordkit_util.h>
 #include <zyqcore/vl_int.h>
 
+#include "storage/index_manager_seam.h"
 #include "storage/row_values.h"
 #include "storage/scan_context.h"
 #include "storage/standard_datafile.h"
@@ -530,6 +531,8 @@ HRESULT StandardDatafile::PopulateBufferForUpdate(ScanContext& context, tagField
   hr = SetupOutputBuffers(size);
   if (FAILED(hr)) return hr;
 
+  SetupIndexes();
+  IndexManagerSeam* indexes = indexManager_.get();
   const IOBuffer& old = *part->oldRecords[0];
   const int32_t bitmap = fieldLocators_.NullMap().Size();
   if (old.used < bitmap) return E_UNEXPECTED;
@@ -543,9 +546,23 @@ HRESULT StandardDatafile::PopulateBufferForUpdate(ScanContext& context, tagField
   for (int32_t f = 0; f < fieldLocators_.Count(); ++f) {
     FieldLocator& locator = fieldLocators_[f];
     const bool outOfLine = locator.storage == FieldOutOfLine;
+    // An indexed field hands its stored value over as its old value when it gets a new one, and
+    // a null as both values when it keeps its own.
+    const bool indexed = indexes && indexes->HasIndex(f);
+    if (indexed && locator.updateState == FieldNewValue) {
+      if (FAILED(hr = HandOverStoredValue(context, f, false))) return hr;
+    } else if (indexed) {
+      VARIANT none;
+      VariantInit(&none);
+      none.vt = VT_NULL;
+      indexes->SetInputValue(f, none);
+      indexes->SetOutputValue(f, none);
+    }
     if (locator.updateState == FieldNewValue) {
-      hr = PutValue(f, values[valueIndexes[f]].value, end);
+      VARIANT& value = values[valueIndexes[f]].value;
+      hr = PutValue(f, value, end);
       if (FAILED(hr)) return hr;
+      if (indexed) indexes->SetOutputValue(f, value);
       continue;  // a new shape reached the extent through PutValue
     }
     const int32_t bytes = locator.prefixWidth + locator.length;
@@ -567,7 +584,7 @@ HRESULT StandardDatafile::PopulateBufferForUpdate(ScanContext& context, tagField
       out.used = bytes;
     }
     if (maintain && f == shapeFieldIndex_ && locator.newLength > 0) {
-      // A kept shape's stored extent grows the table's extent.
+      // A kept shape's stored extent grows the table's extent and is the shape's new index value.
       ComPtr<IEnvelope> envelope;
       if (SUCCEEDED(CoCreateInstance(CLSID_Envelope, nullptr, CLSCTX_INPROC_SERVER, IID_IEnvelope,
                                      envelope.put_void())) &&
@@ -575,7 +592,17 @@ HRESULT StandardDatafile::PopulateBufferForUpdate(ScanContext& context, tagField
         ComPtr<IGeometry> geometry;
         envelope.As(&geometry);
         UnionExtent(geometry.get());
+        if (indexed) {
+          VARIANT extent;
+          VariantInit(&extent);
+          SetObjectValue(extent, envelope.get());
+          indexes->SetOutputValue(f, extent);
+          VariantClear(&extent);
+        }
       }
+    } else if (maintain && indexed && f != shapeFieldIndex_) {
+      // A kept value of any other indexed field is its new index value.
+      if (FAILED(hr = HandOverStoredValue(context, f, true))) return hr;
     }
   }
   rowSize = outputBuffers_[0].used;

@@ -3,13 +3,18 @@
 // undo of the record writes when a record file or the index manager refuses the row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <interfaces/geodatabase/result_codes.h>
+#include <interfaces/geometry/geometry.h>
 #include <platform/guid.h>
 
+#include "row_geometry.h"
 #include "row_io.h"
 #include "storage/index_manager_seam.h"
 #include "table_schema.h"
@@ -18,36 +23,75 @@
 namespace folderstore {
 namespace {
 
-// An index manager that reports an index on every field but the object ID, records what the table
-// hands it and answers the row's index insert with `insertResult`.
+// A value as the index tests compare it: "null", the text of a number or text, "envelope(x0 y0
+// x1 y1)" for an envelope, "object" for another object.
+std::string Describe(const VARIANT& value) {
+  if (value.vt == VT_NULL || value.vt == VT_EMPTY) return "null";
+  if (value.vt == VT_UNKNOWN) {
+    ComPtr<IEnvelope> envelope;
+    if (value.punkVal &&
+        SUCCEEDED(value.punkVal->QueryInterface(IID_IEnvelope, envelope.put_void()))) {
+      double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      envelope->QueryCoords(&x0, &y0, &x1, &y1);
+      std::ostringstream text;
+      text << "envelope(" << x0 << ' ' << y0 << ' ' << x1 << ' ' << y1 << ')';
+      return text.str();
+    }
+    return "object";
+  }
+  VARIANT text;
+  VariantInit(&text);
+  if (FAILED(VariantChangeType(&text, const_cast<VARIANT*>(&value), 0, VT_BSTR))) return "?";
+  std::wstring wide(text.bstrVal, SysStringLen(text.bstrVal));
+  VariantClear(&text);
+  return std::string(wide.begin(), wide.end());
+}
+
+// An index manager with an index on the fields in `indexed`, which records what the table hands it
+// ("field=value") and answers the row's index insert, update and delete with the results set.
 class RecordingIndexManager : public DefinitionsIndexManager {
  public:
+  HRESULT SetInputValue(LONG field, VARIANT& value) override {
+    inputs.push_back(std::to_string(field) + "=" + Describe(value));
+    return S_OK;
+  }
   HRESULT SetOutputValue(LONG field, VARIANT& value) override {
-    Variant copy;
-    VariantCopy(&copy, &value);
-    outputs.emplace_back(field, std::move(copy));
+    outputs.push_back(std::to_string(field) + "=" + Describe(value));
     return S_OK;
   }
   HRESULT ReleaseValues() override {
     ++releases;
+    inputs.clear();
     outputs.clear();
     return S_OK;
   }
-  bool HasIndex(LONG field) override { return field != 0; }
-  bool HasIndexes() override { return true; }
-  HRESULT Insert(LONG objectId) override {
-    insertCalls.push_back(objectId);
-    heldAtInsert = outputs.size();
-    if (SUCCEEDED(insertResult)) inserted.push_back(objectId);
-    return insertResult;
+  bool HasIndex(LONG field) override {
+    return std::find(indexed.begin(), indexed.end(), field) != indexed.end();
   }
+  bool HasIndexes() override { return true; }
+  HRESULT Insert(LONG objectId) override { return Record("insert", objectId, insertResult); }
+  HRESULT Update(LONG objectId) override { return Record("update", objectId, updateResult); }
+  HRESULT Delete(LONG objectId) override { return Record("delete", objectId, deleteResult); }
 
+  std::vector<LONG> indexed = {1, 2, 3};
   HRESULT insertResult = S_OK;
-  std::vector<std::pair<LONG, Variant>> outputs;
-  std::vector<LONG> insertCalls;
-  std::vector<LONG> inserted;
-  size_t heldAtInsert = 0;
+  HRESULT updateResult = S_OK;
+  HRESULT deleteResult = S_OK;
+  std::vector<std::string> inputs;
+  std::vector<std::string> outputs;
+  // Each index change asked for ("insert 3"), and the values held when it was asked.
+  std::vector<std::string> calls;
+  std::vector<std::string> inputsAtCall;
+  std::vector<std::string> outputsAtCall;
   int releases = 0;
+
+ private:
+  HRESULT Record(const char* what, LONG objectId, HRESULT result) {
+    calls.push_back(std::string(what) + " " + std::to_string(objectId));
+    inputsAtCall = inputs;
+    outputsAtCall = outputs;
+    return result;
+  }
 };
 
 // A table file whose index manager the test gives it.
@@ -136,6 +180,45 @@ class RowOperationsTest : public TableTest {
     const VARIANT& data = got[kFieldCount - 1 - kData];
     if (data.vt == VT_UNKNOWN) read.data = BlobBytes(data.punkVal);
     return read;
+  }
+
+  // The fields an update changes: a value for each that is set (an empty text or blob is null).
+  struct Change {
+    std::optional<LONG> count;
+    std::optional<std::wstring> text;
+    std::optional<std::string> data;
+  };
+  HRESULT Update(ScanContext& context, const Change& change) {
+    Values row(kFieldCount);
+    LONG map[kFieldCount] = {-1, -1, -1, -1, -1};
+    if (change.count) {
+      map[kCount] = kCount;
+      row[kCount].vt = VT_I4;
+      row[kCount].lVal = *change.count;
+    }
+    if (change.text) {
+      map[kText] = kText;
+      if (change.text->empty())
+        row[kText].vt = VT_NULL;
+      else
+        SetText(row[kText], *change.text);
+    }
+    if (change.data) {
+      map[kData] = kData;
+      if (change.data->empty())
+        row[kData].vt = VT_NULL;
+      else
+        SetObject(row[kData], Blob(*change.data).get());
+    }
+    for (LONG f = 0; f < kFieldCount; ++f) {
+      if (map[f] != -1) row.slots[static_cast<size_t>(f)].status = ovixFieldValueStatusSet;
+    }
+    return table_->UpdateRow(context, row.slots.data(), map);
+  }
+  HRESULT Update(LONG objectId, const Change& change) {
+    ScanContext context(objectId);
+    table_->PrepareContext(context);
+    return Update(context, change);
   }
 
   bool RecordIn(int32_t file, LONG objectId) {
@@ -253,10 +336,14 @@ TEST_F(RowOperationsTest, InsertHandsEveryFieldToTheIndexesAndReleasesThem) {
   RecordingIndexManager* manager = table_->UseRecordingIndexManager();
   ASSERT_TRUE(manager);
   LONG id = 0;
-  ASSERT_EQ(Insert(9, L"nine", "", id), S_OK);
-  ASSERT_EQ(manager->insertCalls, std::vector<LONG>{1});
-  // Count, text, global ID and data were handed over before the index insert, then released.
-  EXPECT_EQ(manager->heldAtInsert, 4u);
+  Values row(kFieldCount);
+  Fill(row, 9, L"nine", "");
+  SetText(row[kGlobalId], L"{0F8FAD5B-D9CB-469F-A165-70867728950E}");
+  ASSERT_EQ(table_->InsertRow(row.slots.data(), id, true, false), S_OK);
+  EXPECT_EQ(manager->calls, std::vector<std::string>{"insert 1"});
+  EXPECT_EQ(manager->outputsAtCall,
+            (std::vector<std::string>{"1=9", "2=nine", "3={0F8FAD5B-D9CB-469F-A165-70867728950E}",
+                                      "4=null"}));
   EXPECT_TRUE(manager->outputs.empty());
   EXPECT_EQ(manager->releases, 1);
 }
@@ -287,7 +374,7 @@ TEST_F(RowOperationsTest, ARefusedInsertLeavesNoRecordAndNothingInTheIndexes) {
 
     id = c.objectId;
     EXPECT_EQ(Insert(2, L"new", "new blob", id, false), c.expected);
-    EXPECT_EQ(manager->inserted, std::vector<LONG>{1});
+    EXPECT_EQ(manager->calls.size(), c.indexResult == S_OK ? 1u : 2u);
     EXPECT_EQ(manager->releases, releasesBefore + 1);
     EXPECT_EQ(table_->GetRowCount(), 1);
     if (c.objectId > 1) {
@@ -328,6 +415,185 @@ TEST_F(RowOperationsTest, AGlobalIdAskedForFillsANullValueWithoutDisturbingTheNe
   VariantClear(&row[kGlobalId]);
   row[kGlobalId].vt = VT_NULL;
   EXPECT_EQ(table_->InsertRow(row.slots.data(), id, true, false), GDB_E_FIELD_NOT_NULLABLE);
+}
+
+TEST_F(RowOperationsTest, AnUpdateRewritesOnlyTheRecordsOfTheFieldsItChanges) {
+  // Row 1 holds (1, "a", "old"), row 2 (2, "b") without a blob; blobs are kept out of line.
+  struct Case {
+    const char* what;
+    LONG objectId;
+    Change change;
+    int32_t mainFile, blobFile;  // what the update did to each record file (TypeOfUpdate)
+    LONG count;
+    const wchar_t* text;
+    const char* data;
+  } cases[] = {
+      {"count only", 1, {5, {}, {}}, 2, 0, 5, L"a", "old"},
+      {"blob emptied", 1, {{}, {}, ""}, 0, 3, 1, L"a", ""},
+      {"blob given", 2, {{}, {}, "new"}, 0, 1, 2, L"b", "new"},
+      {"blob replaced", 1, {{}, {}, "newer"}, 0, 2, 1, L"a", "newer"},
+      {"text nulled and blob emptied", 1, {{}, L"", ""}, 2, 3, 1, L"", ""},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CreateTable(StorageOutOfLine, L"update" + std::to_wstring(++number) + L".gdbtable");
+    LONG id = 0;
+    ASSERT_EQ(Insert(1, L"a", "old", id), S_OK);
+    ASSERT_EQ(Insert(2, L"b", "", id), S_OK);
+    ScanContext context(c.objectId);
+    table_->PrepareContext(context);
+    ASSERT_EQ(Update(context, c.change), S_OK);
+    auto* part = static_cast<StandardContext*>(context.formatPart);
+    EXPECT_EQ(table_->TypeOfUpdate(0, *part), c.mainFile);
+    EXPECT_EQ(table_->TypeOfUpdate(1, *part), c.blobFile);
+    EXPECT_EQ(part->loadedObjectId, 0);  // the next read loads the new records
+    EXPECT_EQ(RecordIn(1, c.objectId), *c.data != 0);
+    const Read read = ReadBack(c.objectId);
+    ASSERT_EQ(read.result, S_OK);
+    EXPECT_EQ(read.count, c.count);
+    EXPECT_EQ(read.text, c.text);
+    EXPECT_EQ(read.data, c.data);
+  }
+}
+
+TEST_F(RowOperationsTest, UpdatingOrDeletingAMissingRowWithIndexesFindsNoRow) {
+  CreateTable(StorageInline);
+  LONG id = 0;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Insert(i, L"x", "", id), S_OK);
+  ASSERT_TRUE(table_->GetRecordFile(0)->DeleteRecord(2));
+  RecordingIndexManager* manager = table_->UseRecordingIndexManager();
+  ASSERT_TRUE(manager);
+  for (LONG missing : {0, -1, 2, 4}) {
+    SCOPED_TRACE(missing);
+    EXPECT_EQ(Update(missing, {7, {}, {}}), GDB_E_NO_ROW_WITH_OID);
+    ScanContext context(missing);
+    table_->PrepareContext(context);
+    EXPECT_EQ(table_->DeleteRow(context), GDB_E_NO_ROW_WITH_OID);
+  }
+  EXPECT_TRUE(manager->calls.empty());
+  EXPECT_EQ(table_->GetRowCount(), 2);
+  EXPECT_EQ(ReadBack(3).count, 2);
+}
+
+TEST_F(RowOperationsTest, AnUpdateHandsOldAndNewIndexValuesAndARefusedOneLeavesTheRowAsItWas) {
+  CreateTable(StorageOutOfLine);
+  LONG id = 0;
+  ASSERT_EQ(Insert(1, L"a", "old", id), S_OK);
+  RecordingIndexManager* manager = table_->UseRecordingIndexManager();
+  ASSERT_TRUE(manager);
+  manager->updateResult = E_FAIL;
+  EXPECT_EQ(Update(1, {5, L"", ""}), E_FAIL);
+  EXPECT_EQ(manager->calls, std::vector<std::string>{"update 1"});
+  // Changed fields hand their stored and new values; the kept global ID hands nulls.
+  EXPECT_EQ(manager->inputsAtCall, (std::vector<std::string>{"1=1", "2=a", "3=null"}));
+  EXPECT_EQ(manager->outputsAtCall, (std::vector<std::string>{"1=5", "2=null", "3=null"}));
+  EXPECT_TRUE(manager->inputs.empty());  // released all the same
+  Read read = ReadBack(1);
+  ASSERT_EQ(read.result, S_OK);
+  EXPECT_EQ(read.count, 1);
+  EXPECT_EQ(read.text, L"a");
+  EXPECT_EQ(read.data, "old");
+
+  manager->updateResult = S_OK;
+  ASSERT_EQ(Update(1, {5, L"", ""}), S_OK);
+  read = ReadBack(1);
+  EXPECT_EQ(read.count, 5);
+  EXPECT_EQ(read.text, L"");
+  EXPECT_EQ(read.data, "");
+  EXPECT_FALSE(RecordIn(1, 1));
+}
+
+TEST_F(RowOperationsTest, ARecordFileRefusingAnUpdateGetsTheEarlierRecordsBack) {
+  CreateTable(StorageOutOfLine);
+  LONG id = 0;
+  ASSERT_EQ(Insert(1, L"a", "old", id), S_OK);
+  ScanContext context(1);
+  table_->PrepareContext(context);
+  ASSERT_EQ(table_->SeekToRow(context), S_OK);  // the blob's record is loaded before its file goes
+  pagestore::VFileNG* blobs = table_->GetRecordFile(1);
+  blobs->Close(false);
+  EXPECT_EQ(Update(context, {9, {}, "new"}), E_FAIL);
+  ASSERT_TRUE(blobs->Open(pagestore::VFileNG::ReadWrite, false, false));
+  const Read read = ReadBack(1);
+  ASSERT_EQ(read.result, S_OK);
+  EXPECT_EQ(read.count, 1);
+  EXPECT_EQ(read.data, "old");
+}
+
+TEST_F(RowOperationsTest, ADeleteRemovesEveryRecordAndTheRowsIndexEntries) {
+  CreateTable(StorageOutOfLine);
+  LONG id = 0;
+  ASSERT_EQ(Insert(1, L"a", "old", id), S_OK);
+  ASSERT_EQ(Insert(2, L"b", "", id), S_OK);
+  RecordingIndexManager* manager = table_->UseRecordingIndexManager();
+  ASSERT_TRUE(manager);
+  ScanContext context(1);
+  table_->PrepareContext(context);
+  ASSERT_EQ(ReadBack(1).result, S_OK);
+  Values got(kFieldCount);
+  ASSERT_EQ(table_->SeekToRow(context), S_OK);
+  const std::wstring globalId = ReadBack(1).globalId;
+  manager->deleteResult = E_FAIL;  // not heeded: the records are gone by then
+  ASSERT_EQ(table_->DeleteRow(context), S_OK);
+  EXPECT_EQ(manager->calls, std::vector<std::string>{"delete 1"});
+  EXPECT_EQ(manager->inputsAtCall,
+            (std::vector<std::string>{"1=1", "2=a",
+                                      "3=" + std::string(globalId.begin(), globalId.end())}));
+  EXPECT_EQ(manager->releases, 1);
+  EXPECT_FALSE(RecordIn(0, 1));
+  EXPECT_FALSE(RecordIn(1, 1));
+  // The context that had the row loaded no longer finds it.
+  EXPECT_EQ(table_->ReadRow(context, got.slots.data(), nullptr), S_FALSE);
+  EXPECT_EQ(ReadBack(2).count, 2);
+}
+
+TEST_F(RowOperationsTest, DeleteWithoutIndexesPassesOverAMissingRowAndNeedsATableOpenForWriting) {
+  CreateTable(StorageInline);
+  LONG id = 0;
+  ASSERT_EQ(Insert(1, L"a", "", id), S_OK);
+  ScanContext missing(5);
+  table_->PrepareContext(missing);
+  EXPECT_EQ(table_->DeleteRow(missing), S_OK);
+  table_->Close();
+  ASSERT_EQ(table_->Open(Datafile::Read), S_OK);
+  ScanContext context(1);
+  table_->PrepareContext(context);
+  EXPECT_EQ(table_->DeleteRow(context), E_FAIL);
+  EXPECT_EQ(ReadBack(1).count, 1);
+}
+
+TEST_F(RowOperationsTest, AShapeIsHandedToItsIndexAsItsStoredExtentOrTheExtentGiven) {
+  auto reference = row_geometry::Grid(-1000, 1000);
+  ASSERT_TRUE(reference);
+  auto shapeFields =
+      row_geometry::FieldsWithShape({MakeField({L"OBJECTID", ovixFieldTypeOID, 0, false})},
+                                    ovixGeometryPoint, false, false, reference.get());
+  ASSERT_TRUE(shapeFields);
+  fields_ = QueryAs<IFields>(shapeFields.get());
+  CreateTable(StorageInline);
+  Values row(2);
+  SetObject(row[1], row_geometry::FromWkb(row_geometry::PointWkb({10, 20, NAN, NAN}, false, false),
+                                          reference.get())
+                        .get());
+  LONG id = 0;
+  ASSERT_EQ(table_->InsertRow(row.slots.data(), id, true, false), S_OK);
+  RecordingIndexManager* manager = table_->UseRecordingIndexManager();
+  ASSERT_TRUE(manager);
+  manager->indexed = {1};
+
+  ScanContext context(id);
+  table_->PrepareContext(context);
+  ASSERT_EQ(table_->SeekToRow(context), S_OK);
+  ASSERT_EQ(table_->SetOldIndexValues(context), S_OK);
+  EXPECT_EQ(manager->inputs, std::vector<std::string>{"1=envelope(10 20 10 20)"});
+  ASSERT_EQ(table_->SetNewIndexValues(context, nullptr), S_OK);
+  auto given = test_support::CreateObject<IEnvelope>(CLSID_Envelope);
+  ASSERT_TRUE(given);
+  given->PutCoords(0, 1, 5, 6);
+  ASSERT_EQ(table_->SetNewIndexValues(context, given.get()), S_OK);
+  EXPECT_EQ(manager->outputs,
+            (std::vector<std::string>{"1=envelope(10 20 10 20)", "1=envelope(0 1 5 6)"}));
 }
 
 }  // namespace
