@@ -125,8 +125,11 @@ HRESULT InMemoryClassBase::WriteRecord(SwapFile* swap, LONG* number, RowRecord_s
   *number = 0;
   const StorageBuffer_st* bytes = record ? record->storage : &m_recordScratchBuffer;
   if (!bytes) return GDB_E_SWAP_FILE_FAILED;
-  *number = swap->InsertRecord(bytes->data, bytes->length);
-  return *number == 0 ? GDB_E_SWAP_FILE_FAILED : S_OK;
+  const int32_t inserted = swap->InsertRecord(bytes->data, bytes->length);
+  // A number beyond what a record holds is refused like a failed insert.
+  if (inserted <= 0 || inserted > RowRecord_st::kMaxSwapRecord) return GDB_E_SWAP_FILE_FAILED;
+  *number = inserted;
+  return S_OK;
 }
 
 HRESULT InMemoryClassBase::ReadRecord(SwapFile* swap, LONG number) {
@@ -158,8 +161,9 @@ HRESULT InMemoryClassBase::put_UseSwapFile(VARIANT_BOOL use) {
       m_liveRecords.Reset();
       while (RowRecord_st* record = m_liveRecords.Next()) {
         if (!record->storage) return GDB_E_SWAP_FILE_FAILED;
-        const int32_t number = swap->InsertRecord(record->storage->data, record->storage->length);
-        if (number == 0) return GDB_E_SWAP_FILE_FAILED;
+        LONG number = 0;
+        HRESULT hr = WriteRecord(swap.get(), &number, record);
+        if (FAILED(hr)) return hr;
         moved.emplace_back(record, number);
       }
       for (auto& [record, number] : moved) {

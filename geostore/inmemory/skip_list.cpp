@@ -18,7 +18,7 @@ double Cumulative(int k) {
 
 }  // namespace
 
-SkipList::SkipList() { header_.height = kMaxLevel; }
+SkipList::SkipList() = default;
 
 SkipList::~SkipList() { Clear(); }
 
@@ -51,12 +51,11 @@ bool SkipList::PrepareChunk() {
     return false;
   }
   // The nodes lie one after another, each as long as its height needs; the free list takes them in
-  // order.
+  // order, each keeping its height in its entry word.
   Node** link = &freeNodes_;
   for (int height : heights) {
     auto* node = reinterpret_cast<Node*>(chunk);
-    node->entry = nullptr;
-    node->height = height;
+    node->word = static_cast<uintptr_t>(height);
     node->next[0] = nullptr;
     *link = node;
     link = &node->next[0];
@@ -67,8 +66,9 @@ bool SkipList::PrepareChunk() {
 
 void SkipList::Predecessors(int32_t oid, Node** path) const {
   Node* node = const_cast<Node*>(&header_);
-  for (int level = kMaxLevel - 1; level >= 0; --level) {
-    while (node->next[level] && node->next[level]->entry->oid < oid) node = node->next[level];
+  for (int level = kMaxLevel - 1; level >= level_; --level) path[level] = node;
+  for (int level = level_ - 1; level >= 0; --level) {
+    while (node->next[level] && node->next[level]->entry()->oid < oid) node = node->next[level];
     path[level] = node;
   }
 }
@@ -78,14 +78,15 @@ bool SkipList::Insert(RowRecord_st* record) {
   if (!freeNodes_ && !PrepareChunk()) return false;
   Node* node = freeNodes_;
   freeNodes_ = node->next[0];
+  const int height = static_cast<int>(node->word);
   Node* path[kMaxLevel];
   Predecessors(record->oid, path);
-  node->entry = record;
-  for (int level = 0; level < node->height; ++level) {
+  node->word = reinterpret_cast<uintptr_t>(record);
+  for (int level = 0; level < height; ++level) {
     node->next[level] = path[level]->next[level];
     path[level]->next[level] = node;
   }
-  if (node->height > level_) level_ = node->height;
+  if (height > level_) level_ = height;
   ++count_;
   return true;
 }
@@ -94,18 +95,22 @@ RowRecord_st* SkipList::Find(int32_t oid) const {
   Node* path[kMaxLevel];
   Predecessors(oid, path);
   Node* found = path[0]->next[0];
-  return found && found->entry->oid == oid ? found->entry : nullptr;
+  return found && found->entry()->oid == oid ? found->entry() : nullptr;
 }
 
 bool SkipList::Remove(int32_t oid) {
   Node* path[kMaxLevel];
   Predecessors(oid, path);
   Node* found = path[0]->next[0];
-  if (!found || found->entry->oid != oid) return false;
-  for (int level = 0; level < found->height; ++level) {
-    if (path[level]->next[level] == found) path[level]->next[level] = found->next[level];
+  if (!found || found->entry()->oid != oid) return false;
+  // The found node is the first of its object ID, so at every level it is linked at (0 up to its
+  // height) it directly follows that level's predecessor: unlinking there gives its height back.
+  int height = 0;
+  while (height < kMaxLevel && path[height]->next[height] == found) {
+    path[height]->next[height] = found->next[height];
+    ++height;
   }
-  found->entry = nullptr;
+  found->word = static_cast<uintptr_t>(height);
   found->next[0] = freeNodes_;
   freeNodes_ = found;
   --count_;

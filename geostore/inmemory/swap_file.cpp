@@ -4,6 +4,7 @@
 #include <zyqcore/file_system_path.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace geostore {
@@ -99,12 +100,17 @@ bool SwapFile::WriteIndexRow(int32_t number, const IndexRow& row) {
 }
 
 bool SwapFile::AppendSlot(const uint8_t* bytes, int32_t length, int32_t capacity) {
-  if (!data_->SeekEx(dataLength_, File::Begin)) return false;
-  if (data_->Write(&capacity, 4) != 4) return false;
-  if (data_->Write(bytes, static_cast<DWORD>(length)) != static_cast<DWORD>(length)) return false;
-  if (capacity > length) {
-    std::vector<uint8_t> zeros(static_cast<size_t>(capacity - length), 0);
-    if (data_->Write(zeros.data(), static_cast<DWORD>(zeros.size())) != zeros.size()) return false;
+  // The capacity word, the bytes and the zero padding go out in one write.
+  try {
+    slot_.assign(static_cast<size_t>(capacity) + 4, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::memcpy(slot_.data(), &capacity, 4);
+  std::memcpy(slot_.data() + 4, bytes, static_cast<size_t>(length));
+  const auto size = static_cast<DWORD>(slot_.size());
+  if (!data_->SeekEx(dataLength_, File::Begin) || data_->Write(slot_.data(), size) != size) {
+    return false;
   }
   dataLength_ += int64_t{capacity} + 4;
   return true;

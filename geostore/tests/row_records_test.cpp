@@ -58,6 +58,63 @@ TEST(RowRecordArray, IterationVisitsTheSlotsInUseAndStaysAtItsEndUntilReset) {
   EXPECT_EQ(records.Count(), 0);
 }
 
+TEST(RowRecord, TheSwapRecordNumberAndTheFirstReadFlagShareOneWordWithoutTouchingEachOther) {
+  struct Case {
+    int32_t swapRecord;
+    bool firstRead;
+  };
+  const Case cases[] = {{-1, true},
+                        {-1, false},
+                        {1, true},
+                        {RowRecord_st::kMaxSwapRecord, false},
+                        {RowRecord_st::kMaxSwapRecord, true}};
+  for (const Case& c : cases) {
+    RowRecord_st record;
+    EXPECT_EQ(record.swapRecord, -1);
+    EXPECT_EQ(record.firstRead, 1u);
+    record.oid = 7;
+    record.swapRecord = c.swapRecord;
+    record.firstRead = c.firstRead;
+    EXPECT_EQ(record.swapRecord, c.swapRecord);
+    EXPECT_EQ(record.firstRead != 0, c.firstRead);
+    record.firstRead = !c.firstRead;
+    EXPECT_EQ(record.swapRecord, c.swapRecord);
+    EXPECT_EQ(record.oid, 7);
+  }
+}
+
+TEST(SkipList, NodesGivenBackByRemovalServeLaterInsertsAtTheirOwnHeight) {
+  // Removing every other row and entering as many again reuses the freed nodes; each must keep
+  // the height it was allocated with (the sanitizer sees a link written beyond its node).
+  RowRecordArrayClass records;
+  SkipList index;
+  std::vector<int32_t> oids(5000);
+  for (int32_t i = 0; i < 5000; ++i) oids[static_cast<size_t>(i)] = 2 * i + 1;
+  std::shuffle(oids.begin(), oids.end(), std::mt19937(11));
+  for (int32_t oid : oids) {
+    RowRecord_st record;
+    record.oid = oid;
+    ASSERT_TRUE(index.Insert(records.Insert(&record)));
+  }
+  for (int32_t oid = 1; oid < 10000; oid += 4) ASSERT_TRUE(index.Remove(oid));
+  EXPECT_EQ(index.Count(), 2500);
+  for (int round = 0; round < 2; ++round) {
+    for (int32_t oid = 2; oid <= 5000; oid += 2) {
+      RowRecord_st record;
+      record.oid = oid;
+      ASSERT_TRUE(index.Insert(records.Insert(&record)));
+    }
+    for (int32_t oid = 2; oid <= 5000; oid += 2) ASSERT_TRUE(index.Remove(oid));
+  }
+  std::vector<int32_t> walked;
+  index.ForEach([&](RowRecord_st* record) { walked.push_back(record->oid); });
+  std::vector<int32_t> expected;
+  for (int32_t oid = 3; oid < 10000; oid += 4) expected.push_back(oid);
+  EXPECT_EQ(walked, expected);
+  for (int32_t oid : expected) ASSERT_NE(index.Find(oid), nullptr);
+  EXPECT_EQ(index.Find(1), nullptr);
+}
+
 TEST(SkipList, WalksInObjectIdOrderAndFindsTheLastOfEqualIds) {
   RowRecordArrayClass records;
   SkipList index;

@@ -29,14 +29,21 @@ OVIX_EXPORT void FreeStorageBuffer(StorageBuffer_st* buffer);
 // Frees the bytes of a buffer that is a member (not a descriptor of its own).
 OVIX_EXPORT void FreeStorageData(StorageBuffer_st* buffer);
 
+// One row: 16 bytes, so that a table whose record bytes lie in the swap file costs little more
+// than its records and its object-ID index. The swap record number and the first-read flag share
+// one word.
 struct RowRecord_st {
+  // The highest swap record number a record can hold (31 bits, signed).
+  static constexpr int32_t kMaxSwapRecord = (1 << 30) - 1;
+
   int32_t oid = -1;
   // The record's number in the swap file; -1 while its bytes are held in memory.
-  int32_t swapRecord = -1;
+  int32_t swapRecord : 31 = -1;
   // Set when the record is made; the first decoding of its shape clears it.
-  uint8_t firstRead = 1;
+  uint32_t firstRead : 1 = 1;
   StorageBuffer_st* storage = nullptr;
 };
+static_assert(sizeof(RowRecord_st) == 16);
 
 class OVIX_EXPORT RowRecordArrayClass {
  public:

@@ -37,16 +37,19 @@ class OVIX_EXPORT SkipList {
   // Walks the entries in ascending object-ID order.
   template <class Visit>
   void ForEach(Visit&& visit) const {
-    for (Node* node = header_.next[0]; node; node = node->next[0]) visit(node->entry);
+    for (Node* node = header_.next[0]; node; node = node->next[0]) visit(node->entry());
   }
 
  private:
-  // A node holds as many links as its height: nodes other than the header are allocated with only
-  // that many of the declared slots.
+  // A node is its entry word followed by as many links as its height: nodes other than the header
+  // are allocated with only that many of the declared links. The entry word holds the record of a
+  // node in the list, and the height of a node waiting in the free list (which links through its
+  // lowest link), so that a node costs 8 bytes more than its links.
   struct Node {
-    RowRecord_st* entry;
-    int height;
+    uintptr_t word;
     Node* next[kMaxLevel];
+
+    RowRecord_st* entry() const { return reinterpret_cast<RowRecord_st*>(word); }
   };
   static size_t NodeSize(int height) {
     return offsetof(Node, next) + sizeof(Node*) * static_cast<size_t>(height);

@@ -90,6 +90,8 @@ class OVIX_EXPORT SwapFile {
   bool deadSpace_ = false;
   int64_t indexLength_ = 0;
   int64_t dataLength_ = 0;
+  // The slot being appended, kept between appends so that a row costs no allocation.
+  std::vector<uint8_t> slot_;
 };
 
 }  // namespace geostore
