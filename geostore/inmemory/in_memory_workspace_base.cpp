@@ -6,7 +6,7 @@
 #include <interfaces/system/clone.h>
 #include <platform/bstring.h>
 #include <platform/guarded.h>
-#include <recordkitlib/recordkit_util.h>
+#include <recordkitlib/sql_parse.h>
 #include <zyqcore/create_instance.h>
 #include <zyqcore/variant.h>
 
@@ -434,16 +434,17 @@ HRESULT InMemoryWorkspaceBase::ParseColumnName(BSTR fullName, BSTR* database, BS
   });
 }
 
+// The syntax answers are the SQL parser's, so that a where clause written with them is one the
+// parser accepts.
 HRESULT InMemoryWorkspaceBase::GetKeywords(IEnumBSTR** keywords) {
   if (!keywords) return E_POINTER;
   *keywords = nullptr;
   return Guarded([&]() -> HRESULT {
-    const wchar_t* const* words = nullptr;
-    int32_t count = 0;
-    recordkitlib::RecordkitUtil::GetSqlKeywords(&words, &count);
+    std::vector<std::wstring> words;
+    recordkitlib::SqlParse::GetKeywords(&words);
     auto list = ComPtr<framework::EnumBSTR>::Adopt(new framework::EnumBSTR());
-    for (int32_t i = count - 1; i >= 0; --i) {
-      HRESULT hr = list->Add(BString(words[i]).get());
+    for (auto word = words.rbegin(); word != words.rend(); ++word) {
+      HRESULT hr = list->Add(BString(word->c_str()).get());
       if (FAILED(hr)) return hr;
     }
     return list->QueryInterface(IID_IEnumBSTR, reinterpret_cast<void**>(keywords));
@@ -458,22 +459,57 @@ HRESULT InMemoryWorkspaceBase::GetInvalidStartingCharacters(BSTR* characters) {
   return CopyText(kInvalidCharacters, characters);
 }
 
-HRESULT InMemoryWorkspaceBase::GetFunctionName(LONG, BSTR* name) {
+HRESULT InMemoryWorkspaceBase::GetFunctionName(LONG function, BSTR* name) {
   if (!name) return E_POINTER;
   *name = nullptr;
-  return S_FALSE;
+  return Guarded([&]() -> HRESULT {
+    std::wstring text;
+    if (!recordkitlib::SqlParse::GetFunctionName(function, &text)) return S_FALSE;
+    return CopyText(text, name);
+  });
 }
 
-HRESULT InMemoryWorkspaceBase::GetSpecialCharacter(LONG, BSTR* text) {
+HRESULT InMemoryWorkspaceBase::GetSpecialCharacter(LONG character, BSTR* text) {
   if (!text) return E_POINTER;
   *text = nullptr;
-  return S_FALSE;
+  char special = 0;
+  if (!recordkitlib::SqlParse::GetSpecialCharacter(character, &special)) return S_FALSE;
+  const wchar_t wide[] = {static_cast<wchar_t>(static_cast<unsigned char>(special)), 0};
+  return CopyText(wide, text);
+}
+
+HRESULT InMemoryWorkspaceBase::GetSupportedPredicates(LONG* predicates) {
+  if (!predicates) return E_POINTER;
+  *predicates = recordkitlib::SqlParse::GetSupportedPredicates();
+  return S_OK;
+}
+
+HRESULT InMemoryWorkspaceBase::GetSupportedClauses(LONG* clauses) {
+  if (!clauses) return E_POINTER;
+  *clauses = recordkitlib::SqlParse::GetSupportedClauses();
+  return S_OK;
+}
+
+namespace {
+
+HRESULT AnswerCase(bool sensitive, VARIANT_BOOL* answer) {
+  if (!answer) return E_POINTER;
+  *answer = sensitive ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT InMemoryWorkspaceBase::GetIdentifierCase(VARIANT_BOOL* caseSensitive) {
+  return AnswerCase(recordkitlib::SqlParse::GetIdentifierCase(), caseSensitive);
+}
+
+HRESULT InMemoryWorkspaceBase::GetDelimitedIdentifierCase(VARIANT_BOOL* caseSensitive) {
+  return AnswerCase(recordkitlib::SqlParse::GetDelimitedIdentifierCase(), caseSensitive);
 }
 
 HRESULT InMemoryWorkspaceBase::GetStringComparisonCase(VARIANT_BOOL* caseSensitive) {
-  if (!caseSensitive) return E_POINTER;
-  *caseSensitive = VARIANT_TRUE;
-  return S_OK;
+  return AnswerCase(recordkitlib::SqlParse::GetStringComparisonCase(), caseSensitive);
 }
 
 // IWorkspaceProperties

@@ -103,7 +103,8 @@ class OVIX_EXPORT InMemoryWorkspaceBase : public IWorkspace,
   // IWorkspaceEdit
   HRESULT IsBeingEdited(VARIANT_BOOL* beingEdited) override;
 
-  // ISQLSyntax
+  // ISQLSyntax: function names, special characters, the case rules and the keywords are the SQL
+  // parser's (the keywords in the reverse of its order).
   HRESULT ParseColumnName(BSTR fullName, BSTR* database, BSTR* owner, BSTR* table,
                           BSTR* column) override;
   HRESULT GetKeywords(IEnumBSTR** keywords) override;
@@ -115,6 +116,12 @@ class OVIX_EXPORT InMemoryWorkspaceBase : public IWorkspace,
   virtual HRESULT QualifyTableName(BSTR database, BSTR owner, BSTR table, BSTR* qualified);
   virtual HRESULT QualifyColumnName(BSTR table, BSTR column, BSTR* qualified);
   virtual HRESULT ParseTableName(BSTR fullName, BSTR* database, BSTR* owner, BSTR* table);
+  // The parser's masks of the predicates and of the clauses it accepts, and whether it compares
+  // plain and delimited names with case.
+  virtual HRESULT GetSupportedPredicates(LONG* predicates);
+  virtual HRESULT GetSupportedClauses(LONG* clauses);
+  virtual HRESULT GetIdentifierCase(VARIANT_BOOL* caseSensitive);
+  virtual HRESULT GetDelimitedIdentifierCase(VARIANT_BOOL* caseSensitive);
 
   // IWorkspaceProperties
   HRESULT get_Property(ovixWorkspacePropertyGroupType group, LONG property,
