@@ -41,8 +41,9 @@ HRESULT SpatialReferenceObject::InternalQueryInterface(REFIID riid, void** objec
   if (riid == IID_ISpatialReference) return AnswerInterface(AsReference(), object);
   if (riid == IID_IGeographicCoordinateSystem && kind == CoordSysKind::Geographic)
     return AnswerInterface(static_cast<IGeographicCoordinateSystem*>(this), object);
-  if (riid == IID_IProjectedCoordinateSystem && kind == CoordSysKind::Projected)
-    return AnswerInterface(static_cast<IProjectedCoordinateSystem*>(this), object);
+  if ((riid == IID_IProjectedCoordinateSystem || riid == IID_IProjectedCoordinateSystem5) &&
+      kind == CoordSysKind::Projected)
+    return AnswerInterface(static_cast<IProjectedCoordinateSystem5*>(this), object);
   if (riid == IID_IUnknownCoordinateSystem && kind == CoordSysKind::Unknown)
     return AnswerInterface(static_cast<IUnknownCoordinateSystem*>(this), object);
   if (riid == IID_ISpatialReferenceResolution)
@@ -193,6 +194,15 @@ HRESULT SpatialReferenceObject::get_RadiansPerUnit(double* radians) {
 }
 HRESULT SpatialReferenceObject::get_MetersPerUnit(double* meters) {
   return Out(meters, value_.unitFactor());
+}
+HRESULT SpatialReferenceObject::GetHorizon(double* xmin, double* ymin, double* xmax, double* ymax) {
+  if (!xmin || !ymin || !xmax || !ymax) return E_POINTER;
+  const Box horizon = value_.horizon();
+  *xmin = horizon.xmin;
+  *ymin = horizon.ymin;
+  *xmax = horizon.xmax;
+  *ymax = horizon.ymax;
+  return S_OK;
 }
 
 HRESULT SpatialReferenceObject::ConstructFromHorizon() {

@@ -16,7 +16,7 @@ BSTR WideOf(const std::string& text);
 
 class SpatialReferenceObject : public framework::Unknown,
                                public IGeographicCoordinateSystem,
-                               public IProjectedCoordinateSystem,
+                               public IProjectedCoordinateSystem5,
                                public IUnknownCoordinateSystem,
                                public ISpatialReferenceResolution,
                                public ISpatialReferenceTolerance,
@@ -60,6 +60,7 @@ class SpatialReferenceObject : public framework::Unknown,
   HRESULT IsPrecisionEqual(ISpatialReference* other, VARIANT_BOOL* equal) override;
   HRESULT get_RadiansPerUnit(double* radians) override;
   HRESULT get_MetersPerUnit(double* meters) override;
+  HRESULT GetHorizon(double* xmin, double* ymin, double* xmax, double* ymax) override;
 
   // ISpatialReferenceResolution
   HRESULT ConstructFromHorizon() override;

@@ -94,6 +94,12 @@ OVIX_INTERFACE_TYPE IProjectedCoordinateSystem : ISpatialReference {
   virtual HRESULT get_MetersPerUnit(double* meters) = 0;
 };
 
+OVIX_INTERFACE_TYPE IProjectedCoordinateSystem5 : IProjectedCoordinateSystem {
+  OVIX_IID(IID_IProjectedCoordinateSystem5);
+  // The rectangle that the system's coordinates can reach, in its linear unit.
+  virtual HRESULT GetHorizon(double* xmin, double* ymin, double* xmax, double* ymax) = 0;
+};
+
 OVIX_INTERFACE_TYPE IUnknownCoordinateSystem : ISpatialReference {
   OVIX_IID(IID_IUnknownCoordinateSystem);
 };

@@ -186,6 +186,30 @@ TEST_F(GeometryClasses, PolylineSplitsAtAPoint) {
   EXPECT_DOUBLE_EQ(x, 2.5);
 }
 
+TEST_F(GeometryClasses, AProjectedSystemAnswersTheRectangleItsCoordinatesCanReach) {
+  auto factory = Create<ISpatialReferenceFactory3>(CLSID_SpatialReferenceEnvironment);
+  struct Case {
+    LONG code;
+    double limit;  // the horizon spans -limit to +limit in both axes
+  } cases[] = {{3857, 1e8}, {32633, 1e8}, {2227, 1e8 / 0.3048006096012192}};
+  for (const Case& c : cases) {
+    ComPtr<IProjectedCoordinateSystem> projected;
+    ASSERT_EQ(factory->CreateProjectedCoordinateSystem(c.code, projected.put()), S_OK) << c.code;
+    auto horizon = QueryAs<IProjectedCoordinateSystem5>(projected.get());
+    ASSERT_TRUE(horizon) << c.code;
+    WKSEnvelope box{};
+    ASSERT_EQ(horizon->GetHorizon(&box.XMin, &box.YMin, &box.XMax, &box.YMax), S_OK);
+    EXPECT_NEAR(box.XMin, -c.limit, c.limit * 1e-12) << c.code;
+    EXPECT_NEAR(box.YMin, -c.limit, c.limit * 1e-12) << c.code;
+    EXPECT_NEAR(box.XMax, c.limit, c.limit * 1e-12) << c.code;
+    EXPECT_NEAR(box.YMax, c.limit, c.limit * 1e-12) << c.code;
+    EXPECT_EQ(horizon->GetHorizon(nullptr, &box.YMin, &box.XMax, &box.YMax), E_POINTER);
+  }
+  ComPtr<IGeographicCoordinateSystem> geographic;
+  ASSERT_EQ(factory->CreateGeographicCoordinateSystem(4326, geographic.put()), S_OK);
+  EXPECT_FALSE(QueryAs<IProjectedCoordinateSystem5>(geographic.get()));
+}
+
 TEST_F(GeometryClasses, SpatialReferencesProjectAndPersist) {
   auto factory = Create<ISpatialReferenceFactory3>(CLSID_SpatialReferenceEnvironment);
   ComPtr<IGeographicCoordinateSystem> geographic;
