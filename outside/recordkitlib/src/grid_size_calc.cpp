@@ -47,14 +47,67 @@ HRESULT GridSizeCalc::Calculate(IFeatureClass* featureClass, ITrackCancel* cance
   WKSEnvelope extent{};
   HRESULT hr = ReadExtent(featureClass, &extent);
   if (FAILED(hr)) return hr;
-  const LONG count = CountRows(featureClass);
+  sizes_[0] = BaseSize(extent, CountRows(featureClass));
+  return sizes_[0] > 0 ? S_OK : S_FALSE;
+}
+
+double GridSizeCalc::BaseSize(const WKSEnvelope& extent, double count) {
   const double width = extent.XMax - extent.XMin, height = extent.YMax - extent.YMin;
   // The side of the square the features spread over; a class along one axis spreads over its
   // length.
   const double side = width > 0 && height > 0 ? std::sqrt(width * height) : std::max(width, height);
-  if (count == 0 || side <= 0) return S_FALSE;
-  sizes_[0] = kSpacingsPerCell * side / std::sqrt(static_cast<double>(count));
+  if (count <= 0 || !(side > 0)) return 0;
+  return kSpacingsPerCell * side / std::sqrt(count);
+}
+
+HRESULT GridSizeCalc::Init(ISpatialReference*) {
+  // Envelopes come in the reference's units, and sizes are given in them: nothing to read of it.
+  sizes_[0] = sizes_[1] = sizes_[2] = 0;
+  envelopeCount_ = 0;
+  extent_ = WKSEnvelope{};
+  widest_ = tallest_ = 0;
   return S_OK;
+}
+
+HRESULT GridSizeCalc::AddEnvelope(const WKSEnvelope& envelope) {
+  if (std::isnan(envelope.XMin) || std::isnan(envelope.YMin) || std::isnan(envelope.XMax) ||
+      std::isnan(envelope.YMax)) {
+    return S_FALSE;
+  }
+  const double width = envelope.XMax - envelope.XMin, height = envelope.YMax - envelope.YMin;
+  if (!(width >= 0) || !(height >= 0) || !std::isfinite(width) || !std::isfinite(height))
+    return E_INVALIDARG;
+  if (envelopeCount_ == 0) {
+    extent_ = envelope;
+  } else {
+    extent_.XMin = std::min(extent_.XMin, envelope.XMin);
+    extent_.YMin = std::min(extent_.YMin, envelope.YMin);
+    extent_.XMax = std::max(extent_.XMax, envelope.XMax);
+    extent_.YMax = std::max(extent_.YMax, envelope.YMax);
+  }
+  ++envelopeCount_;
+  widest_ = std::max(widest_, width);
+  tallest_ = std::max(tallest_, height);
+  SizeFromEnvelopes();
+  return S_OK;
+}
+
+void GridSizeCalc::SizeFromEnvelopes() {
+  sizes_[0] = BaseSize(extent_, envelopeCount_);
+  sizes_[1] = sizes_[2] = 0;
+  if (sizes_[0] <= 0) {
+    sizes_[0] = 0;
+    return;
+  }
+  // At most the cells of an envelope of the largest width and height, wherever it lies.
+  auto cells = [this](double size) {
+    return (std::floor(widest_ / size) + 2) * (std::floor(tallest_ / size) + 2);
+  };
+  if (cells(sizes_[0]) <= kCellLimit) return;
+  sizes_[1] = sizes_[0] * kLevelRatio;
+  if (cells(sizes_[1]) <= kCellLimit) return;
+  // The last level takes the largest feature within the limit: 80 + 2 cells a side at most.
+  sizes_[2] = std::max(sizes_[1] * kLevelRatio, std::max(widest_, tallest_) / 80);
 }
 
 HRESULT GridSizeCalc::GetGridSizes(double* level0, double* level1, double* level2) const {
