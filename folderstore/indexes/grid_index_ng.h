@@ -39,7 +39,7 @@ constexpr HRESULT kGridHorizonNotCovered = static_cast<HRESULT>(0x8004120F);
 
 class GridIndexNG : public IndexInfo {
  public:
-  static constexpr uint32_t kCellLimit = 8000;
+  static constexpr uint32_t kCellLimit = recordkitlib::GridSizeCalc::kCellLimit;
   static constexpr int32_t kLevels = 3;
 
   // The index over the table at `tablePath` (its file is that path with the extension "spx"),
@@ -98,18 +98,32 @@ class GridIndexNG : public IndexInfo {
   double OriginY() const { return originY_; }
   const FileSystemPath& Path() const { return path_; }
 
- private:
+  // The cells x0 to x1 by y0 to y1 of one level.
   struct CellRange {
     uint32_t x0, y0, x1, y1;
   };
+
+ private:
+  // The rectangle of an envelope; false for a missing or empty one.
+  static bool ReadRect(IEnvelope* envelope, WKSEnvelope& rect);
+  // The envelope of the shape among a row's values: S_OK (an empty rectangle for an empty
+  // shape), S_FALSE for no shape, E_INVALIDARG for a value that is no envelope.
+  HRESULT ShapeRect(tagFieldValue* values, WKSEnvelope& rect) const;
+  bool ClipToHorizon(WKSEnvelope& rect) const;
   bool ConvertRect(WKSEnvelope rect, int32_t level, CellRange& range) const;
   bool LevelOf(WKSEnvelope rect, int32_t& level, CellRange& range) const;
-  bool ClipToHorizon(WKSEnvelope& rect) const;
-  HRESULT InsertCells(int32_t level, const CellRange& range, LONG objectId);
+  static uint64_t CellCount(const CellRange& range);
+  // Whether a feature of that range may not be entered: too many cells, or cells below the grid.
+  bool OverLimit(const CellRange& range) const;
+  // kGridTooManyCells, chained onto fresh error information of the cursor.
+  static HRESULT TooManyCells();
+  void InsertCells(int32_t level, const CellRange& range, LONG objectId);
+  void DeleteCells(int32_t level, const CellRange& range, LONG objectId);
   HRESULT AppendExtent(const WKSEnvelope& extent, LONG objectId);
   HRESULT SpoolTableExtents();
-  HRESULT LoadSpooledExtents();
-  HRESULT FinishCollecting();
+  // Size the grid from the spooled features and enter them: S_FALSE when no size results.
+  HRESULT LoadSpooledPoints();
+  HRESULT LoadSpooledEnvelopes();
   void CloseExtentsFile();
 
   int32_t version_;
