@@ -20,8 +20,8 @@
 #include <platform/oleauto.h>
 #include <unistd.h>
 
+#include "folderstore_workspace.h"
 #include "row_io.h"
-#include "storage/workspace_seam.h"
 
 namespace {
 
@@ -37,75 +37,6 @@ double TimeCommand(const std::string& command) {
   return Seconds(start);
 }
 
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-// The workspace of a folder: every lock granted, the default keyword.
-class Workspace : public folderstore::WorkspaceSeam {
- public:
-  explicit Workspace(const std::string& folder) : folder_(Wide(folder)) {}
-  HRESULT get_PathName(BSTR* path) override { return BString(folder_.c_str()).CopyTo(path); }
-  HRESULT get_ConnectionProperties(IPropertySet** properties) override {
-    *properties = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT GetDatafileConfiguration(const wchar_t*, folderstore::DatafileConfiguration&) override {
-    return S_OK;
-  }
-  HRESULT CreateSpatialReference(ISpatialReference*, int32_t& id) override {
-    id = 1;
-    return S_OK;
-  }
-  HRESULT DatabaseVersion(int32_t* version) override {
-    *version = 5;
-    return S_OK;
-  }
-  bool DatafileValid(const wchar_t*, const folderstore::Datafile*) override { return false; }
-  HRESULT AcquireSchemaLock(const wchar_t*, folderstore::SchemaLockLevel) override { return S_OK; }
-  HRESULT ChangeSchemaLock(const wchar_t*, folderstore::SchemaLockLevel) override { return S_OK; }
-  HRESULT FreeSchemaLock(const wchar_t*) override { return S_OK; }
-  HRESULT SetLock(const wchar_t*, folderstore::LockManagerType) override { return S_OK; }
-  HRESULT ValidateIdentifier(const wchar_t*, int32_t) override { return S_OK; }
-  bool IsScratch() override { return false; }
-  HRESULT FreeLock(const wchar_t*, folderstore::LockManagerType) override { return S_OK; }
-  HRESULT GetRelease(LONG* major, LONG* minor, LONG* bugfix) override {
-    *major = 3, *minor = 0, *bugfix = 0;
-    return S_OK;
-  }
-  HRESULT RenameLocks(const wchar_t*) override { return S_OK; }
-  HRESULT InsertDefaultKeywords(int32_t) override { return S_OK; }
-  HRESULT ReacquireDatafile(const wchar_t*) override { return S_OK; }
-  folderstore::Catalog* GetCatalog() override { return nullptr; }
-
- private:
-  std::wstring folder_;
-};
-
-// Registers the component libraries beside this program (../lib) into a fresh registry folder.
-bool RegisterLibraries(const std::string& libraries) {
-  for (const char* name :
-       {"ovix_strataform", "ovix_xml", "ovix_objects", "ovix_geometry", "ovix_recordkit"}) {
-    const std::wstring path = Wide(libraries + "/lib" + name + ".so");
-    HMODULE module = LoadLibraryW(path.c_str());
-    if (!module) return false;
-    using Entry = HRESULT (*)();
-    auto call = reinterpret_cast<Entry>(GetProcAddress(module, "ovixDllRegisterServer"));
-    const HRESULT hr = call ? call() : E_FAIL;
-    FreeLibrary(module);
-    if (FAILED(hr)) return false;
-  }
-  return true;
-}
-
-struct Row {
-  explicit Row(size_t fields) : values(fields) {
-    for (auto& slot : values) VariantInit(&slot.value);
-  }
-  ~Row() {
-    for (auto& slot : values) VariantClear(&slot.value);
-  }
-  std::vector<tagFieldValue> values;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,7 +49,7 @@ int main(int argc, char** argv) {
   std::string libraries = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
   libraries = libraries.substr(0, libraries.rfind('/')) + "/../lib";
   setenv("OVIX_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
-  if (!RegisterLibraries(libraries)) {
+  if (!bench::RegisterLibraries(libraries)) {
     std::fprintf(stderr, "cannot register the libraries in %s\n", libraries.c_str());
     return 1;
   }
@@ -142,7 +73,7 @@ int main(int argc, char** argv) {
   const std::string file = gdb + "/a00000009.gdbtable";
   const double cat = TimeCommand("cat '" + file + "' > /dev/null");
 
-  Workspace workspace(gdb);
+  bench::FolderWorkspace workspace(gdb);
   folderstore::RowTable table(&workspace, String(L"t"), String(L"a00000009.gdbtable"));
   if (FAILED(table.Open(folderstore::Datafile::Read))) {
     std::fprintf(stderr, "cannot open %s\n", file.c_str());
@@ -159,7 +90,7 @@ int main(int argc, char** argv) {
   CoCreateInstance(CLSID_Point, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, point.put_void());
 
   // Decoding: every field of every row, the shape into one point reused from row to row.
-  Row row(static_cast<size_t>(fieldCount));
+  bench::Row row(static_cast<size_t>(fieldCount));
   folderstore::ScanContext context(0);
   table.PrepareContext(context);
   const LONG last = table.GetMaxRowID();
@@ -194,7 +125,7 @@ int main(int argc, char** argv) {
   // Encoding: the same rows, decoded again and written into a new table file.
   const std::string out = folder + "/out";
   std::system(("mkdir -p '" + out + "'").c_str());
-  Workspace outWorkspace(out);
+  bench::FolderWorkspace outWorkspace(out);
   folderstore::RowTable copy(&outWorkspace, String(L"t"), String(L"a00000009.gdbtable"));
   if (FAILED(copy.Create(fields.get(), folderstore::CharacterFormatUTF8,
                          folderstore::GeometryFormatCompressed, folderstore::StorageInline,

@@ -2,12 +2,15 @@
 // nothing; the driver is the one that creates vector files of the path's extension:
 //   gdal_peer read PATH         reads every point and every field of the first layer
 //   gdal_peer write PATH ROWS   writes ROWS points with the fields ID, NAME and VALUE
+//   gdal_peer ids PATH IDS      reads the features of the IDs in the file IDS (one a line) from
+//                               the first layer, every field and the shape, and prints their count
 #include <gdal.h>
 #include <ogr_api.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "../shapefile_rows.h"
@@ -57,6 +60,31 @@ int Read(const char* path) {
   return sum < 0 || characters == 0 ? 4 : 0;
 }
 
+int ReadByIds(const char* path, const char* idFile) {
+  GDALDatasetH data =
+      GDALOpenEx(path, GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+  if (!data) return 2;
+  OGRLayerH layer = GDALDatasetGetLayer(data, 0);
+  std::ifstream ids(idFile);
+  if (!layer || !ids) return 2;
+  long found = 0;
+  size_t characters = 0;
+  double sum = 0;
+  for (long id; ids >> id;) {
+    OGRFeatureH feature = OGR_L_GetFeature(layer, id);
+    if (!feature) continue;
+    ++found;
+    OGRGeometryH point = OGR_F_GetGeometryRef(feature);
+    if (point) sum += OGR_G_GetX(point, 0) + OGR_G_GetY(point, 0);
+    for (int f = 0; f < OGR_F_GetFieldCount(feature); ++f)
+      characters += std::strlen(OGR_F_GetFieldAsString(feature, f));
+    OGR_F_Destroy(feature);
+  }
+  GDALClose(data);
+  std::printf("count %ld\n", found);
+  return sum < 0 || (found > 0 && characters == 0) ? 4 : 0;
+}
+
 int Write(const char* path, int rows) {
   GDALDriverH driver = CreatingDriverFor(path);
   if (!driver) return 2;
@@ -103,6 +131,7 @@ int main(int argc, char** argv) {
   GDALAllRegister();
   if (argc == 3 && std::strcmp(argv[1], "read") == 0) return Read(argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "write") == 0) return Write(argv[2], std::atoi(argv[3]));
-  std::fprintf(stderr, "usage: %s read PATH | write PATH ROWS\n", argv[0]);
+  if (argc == 4 && std::strcmp(argv[1], "ids") == 0) return ReadByIds(argv[2], argv[3]);
+  std::fprintf(stderr, "usage: %s read PATH | write PATH ROWS | ids PATH IDS\n", argv[0]);
   return 1;
 }
