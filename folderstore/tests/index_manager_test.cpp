@@ -7,6 +7,7 @@
 #include <ids/geometry/geometry.h>
 
 #include "index_manager_fixture.h"
+#include "indexes/xml_index_proxy.h"
 
 namespace folderstore {
 namespace {
@@ -352,6 +353,54 @@ TEST_F(IndexManagerTest, AttributeAndObjectIdIndexesKeepTheRowsHandedOver) {
   ASSERT_EQ(S_OK, manager.DeleteIndex(index.get()));
   EXPECT_FALSE(std::filesystem::exists(atx));
   EXPECT_EQ(E_FAIL, manager.GetMinValue(L"name", low));
+}
+
+}  // namespace
+}  // namespace folderstore
+
+namespace folderstore {
+namespace {
+
+// The XML column index adapter forwards to an XML index that reports that none exists; null XML
+// values never reach it.
+TEST(XMLIndexProxyTest, NullValuesAreNotIndexedAndEverythingElseReachesTheXmlIndex) {
+  XMLIndexProxy proxy(nullptr, String(L"t"), String(L"OBJECTID"), 1, nullptr);
+  EXPECT_EQ(5, proxy.GetType());
+  EXPECT_FALSE(proxy.IsSpatial());
+  EXPECT_EQ(S_OK, proxy.AddField(3, nullptr));
+  EXPECT_EQ(std::vector<LONG>{1}, proxy.GetFieldIndexes());
+  tagFieldValue null[2]{}, text[2]{};
+  null[1].value.vt = VT_NULL;
+  text[1].value.vt = VT_BSTR;
+  text[1].value.bstrVal = SysAllocString(L"<a/>");
+  struct Case {
+    const char* what;
+    HRESULT result;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"insert null", proxy.Insert(1, null), S_FALSE},
+      {"delete null", proxy.Delete(1, null), S_FALSE},
+      {"insert", proxy.Insert(1, text), E_NOTIMPL},
+      {"delete", proxy.Delete(1, text), E_NOTIMPL},
+      {"update", proxy.Update(1, text, text), E_NOTIMPL},
+      {"update from null: an insert", proxy.Update(1, null, text), E_NOTIMPL},
+      {"update to null: a delete", proxy.Update(1, text, null), E_NOTIMPL},
+      {"update null to null: a skipped insert", proxy.Update(1, null, null), S_FALSE},
+      {"start", proxy.StartLoadOnlyMode(IndexInfo::StartEmpty), E_NOTIMPL},
+      {"truncate", proxy.Truncate(), E_NOTIMPL},
+      {"delete index", proxy.DeleteIndex(), E_NOTIMPL},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, c.result) << c.what;
+  EXPECT_EQ(S_OK, proxy.CloseIndex());
+  EXPECT_EQ(S_OK, proxy.RefreshCache());
+  EXPECT_EQ(S_OK, proxy.EndLoadOnlyMode());
+  ComPtr<IFIDSet> found;
+  EXPECT_EQ(E_NOTIMPL, proxy.Search(static_cast<XPathQuery*>(nullptr), found.put()));
+  XMLIndexProxy unbound(nullptr, String(L"t"), String(L"OBJECTID"), -1, nullptr);
+  EXPECT_EQ(S_FALSE, unbound.Insert(1, text));
+  EXPECT_EQ(S_FALSE, unbound.Update(1, text, text));
+  VariantClear(&text[1].value);
 }
 
 }  // namespace
