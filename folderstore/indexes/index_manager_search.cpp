@@ -107,7 +107,10 @@ HRESULT IndexManager::SearchXMLIndex(const wchar_t* fieldName, XPathQuery* query
       searchOnly_.push_back(std::move(proxy));
       infoHash_->Insert(key, info);
     }
-    return info->Search(query, result);
+    HRESULT hr = info->Search(query, result);
+    // An XML index that does not exist answers nothing: every row is tested against the query.
+    if (hr == E_NOTIMPL) return S_FALSE;
+    return hr;
   });
 }
 

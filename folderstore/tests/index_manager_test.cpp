@@ -274,17 +274,19 @@ TEST_F(IndexManagerTest, SpatialSearchesNeedASpatialIndexAndRebuildAMissingOne) 
   EXPECT_FALSE(found);
 }
 
-TEST_F(IndexManagerTest, AnXmlSearchMakesOneAdapterPerFieldThatReportsNoXmlIndex) {
+TEST_F(IndexManagerTest, AnXmlSearchMakesOneAdapterPerFieldAndLeavesTheRowsToTheQuery) {
   auto manager = Manager();
   ComPtr<IFIDSet> found;
   EXPECT_EQ(E_FAIL, manager->SearchXMLIndex(L"MISSING", nullptr, found.put()));
-  EXPECT_EQ(E_NOTIMPL, manager->SearchXMLIndex(L"NAME", nullptr, found.put()));
+  // No XML index exists: the candidates are every row, to be tested against the query.
+  EXPECT_EQ(S_FALSE, manager->SearchXMLIndex(L"NAME", nullptr, found.put()));
+  EXPECT_FALSE(found);
   IndexInfo* adapter = manager->FindInfo(L"name");
   ASSERT_TRUE(adapter);
   EXPECT_EQ(5, adapter->GetType());
   EXPECT_FALSE(adapter->IsSpatial());
   EXPECT_EQ(std::vector<LONG>{kName}, adapter->GetFieldIndexes());
-  EXPECT_EQ(E_NOTIMPL, manager->SearchXMLIndex(L"Name", nullptr, found.put()));
+  EXPECT_EQ(S_FALSE, manager->SearchXMLIndex(L"Name", nullptr, found.put()));
   EXPECT_EQ(adapter, manager->FindInfo(L"NAME"));
   // It is not one of the indexes that row changes reach.
   EXPECT_EQ(0, manager->InfoCount());
