@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <ids/geodatabase/indexes.h>
+#include <interfaces/geodatabase/indexes.h>
 #include <interfaces/geodatabase/result_codes.h>
 #include <interfaces/geometry/geometry.h>
 #include <platform/guid.h>
@@ -48,9 +50,45 @@ std::string Describe(const VARIANT& value) {
 }
 
 // An index manager with an index on the fields in `indexed`, which records what the table hands it
-// ("field=value") and answers the row's index insert, update and delete with the results set.
-class RecordingIndexManager : public DefinitionsIndexManager {
+// ("field=value") and answers the row's index insert, update and delete with the results set. It
+// keeps an empty index set and answers nothing else.
+class RecordingIndexManager : public IndexManagerSeam {
  public:
+  RecordingIndexManager() : definitions_(test_support::CreateObject<IIndexesEdit>(CLSID_Indexes)) {}
+
+  HRESULT GetIndexes(IIndexes** indexes) override {
+    if (!definitions_) return E_UNEXPECTED;
+    return definitions_->QueryInterface(IID_IIndexes, reinterpret_cast<void**>(indexes));
+  }
+  HRESULT AddIndex(IIndex*) override { return E_NOTIMPL; }
+  HRESULT DeleteIndex(IIndex*) override { return E_NOTIMPL; }
+  HRESULT FieldAdded(IField*) override { return S_OK; }
+  HRESULT FieldDeleted(const wchar_t*) override { return S_OK; }
+  HRESULT SetLoadOnlyMode(bool) override { return S_OK; }
+  HRESULT TruncateIndexes() override { return S_OK; }
+  HRESULT CloseIndexes() override { return S_OK; }
+  HRESULT RefreshIndexCaches() override { return S_OK; }
+  bool IndexesNeedUpgrade() override { return false; }
+  HRESULT RebuildIndexes() override { return S_OK; }
+  HRESULT UpgradeIndexesFile() override { return S_OK; }
+  int32_t SpatialIndexVersion() override { return 2; }
+  HRESULT SetupInputValue(LONG, VARIANT&) override { return S_OK; }
+  HRESULT SearchAttributeIndex(recordkitlib::SqlNodeWhere*, IFIDSet** result) override {
+    *result = nullptr;
+    return S_OK;
+  }
+  HRESULT SearchSpatialIndex(IEnvelope*, IFIDSet** result) override {
+    *result = nullptr;
+    return S_OK;
+  }
+  HRESULT SearchXMLIndex(const wchar_t*, XPathQuery*, IFIDSet** result) override {
+    *result = nullptr;
+    return S_OK;
+  }
+  HRESULT GetMinValue(const wchar_t*, Variant&) override { return E_FAIL; }
+  HRESULT GetMaxValue(const wchar_t*, Variant&) override { return E_FAIL; }
+  HRESULT BuildSpatialIndexIfNeeded() override { return S_OK; }
+
   HRESULT SetInputValue(LONG field, VARIANT& value) override {
     inputs.push_back(std::to_string(field) + "=" + Describe(value));
     return S_OK;
@@ -86,6 +124,7 @@ class RecordingIndexManager : public DefinitionsIndexManager {
   int releases = 0;
 
  private:
+  ComPtr<IIndexesEdit> definitions_;
   HRESULT Record(const char* what, LONG objectId, HRESULT result) {
     calls.push_back(std::string(what) + " " + std::to_string(objectId));
     inputsAtCall = inputs;
@@ -100,7 +139,6 @@ class IndexedTable : public RowTable {
   using RowTable::RowTable;
   RecordingIndexManager* UseRecordingIndexManager() {
     auto manager = std::make_unique<RecordingIndexManager>();
-    if (FAILED(manager->Initialize())) return nullptr;
     RecordingIndexManager* raw = manager.get();
     if (indexes_) indexes_->Release();
     indexes_ = nullptr;
