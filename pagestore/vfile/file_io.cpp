@@ -15,6 +15,9 @@ namespace pagestore {
 namespace {
 
 constexpr int64_t kBlock = 65536;
+// What a read that does not continue the block before it reads ahead: a record read by its ID
+// somewhere in the file needs its own bytes, not the next 64 kB.
+constexpr int64_t kRandomBlock = 4096;
 
 }  // namespace
 
@@ -147,8 +150,12 @@ int64_t FileHandle::Read(void* buffer, int64_t count) {
       position_ += n;
       continue;
     }
+    // Reading on from the end of the block reads the next 64 kB ahead; a jump elsewhere reads
+    // what it asks for, from a page at least.
+    const bool onward = position_ == readStart_ + readCount_;
+    const int64_t block = onward ? kBlock : std::max(kRandomBlock, count - done);
     readBlock_.resize(kBlock);
-    const int64_t n = ReadAt(readBlock_.data(), kBlock, position_);
+    const int64_t n = ReadAt(readBlock_.data(), block, position_);
     if (n < 0) return done > 0 ? done : -1;
     readStart_ = position_;
     readCount_ = n;
