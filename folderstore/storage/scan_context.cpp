@@ -49,6 +49,11 @@ ScanContext::~ScanContext() {
 
 HRESULT XPathQuery::Parse(const wchar_t*) { return E_NOTIMPL; }
 
+HRESULT XPathQuery::Evaluate(Variant&, bool& result) {
+  result = false;
+  return E_NOTIMPL;
+}
+
 StandardContext::StandardContext(WorkspaceSeam* owner, StandardDatafile* file, const String& name)
     : workspace(owner), datafile(file), tableName(name), envelope(EmptyEnvelope()) {}
 

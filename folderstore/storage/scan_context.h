@@ -29,6 +29,12 @@ struct IOBuffer;
 class RecordSorter {
  public:
   virtual ~RecordSorter() = default;
+  // The next object ID in sort order; -1 at the end. The sorting of rows comes with the record
+  // sorter; this base has no rows.
+  virtual HRESULT Next(LONG* objectId) {
+    *objectId = -1;
+    return S_OK;
+  }
 };
 
 // A parsed XML query; the scan context that holds one destroys it.
@@ -38,6 +44,9 @@ class XPathQuery {
   // Replaces the condition with the one the expression states. The XPath reader comes with the
   // XML column index: until then every expression answers E_NOTIMPL and the query stays empty.
   virtual HRESULT Parse(const wchar_t* expression);
+  // Whether one XML value meets the query. The XPath reader comes with the XML column index:
+  // until then a query cannot be evaluated and answers E_NOTIMPL, which ends the scan.
+  virtual HRESULT Evaluate(Variant& value, bool& result);
 };
 
 // The part of a scan context that belongs to the data file's format.
@@ -69,6 +78,7 @@ class StandardContext : public FormatSpecificContext {
   uint8_t shapeBufferIsOwn = 1;
   uint8_t* needed = nullptr;  // whether the current operation reads that file
   WKSEnvelope envelope;
+  uint8_t callersShape = 0;  // the scan's current shape is the caller's geometry (ReadNextRow)
 };
 
 class VirtualContext : public FormatSpecificContext {

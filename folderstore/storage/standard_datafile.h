@@ -150,6 +150,13 @@ class StandardDatafile : public Datafile {
   HRESULT InitializeScanContext(ScanContext& context, LONG* fieldMap) override;
   // Gives the context's borrowed buffers back and frees its own.
   void FreeScanContext(StandardContext& context);
+  // Moves the context to the next row that passes the where clause, the spatial test and the XML
+  // query: S_OK, FGDB_S_END_OF_FILE at the end (and at every call after it), or a failure, after
+  // which the current object ID stays on the failing row.
+  HRESULT FindMatchingRow(ScanContext& context);
+  // Tests the loaded row: S_OK when it passes, S_FALSE when not, or a failure.
+  HRESULT EvaluateWhereClause(ScanContext& context);
+  HRESULT EvaluateSpatialFilter(ScanContext& context);
   HRESULT SearchOIDIndex(IFIDSet* ids, ScanContext& context) override;
   HRESULT SearchAttributeIndexes(recordkitlib::SqlNodeWhere* where, ScanContext& context) override;
   HRESULT SearchSpatialIndex(IEnvelope* envelope, ScanContext& context) override;
@@ -229,6 +236,10 @@ class StandardDatafile : public Datafile {
   // (the shape field's stored extent into its envelope) and hands it over as the field's old value,
   // or as its new value.
   HRESULT HandOverStoredValue(ScanContext& context, LONG field, bool asNewValue);
+  // Narrows the context's candidate rows by an index search (`search` gives its set, or none when
+  // no index answered): the candidates so far are intersected with the search's set; a failed
+  // search leaves them as they were. The search's own result is answered.
+  HRESULT NarrowCandidates(ScanContext& context, const std::function<HRESULT(IFIDSet**)>& search);
   // Whether a field of the type is kept out of line under the table's options.
   bool IsOutOfLine(ovixFieldType type) const;
   // The table state that a header read changes, kept so that a failed read leaves the table as it

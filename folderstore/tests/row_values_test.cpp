@@ -25,16 +25,6 @@ namespace {
 
 using row_geometry::Vertex;
 
-void SetBytes(VARIANT& v, const std::string& bytes) {
-  VariantClear(&v);
-  v.vt = VT_ARRAY | VT_UI1;
-  v.parray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
-  void* data = nullptr;
-  SafeArrayAccessData(v.parray, &data);
-  std::memcpy(data, bytes.data(), bytes.size());
-  SafeArrayUnaccessData(v.parray);
-}
-
 std::string BytesOf(const VARIANT& v) {
   if (v.vt != (VT_ARRAY | VT_UI1)) return "<not bytes>";
   LONG lower = 0, upper = -1;

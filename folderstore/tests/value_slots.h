@@ -1,5 +1,5 @@
 // Value slots of a row for the row tests (a tagFieldValue per field, cleared at the end) and the
-// small makers and readers of the values they hold: texts, objects, blobs.
+// small makers and readers of the values they hold: texts, objects, byte arrays, blobs.
 #pragma once
 #include <cstring>
 #include <string>
@@ -10,6 +10,7 @@
 #include <interfaces/objects/memory_blob_stream.h>
 #include <platform/com_ptr.h>
 #include <platform/oleauto.h>
+#include <test_support/registered_libraries.h>
 #include <test_support/temp_registry.h>
 
 namespace folderstore {
@@ -38,6 +39,16 @@ inline void SetObject(VARIANT& v, IUnknown* object) {
   v.vt = VT_UNKNOWN;
   v.punkVal = object;
   if (object) object->AddRef();
+}
+
+inline void SetBytes(VARIANT& v, const std::string& bytes) {
+  VariantClear(&v);
+  v.vt = VT_ARRAY | VT_UI1;
+  v.parray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+  void* data = nullptr;
+  SafeArrayAccessData(v.parray, &data);
+  std::memcpy(data, bytes.data(), bytes.size());
+  SafeArrayUnaccessData(v.parray);
 }
 
 inline ComPtr<IMemoryBlobStream> Blob(const std::string& bytes) {

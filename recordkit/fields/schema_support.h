@@ -2,6 +2,7 @@
 // indexes, index sets): geodatabase codes, boolean conversions, class-identifier checks, text
 // copies and the stream version chosen for a document release.
 #pragma once
+#include <framework/clone.h>
 #include <interfaces/geodatabase/version_support.h>
 #include <interfaces/system/clone.h>
 #include <platform/bstring.h>
@@ -94,19 +95,7 @@ HRESULT WriteFlag(IStream* stream, bool flag);
 // `minimumBytesEach` bytes per item remain on a stream that can tell what remains.
 HRESULT CheckStreamCount(IStream* stream, LONG count, ULONG minimumBytesEach);
 
-// A copy of an object made by its IClone, asked for I; E_FAIL when it has no IClone or the copy
-// does not answer I.
-template <class I>
-HRESULT CloneAs(IUnknown* object, ComPtr<I>* copy) {
-  ComPtr<IClone> original, cloned;
-  if (!object || FAILED(object->QueryInterface(IID_IClone, original.put_void())) || !original)
-    return E_FAIL;
-  HRESULT hr = original->Clone(cloned.put());
-  if (FAILED(hr)) return hr;
-  if (!cloned || FAILED(cloned->QueryInterface(IidOf<I>(), copy->put_void())) || !*copy)
-    return E_FAIL;
-  return S_OK;
-}
+using framework::CloneAs;
 
 // The slots of a list of definitions (fields, indexes): each holds one reference or is empty.
 template <class I>

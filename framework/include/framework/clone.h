@@ -6,6 +6,8 @@
 #include <interfaces/system/clone.h>
 #include <platform/stream.h>
 
+#include <platform/com_ptr.h>
+
 #include <framework/unknown.h>
 
 namespace framework {
@@ -35,5 +37,19 @@ class ZYQClone : public Unknown, public IClone, public virtual ZYQCloneBase {
   HRESULT IsEqual(IClone* other, VARIANT_BOOL* equal) override;
   HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
 };
+
+// A copy of an object made by its IClone, asked for I; E_FAIL when it has no IClone or the copy
+// does not answer I.
+template <class I>
+HRESULT CloneAs(IUnknown* object, ComPtr<I>* copy) {
+  ComPtr<IClone> original, cloned;
+  if (!object || FAILED(object->QueryInterface(IID_IClone, original.put_void())) || !original)
+    return E_FAIL;
+  HRESULT hr = original->Clone(cloned.put());
+  if (FAILED(hr)) return hr;
+  if (!cloned || FAILED(cloned->QueryInterface(IidOf<I>(), copy->put_void())) || !*copy)
+    return E_FAIL;
+  return S_OK;
+}
 
 }  // namespace framework
