@@ -1,12 +1,14 @@
 // Inserting points with three attributes into an in-memory feature class and reading them all
-// back, with shape compression off and on and with the swap file on, beside a std::vector of the
-// same rows as plain structs (the limit). Each configuration runs in a child process of its own,
-// so that its peak resident memory is its own; the program prints rows per second for the insert
-// and the read, and the peak resident memory (and its growth over the set-up) in MiB.
+// back, with shape compression off and on and with the swap file on, beside the same work through
+// the file geodatabase's storage layer (a table of a new geodatabase folder, its rows inserted and
+// then read by a scan) and a std::vector of the same rows as plain structs (the limit). Each
+// configuration runs in a child process of its own, so that its peak resident memory is its own;
+// the program prints rows per second for the insert and the read, and the peak resident memory
+// (and its growth over the set-up) in MiB.
 //
-// The rows go through the class's record layer as an insert cursor would: one value array and one
-// point refilled for every row. The file geodatabase has no comparison yet: its tables are not
-// written through a workspace.
+// The in-memory rows go through the class's record layer as an insert cursor would: one value
+// array and one point refilled for every row; the file geodatabase's rows go through its table
+// file's InsertRow and ReadNextRow the same way.
 //
 //   build/release/bin/inmemory_workspace_bench [rows...]   (default 100000 1000000 5000000)
 #include <ids/strataform/type_library.h>
@@ -26,11 +28,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "src/in_memory_class.h"
+#include "storage/catalog.h"
+#include "storage/standard_datafile.h"
+#include "storage/scan_context.h"
+#include "storage/workspace_seam.h"
 
 namespace {
 
@@ -128,7 +135,7 @@ Result RunVector(int64_t rows) {
   return result;
 }
 
-enum class Mode { Plain, Compressed, Swapped };
+enum class Mode { Plain, Compressed, Swapped, FileGeodatabase };
 
 Result RunInMemory(Mode mode, int64_t rows, double* setupMiB) {
   Result result;
@@ -203,6 +210,161 @@ Result RunInMemory(Mode mode, int64_t rows, double* setupMiB) {
   return result;
 }
 
+// The workspace of a geodatabase folder for its catalog: every lock granted, the default
+// configuration keyword (UTF-8 texts, compressed shapes stored in line, files up to 1 TB).
+class FolderWorkspace : public folderstore::WorkspaceSeam {
+ public:
+  explicit FolderWorkspace(const std::wstring& folder) : folder_(folder) {}
+  folderstore::Catalog* catalog = nullptr;
+
+  HRESULT get_PathName(BSTR* path) override { return BString(folder_.c_str()).CopyTo(path); }
+  HRESULT get_ConnectionProperties(IPropertySet** properties) override {
+    *properties = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT GetDatafileConfiguration(const wchar_t*,
+                                   folderstore::DatafileConfiguration& configuration) override {
+    configuration.characterFormat = L"UTF8";
+    configuration.geometryFormat = L"Compressed";
+    configuration.geometryStorage = L"InLine";
+    configuration.blobStorage = L"InLine";
+    configuration.maxFileSize = L"1TB";
+    return S_OK;
+  }
+  HRESULT CreateSpatialReference(ISpatialReference*, int32_t& id) override {
+    id = ++lastSpatialReference_;
+    return S_OK;
+  }
+  HRESULT DatabaseVersion(int32_t* version) override {
+    return catalog ? catalog->DatabaseVersion(version) : E_FAIL;
+  }
+  bool DatafileValid(const wchar_t* name, const folderstore::Datafile* datafile) override {
+    return catalog && catalog->DatafileValid(name, datafile);
+  }
+  HRESULT AcquireSchemaLock(const wchar_t*, folderstore::SchemaLockLevel) override { return S_OK; }
+  HRESULT ChangeSchemaLock(const wchar_t*, folderstore::SchemaLockLevel) override { return S_OK; }
+  HRESULT FreeSchemaLock(const wchar_t*) override { return S_OK; }
+  HRESULT SetLock(const wchar_t*, folderstore::LockManagerType) override { return S_OK; }
+  HRESULT ValidateIdentifier(const wchar_t*, int32_t) override { return S_OK; }
+  bool IsScratch() override { return false; }
+  HRESULT FreeLock(const wchar_t*, folderstore::LockManagerType) override { return S_OK; }
+  HRESULT GetRelease(LONG* major, LONG* minor, LONG* bugfix) override {
+    *major = 3, *minor = 0, *bugfix = 0;
+    return S_OK;
+  }
+  HRESULT RenameLocks(const wchar_t*) override { return S_OK; }
+  HRESULT InsertDefaultKeywords(int32_t) override { return S_OK; }
+  HRESULT ReacquireDatafile(const wchar_t*) override { return S_OK; }
+  folderstore::Catalog* GetCatalog() override { return catalog; }
+
+ private:
+  std::wstring folder_;
+  int32_t lastSpatialReference_ = 0;
+};
+
+[[noreturn]] void Fail(const char* what, HRESULT hr) {
+  std::fprintf(stderr, "%s failed: 0x%08X\n", what, static_cast<unsigned>(hr));
+  std::exit(1);
+}
+
+// The same rows through the file geodatabase: a new geodatabase folder, a point table of the same
+// fields with its object-ID field first, rows inserted through the table file and read back by a
+// scan of every row.
+Result RunFileGeodatabase(int64_t rows, double* setupMiB) {
+  Result result;
+  char pattern[] = "/tmp/ovix-inmemory-bench-XXXXXX";
+  if (!mkdtemp(pattern)) Fail("making the folder", E_FAIL);
+  const std::string folder = std::string(pattern) + "/x.gdb";
+  const std::wstring wideFolder(folder.begin(), folder.end());
+  FolderWorkspace workspace(wideFolder);
+  folderstore::Catalog catalog(&workspace, wideFolder.c_str());
+  workspace.catalog = &catalog;
+  HRESULT hr = catalog.CreateDatabase(3, 0, 0);
+  if (FAILED(hr)) Fail("creating the geodatabase", hr);
+
+  ComPtr<ISpatialReference> reference = Make<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  reference->SetFalseOriginAndUnits(-100000, -100000, 1000);
+  ComPtr<IGeometryDefEdit> definition = Make<IGeometryDefEdit>(CLSID_GeometryDef);
+  definition->put_GeometryType(ovixGeometryPoint);
+  definition->putref_SpatialReference(reference.get());
+  ComPtr<IFieldsEdit> fields = Make<IFieldsEdit>(CLSID_Fields);
+  fields->AddField(NewField(L"OBJECTID", ovixFieldTypeOID, nullptr).get());
+  fields->AddField(NewField(L"Name", ovixFieldTypeString, nullptr).get());
+  fields->AddField(NewField(L"Count", ovixFieldTypeInteger, nullptr).get());
+  fields->AddField(NewField(L"Value", ovixFieldTypeDouble, nullptr).get());
+  fields->AddField(
+      NewField(L"SHAPE", ovixFieldTypeGeometry, QueryAs<IGeometryDef>(definition.get()).get())
+          .get());
+  hr = catalog.CreateTable(L"points", QueryAs<IFields>(fields.get()).get(), L"", nullptr);
+  if (FAILED(hr)) Fail("creating the table", hr);
+  // The table's file, opened as the table file of the general row operations.
+  LONG number = -1;
+  folderstore::Datafile::DatafileFormat format = folderstore::Datafile::Standard;
+  bool delta = false;
+  String fileName;
+  if (catalog.FindTableID(L"points", number, format, delta) != S_OK ||
+      FAILED(catalog.GetFileName(number, false, fileName))) {
+    Fail("finding the table", E_FAIL);
+  }
+  folderstore::StandardDatafile points(&workspace, String(L"points"), fileName);
+  if (FAILED(hr = points.Open(folderstore::Datafile::ReadWrite))) Fail("opening the table", hr);
+  folderstore::Datafile* table = &points;
+
+  std::vector<BString> names;
+  for (const auto& name : Names()) names.emplace_back(name.c_str());
+  ComPtr<IPoint> point = Make<IPoint>(CLSID_Point);
+  point->putref_SpatialReference(reference.get());
+  std::vector<tagFieldValue> values(5);
+  for (auto& slot : values) VariantInit(&slot.value);
+  values[2].value.vt = VT_I4;
+  values[3].value.vt = VT_R8;
+  values[4].value.vt = VT_UNKNOWN;
+  values[4].value.punkVal = point.get();
+  *setupMiB = CurrentMiB();
+
+  auto start = Clock::now();
+  for (int64_t i = 0; i < rows; ++i) {
+    values[1].value.vt = VT_BSTR;
+    values[1].value.bstrVal = names[static_cast<size_t>(i % 1000)].get();
+    values[2].value.lVal = static_cast<LONG>(i);
+    values[3].value.dblVal = i * 0.5;
+    point->PutCoords((i % 1000) * 1.5, (i / 1000) * 2.5);
+    LONG oid = 0;
+    if (FAILED(hr = table->InsertRow(values.data(), oid, true, false))) Fail("an insert", hr);
+  }
+  result.insertRate = rows / Seconds(start);
+  values[1].value.vt = VT_EMPTY;  // the names belong to `names`
+  values[4].value.vt = VT_EMPTY;  // the point belongs to `point`
+
+  start = Clock::now();
+  // Every field into its own slot; the shape slot holds one point that each row's shape fills.
+  std::vector<LONG> map = {0, 1, 2, 3, 4};
+  std::vector<tagFieldValue> read(5);
+  for (auto& slot : read) VariantInit(&slot.value);
+  ComPtr<IPoint> shape = Make<IPoint>(CLSID_Point);
+  read[4].value.vt = VT_UNKNOWN;
+  read[4].value.punkVal = shape.get();
+  shape->AddRef();
+  folderstore::ScanContext context(0);
+  if (FAILED(hr = table->ExecuteScan(context, map.data()))) Fail("starting the scan", hr);
+  int64_t seen = 0;
+  while ((hr = table->ReadNextRow(context, read.data(), map.data())) == S_OK) {
+    double x = 0, y = 0;
+    shape->QueryCoords(&x, &y);
+    result.checksum += read[2].value.lVal + x + SysStringLen(read[1].value.bstrVal);
+    ++seen;
+  }
+  for (auto& slot : read) VariantClear(&slot.value);
+  if (FAILED(hr)) Fail("reading a row", hr);
+  if (seen != rows) Fail("reading every row", E_UNEXPECTED);
+  result.readRate = rows / Seconds(start);
+  points.Close();
+  catalog.CloseDatabase();
+  std::error_code ignored;
+  std::filesystem::remove_all(pattern, ignored);
+  return result;
+}
+
 void RunChild(const char* label, Mode* mode, int64_t rows) {
   double setup = 0;
   Result result;
@@ -214,7 +376,8 @@ void RunChild(const char* label, Mode* mode, int64_t rows) {
       std::fprintf(stderr, "the libraries cannot be registered\n");
       std::exit(1);
     }
-    result = RunInMemory(*mode, rows, &setup);
+    result = *mode == Mode::FileGeodatabase ? RunFileGeodatabase(rows, &setup)
+                                            : RunInMemory(*mode, rows, &setup);
   }
   const double peak = PeakMiB();
   std::printf("%-28s %10lld %14.0f %14.0f %10.1f %10.1f\n", label, static_cast<long long>(rows),
@@ -239,7 +402,8 @@ int main(int argc, char** argv) {
   const Config configs[] = {{"std::vector of structs", false, Mode::Plain},
                             {"in-memory, compression off", true, Mode::Plain},
                             {"in-memory, compression on", true, Mode::Compressed},
-                            {"in-memory, swap file on", true, Mode::Swapped}};
+                            {"in-memory, swap file on", true, Mode::Swapped},
+                            {"file geodatabase", true, Mode::FileGeodatabase}};
   for (int64_t rows : sizes) {
     for (const Config& config : configs) {
       std::fflush(stdout);
