@@ -7,7 +7,6 @@
 #include <recordkitlib/recordkit_util.h>
 #include <recordkitlib/system_table_names.h>
 #include <platform/com_ptr.h>
-#include <platform/guarded.h>
 #include <zyqcore/file.h>
 
 #include <cwctype>
@@ -17,7 +16,6 @@
 
 #include "storage/auto_lock.h"
 #include "storage/catalog.h"
-#include "storage/catalog_table_file.h"
 #include "storage/fgdb_system_tables.h"
 #include "storage/marker_file.h"
 #include "storage/scan_context.h"
@@ -344,13 +342,7 @@ bool Catalog::NeedsFormatUpgrade() {
 
 HRESULT Catalog::MakeDatafile(const String& name, const String& fileName,
                               Datafile::DatafileFormat format, Datafile** datafile) {
-  if (format != Datafile::Standard)
-    return Datafile::CreateInstance(workspace_, name, fileName, format, datafile);
-  *datafile = nullptr;
-  return Guarded([&]() -> HRESULT {
-    *datafile = new CatalogTableFile(workspace_, name, fileName);
-    return S_OK;
-  });
+  return Datafile::CreateInstance(workspace_, name, fileName, format, datafile);
 }
 
 std::wstring Catalog::CacheKey(const wchar_t* name) {

@@ -362,6 +362,29 @@ HRESULT StandardDatafile::SetNewIndexValues(ScanContext& context, IEnvelope* ext
   });
 }
 
+HRESULT StandardDatafile::UpdateRows(ScanContext& context, tagFieldValue* values, LONG* fieldMap) {
+  return Guarded([&]() -> HRESULT {
+    for (;;) {
+      HRESULT hr = FindMatchingRow(context);
+      if (hr == FGDB_S_END_OF_FILE) return S_OK;
+      if (FAILED(hr)) return hr;
+      UpdateRow(context, values, fieldMap);  // one row's refusal does not stop the others
+    }
+  });
+}
+
+HRESULT StandardDatafile::DeleteRows(ScanContext& context) {
+  return Guarded([&]() -> HRESULT {
+    if (FAILED(Open(ReadWrite))) return E_FAIL;
+    for (;;) {
+      HRESULT hr = FindMatchingRow(context);
+      if (hr == FGDB_S_END_OF_FILE) return S_OK;
+      if (FAILED(hr)) return hr;
+      DeleteRow(context);  // one row's refusal does not stop the others
+    }
+  });
+}
+
 bool StandardDatafile::RowExists(LONG objectId) {
   if (recordFiles_.Count() == 0) return false;
   pagestore::VFileNG* main = recordFiles_[0];

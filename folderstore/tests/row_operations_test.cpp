@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,6 +19,7 @@
 
 #include "row_geometry.h"
 #include "row_io.h"
+#include "scan_run.h"
 #include "storage/index_manager_seam.h"
 #include "table_schema.h"
 #include "value_slots.h"
@@ -226,7 +228,7 @@ class RowOperationsTest : public TableTest {
     std::optional<std::wstring> text;
     std::optional<std::string> data;
   };
-  HRESULT Update(ScanContext& context, const Change& change) {
+  HRESULT Update(ScanContext& context, const Change& change, bool searched = false) {
     Values row(kFieldCount);
     LONG map[kFieldCount] = {-1, -1, -1, -1, -1};
     if (change.count) {
@@ -251,7 +253,8 @@ class RowOperationsTest : public TableTest {
     for (LONG f = 0; f < kFieldCount; ++f) {
       if (map[f] != -1) row.slots[static_cast<size_t>(f)].status = ovixFieldValueStatusSet;
     }
-    return table_->UpdateRow(context, row.slots.data(), map);
+    return searched ? table_->UpdateRows(context, row.slots.data(), map)
+                    : table_->UpdateRow(context, row.slots.data(), map);
   }
   HRESULT Update(LONG objectId, const Change& change) {
     ScanContext context(objectId);
@@ -632,6 +635,48 @@ TEST_F(RowOperationsTest, AShapeIsHandedToItsIndexAsItsStoredExtentOrTheExtentGi
   ASSERT_EQ(table_->SetNewIndexValues(context, given.get()), S_OK);
   EXPECT_EQ(manager->outputs,
             (std::vector<std::string>{"1=envelope(10 20 10 20)", "1=envelope(0 1 5 6)"}));
+}
+
+TEST_F(RowOperationsTest, SearchedUpdatesAndDeletesChangeTheRowsTheScanFindsAndNoOther) {
+  struct Case {
+    const wchar_t* where;
+    bool remove;                 // DeleteRows, else UpdateRows setting the text "changed"
+    std::vector<LONG> affected;  // of rows 1 to 6, whose count is their object ID
+  } cases[] = {
+      {L"count > 3", false, {4, 5, 6}},
+      {L"count = 0", false, {}},
+      {L"count < 3 OR count = 5", true, {1, 2, 5}},
+      {L"count > 100", true, {}},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.where, c.where + std::wcslen(c.where)));
+    CreateTable(StorageOutOfLine, L"searched" + std::to_wstring(++number) + L".gdbtable");
+    LONG id = 0;
+    for (LONG i = 1; i <= 6; ++i) ASSERT_EQ(Insert(i, L"kept", "blob", id), S_OK);
+    ScanContext context(0);
+    ASSERT_EQ(scan_run::PrepareStatement(context, L"t", c.where), S_OK);
+    LONG all[kFieldCount] = {0, 1, 2, 3, 4};
+    ASSERT_EQ(table_->ExecuteScan(context, all), S_OK);
+    if (c.remove)
+      EXPECT_EQ(table_->DeleteRows(context), S_OK);
+    else
+      EXPECT_EQ(Update(context, {{}, L"changed", {}}, true), S_OK);
+    for (LONG row = 1; row <= 6; ++row) {
+      SCOPED_TRACE(row);
+      const bool hit = std::find(c.affected.begin(), c.affected.end(), row) != c.affected.end();
+      const Read read = ReadBack(row);
+      if (c.remove && hit) {
+        EXPECT_EQ(read.result, S_FALSE);
+        EXPECT_FALSE(RecordIn(1, row));
+        continue;
+      }
+      ASSERT_EQ(read.result, S_OK);
+      EXPECT_EQ(read.count, row);
+      EXPECT_EQ(read.text, hit ? L"changed" : L"kept");
+      EXPECT_EQ(read.data, "blob");
+    }
+  }
 }
 
 }  // namespace
