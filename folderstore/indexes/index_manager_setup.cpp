@@ -47,6 +47,9 @@ std::unique_ptr<IndexInfo> IndexManager::MakeIndexInfo(LONG kind, IIndex* index,
       return nullptr;
     return std::make_unique<MTreeNG>(table_, tablePath_.c_str(), index, own.get(), multiField);
   }
+  if (kind == GridIndexVersion1 || kind == GridIndexVersion2)
+    return std::make_unique<GridIndexNG>(FileSystemPath(tablePath_), index, table_,
+                                         kind == GridIndexVersion1 ? 1 : 2);
   if (kind != XmlColumnIndex) return nullptr;
   ComPtr<IFields> fields;
   ComPtr<IField> first;

@@ -1,8 +1,6 @@
 // IndexManagerSeam: what a standard table file asks of its index manager (the manager of its index
-// definitions file and index files). Made once per table by SetupIndexes through MakeIndexManager.
-// Until the index manager with its index files is built, MakeIndexManager gives
-// DefinitionsIndexManager, which keeps the table's index definitions in memory and has no index
-// file to fill, search, empty or rebuild.
+// definitions file and index files, IndexManager in indexes/). Made once per table by SetupIndexes
+// through MakeIndexManager; tests may give a table a manager of their own.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -74,49 +72,9 @@ class IndexManagerSeam {
   virtual HRESULT BuildSpatialIndexIfNeeded() = 0;
 };
 
-// The index manager of the table; null when it cannot be made.
+// The index manager of the table (IndexManager); null when it cannot be made.
 std::unique_ptr<IndexManagerSeam> MakeIndexManager(WorkspaceSeam* workspace,
                                                    StandardDatafile* table, const String& tableName,
                                                    const String& tablePath);
-
-// The index definitions of a table in memory (an index set made by class identifier); no index
-// files. Deleting a field drops the definitions that cover it.
-class DefinitionsIndexManager : public IndexManagerSeam {
- public:
-  // E_* when the index set cannot be made.
-  HRESULT Initialize();
-
-  HRESULT GetIndexes(IIndexes** indexes) override;
-  HRESULT AddIndex(IIndex* index) override;
-  HRESULT DeleteIndex(IIndex* index) override;
-  HRESULT FieldAdded(IField* field) override { return S_OK; }
-  HRESULT FieldDeleted(const wchar_t* fieldName) override;
-  HRESULT SetLoadOnlyMode(bool mode) override { return S_OK; }
-  HRESULT TruncateIndexes() override { return S_OK; }
-  HRESULT CloseIndexes() override { return S_OK; }
-  HRESULT RefreshIndexCaches() override { return S_OK; }
-  bool IndexesNeedUpgrade() override { return false; }
-  HRESULT RebuildIndexes() override { return S_OK; }
-  HRESULT UpgradeIndexesFile() override { return S_OK; }
-  int32_t SpatialIndexVersion() override { return 2; }
-  HRESULT SetupInputValue(LONG, VARIANT&) override { return S_OK; }
-  HRESULT SetInputValue(LONG, VARIANT&) override { return S_FALSE; }
-  HRESULT SetOutputValue(LONG, VARIANT&) override { return S_FALSE; }
-  HRESULT ReleaseValues() override { return S_OK; }
-  bool HasIndex(LONG) override { return false; }
-  bool HasIndexes() override { return false; }
-  HRESULT Insert(LONG) override { return S_OK; }
-  HRESULT Update(LONG) override { return S_OK; }
-  HRESULT Delete(LONG) override { return S_OK; }
-  HRESULT SearchAttributeIndex(recordkitlib::SqlNodeWhere*, IFIDSet** result) override;
-  HRESULT SearchSpatialIndex(IEnvelope*, IFIDSet** result) override;
-  HRESULT SearchXMLIndex(const wchar_t*, XPathQuery*, IFIDSet** result) override;
-  HRESULT GetMinValue(const wchar_t*, Variant&) override { return E_FAIL; }
-  HRESULT GetMaxValue(const wchar_t*, Variant&) override { return E_FAIL; }
-  HRESULT BuildSpatialIndexIfNeeded() override { return S_OK; }
-
- private:
-  ComPtr<IIndexesEdit> indexes_;
-};
 
 }  // namespace folderstore

@@ -19,8 +19,8 @@
 
 #include "row_geometry.h"
 #include "row_io.h"
+#include "definitions_index_manager.h"
 #include "scan_run.h"
-#include "storage/index_manager_seam.h"
 #include "table_schema.h"
 #include "value_slots.h"
 
@@ -140,8 +140,17 @@ class IndexedTable : public RowTable {
  public:
   using RowTable::RowTable;
   RecordingIndexManager* UseRecordingIndexManager() {
-    auto manager = std::make_unique<RecordingIndexManager>();
-    RecordingIndexManager* raw = manager.get();
+    return Install(std::make_unique<RecordingIndexManager>());
+  }
+  // A manager that keeps the definitions only: the table then has no indexes.
+  DefinitionsIndexManager* UseNoIndexes() {
+    auto manager = std::make_unique<DefinitionsIndexManager>();
+    if (FAILED(manager->Initialize())) return nullptr;
+    return Install(std::move(manager));
+  }
+  template <class Manager>
+  Manager* Install(std::unique_ptr<Manager> manager) {
+    Manager* raw = manager.get();
     if (indexes_) indexes_->Release();
     indexes_ = nullptr;
     indexManager_ = std::move(manager);
@@ -591,6 +600,7 @@ TEST_F(RowOperationsTest, ADeleteRemovesEveryRecordAndTheRowsIndexEntries) {
 
 TEST_F(RowOperationsTest, DeleteWithoutIndexesPassesOverAMissingRowAndNeedsATableOpenForWriting) {
   CreateTable(StorageInline);
+  ASSERT_TRUE(table_->UseNoIndexes());
   LONG id = 0;
   ASSERT_EQ(Insert(1, L"a", "", id), S_OK);
   ScanContext missing(5);

@@ -296,7 +296,8 @@ TEST_F(TableMaintenanceTest, ANewTableIndexesItsObjectIdShapeAndGlobalId) {
     index->get_IsUnique(&unique);
     uniqueByField[name.get()] = unique != VARIANT_FALSE;
   }
-  EXPECT_EQ((std::map<std::wstring, bool>{{L"OBJECTID", true}, {L"gid", true}, {L"SHAPE", false}}),
+  // The global ID's attribute index admits equal keys, as every attribute index does.
+  EXPECT_EQ((std::map<std::wstring, bool>{{L"OBJECTID", true}, {L"gid", false}, {L"SHAPE", false}}),
             uniqueByField);
   // A delta table's shape gets no index.
   auto delta = Table(L"a0000000a.gdbtable");
