@@ -131,6 +131,16 @@ class GridIndexTest : public TableTest {
         MakeFields({MakeField({L"OBJECTID", ovixFieldTypeOID, 4, false}),
                     MakeShapeField(L"SHAPE", type, reference, false, false, grids)});
     EXPECT_EQ(S_OK, table->Create(fields.get(), L"DEFAULTS"));
+    // The table's own grid index goes, so that the index under test is the only one over the
+    // ".spx" file.
+    ComPtr<IIndexes> indexes;
+    ComPtr<IEnumIndex> shapeIndexes;
+    ComPtr<IIndex> shapeIndex;
+    if (SUCCEEDED(table->GetIndexSet(indexes.put())) &&
+        SUCCEEDED(indexes->FindIndexesByFieldName(BString(L"SHAPE"), shapeIndexes.put())) &&
+        shapeIndexes && shapeIndexes->Next(shapeIndex.put()) == S_OK) {
+      EXPECT_EQ(S_OK, table->DeleteIndex(shapeIndex.get()));
+    }
     return table;
   }
   // Rows 1 to `count` without shapes, so that the table counts them.
