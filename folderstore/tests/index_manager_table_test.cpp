@@ -1,5 +1,6 @@
 // The index manager of a table file with its own index objects and rows: row changes reach the
-// object-ID, grid and attribute indexes.
+// object-ID, grid and attribute indexes, and an attribute index file that is gone is rebuilt from
+// the table's rows, the row being inserted included.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -74,6 +75,20 @@ TEST_F(IndexedTableTest, RowChangesReachEveryIndexFile) {
   ASSERT_EQ(S_OK, Manager().GetMaxValue(L"OBJECTID", high));
   EXPECT_TRUE(Variant(L"apple") == low);
   EXPECT_TRUE(Variant(int32_t{3}) == high);
+}
+
+TEST_F(IndexedTableTest, AMissingAttributeIndexIsRebuiltWithTheRowBeingInserted) {
+  Insert(L"pear", 1, 1);
+  Insert(L"apple", 2, 2);
+  ASSERT_EQ(S_OK, Manager().CloseIndexes());
+  ASSERT_TRUE(fs::remove(File("a00000009.ix.atx")));
+  Insert(L"zeta", 3, 3);
+  EXPECT_TRUE(fs::exists(File("a00000009.ix.atx")));
+  Variant low, high;
+  ASSERT_EQ(S_OK, Manager().GetMinValue(L"NAME", low));
+  ASSERT_EQ(S_OK, Manager().GetMaxValue(L"NAME", high));
+  EXPECT_TRUE(Variant(L"apple") == low);
+  EXPECT_TRUE(Variant(L"zeta") == high);
 }
 
 }  // namespace
