@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <ids/geodatabase/geometry_def.h>
+#include <ids/geometry/geometry.h>
 #include <ids/geometry/shape.h>
 #include <ids/geometry/spatial_reference.h>
 #include <interfaces/geodatabase/geometry_def.h>
@@ -135,6 +136,16 @@ inline ComPtr<IGeometry> FromWkb(std::vector<uint8_t> bytes, ISpatialReference* 
     return nullptr;
   if (reference) geometry->putref_SpatialReference(reference);
   return geometry;
+}
+
+// An empty geometry of the class that holds shapes of the type (points, multipoints, lines, and
+// polygons for any other type).
+inline ComPtr<IGeometry> EmptyGeometry(ovixGeometryType type) {
+  const CLSID* clsid = type == ovixGeometryPoint        ? &CLSID_Point
+                       : type == ovixGeometryMultipoint ? &CLSID_Multipoint
+                       : type == ovixGeometryPolyline   ? &CLSID_Polyline
+                                                        : &CLSID_Polygon;
+  return test_support::CreateObject<IGeometry>(*clsid);
 }
 
 // Reads well-known binary back into vertices (every coordinate the form carries), in order.

@@ -40,14 +40,6 @@ std::string Hex(const std::string& bytes) {
   return out;
 }
 
-ComPtr<IGeometry> EmptyGeometry(ovixGeometryType type) {
-  const CLSID* clsid = type == ovixGeometryPoint        ? &CLSID_Point
-                       : type == ovixGeometryMultipoint ? &CLSID_Multipoint
-                       : type == ovixGeometryPolyline   ? &CLSID_Polyline
-                                                        : &CLSID_Polygon;
-  return test_support::CreateObject<IGeometry>(*clsid);
-}
-
 void SetObject(VARIANT& v, IUnknown* object) {
   VariantClear(&v);
   v.vt = VT_UNKNOWN;
@@ -121,7 +113,7 @@ class RowInteropTest : public ::testing::Test {
         VARIANT value;
         VariantInit(&value);
         if (fields[f].type == ovixFieldTypeGeometry) {
-          ComPtr<IGeometry> geometry = EmptyGeometry(table.GetGeometryType());
+          ComPtr<IGeometry> geometry = row_geometry::EmptyGeometry(table.GetGeometryType());
           SetObject(value, geometry.get());
           ASSERT_EQ(table.GetValue(context, f, value), S_OK);
           if (feature.geometry.empty()) {
