@@ -266,11 +266,14 @@ HRESULT GridIndexNG::OpenIndex(bool write) {
   if (open_ && (!write || openForWrite_)) return S_OK;
   const DWORD access = write ? pagestore::mtfile::GenericRead | pagestore::mtfile::GenericWrite
                              : pagestore::mtfile::GenericRead;
+  // A sized grid whose file is gone is reported for a rebuild from the table's rows: an empty file
+  // made in its place would answer every search with no rows. New files come from the bulk load.
   const HRESULT hr =
       btree_.Open(path_, access, pagestore::mtfile::ShareRead | pagestore::mtfile::ShareWrite,
-                  nullptr, pagestore::mtfile::OpenAlways, 0, nullptr);
+                  nullptr, pagestore::mtfile::OpenExisting, 0, nullptr);
   open_ = SUCCEEDED(hr);
   openForWrite_ = write && open_;
+  if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return kIndexNeedsRebuild;
   return hr;
 }
 

@@ -72,7 +72,7 @@ class GridIndexNG : public IndexInfo {
   bool IsEmbryonic() override { return sizes_[0] == 0; }
   void SetEmbryonic() override;
 
-  // Opens the B-tree file (for writing when asked), creating it when absent.
+  // Opens the B-tree file (for writing when asked); kIndexNeedsRebuild when it is absent.
   HRESULT OpenIndex(bool write);
   // The level at which the envelope (clipped to the horizon) touches at most the cell limit, or
   // the last sized level; false for an empty envelope.

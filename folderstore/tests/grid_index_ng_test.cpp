@@ -167,7 +167,7 @@ class GridIndexTest : public TableTest {
     return QueryAs<IIndex>(edit.get());
   }
   // A grid index of the version over the table, its shape field bound (the binding's result in
-  // `bound`).
+  // `bound`) and its file made.
   std::unique_ptr<GridIndexNG> MakeIndex(StandardDatafile& table, int32_t version,
                                          HRESULT* bound = nullptr) {
     ComPtr<IIndex> definition = MakeDefinition(table);
@@ -179,6 +179,8 @@ class GridIndexTest : public TableTest {
     fields->get_Field(1, shape.put());
     const HRESULT hr = index->AddField(1, shape.get());
     if (bound) *bound = hr;
+    // The index file is made as the manager makes it (a missing one asks for a rebuild).
+    if (SUCCEEDED(hr)) index->Truncate();
     return index;
   }
   std::wstring SpxPath() const { return PathOf(L"a00000009.spx"); }

@@ -1,6 +1,7 @@
 // The index manager of a table file with its own index objects and rows: row changes reach the
 // object-ID, grid and attribute indexes, and an attribute index file that is gone is rebuilt from
-// the table's rows, the row being inserted included.
+// the table's rows, the row being inserted included; a grid index file that is gone is rebuilt
+// before a spatial search answers, never searched as an empty index.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,6 +90,20 @@ TEST_F(IndexedTableTest, AMissingAttributeIndexIsRebuiltWithTheRowBeingInserted)
   ASSERT_EQ(S_OK, Manager().GetMaxValue(L"NAME", high));
   EXPECT_TRUE(Variant(L"apple") == low);
   EXPECT_TRUE(Variant(L"zeta") == high);
+}
+
+TEST_F(IndexedTableTest, AMissingGridIndexIsRebuiltBeforeASearchOrWithTheRowBeingInserted) {
+  const LONG pear = Insert(L"pear", 10, 10);
+  const LONG apple = Insert(L"apple", 20, 20);
+  ASSERT_EQ(S_OK, Manager().CloseIndexes());
+  ASSERT_TRUE(fs::remove(File("a00000009.spx")));
+  EXPECT_EQ((std::set<LONG>{pear}), Window(9, 9, 11, 11));
+  EXPECT_TRUE(fs::exists(File("a00000009.spx")));
+
+  ASSERT_EQ(S_OK, Manager().CloseIndexes());
+  ASSERT_TRUE(fs::remove(File("a00000009.spx")));
+  const LONG quince = Insert(L"quince", 30, 30);
+  EXPECT_EQ((std::set<LONG>{pear, apple, quince}), Window(0, 0, 40, 40));
 }
 
 }  // namespace
