@@ -141,18 +141,12 @@ class AttributeIndexInteropTest : public TableTest {
   std::unique_ptr<MTreeNG> Index(const FieldCase& c, const std::string& gdb,
                                  ComPtr<IField>& field) {
     field = MakeField({Wide(c.name).c_str(), c.type, c.length});
-    ComPtr<IIndex> definition = MakeIndexOf(Wide(std::string("ix_") + c.name).c_str(), field);
+    ComPtr<IIndex> definition =
+        MakeIndexDefinition(Wide(std::string("ix_") + c.name).c_str(), {field});
     auto index = std::make_unique<MTreeNG>(nullptr, Wide(gdb + "/a00000009.gdbtable").c_str(),
                                            definition.get(), field.get(), false);
     EXPECT_EQ(S_OK, index->AddField(0, field.get()));
     return index;
-  }
-  static ComPtr<IIndex> MakeIndexOf(const wchar_t* name, const ComPtr<IField>& field) {
-    auto index = test_support::CreateObject<IIndexEdit>(CLSID_Index);
-    if (!index) return nullptr;
-    EXPECT_EQ(S_OK, index->put_Name(BString(name)));
-    EXPECT_EQ(S_OK, index->putref_Fields(MakeFields({field}).get()));
-    return QueryAs<IIndex>(index.get());
   }
   // Builds our file in place of the tool's from every row but `leaveOut`.
   void WriteOurs(MTreeNG& index, const FieldCase& c, int leaveOut) {

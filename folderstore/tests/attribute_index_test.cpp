@@ -21,17 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ComPtr<IIndex> MakeIndex(const wchar_t* name, std::initializer_list<ComPtr<IField>> fields,
-                         bool unique = false, bool ascending = true) {
-  auto index = test_support::CreateObject<IIndexEdit>(CLSID_Index);
-  if (!index) return nullptr;
-  EXPECT_EQ(S_OK, index->put_Name(BString(name)));
-  EXPECT_EQ(S_OK, index->putref_Fields(MakeFields(fields).get()));
-  EXPECT_EQ(S_OK, index->put_IsUnique(unique ? VARIANT_TRUE : VARIANT_FALSE));
-  EXPECT_EQ(S_OK, index->put_IsAscending(ascending ? VARIANT_TRUE : VARIANT_FALSE));
-  return QueryAs<IIndex>(index.get());
-}
-
 // A row buffer of `count` fields, all null.
 struct Row {
   explicit Row(int count) : values(static_cast<size_t>(count)) {
@@ -88,7 +77,7 @@ class AttributeIndexTest : public TableTest {
   // An index over one field bound at `position`, its file created empty.
   std::unique_ptr<MTreeNG> Built(const ComPtr<IField>& field, LONG position,
                                  const wchar_t* name = L"IX") {
-    ComPtr<IIndex> definition = MakeIndex(name, {field});
+    ComPtr<IIndex> definition = MakeIndexDefinition(name, {field});
     auto index = std::make_unique<MTreeNG>(nullptr, TablePath().c_str(), definition.get(),
                                            field.get(), false);
     EXPECT_EQ(S_OK, index->AddField(position, field.get()));
@@ -137,12 +126,12 @@ TEST_F(AttributeIndexTest, FileNamesFollowTheDefinitionAndUnsafeNamesGetNoFile) 
       {L"IX", MakeField({L"a/b", ovixFieldTypeString, 4}), true, L"", L"a/b"},
   };
   for (const Case& c : cases) {
-    ComPtr<IIndex> definition = MakeIndex(c.index, {c.field});
+    ComPtr<IIndex> definition = MakeIndexDefinition(c.index, {c.field});
     MTreeNG index(nullptr, TablePath().c_str(), definition.get(), c.field.get(), c.several);
     EXPECT_EQ(c.expected, std::wstring(index.GetPath().c_str())) << c.index;
     EXPECT_EQ(String(c.indexedField), index.GetIndexedFieldName()) << c.index;
   }
-  ComPtr<IIndex> unsafe = MakeIndex(L"../evil", {name});
+  ComPtr<IIndex> unsafe = MakeIndexDefinition(L"../evil", {name});
   MTreeNG index(nullptr, TablePath().c_str(), unsafe.get(), name.get(), false);
   EXPECT_EQ(S_OK, index.AddField(1, name.get()));
   EXPECT_EQ(E_INVALIDARG, index.StartLoadOnlyMode(IndexInfo::StartEmpty));
@@ -151,7 +140,8 @@ TEST_F(AttributeIndexTest, FileNamesFollowTheDefinitionAndUnsafeNamesGetNoFile) 
 
 TEST_F(AttributeIndexTest, TheDefinitionBecomesAscendingAndNonUnique) {
   ComPtr<IField> field = MakeField({L"N", ovixFieldTypeInteger});
-  ComPtr<IIndex> definition = MakeIndex(L"IX", {field}, /*unique=*/true, /*ascending=*/false);
+  ComPtr<IIndex> definition =
+      MakeIndexDefinition(L"IX", {field}, /*unique=*/true, /*ascending=*/false);
   MTreeNG index(nullptr, TablePath().c_str(), definition.get(), field.get(), false);
   VARIANT_BOOL unique = VARIANT_TRUE, ascending = VARIANT_FALSE;
   ASSERT_EQ(S_OK, definition->get_IsUnique(&unique));
@@ -167,7 +157,7 @@ TEST_F(AttributeIndexTest, BindingAFieldOnceAndTheLowerCaseFormOnlyToText) {
   ComPtr<IField> text = MakeField({L"NAME", ovixFieldTypeString, 20});
   ComPtr<IField> number = MakeField({L"NAME", ovixFieldTypeInteger});
   ComPtr<IField> lower = MakeField({L"LOWER(NAME)", ovixFieldTypeString, 20});
-  ComPtr<IIndex> definition = MakeIndex(L"IX", {lower});
+  ComPtr<IIndex> definition = MakeIndexDefinition(L"IX", {lower});
   MTreeNG first(nullptr, TablePath().c_str(), definition.get(), lower.get(), false);
   EXPECT_TRUE(first.IsLowerCase());
   EXPECT_EQ(S_OK, first.AddField(3, text.get()));
@@ -256,7 +246,7 @@ TEST_F(AttributeIndexTest, AMissingOrMistypedFileIsDeletedAndAskedToBeRebuilt) {
   row.Set(0, Variant(3));
   // No file at all.
   {
-    ComPtr<IIndex> definition = MakeIndex(L"IX", {integer});
+    ComPtr<IIndex> definition = MakeIndexDefinition(L"IX", {integer});
     MTreeNG index(nullptr, TablePath().c_str(), definition.get(), integer.get(), false);
     ASSERT_EQ(S_OK, index.AddField(0, integer.get()));
     EXPECT_EQ(kIndexNeedsRebuild, index.Insert(1, row.get()));
@@ -268,7 +258,7 @@ TEST_F(AttributeIndexTest, AMissingOrMistypedFileIsDeletedAndAskedToBeRebuilt) {
   ASSERT_EQ(S_OK, built->Insert(1, row.get()));
   ASSERT_EQ(S_OK, built->CloseIndex());
   ASSERT_TRUE(fs::exists(AtxPath(L"a00000009.IX.atx")));
-  ComPtr<IIndex> definition = MakeIndex(L"IX", {dbl});
+  ComPtr<IIndex> definition = MakeIndexDefinition(L"IX", {dbl});
   MTreeNG changed(nullptr, TablePath().c_str(), definition.get(), dbl.get(), false);
   ASSERT_EQ(S_OK, changed.AddField(0, dbl.get()));
   Variant value;

@@ -121,13 +121,6 @@ class AttributeWhereInteropTest : public CatalogTest {
     CatalogTest::SetUp();
     if (!test_support::HaveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo is not installed";
   }
-  static ComPtr<IIndex> IndexOn(const wchar_t* name, const ComPtr<IField>& field) {
-    auto index = test_support::CreateObject<IIndexEdit>(CLSID_Index);
-    if (!index) return nullptr;
-    EXPECT_EQ(S_OK, index->put_Name(BString(name)));
-    EXPECT_EQ(S_OK, index->putref_Fields(MakeFields({field}).get()));
-    return QueryAs<IIndex>(index.get());
-  }
   // The object IDs of the rows the tool lists for the where clause.
   std::set<LONG> ToolIds(const std::string& where) {
     const std::string out =
@@ -163,7 +156,7 @@ TEST_F(AttributeWhereInteropTest, EveryPredicateKindFindsTheSameRowsHereAndInThe
     BString name;
     fields[f]->get_Name(&name);
     const std::wstring indexName = std::wstring(L"ix_") + name.get();
-    ASSERT_EQ(S_OK, table->AddIndex(IndexOn(indexName.c_str(), fields[f]).get()));
+    ASSERT_EQ(S_OK, table->AddIndex(MakeIndexDefinition(indexName.c_str(), {fields[f]}).get()));
   }
   for (int id = 1; id <= kRows; ++id) {
     std::vector<tagFieldValue> row(kFieldCount);

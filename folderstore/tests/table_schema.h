@@ -11,6 +11,7 @@
 
 #include <interfaces/geodatabase/fields.h>
 #include <interfaces/geodatabase/geometry_def.h>
+#include <interfaces/geodatabase/indexes.h>
 #include <interfaces/geometry/spatial_reference.h>
 #include <platform/bstring.h>
 #include <platform/com_ptr.h>
@@ -94,6 +95,19 @@ inline ComPtr<IFields> MakeFields(std::initializer_list<ComPtr<IField>> fields) 
   if (!set) return nullptr;
   for (const ComPtr<IField>& field : fields) EXPECT_EQ(S_OK, set->AddField(field.get()));
   return QueryAs<IFields>(set.get());
+}
+
+// An index definition over the fields, ascending and not unique unless told.
+inline ComPtr<IIndex> MakeIndexDefinition(const wchar_t* name,
+                                          std::initializer_list<ComPtr<IField>> fields,
+                                          bool unique = false, bool ascending = true) {
+  auto index = test_support::CreateObject<IIndexEdit>(CLSID_Index);
+  if (!index) return nullptr;
+  EXPECT_EQ(S_OK, index->put_Name(BString(name)));
+  EXPECT_EQ(S_OK, index->putref_Fields(MakeFields(fields).get()));
+  EXPECT_EQ(S_OK, index->put_IsUnique(unique ? VARIANT_TRUE : VARIANT_FALSE));
+  EXPECT_EQ(S_OK, index->put_IsAscending(ascending ? VARIANT_TRUE : VARIANT_FALSE));
+  return QueryAs<IIndex>(index.get());
 }
 
 // The user header of a table file's main record file (the table header), read by the record file
