@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "folderstore_workspace.h"
 #include "src/in_memory_class.h"
 #include "storage/catalog.h"
 #include "storage/standard_datafile.h"
@@ -210,18 +211,12 @@ Result RunInMemory(Mode mode, int64_t rows, double* setupMiB) {
   return result;
 }
 
-// The workspace of a geodatabase folder for its catalog: every lock granted, the default
-// configuration keyword (UTF-8 texts, compressed shapes stored in line, files up to 1 TB).
-class FolderWorkspace : public folderstore::WorkspaceSeam {
+// The workspace of a geodatabase folder for its catalog (every lock granted), with the default
+// configuration keyword spelled out (UTF-8 texts, compressed shapes stored in line, files up to
+// 1 TB) and a new number for every spatial reference.
+class FolderWorkspace : public bench::FolderWorkspace {
  public:
-  explicit FolderWorkspace(const std::wstring& folder) : folder_(folder) {}
-  folderstore::Catalog* catalog = nullptr;
-
-  HRESULT get_PathName(BSTR* path) override { return BString(folder_.c_str()).CopyTo(path); }
-  HRESULT get_ConnectionProperties(IPropertySet** properties) override {
-    *properties = nullptr;
-    return E_NOTIMPL;
-  }
+  using bench::FolderWorkspace::FolderWorkspace;
   HRESULT GetDatafileConfiguration(const wchar_t*,
                                    folderstore::DatafileConfiguration& configuration) override {
     configuration.characterFormat = L"UTF8";
@@ -235,30 +230,8 @@ class FolderWorkspace : public folderstore::WorkspaceSeam {
     id = ++lastSpatialReference_;
     return S_OK;
   }
-  HRESULT DatabaseVersion(int32_t* version) override {
-    return catalog ? catalog->DatabaseVersion(version) : E_FAIL;
-  }
-  bool DatafileValid(const wchar_t* name, const folderstore::Datafile* datafile) override {
-    return catalog && catalog->DatafileValid(name, datafile);
-  }
-  HRESULT AcquireSchemaLock(const wchar_t*, folderstore::SchemaLockLevel) override { return S_OK; }
-  HRESULT ChangeSchemaLock(const wchar_t*, folderstore::SchemaLockLevel) override { return S_OK; }
-  HRESULT FreeSchemaLock(const wchar_t*) override { return S_OK; }
-  HRESULT SetLock(const wchar_t*, folderstore::LockManagerType) override { return S_OK; }
-  HRESULT ValidateIdentifier(const wchar_t*, int32_t) override { return S_OK; }
-  bool IsScratch() override { return false; }
-  HRESULT FreeLock(const wchar_t*, folderstore::LockManagerType) override { return S_OK; }
-  HRESULT GetRelease(LONG* major, LONG* minor, LONG* bugfix) override {
-    *major = 3, *minor = 0, *bugfix = 0;
-    return S_OK;
-  }
-  HRESULT RenameLocks(const wchar_t*) override { return S_OK; }
-  HRESULT InsertDefaultKeywords(int32_t) override { return S_OK; }
-  HRESULT ReacquireDatafile(const wchar_t*) override { return S_OK; }
-  folderstore::Catalog* GetCatalog() override { return catalog; }
 
  private:
-  std::wstring folder_;
   int32_t lastSpatialReference_ = 0;
 };
 
@@ -276,7 +249,7 @@ Result RunFileGeodatabase(int64_t rows, double* setupMiB) {
   if (!mkdtemp(pattern)) Fail("making the folder", E_FAIL);
   const std::string folder = std::string(pattern) + "/x.gdb";
   const std::wstring wideFolder(folder.begin(), folder.end());
-  FolderWorkspace workspace(wideFolder);
+  FolderWorkspace workspace(folder);
   folderstore::Catalog catalog(&workspace, wideFolder.c_str());
   workspace.catalog = &catalog;
   HRESULT hr = catalog.CreateDatabase(3, 0, 0);
