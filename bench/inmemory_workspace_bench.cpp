@@ -138,20 +138,29 @@ Result RunVector(int64_t rows) {
 
 enum class Mode { Plain, Compressed, Swapped, FileGeodatabase };
 
-Result RunInMemory(Mode mode, int64_t rows, double* setupMiB) {
-  Result result;
-  ComPtr<ISpatialReference> reference = Make<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+// The spatial reference of the points and their field set: an object-ID field first when asked,
+// then Name, Count, Value and SHAPE.
+ComPtr<IFieldsEdit> PointFields(bool objectId, ComPtr<ISpatialReference>& reference) {
+  reference = Make<ISpatialReference>(CLSID_UnknownCoordinateSystem);
   reference->SetFalseOriginAndUnits(-100000, -100000, 1000);
   ComPtr<IGeometryDefEdit> definition = Make<IGeometryDefEdit>(CLSID_GeometryDef);
   definition->put_GeometryType(ovixGeometryPoint);
   definition->putref_SpatialReference(reference.get());
   ComPtr<IFieldsEdit> fields = Make<IFieldsEdit>(CLSID_Fields);
+  if (objectId) fields->AddField(NewField(L"OBJECTID", ovixFieldTypeOID, nullptr).get());
   fields->AddField(NewField(L"Name", ovixFieldTypeString, nullptr).get());
   fields->AddField(NewField(L"Count", ovixFieldTypeInteger, nullptr).get());
   fields->AddField(NewField(L"Value", ovixFieldTypeDouble, nullptr).get());
   fields->AddField(
       NewField(L"SHAPE", ovixFieldTypeGeometry, QueryAs<IGeometryDef>(definition.get()).get())
           .get());
+  return fields;
+}
+
+Result RunInMemory(Mode mode, int64_t rows, double* setupMiB) {
+  Result result;
+  ComPtr<ISpatialReference> reference;
+  ComPtr<IFieldsEdit> fields = PointFields(false, reference);
   auto points = ComPtr<inmemory::InMemoryClass>::Adopt(new inmemory::InMemoryClass(nullptr));
   if (mode == Mode::Swapped) points->put_UseSwapFile(VARIANT_TRUE);
   if (FAILED(points->Create(nullptr, BString(L"points"), QueryAs<IFields>(fields.get()).get(), 3,
@@ -255,19 +264,8 @@ Result RunFileGeodatabase(int64_t rows, double* setupMiB) {
   HRESULT hr = catalog.CreateDatabase(3, 0, 0);
   if (FAILED(hr)) Fail("creating the geodatabase", hr);
 
-  ComPtr<ISpatialReference> reference = Make<ISpatialReference>(CLSID_UnknownCoordinateSystem);
-  reference->SetFalseOriginAndUnits(-100000, -100000, 1000);
-  ComPtr<IGeometryDefEdit> definition = Make<IGeometryDefEdit>(CLSID_GeometryDef);
-  definition->put_GeometryType(ovixGeometryPoint);
-  definition->putref_SpatialReference(reference.get());
-  ComPtr<IFieldsEdit> fields = Make<IFieldsEdit>(CLSID_Fields);
-  fields->AddField(NewField(L"OBJECTID", ovixFieldTypeOID, nullptr).get());
-  fields->AddField(NewField(L"Name", ovixFieldTypeString, nullptr).get());
-  fields->AddField(NewField(L"Count", ovixFieldTypeInteger, nullptr).get());
-  fields->AddField(NewField(L"Value", ovixFieldTypeDouble, nullptr).get());
-  fields->AddField(
-      NewField(L"SHAPE", ovixFieldTypeGeometry, QueryAs<IGeometryDef>(definition.get()).get())
-          .get());
+  ComPtr<ISpatialReference> reference;
+  ComPtr<IFieldsEdit> fields = PointFields(true, reference);
   hr = catalog.CreateTable(L"points", QueryAs<IFields>(fields.get()).get(), L"", nullptr);
   if (FAILED(hr)) Fail("creating the table", hr);
   // The table's file, opened as the table file of the general row operations.
